@@ -1,0 +1,25 @@
+# Every area of src/ is one static library, pelko_<area>; pelko_core links them all.
+# Tests of an area are one executable, pelko_<area>_tests, whose cases CTest runs one a process.
+
+function(pelko_add_area name)
+  cmake_parse_arguments(A "" "" "SOURCES;PUBLIC_LINKS;PRIVATE_LINKS" ${ARGN})
+  add_library(pelko_${name} STATIC ${A_SOURCES})
+  target_include_directories(pelko_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(pelko_${name} PUBLIC ${A_PUBLIC_LINKS} PRIVATE ${A_PRIVATE_LINKS})
+  set_property(GLOBAL APPEND PROPERTY PELKO_AREA_TARGETS pelko_${name})
+endfunction()
+
+# pelko_add_tests(area SOURCES … [LINKS …] [APP core|gui|webengine])
+function(pelko_add_tests name)
+  cmake_parse_arguments(A "" "APP" "SOURCES;LINKS" ${ARGN})
+  if(NOT A_APP)
+    set(A_APP core)
+  endif()
+  set(target pelko_${name}_tests)
+  add_executable(${target} ${A_SOURCES})
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_libraries(${target} PRIVATE pelko_testsupport_${A_APP} ${A_LINKS} GTest::gtest GTest::gmock)
+  target_compile_options(${target} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/QtPrinters.h)
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 300 LABELS ${name})
+endfunction()

@@ -1,0 +1,154 @@
+#include "async/CancelToken.h"
+
+namespace pelko {
+namespace detail {
+
+struct CancelState {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool cancelled = false;
+    std::uint64_t nextId = 1;
+    std::map<std::uint64_t, std::function<void()>> callbacks;
+    std::uint64_t runningId = 0;
+    std::thread::id runningThread;
+
+    void cancel()
+    {
+        std::unique_lock lock(mutex);
+        if (cancelled)
+            return;
+        cancelled = true;
+        while (!callbacks.empty()) {
+            auto node = callbacks.extract(callbacks.begin());
+            runningId = node.key();
+            runningThread = std::this_thread::get_id();
+            lock.unlock();
+            try {
+                node.mapped()();
+            } catch (...) {
+                // A cancel callback must not stop the others from running.
+            }
+            lock.lock();
+            runningId = 0;
+            finished.notify_all();
+        }
+    }
+
+    void remove(std::uint64_t id)
+    {
+        std::unique_lock lock(mutex);
+        if (callbacks.erase(id) > 0)
+            return;
+        if (runningId == id && runningThread != std::this_thread::get_id())
+            finished.wait(lock, [&] { return runningId != id; });
+    }
+};
+
+} // namespace detail
+
+CancelRegistration::CancelRegistration(std::shared_ptr<detail::CancelState> state, std::uint64_t id)
+    : m_state(std::move(state)), m_id(id)
+{
+}
+
+CancelRegistration::CancelRegistration(CancelRegistration &&other) noexcept
+    : m_state(std::move(other.m_state)), m_id(std::exchange(other.m_id, 0))
+{
+}
+
+CancelRegistration &CancelRegistration::operator=(CancelRegistration &&other) noexcept
+{
+    if (this != &other) {
+        reset();
+        m_state = std::move(other.m_state);
+        m_id = std::exchange(other.m_id, 0);
+    }
+    return *this;
+}
+
+CancelRegistration::~CancelRegistration() { reset(); }
+
+void CancelRegistration::reset()
+{
+    if (m_state && m_id)
+        m_state->remove(m_id);
+    m_state.reset();
+    m_id = 0;
+}
+
+bool CancelToken::isCancelled() const
+{
+    if (!m_state)
+        return false;
+    std::lock_guard lock(m_state->mutex);
+    return m_state->cancelled;
+}
+
+void CancelToken::throwIfCancelled() const
+{
+    if (isCancelled())
+        throw CancelledError();
+}
+
+CancelRegistration CancelToken::onCancel(std::function<void()> callback) const
+{
+    if (!m_state)
+        return {};
+    {
+        std::lock_guard lock(m_state->mutex);
+        if (!m_state->cancelled) {
+            const auto id = m_state->nextId++;
+            m_state->callbacks.emplace(id, std::move(callback));
+            return CancelRegistration(m_state, id);
+        }
+    }
+    callback();
+    return {};
+}
+
+CancelSource::CancelSource() : m_state(std::make_shared<detail::CancelState>()) {}
+
+CancelSource::CancelSource(const CancelToken &parent) : CancelSource()
+{
+    std::weak_ptr<detail::CancelState> weak = m_state;
+    m_parentLink = parent.onCancel([weak] {
+        if (auto state = weak.lock())
+            state->cancel();
+    });
+}
+
+CancelSource::~CancelSource()
+{
+    m_parentLink.reset();
+    if (m_state)
+        m_state->cancel();
+}
+
+CancelSource::CancelSource(CancelSource &&other) noexcept
+    : m_state(std::move(other.m_state)), m_parentLink(std::move(other.m_parentLink))
+{
+}
+
+CancelSource &CancelSource::operator=(CancelSource &&other) noexcept
+{
+    if (this != &other) {
+        m_parentLink.reset();
+        if (m_state)
+            m_state->cancel();
+        m_state = std::move(other.m_state);
+        m_parentLink = std::move(other.m_parentLink);
+    }
+    return *this;
+}
+
+CancelToken CancelSource::token() const { return CancelToken(m_state); }
+
+void CancelSource::cancel()
+{
+    if (m_state)
+        m_state->cancel();
+}
+
+bool CancelSource::isCancelled() const { return token().isCancelled(); }
+
+} // namespace pelko

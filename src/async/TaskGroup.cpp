@@ -1,0 +1,70 @@
+#include "async/TaskGroup.h"
+
+#include "async/TaskHandle.h"
+
+#include <algorithm>
+
+namespace pelko {
+
+struct TaskGroup::Shared {
+    int maxConcurrent = 1;
+    CancelToken parent;
+    CancelSource source;
+    std::deque<Child> queued;
+    int running = 0;
+    std::exception_ptr firstError;
+    std::shared_ptr<detail::Completion> completion = std::make_shared<detail::Completion>();
+
+    void startMore(const std::shared_ptr<Shared> &self)
+    {
+        while (!firstError && !source.isCancelled() && running < maxConcurrent && !queued.empty()) {
+            Child child = std::move(queued.front());
+            queued.pop_front();
+            ++running;
+            runChild(self, std::move(child));
+        }
+        if (running == 0 && !completion->finished)
+            completion->finish();
+    }
+
+    static Task<> runChild(std::shared_ptr<Shared> self, Child child)
+    {
+        try {
+            co_await child(self->source.token());
+        } catch (const CancelledError &) {
+            if (!self->firstError && !self->source.isCancelled())
+                self->firstError = std::current_exception();
+        } catch (...) {
+            if (!self->firstError) {
+                self->firstError = std::current_exception();
+                self->source.cancel();
+            }
+        }
+        --self->running;
+        self->startMore(self);
+    }
+};
+
+TaskGroup::TaskGroup(int maxConcurrent, CancelToken parent) : m_shared(std::make_shared<Shared>())
+{
+    m_shared->maxConcurrent = std::max(1, maxConcurrent);
+    m_shared->parent = parent;
+    m_shared->source = CancelSource(parent);
+}
+
+TaskGroup::~TaskGroup() { m_shared->source.cancel(); }
+
+void TaskGroup::add(Child child) { m_shared->queued.push_back(std::move(child)); }
+
+Task<> TaskGroup::run()
+{
+    auto shared = m_shared;
+    shared->startMore(shared);
+    co_await detail::CompletionAwaiter{shared->completion};
+    if (shared->firstError)
+        std::rethrow_exception(shared->firstError);
+    if (shared->parent.isCancelled() || shared->source.isCancelled())
+        throw CancelledError();
+}
+
+} // namespace pelko

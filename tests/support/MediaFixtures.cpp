@@ -1,0 +1,114 @@
+#include "support/MediaFixtures.h"
+
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QUuid>
+
+#include <cstdlib>
+#include <stdexcept>
+
+namespace pelko::test {
+namespace {
+
+QString cacheFolder()
+{
+    const char *cache = std::getenv("PELKO_TEST_FIXTURE_CACHE");
+    QString folder = cache && *cache ? QString::fromLocal8Bit(cache) : TestEnvironment::root() + QStringLiteral("/fixtures");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+void run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        throw std::runtime_error(("fixture command failed: " + program + ' ' + arguments.join(' ') + "\n" +
+                                  QString::fromLocal8Bit(process.readAllStandardError())).toStdString());
+}
+
+const QStringList lavfiVideo(int width, int height, double seconds)
+{
+    return {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("testsrc2=size=%1x%2:rate=25:duration=%3").arg(width).arg(height).arg(seconds)};
+}
+
+const QStringList lavfiTone(double seconds)
+{
+    return {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("sine=frequency=440:sample_rate=44100:duration=%1").arg(seconds)};
+}
+
+const QStringList h264 = {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+                          QStringLiteral("ultrafast"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")};
+const QStringList aac = {QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("64k")};
+
+} // namespace
+
+QString MediaFixtures::make(const QString &fileName, const QStringList &ffmpegArguments)
+{
+    const QString target = cacheFolder() + QLatin1Char('/') + fileName;
+    if (QFile::exists(target))
+        return target;
+    // Made under a private name and renamed, so parallel tests never see half a file.
+    const QString suffix = fileName.section(QLatin1Char('.'), -1);
+    const QString staging = cacheFolder() + QStringLiteral("/.making-%1.%2")
+                                                .arg(QUuid::createUuid().toString(QUuid::Id128), suffix);
+    QStringList arguments = {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")};
+    arguments << ffmpegArguments << staging;
+    run(QStringLiteral("ffmpeg"), arguments);
+    if (!QFile::rename(staging, target))
+        QFile::remove(staging); // another test made it first
+    return target;
+}
+
+QString MediaFixtures::path(Kind kind)
+{
+    switch (kind) {
+    case Kind::VideoWithSound:
+        return make(QStringLiteral("video-with-sound.mp4"),
+                    lavfiVideo(320, 240, 2) + lavfiTone(2) + h264 + aac + QStringList{QStringLiteral("-shortest")});
+    case Kind::LongVideo:
+        return make(QStringLiteral("long-video.mp4"),
+                    lavfiVideo(320, 240, 10) + lavfiTone(10) + h264 + aac + QStringList{QStringLiteral("-shortest")});
+    case Kind::SilentVideo:
+        return make(QStringLiteral("silent-video.mp4"), lavfiVideo(320, 240, 2) + h264);
+    case Kind::AudioOnly:
+        return make(QStringLiteral("audio-only.m4a"), lavfiTone(2) + aac);
+    case Kind::AudioWithCover: {
+        const QString cover = make(QStringLiteral("cover.png"),
+                                   {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                    QStringLiteral("color=c=red:size=64x64:duration=1"), QStringLiteral("-frames:v"),
+                                    QStringLiteral("1")});
+        return make(QStringLiteral("audio-with-cover.mp3"),
+                    lavfiTone(2) + QStringList{QStringLiteral("-i"), cover, QStringLiteral("-map"), QStringLiteral("0:a"),
+                                               QStringLiteral("-map"), QStringLiteral("1:v"), QStringLiteral("-c:a"),
+                                               QStringLiteral("libmp3lame"), QStringLiteral("-c:v"), QStringLiteral("png"),
+                                               QStringLiteral("-disposition:v"), QStringLiteral("attached_pic")});
+    }
+    case Kind::Rotated: {
+        const QString plain = make(QStringLiteral("landscape-1080p.mp4"), lavfiVideo(1920, 1080, 2) + h264);
+        return make(QStringLiteral("rotated-1080p.mp4"),
+                    {QStringLiteral("-i"), plain, QStringLiteral("-c"), QStringLiteral("copy"),
+                     QStringLiteral("-metadata:s:v:0"), QStringLiteral("rotate=90")});
+    }
+    case Kind::Portrait:
+        return make(QStringLiteral("portrait.mp4"), lavfiVideo(360, 640, 2) + h264);
+    case Kind::Speech: {
+        const QString target = cacheFolder() + QStringLiteral("/speech.wav");
+        if (!QFile::exists(target)) {
+            const QString staging = target + QStringLiteral(".%1.wav").arg(QUuid::createUuid().toString(QUuid::Id128));
+            run(QStringLiteral("espeak-ng"), {QStringLiteral("-w"), staging, QStringLiteral("Hello there. This is a test.")});
+            if (!QFile::rename(staging, target))
+                QFile::remove(staging);
+        }
+        return target;
+    }
+    }
+    return {};
+}
+
+} // namespace pelko::test

@@ -1,0 +1,36 @@
+#include "support/TestEnvironment.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+#if defined(PELKO_TEST_APP_GUI) || defined(PELKO_TEST_APP_WEBENGINE)
+#include <QGuiApplication>
+#endif
+#if defined(PELKO_TEST_APP_WEBENGINE)
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+#endif
+
+#include <clocale>
+#include <memory>
+
+int main(int argc, char **argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    pelko::test::TestEnvironment::setUp();
+    std::setlocale(LC_ALL, "C.UTF-8");
+#if defined(PELKO_TEST_APP_WEBENGINE)
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QtWebEngineQuick::initialize();
+    auto app = std::make_unique<QGuiApplication>(argc, argv);
+#elif defined(PELKO_TEST_APP_GUI)
+    auto app = std::make_unique<QGuiApplication>(argc, argv);
+#else
+    auto app = std::make_unique<QCoreApplication>(argc, argv);
+#endif
+    QCoreApplication::setApplicationName(QStringLiteral("Pelko"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Pelko"));
+    const int result = RUN_ALL_TESTS();
+    app.reset();
+    pelko::test::TestEnvironment::tearDown();
+    return result;
+}

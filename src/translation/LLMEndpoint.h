@@ -1,0 +1,57 @@
+#pragma once
+
+#include "translation/LLMProviderID.h"
+#include "translation/LLMProviderReasoning.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+namespace pelko {
+
+// A user-defined HTTP header sent with every request to one provider.
+struct CustomHeader {
+    QUuid id = QUuid::createUuid();
+    QString name;
+    QString value;
+
+    // {"id": UUID text, "name", "value"}; all three are required when reading.
+    QJsonObject toJson() const;
+    static std::optional<CustomHeader> fromJson(const QJsonValue &value);
+
+    friend bool operator==(const CustomHeader &, const CustomHeader &) = default;
+};
+
+// The compact JSON array text of a header list, as kept in the keychain; no value when the
+// text does not decode as a whole.
+QByteArray encodeCustomHeaders(const QList<CustomHeader> &headers);
+std::optional<QList<CustomHeader>> decodeCustomHeaders(const QByteArray &text);
+
+// Trims white space and line breaks and every trailing "/"; gives the text only when it is an
+// http or https address with a host.
+std::optional<QString> normalizedBaseURL(const QString &text);
+
+// The resolved target of one request; a plain value.
+struct LLMEndpoint {
+    LLMProviderID provider = LLMProviderID::custom;
+    QString baseURL; // as entered, not normalised
+    QString apiKey;
+    QString model;
+    ReasoningLevel reasoning = ReasoningLevel::automatic;
+    QList<CustomHeader> headers;
+
+    // Whether the base address points at this machine or the local network.
+    bool isLocal() const;
+    // Whether a request can be attempted: a usable base address, a model, and a key unless
+    // the provider needs none, is "custom" or is local. A key of only white space is no key,
+    // because requests send it trimmed.
+    bool isReady() const;
+
+    friend bool operator==(const LLMEndpoint &, const LLMEndpoint &) = default;
+};
+
+} // namespace pelko

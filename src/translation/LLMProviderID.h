@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QHashFunctions>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace pelko {
+
+// The built-in LLM providers. The declaration order is the catalogue order used wherever
+// providers are listed or searched; everything that stores a provider stores its raw value.
+enum class LLMProviderID {
+    openAI,
+    anthropic,
+    gemini,
+    deepSeek,
+    openRouter,
+    xAI,
+    mistral,
+    groq,
+    qwen,
+    moonshot,
+    zhipu,
+    zAI,
+    volcengine,
+    siliconFlow,
+    miniMax,
+    mimo,
+    ollama,
+    lmStudio,
+    custom,
+};
+
+inline constexpr int llmProviderCount = 19;
+
+// Every provider, in catalogue order.
+const std::array<LLMProviderID, llmProviderCount> &allLLMProviders();
+
+// "openai", "anthropic", … "custom".
+QString rawValue(LLMProviderID id);
+
+// Exact, case-sensitive match against the nineteen raw values.
+std::optional<LLMProviderID> parseLLMProviderID(const QString &text);
+
+inline size_t qHash(LLMProviderID id, size_t seed = 0) noexcept
+{
+    return ::qHash(static_cast<int>(id), seed);
+}
+
+} // namespace pelko

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace pelko {
+
+// The reasoning effort a user picks per provider. `automatic` sends nothing and lets the
+// provider decide.
+enum class ReasoningLevel { automatic, off, minimal, low, medium, high };
+
+// All levels in display order.
+const QList<ReasoningLevel> &allReasoningLevels();
+QString rawValue(ReasoningLevel level);
+std::optional<ReasoningLevel> parseReasoningLevel(const QString &text);
+// Display text, looked up at call time in the table "Subtitles".
+QString reasoningLevelTitle(ReasoningLevel level);
+
+// How a provider accepts reasoning options on the wire.
+struct ReasoningStyle {
+    enum class Kind {
+        reasoningEffort, // top-level "reasoning_effort"; `levels` are those accepted
+        thinkingType,    // "thinking" {"type": enabledType}, plus an effort from `levels`
+        none,
+        openRouter,
+        enableThinking,
+        anthropicEffort,
+        geminiThinking,
+    };
+
+    Kind kind = Kind::none;
+    QList<ReasoningLevel> levels; // reasoningEffort: accepted levels; thinkingType: efforts
+    QString enabledType;          // thinkingType only
+
+    static ReasoningStyle reasoningEffort(QList<ReasoningLevel> levels);
+    static ReasoningStyle thinkingType(QString enabledType, QList<ReasoningLevel> effort);
+    static ReasoningStyle simple(Kind kind);
+
+    // The levels a settings page may offer, `automatic` first.
+    QList<ReasoningLevel> supportedLevels() const;
+
+    friend bool operator==(const ReasoningStyle &, const ReasoningStyle &) = default;
+};
+
+} // namespace pelko

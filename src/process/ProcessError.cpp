@@ -1,0 +1,26 @@
+#include "process/ProcessError.h"
+
+namespace pelko {
+
+QString ProcessError::describe(const QString &command, int exitCode, const QString &errorTail, bool crashed)
+{
+    QString text = crashed ? QStringLiteral("%1 异常终止（信号 %2").arg(command).arg(exitCode)
+                           : QStringLiteral("%1 执行失败（退出码 %2").arg(command).arg(exitCode);
+    if (errorTail.isEmpty())
+        return text + QStringLiteral("）");
+    return text + QStringLiteral("）：") + errorTail;
+}
+
+ProcessError::ProcessError(QString command, int exitCode, QString errorTail, bool crashed)
+    : AppError(describe(command, exitCode, errorTail, crashed), QStringLiteral("process_failed"), errorTail),
+      m_command(std::move(command)), m_exitCode(exitCode), m_errorTail(std::move(errorTail)), m_crashed(crashed)
+{
+}
+
+ProcessLaunchError::ProcessLaunchError(QString command, QString reason)
+    : AppError(QStringLiteral("无法启动 %1：%2").arg(command, reason), QStringLiteral("process_launch"), reason),
+      m_command(std::move(command))
+{
+}
+
+} // namespace pelko

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "model/ComposedCue.h"
+#include "model/SubtitleStyle.h"
+
+#include <QList>
+#include <QSizeF>
+#include <QString>
+
+#include <optional>
+
+namespace pelko {
+
+// An ASS (v4.00+) document of already-arranged composed cues: one "Default" style with the
+// translation line's look, inline override blocks for the other line. Never fails.
+QString makeASSDocument(const QList<ComposedCue> &cues, const SubtitleStyle &style,
+                        const std::optional<QSizeF> &videoSize = std::nullopt);
+
+// "&H00BBGGRR" of a colour text, `fallback` (0xRRGGBB) when it does not read.
+QString assColor(const QString &color, quint32 fallback);
+// "{\fn…\fs…\c&H…&\b0|1}"
+QString assOverrideTag(const SubtitleStyle::Line &line);
+// "H:MM:SS.cc", negative times as 0.
+QString assTime(double seconds);
+// Backslash and braces to their full-width forms, line breaks to "\N".
+QString assEscape(const QString &text);
+
+} // namespace pelko

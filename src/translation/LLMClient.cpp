@@ -1,0 +1,423 @@
+#include "translation/LLMClient.h"
+
+#include "translation/LLMClientError.h"
+#include "translation/LLMNetwork.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+
+namespace pelko {
+namespace {
+
+constexpr int completionTimeoutMs = 180'000;
+constexpr int defaultTimeoutMs = 60'000;
+constexpr int modelListTimeoutMs = 30'000;
+
+const QString completionsSuffix = QStringLiteral("/chat/completions");
+
+bool isTokenCharacter(QChar c)
+{
+    if (c.unicode() > 0x7E || c.unicode() <= 0x20)
+        return false;
+    return c.isLetterOrNumber() || QStringLiteral("!#$%&'*+-.^_`|~").contains(c);
+}
+
+bool isSafeHeaderName(const QString &name)
+{
+    return !name.isEmpty() && std::all_of(name.begin(), name.end(), isTokenCharacter);
+}
+
+// A value holding a line break or NUL would let a header start another header or request.
+bool isSafeHeaderValue(const QString &value)
+{
+    return std::none_of(value.begin(), value.end(), [](QChar c) {
+        return c == QLatin1Char('\r') || c == QLatin1Char('\n') || c.unicode() == 0;
+    });
+}
+
+void setHeader(QNetworkRequest &request, const QString &name, const QString &value)
+{
+    if (!isSafeHeaderName(name) || !isSafeHeaderValue(value))
+        return;
+    // An empty value is still sent; a null one would remove the header.
+    QByteArray bytes = value.toUtf8();
+    if (bytes.isNull())
+        bytes = QByteArray("");
+    request.setRawHeader(name.toLatin1(), bytes);
+}
+
+// Trims spaces and tabs but not line breaks, as a header name is trimmed.
+QString trimSpaces(const QString &text)
+{
+    auto isSpace = [](QChar c) { return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space; };
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && isSpace(text.at(first)))
+        ++first;
+    while (last > first && isSpace(text.at(last - 1)))
+        --last;
+    return text.mid(first, last - first);
+}
+
+QUrl parseAddress(const QString &text)
+{
+    QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
+        throw LLMClientError::invalidBaseURL();
+    return url;
+}
+
+QString normalizedBaseOrThrow(const LLMEndpoint &endpoint)
+{
+    std::optional<QString> base = normalizedBaseURL(endpoint.baseURL);
+    if (!base)
+        throw LLMClientError::invalidBaseURL();
+    return *base;
+}
+
+QJsonObject parseObject(const QByteArray &data)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
+    if (error.error != QJsonParseError::NoError)
+        throw LLMReplyError(error.errorString());
+    if (!document.isObject())
+        throw LLMClientError::emptyResponse();
+    return document.object();
+}
+
+QNetworkAccessManager *sessionOf(const LLMClient &client)
+{
+    return client.session ? client.session : LLMNetwork::uncachedSession();
+}
+
+Task<QString> runComplete(LLMClient client, QList<ChatMessage> messages, double temperature, CancelToken token)
+{
+    LLMClient::PreparedRequest prepared = LLMClient::makeRequest(client.endpoint, messages, temperature);
+    const QByteArray data = co_await LLMNetwork::send(sessionOf(client), prepared.request, true,
+                                                      prepared.body, token);
+    const QJsonObject object = parseObject(data);
+    const LLMAPIFormat format = LLMProviderPreset::byID(client.endpoint.provider).format;
+    std::optional<QString> text = LLMClient::replyText(object, format);
+    if (!text || text->isEmpty())
+        throw LLMClientError::emptyResponse();
+    co_return *text;
+}
+
+Task<QStringList> runListModels(LLMClient client, CancelToken token)
+{
+    QNetworkRequest request = LLMClient::baseRequest(LLMClient::modelListAddress(client.endpoint), client.endpoint);
+    request.setTransferTimeout(modelListTimeoutMs);
+    const QByteArray data = co_await LLMNetwork::send(sessionOf(client), request, false, {}, token);
+    const QJsonObject object = parseObject(data);
+    const LLMAPIFormat format = LLMProviderPreset::byID(client.endpoint.provider).format;
+    co_return LLMClient::sortedUnique(LLMClient::modelIDs(object, format));
+}
+
+// Objects of an array that must hold only objects; any other element voids it.
+std::optional<QList<QJsonObject>> objectsOf(const QJsonValue &value)
+{
+    if (!value.isArray())
+        return std::nullopt;
+    QList<QJsonObject> objects;
+    for (const QJsonValue &element : value.toArray()) {
+        if (!element.isObject())
+            return std::nullopt;
+        objects.append(element.toObject());
+    }
+    return objects;
+}
+
+std::optional<QString> openAIText(const QJsonObject &object)
+{
+    std::optional<QList<QJsonObject>> choices = objectsOf(object.value(QLatin1String("choices")));
+    if (!choices || choices->isEmpty())
+        return std::nullopt;
+    const QJsonValue message = choices->first().value(QLatin1String("message"));
+    if (!message.isObject())
+        return std::nullopt;
+    const QJsonValue content = message.toObject().value(QLatin1String("content"));
+    if (content.isString())
+        return content.toString();
+    std::optional<QList<QJsonObject>> parts = objectsOf(content);
+    if (!parts)
+        return std::nullopt;
+    QString text;
+    for (const QJsonObject &part : *parts) {
+        const QJsonValue type = part.value(QLatin1String("type"));
+        if (type.isString() && type.toString() != QLatin1String("text"))
+            continue;
+        const QJsonValue partText = part.value(QLatin1String("text"));
+        if (partText.isString())
+            text += partText.toString();
+    }
+    return text;
+}
+
+std::optional<QString> anthropicText(const QJsonObject &object)
+{
+    std::optional<QList<QJsonObject>> blocks = objectsOf(object.value(QLatin1String("content")));
+    if (!blocks)
+        return std::nullopt;
+    QString text;
+    for (const QJsonObject &block : *blocks) {
+        const QJsonValue type = block.value(QLatin1String("type"));
+        if (!type.isString() || type.toString() != QLatin1String("text"))
+            continue;
+        const QJsonValue blockText = block.value(QLatin1String("text"));
+        if (blockText.isString())
+            text += blockText.toString();
+    }
+    return text;
+}
+
+std::optional<QString> geminiText(const QJsonObject &object)
+{
+    std::optional<QList<QJsonObject>> candidates = objectsOf(object.value(QLatin1String("candidates")));
+    if (!candidates || candidates->isEmpty())
+        return std::nullopt;
+    const QJsonValue content = candidates->first().value(QLatin1String("content"));
+    if (!content.isObject())
+        return std::nullopt;
+    std::optional<QList<QJsonObject>> parts = objectsOf(content.toObject().value(QLatin1String("parts")));
+    if (!parts)
+        return std::nullopt;
+    QString text;
+    for (const QJsonObject &part : *parts) {
+        const QJsonValue thought = part.value(QLatin1String("thought"));
+        if (thought.isBool() && thought.toBool())
+            continue;
+        const QJsonValue partText = part.value(QLatin1String("text"));
+        if (partText.isString())
+            text += partText.toString();
+    }
+    return text;
+}
+
+std::optional<QString> geminiModelID(const QJsonObject &model)
+{
+    const QJsonValue methods = model.value(QLatin1String("supportedGenerationMethods"));
+    if (!methods.isArray())
+        return std::nullopt;
+    bool generates = false;
+    for (const QJsonValue &method : methods.toArray()) {
+        if (!method.isString())
+            return std::nullopt;
+        generates = generates || method.toString() == QLatin1String("generateContent");
+    }
+    const QJsonValue name = model.value(QLatin1String("name"));
+    if (!generates || !name.isString())
+        return std::nullopt;
+    QString id = name.toString();
+    if (id.startsWith(QLatin1String("models/")))
+        id.remove(0, 7);
+    return id;
+}
+
+// The order a file browser gives names: letter case ignored, runs of digits compared by value.
+// The same in every locale, unlike the C locale's collation.
+int naturalCompare(const QString &a, const QString &b)
+{
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a.at(i).isDigit() && b.at(j).isDigit()) {
+            qsizetype endA = i;
+            qsizetype endB = j;
+            while (endA < a.size() && a.at(endA).isDigit())
+                ++endA;
+            while (endB < b.size() && b.at(endB).isDigit())
+                ++endB;
+            QStringView digitsA = QStringView(a).mid(i, endA - i);
+            QStringView digitsB = QStringView(b).mid(j, endB - j);
+            while (digitsA.size() > 1 && digitsA.front() == QLatin1Char('0'))
+                digitsA = digitsA.mid(1);
+            while (digitsB.size() > 1 && digitsB.front() == QLatin1Char('0'))
+                digitsB = digitsB.mid(1);
+            if (digitsA.size() != digitsB.size())
+                return digitsA.size() < digitsB.size() ? -1 : 1;
+            if (const int order = digitsA.compare(digitsB); order != 0)
+                return order;
+            i = endA;
+            j = endB;
+            continue;
+        }
+        const QChar x = a.at(i).toCaseFolded();
+        const QChar y = b.at(j).toCaseFolded();
+        if (x != y)
+            return x < y ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < a.size())
+        return 1;
+    return j < b.size() ? -1 : 0;
+}
+
+} // namespace
+
+const char *LLMClient::homePage = "https://pelko.app";
+
+Task<QString> LLMClient::complete(QList<ChatMessage> messages, double temperature, CancelToken token) const
+{
+    return runComplete(*this, std::move(messages), temperature, std::move(token));
+}
+
+Task<QString> LLMClient::testConnection(QString language, CancelToken token) const
+{
+    QList<ChatMessage> messages = {
+        ChatMessage::system(QStringLiteral("Reply with a short greeting in %1.").arg(language)),
+        ChatMessage::user(QStringLiteral("Hello")),
+    };
+    return runComplete(*this, std::move(messages), 0.2, std::move(token));
+}
+
+Task<QStringList> LLMClient::listModels(CancelToken token) const
+{
+    return runListModels(*this, std::move(token));
+}
+
+LLMClient::PreparedRequest LLMClient::makeRequest(const LLMEndpoint &endpoint, const QList<ChatMessage> &messages,
+                                                  double temperature)
+{
+    const QString base = normalizedBaseOrThrow(endpoint);
+    const QString model = endpoint.model.trimmed();
+    const LLMProviderPreset &preset = LLMProviderPreset::byID(endpoint.provider);
+    QString address;
+    QJsonObject body;
+    switch (preset.format) {
+    case LLMAPIFormat::openAI:
+        address = base.endsWith(completionsSuffix) ? base : base + completionsSuffix;
+        body = openAIBody(model, messages, temperature, endpoint);
+        break;
+    case LLMAPIFormat::anthropic:
+        address = base + QStringLiteral("/messages");
+        body = anthropicBody(model, messages, endpoint);
+        break;
+    case LLMAPIFormat::gemini: {
+        const QString name = model.startsWith(QLatin1String("models/")) ? model : QStringLiteral("models/") + model;
+        address = base + QLatin1Char('/') + name + QStringLiteral(":generateContent");
+        body = geminiBody(model, messages, temperature, endpoint);
+        break;
+    }
+    }
+    PreparedRequest prepared{baseRequest(parseAddress(address), endpoint), {}};
+    prepared.request.setTransferTimeout(completionTimeoutMs);
+    prepared.request.setRawHeader("Content-Type", "application/json");
+    prepared.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    return prepared;
+}
+
+QNetworkRequest LLMClient::baseRequest(const QUrl &address, const LLMEndpoint &endpoint)
+{
+    QNetworkRequest request(address);
+    LLMNetwork::makeUncached(request);
+    request.setTransferTimeout(defaultTimeoutMs);
+    const QString key = endpoint.apiKey.trimmed();
+    switch (LLMProviderPreset::byID(endpoint.provider).format) {
+    case LLMAPIFormat::openAI:
+        if (!key.isEmpty())
+            setHeader(request, QStringLiteral("Authorization"), QStringLiteral("Bearer ") + key);
+        break;
+    case LLMAPIFormat::anthropic:
+        setHeader(request, QStringLiteral("x-api-key"), key);
+        setHeader(request, QStringLiteral("anthropic-version"), QStringLiteral("2023-06-01"));
+        break;
+    case LLMAPIFormat::gemini:
+        setHeader(request, QStringLiteral("x-goog-api-key"), key);
+        break;
+    }
+    if (endpoint.provider == LLMProviderID::openRouter) {
+        setHeader(request, QStringLiteral("HTTP-Referer"), QString::fromLatin1(homePage));
+        setHeader(request, QStringLiteral("X-Title"), QStringLiteral("Pelko"));
+    }
+    for (const CustomHeader &header : endpoint.headers) {
+        const QString name = trimSpaces(header.name);
+        if (!name.isEmpty())
+            setHeader(request, name, header.value);
+    }
+    return request;
+}
+
+QUrl LLMClient::modelListAddress(const LLMEndpoint &endpoint)
+{
+    QString base = normalizedBaseOrThrow(endpoint);
+    if (base.endsWith(completionsSuffix))
+        base.chop(completionsSuffix.size());
+    QString address = base + QStringLiteral("/models");
+    switch (LLMProviderPreset::byID(endpoint.provider).format) {
+    case LLMAPIFormat::anthropic:
+        address += QStringLiteral("?limit=1000");
+        break;
+    case LLMAPIFormat::gemini:
+        address += QStringLiteral("?pageSize=1000");
+        break;
+    case LLMAPIFormat::openAI:
+        if (endpoint.provider == LLMProviderID::siliconFlow)
+            address += QStringLiteral("?type=text&sub_type=chat");
+        break;
+    }
+    return parseAddress(address);
+}
+
+std::optional<QString> LLMClient::replyText(const QJsonObject &object, LLMAPIFormat format)
+{
+    std::optional<QString> text;
+    switch (format) {
+    case LLMAPIFormat::openAI:
+        text = openAIText(object);
+        break;
+    case LLMAPIFormat::anthropic:
+        text = anthropicText(object);
+        break;
+    case LLMAPIFormat::gemini:
+        text = geminiText(object);
+        break;
+    }
+    if (!text)
+        return std::nullopt;
+    return stripThinkBlocks(*text);
+}
+
+QString LLMClient::stripThinkBlocks(const QString &text)
+{
+    static const QRegularExpression think(QStringLiteral("<think>.*?</think>"),
+                                          QRegularExpression::DotMatchesEverythingOption);
+    QString stripped = text;
+    stripped.remove(think);
+    return stripped.trimmed();
+}
+
+QStringList LLMClient::modelIDs(const QJsonObject &object, LLMAPIFormat format)
+{
+    QStringList ids;
+    if (format == LLMAPIFormat::gemini) {
+        for (const QJsonObject &model : objectsOf(object.value(QLatin1String("models"))).value_or(QList<QJsonObject>())) {
+            if (std::optional<QString> id = geminiModelID(model))
+                ids.append(*id);
+        }
+        return ids;
+    }
+    for (const QJsonObject &model : objectsOf(object.value(QLatin1String("data"))).value_or(QList<QJsonObject>())) {
+        const QJsonValue id = model.value(QLatin1String("id"));
+        if (id.isString())
+            ids.append(id.toString());
+    }
+    return ids;
+}
+
+QStringList LLMClient::sortedUnique(QStringList ids)
+{
+    ids.removeDuplicates();
+    std::stable_sort(ids.begin(), ids.end(), [](const QString &a, const QString &b) {
+        const int order = naturalCompare(a, b);
+        return order != 0 ? order < 0 : a < b;
+    });
+    return ids;
+}
+
+} // namespace pelko

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "async/AppError.h"
+
+#include <QString>
+
+namespace pelko {
+
+// The LLM client's own failures. Network failures are LLMNetworkError; a reply that is not
+// JSON is LLMReplyError.
+class LLMClientError : public AppError {
+public:
+    enum class Kind { http, invalidBaseURL, emptyResponse };
+
+    // `status` is 0 when no HTTP response came back; `body` is the whole response body.
+    static LLMClientError http(int status, QString body);
+    static LLMClientError invalidBaseURL();
+    static LLMClientError emptyResponse();
+
+    Kind kind() const { return m_kind; }
+    int status() const { return m_status; }
+    const QString &body() const { return m_body; }
+
+    // 429 and server errors are worth another attempt; everything else of this type is not.
+    bool isRetryable() const;
+
+private:
+    LLMClientError(Kind kind, int status, QString body, QString message, QString reasonCode);
+    Kind m_kind;
+    int m_status = 0;
+    QString m_body;
+};
+
+// A request that never got an HTTP answer: refused, unreachable, timed out, TLS failure.
+class LLMNetworkError : public AppError {
+public:
+    // `description` is the network layer's own English text, kept in the message.
+    explicit LLMNetworkError(const QString &description);
+};
+
+// A response body that is not JSON at all.
+class LLMReplyError : public AppError {
+public:
+    explicit LLMReplyError(const QString &description);
+};
+
+} // namespace pelko

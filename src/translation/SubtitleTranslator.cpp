@@ -1,0 +1,325 @@
+#include "translation/SubtitleTranslator.h"
+
+#include "async/MainThread.h"
+#include "async/Sleep.h"
+#include "async/TaskGroup.h"
+#include "translation/LLMClient.h"
+#include "translation/LLMClientError.h"
+#include "translation/ProviderRequestLimiter.h"
+#include "translation/TranslationResponseParser.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+#include <exception>
+
+namespace pelko {
+namespace {
+
+const QString languagePlaceholder = QStringLiteral("{{language}}");
+
+const QString defaultPrompt = QStringLiteral(
+    "You are a professional subtitle translator. Translate every subtitle line into {{language}}.\n"
+    "- Keep each translation natural, concise and suitable for on-screen subtitles.\n"
+    "- Lines may be sentence fragments that continue in the next line; translate them so they read "
+    "naturally in order.");
+
+const QString outputRules = QStringLiteral(
+    "Output rules (always apply):\n"
+    "- Keep line ids unchanged and return exactly one translation per id; never merge or split lines.\n"
+    "- Output ONLY a JSON object: {\"translations\":[{\"id\":<id>,\"text\":\"<translation>\"}]}");
+
+// What one run shares between its batch tasks, all on the run's thread.
+struct Run {
+    SubtitleTranslator translator;
+    QList<SubtitleCue> cues;
+    std::optional<QString> title;
+    std::optional<QString> channel;
+    std::optional<QString> contextKey;
+    SubtitleTranslator::Progress progress;
+    QHash<qint64, qsizetype> positions;
+    QList<int> costs; // only with full context
+    QList<QList<SubtitleCue>> batches;
+    QHash<qint64, QString> results;
+    int done = 0;
+
+    void report() const
+    {
+        if (!progress)
+            return;
+        const int total = int(cues.size());
+        postToMainThread([progress = progress, done = std::min(done, total), total] { progress(done, total); });
+    }
+
+    QList<ChatMessage> messagesFor(const QList<SubtitleCue> &batch) const
+    {
+        const qsizetype first = positions.value(batch.first().id);
+        const qsizetype end = positions.value(batch.last().id) + 1;
+        if (translator.configuration.usesFullContext) {
+            const auto [lo, hi] = SubtitleTranslator::transcriptWindow(costs, first, std::max(first, end));
+            return translator.fullContextMessages(batch, cues.mid(lo, hi - lo), title, channel);
+        }
+        const qsizetype from = std::max<qsizetype>(first - 3, 0);
+        return translator.previousLinesBlock(batch, cues.mid(from, first - from));
+    }
+
+    void merge(const QList<SubtitleCue> &batch, const QMap<qint64, QString> &reply)
+    {
+        for (const SubtitleCue &cue : batch) {
+            auto it = reply.constFind(cue.id);
+            if (it == reply.constEnd())
+                continue;
+            results.insert(cue.id, *it);
+            if (translator.cache)
+                translator.cache->store(*it, translationCacheKey(cue.text, translator.configuration, contextKey));
+        }
+        done += int(reply.size());
+        report();
+    }
+};
+
+Task<> runBatch(std::shared_ptr<Run> run, qsizetype index, CancelToken token)
+{
+    const QList<SubtitleCue> batch = run->batches.at(index);
+    QList<ChatMessage> messages = run->messagesFor(batch);
+    const QMap<qint64, QString> reply = co_await run->translator.requestWithRetry(batch, std::move(messages), token);
+    run->merge(batch, reply);
+}
+
+Task<QList<SubtitleCue>> runTranslate(std::shared_ptr<Run> run, CancelToken token)
+{
+    const SubtitleTranslator &translator = run->translator;
+    const TranslationConfiguration &configuration = translator.configuration;
+    if (configuration.usesFullContext)
+        run->contextKey = translationContextKey(run->title, run->cues);
+
+    QList<SubtitleCue> pending;
+    for (qsizetype i = 0; i < run->cues.size(); ++i) {
+        const SubtitleCue &cue = run->cues.at(i);
+        run->positions.insert(cue.id, i);
+        std::optional<QString> cached;
+        if (translator.cache && translator.reusesCachedLines)
+            cached = translator.cache->cachedText(translationCacheKey(cue.text, configuration, run->contextKey));
+        if (cached)
+            run->results.insert(cue.id, *cached);
+        else
+            pending.append(cue);
+    }
+    run->done = int(run->results.size());
+    run->report();
+
+    const qsizetype batchSize = std::max(1, configuration.batchSize);
+    for (qsizetype from = 0; from < pending.size(); from += batchSize)
+        run->batches.append(pending.mid(from, batchSize));
+    if (configuration.usesFullContext && !run->batches.isEmpty()) {
+        run->costs.reserve(run->cues.size());
+        for (const SubtitleCue &cue : run->cues)
+            run->costs.append(SubtitleTranslator::cueCost(cue));
+    }
+
+    if (!run->batches.isEmpty()) {
+        TaskGroup group(std::max(1, configuration.concurrency), token);
+        for (qsizetype index = 0; index < run->batches.size(); ++index)
+            group.add([run, index](CancelToken child) { return runBatch(run, index, child); });
+        co_await group.run();
+    }
+
+    QList<SubtitleCue> translated = run->cues;
+    for (SubtitleCue &cue : translated) {
+        auto it = run->results.constFind(cue.id);
+        if (it != run->results.constEnd())
+            cue.text = *it;
+    }
+    co_return translated;
+}
+
+Task<QMap<qint64, QString>> runRequestWithRetry(SubtitleTranslator translator, QList<SubtitleCue> batch,
+                                                QList<ChatMessage> messages, CancelToken token)
+{
+    ProviderRequestLimiter &limiter = translator.limiter ? *translator.limiter : ProviderRequestLimiter::shared();
+    const LLMClient client{translator.configuration.endpoint, translator.session};
+    std::exception_ptr lastError;
+    for (int attempt = 0; attempt < translator.maxAttempts; ++attempt) {
+        token.throwIfCancelled();
+        const bool lastAttempt = attempt + 1 == translator.maxAttempts;
+        try {
+            ProviderRequestLimiter::Slot slot = co_await limiter.acquire(client.endpoint.provider,
+                                                                        translator.configuration.concurrency, token);
+            QString reply;
+            try {
+                reply = co_await client.complete(messages, 0.2, token);
+            } catch (...) {
+                slot.release();
+                throw;
+            }
+            // The slot goes back before parsing, so a pausing batch leaves it to others.
+            slot.release();
+            const QMap<qint64, QString> parsed = TranslationResponseParser::parse(reply);
+            // Only the batch's own lines count: a stray id neither overwrites another cue
+            // nor enters the cache, and an empty text is a missing line.
+            QMap<qint64, QString> accepted;
+            for (const SubtitleCue &cue : batch) {
+                auto it = parsed.constFind(cue.id);
+                if (it != parsed.constEnd() && !it->isEmpty())
+                    accepted.insert(cue.id, *it);
+            }
+            const int missing = int(batch.size() - accepted.size());
+            if (missing == 0 || lastAttempt)
+                co_return accepted;
+            lastError = std::make_exception_ptr(TranslationResponseParser::Failure::incomplete(missing));
+        } catch (const CancelledError &) {
+            throw;
+        } catch (const LLMClientError &error) {
+            if (!error.isRetryable())
+                throw;
+            lastError = std::current_exception();
+        } catch (...) {
+            lastError = std::current_exception();
+        }
+        // A batch that fails for good fails at once, without a last pause.
+        if (!lastAttempt)
+            co_await sleepFor(translator.retryBaseDelay * (qint64(1) << attempt), token);
+    }
+    if (lastError)
+        std::rethrow_exception(lastError);
+    throw TranslationResponseParser::Failure::invalidFormat();
+}
+
+} // namespace
+
+Task<QList<SubtitleCue>> SubtitleTranslator::translate(QList<SubtitleCue> cues, std::optional<QString> title,
+                                                       std::optional<QString> channel, Progress progress,
+                                                       CancelToken token) const
+{
+    auto run = std::make_shared<Run>();
+    run->translator = *this;
+    run->cues = std::move(cues);
+    run->title = std::move(title);
+    run->channel = std::move(channel);
+    run->progress = std::move(progress);
+    return runTranslate(std::move(run), std::move(token));
+}
+
+Task<QMap<qint64, QString>> SubtitleTranslator::requestWithRetry(QList<SubtitleCue> batch, QList<ChatMessage> messages,
+                                                                 CancelToken token) const
+{
+    return runRequestWithRetry(*this, std::move(batch), std::move(messages), std::move(token));
+}
+
+QString SubtitleTranslator::systemPrompt() const
+{
+    return systemPrompt(configuration.prompt, configuration.targetLanguage);
+}
+
+QString SubtitleTranslator::systemPrompt(const QString &prompt, const QString &targetLanguage)
+{
+    const QString trimmed = prompt.trimmed();
+    QString text = trimmed.isEmpty() ? defaultPrompt : trimmed;
+    text.replace(languagePlaceholder, targetLanguage);
+    if (!prompt.contains(languagePlaceholder) && !trimmed.isEmpty())
+        text += QStringLiteral("\nTarget language: ") + targetLanguage + QLatin1Char('.');
+    return text + QStringLiteral("\n\n") + outputRules;
+}
+
+QString SubtitleTranslator::batchPrompt(const QList<SubtitleCue> &batch)
+{
+    QJsonArray lines;
+    for (const SubtitleCue &cue : batch)
+        lines.append(TranslationResponseParser::Item{cue.id, cue.text}.toJson());
+    const QByteArray json = QJsonDocument(QJsonObject{{QStringLiteral("lines"), lines}}).toJson(QJsonDocument::Compact);
+    return QStringLiteral("Translate these lines:\n") + QString::fromUtf8(json);
+}
+
+QList<ChatMessage> SubtitleTranslator::previousLinesBlock(const QList<SubtitleCue> &batch,
+                                                         const QList<SubtitleCue> &previous) const
+{
+    QString block;
+    if (!previous.isEmpty()) {
+        QStringList lines;
+        for (const SubtitleCue &cue : previous)
+            lines.append(QStringLiteral("- ") + cue.text);
+        block = QStringLiteral("Previous lines for context (do not translate):\n") + lines.join(QLatin1Char('\n'))
+            + QStringLiteral("\n\n");
+    }
+    return {ChatMessage::system(systemPrompt()), ChatMessage::user(block + batchPrompt(batch))};
+}
+
+QList<ChatMessage> SubtitleTranslator::fullContextMessages(const QList<SubtitleCue> &batch,
+                                                          const QList<SubtitleCue> &window,
+                                                          const std::optional<QString> &title,
+                                                          const std::optional<QString> &channel) const
+{
+    return {
+        ChatMessage::system(systemPrompt() + QStringLiteral("\n\n") + contextBlock(title, channel, window)),
+        ChatMessage::user(batchPrompt(batch)),
+    };
+}
+
+QString SubtitleTranslator::contextBlock(const std::optional<QString> &title, const std::optional<QString> &channel,
+                                         const QList<SubtitleCue> &window)
+{
+    QStringList lines = {QStringLiteral(
+        "Context: the video these subtitles belong to. Use it to keep names, terms and tone consistent, to "
+        "resolve pronouns and fragments, and to translate what was meant where speech recognition clearly "
+        "misheard a word. Do not translate or output the context itself.")};
+    if (title) {
+        lines.append(QStringLiteral("Video title: ") + *title);
+        const QString trimmedChannel = channel.value_or(QString()).trimmed();
+        if (!trimmedChannel.isEmpty())
+            lines.append(QStringLiteral("Channel: ") + trimmedChannel);
+    }
+    lines.append(QStringLiteral("Transcript (id: text):"));
+    for (const SubtitleCue &cue : window) {
+        QString text = cue.text;
+        text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        lines.append(QString::number(cue.id) + QStringLiteral(": ") + text);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+std::pair<qsizetype, qsizetype> SubtitleTranslator::transcriptWindow(const QList<int> &costs, qsizetype first,
+                                                                     qsizetype end)
+{
+    const qsizetype n = costs.size();
+    qint64 total = 0;
+    for (int cost : costs)
+        total += cost;
+    if (total <= contextBudget)
+        return {0, n};
+    qsizetype lo = first;
+    qsizetype hi = end;
+    qint64 budget = contextBudget;
+    for (qsizetype i = lo; i < hi; ++i)
+        budget -= costs.at(i);
+    while (budget > 0) {
+        qint64 rest = budget;
+        if (lo > 0) {
+            --lo;
+            rest = budget - costs.at(lo);
+        } else if (hi == n) {
+            break;
+        }
+        if (hi < n && rest > 0) {
+            budget = rest - costs.at(hi);
+            ++hi;
+        } else {
+            budget = rest;
+        }
+    }
+    return {lo, hi};
+}
+
+int SubtitleTranslator::cueCost(const SubtitleCue &cue)
+{
+    int characters = 0;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, cue.text);
+    while (finder.toNextBoundary() > 0)
+        ++characters;
+    return characters + 8;
+}
+
+} // namespace pelko

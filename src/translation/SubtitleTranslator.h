@@ -1,0 +1,76 @@
+#pragma once
+
+#include "async/CancelToken.h"
+#include "async/Task.h"
+#include "model/SubtitleCue.h"
+#include "translation/ChatMessage.h"
+#include "translation/TranslationCache.h"
+#include "translation/TranslationConfiguration.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+class QNetworkAccessManager;
+
+namespace pelko {
+
+class ProviderRequestLimiter;
+
+// Translates the cues of one track in numbered JSON batches: cached lines are reused, the
+// rest go out at most `configuration.concurrency` batches at a time within the provider's
+// request limit, each with the lines before it or a window of the whole transcript as
+// context; failed or incomplete replies are tried again after growing pauses. A value built
+// for one run; main thread.
+struct SubtitleTranslator {
+    TranslationConfiguration configuration;
+    std::shared_ptr<TranslationCache> cache; // none: no caching at all
+    bool reusesCachedLines = true;           // false still stores new translations
+    QNetworkAccessManager *session = nullptr; // the uncached session when null
+    int maxAttempts = 3;
+    ProviderRequestLimiter *limiter = nullptr; // the shared limiter when null
+    // The pause after attempt n (not after the last one) is this times 2^n.
+    std::chrono::milliseconds retryBaseDelay{1000};
+
+    // (lines done, lines in total); always called on the main thread, never awaited.
+    using Progress = std::function<void(int done, int total)>;
+
+    // Cues of the same length, order, ids and times; each text translated where a
+    // translation came back, else the source text. Fails with the first failing batch's
+    // error (the others are cancelled), or CancelledError.
+    Task<QList<SubtitleCue>> translate(QList<SubtitleCue> cues, std::optional<QString> title,
+                                       std::optional<QString> channel, Progress progress,
+                                       CancelToken token = {}) const;
+
+    // The id-to-text map one batch obtained: only ids of the batch, only non-empty texts.
+    Task<QMap<qint64, QString>> requestWithRetry(QList<SubtitleCue> batch, QList<ChatMessage> messages,
+                                                 CancelToken token = {}) const;
+
+    // The pieces of the requests, public so that their exact texts can be checked.
+    QString systemPrompt() const;
+    static QString systemPrompt(const QString &prompt, const QString &targetLanguage);
+    static QString batchPrompt(const QList<SubtitleCue> &batch);
+    QList<ChatMessage> previousLinesBlock(const QList<SubtitleCue> &batch,
+                                             const QList<SubtitleCue> &previous) const;
+    QList<ChatMessage> fullContextMessages(const QList<SubtitleCue> &batch, const QList<SubtitleCue> &window,
+                                           const std::optional<QString> &title,
+                                           const std::optional<QString> &channel) const;
+    static QString contextBlock(const std::optional<QString> &title, const std::optional<QString> &channel,
+                                const QList<SubtitleCue> &window);
+    // The positions [lo, hi) of the transcript sent as context with the span [first, end),
+    // given every cue's cost (see cueCost).
+    static std::pair<qsizetype, qsizetype> transcriptWindow(const QList<int> &costs, qsizetype first,
+                                                            qsizetype end);
+    // User-perceived characters of the text plus 8.
+    static int cueCost(const SubtitleCue &cue);
+
+    static constexpr int contextBudget = 60000;
+};
+
+} // namespace pelko

@@ -1,0 +1,340 @@
+#include "translation/LLMClient.h"
+#include "translation/LLMClientError.h"
+
+#include "support/LoopbackServer.h"
+#include "support/TestTask.h"
+
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace pelko;
+using pelko::test::HttpRequest;
+using pelko::test::HttpResponse;
+using pelko::test::LoopbackServer;
+
+namespace {
+
+LLMEndpoint endpointAt(const LoopbackServer &server, LLMProviderID provider, const QString &path, QString model,
+                       ReasoningLevel reasoning = ReasoningLevel::automatic, QString key = QStringLiteral("sk-test"))
+{
+    LLMEndpoint endpoint;
+    endpoint.provider = provider;
+    endpoint.baseURL = server.url(path).toString() + QStringLiteral("/ ");
+    endpoint.apiKey = std::move(key);
+    endpoint.model = std::move(model);
+    endpoint.reasoning = reasoning;
+    return endpoint;
+}
+
+const QList<ChatMessage> systemAndUser = {ChatMessage::system(QStringLiteral("S")), ChatMessage::user(QStringLiteral("U"))};
+
+QByteArray compact(const QJsonObject &object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); }
+
+TEST(LLMClientWire, OpenAICompatibleRequestAndReply)
+{
+    LoopbackServer server;
+    server.route(QStringLiteral("/v1/chat/completions"), HttpResponse::json(
+        R"({"choices":[{"message":{"role":"assistant","content":"<think>\nhmm\n</think>\n\n你好"}}]})"));
+    const LLMClient client{endpointAt(server, LLMProviderID::deepSeek, QStringLiteral("/v1"),
+                                      QStringLiteral(" deepseek-flash\n"), ReasoningLevel::high)};
+
+    EXPECT_EQ(test::await(client.complete(systemAndUser, 0.2)), QStringLiteral("你好"));
+
+    const QList<HttpRequest> requests = server.requestsTo(QStringLiteral("/v1/chat/completions"));
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].method, "POST");
+    EXPECT_EQ(requests[0].header("authorization"), "Bearer sk-test");
+    EXPECT_EQ(requests[0].header("content-type"), "application/json");
+    EXPECT_EQ(requests[0].body,
+              R"({"messages":[{"content":"S","role":"system"},{"content":"U","role":"user"}],)"
+              R"("model":"deepseek-flash","reasoning_effort":"high","temperature":0.2,"thinking":{"type":"enabled"}})");
+}
+
+TEST(LLMClientWire, AnthropicRequestAndReply)
+{
+    LoopbackServer server;
+    server.route(QStringLiteral("/v1/messages"), HttpResponse::json(
+        R"({"content":[{"type":"thinking","thinking":"x"},{"type":"text","text":"Hel"},{"text":"skip"},{"type":"text","text":"lo"}]})"));
+    const LLMClient client{endpointAt(server, LLMProviderID::anthropic, QStringLiteral("/v1"),
+                                      QStringLiteral("claude-haiku-5-5"), ReasoningLevel::minimal)};
+    const QList<ChatMessage> messages = {ChatMessage::system(QStringLiteral("A")), ChatMessage::user(QStringLiteral("U")),
+                                         ChatMessage::system(QStringLiteral("B"))};
+
+    EXPECT_EQ(test::await(client.complete(messages, 0.2)), QStringLiteral("Hello"));
+
+    const QList<HttpRequest> requests = server.requestsTo(QStringLiteral("/v1/messages"));
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].header("x-api-key"), "sk-test");
+    EXPECT_EQ(requests[0].header("anthropic-version"), "2023-06-01");
+    EXPECT_EQ(requests[0].header("authorization"), "");
+    EXPECT_EQ(requests[0].body,
+              R"({"max_tokens":16000,"messages":[{"content":"U","role":"user"}],"model":"claude-haiku-5-5",)"
+              R"("output_config":{"effort":"low"},)"
+              R"("system":[{"cache_control":{"type":"ephemeral"},"text":"A\n\nB","type":"text"}]})");
+}
+
+TEST(LLMClientWire, GeminiRequestAndReply)
+{
+    LoopbackServer server;
+    const QString path = QStringLiteral("/v1beta/models/gemini-3.6-flash:generateContent");
+    server.route(path, HttpResponse::json(
+        R"({"candidates":[{"content":{"parts":[{"text":"plan","thought":true},{"text":"Bon"},{"text":"jour"}]}}]})"));
+    for (const QString &model : {QStringLiteral("gemini-3.6-flash"), QStringLiteral("models/gemini-3.6-flash")}) {
+        const LLMClient client{endpointAt(server, LLMProviderID::gemini, QStringLiteral("/v1beta"), model,
+                                          ReasoningLevel::off, QString())};
+        const QList<ChatMessage> messages = {ChatMessage::system(QStringLiteral("S")), ChatMessage::user(QStringLiteral("U")),
+                                             ChatMessage{QStringLiteral("assistant"), QStringLiteral("A")}};
+        EXPECT_EQ(test::await(client.complete(messages, 0.2)), QStringLiteral("Bonjour"));
+    }
+    const QList<HttpRequest> requests = server.requestsTo(path);
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_TRUE(requests[0].headers.contains("x-goog-api-key"));
+    EXPECT_EQ(requests[0].header("x-goog-api-key"), "");
+    EXPECT_EQ(requests[0].body,
+              R"({"contents":[{"parts":[{"text":"U"}],"role":"user"},{"parts":[{"text":"A"}],"role":"model"}],)"
+              R"("generationConfig":{"temperature":0.2,"thinkingConfig":{"thinkingLevel":"minimal"}},)"
+              R"("systemInstruction":{"parts":[{"text":"S"}]}})");
+    EXPECT_EQ(requests[1].body, requests[0].body);
+}
+
+struct BodyCase {
+    LLMProviderID provider;
+    const char *model;
+    ReasoningLevel level;
+    const char *expected; // the body without "messages"
+};
+
+class LLMClientBody : public ::testing::TestWithParam<BodyCase> {};
+
+TEST_P(LLMClientBody, CarriesTemperatureAndReasoningByPreset)
+{
+    const BodyCase &c = GetParam();
+    LLMEndpoint endpoint;
+    endpoint.provider = c.provider;
+    endpoint.reasoning = c.level;
+    QJsonObject body;
+    switch (LLMProviderPreset::byID(c.provider).format) {
+    case LLMAPIFormat::openAI:
+        body = LLMClient::openAIBody(QString::fromUtf8(c.model), {}, 0.2, endpoint);
+        break;
+    case LLMAPIFormat::anthropic:
+        body = LLMClient::anthropicBody(QString::fromUtf8(c.model), {}, endpoint);
+        break;
+    case LLMAPIFormat::gemini:
+        body = LLMClient::geminiBody(QString::fromUtf8(c.model), {}, 0.2, endpoint);
+        break;
+    }
+    body.remove(QStringLiteral("messages"));
+    body.remove(QStringLiteral("contents"));
+    EXPECT_EQ(compact(body), QByteArray(c.expected)) << c.model;
+}
+
+INSTANTIATE_TEST_SUITE_P(Presets, LLMClientBody, ::testing::Values(
+    BodyCase{LLMProviderID::openAI, "gpt-4.1", ReasoningLevel::automatic, R"({"model":"gpt-4.1","temperature":0.2})"},
+    BodyCase{LLMProviderID::openAI, "GPT-5.4-mini", ReasoningLevel::off, R"({"model":"GPT-5.4-mini","reasoning_effort":"none"})"},
+    BodyCase{LLMProviderID::openAI, "o3-mini", ReasoningLevel::medium, R"({"model":"o3-mini","reasoning_effort":"medium"})"},
+    BodyCase{LLMProviderID::moonshot, "kimi-k3", ReasoningLevel::high, R"({"model":"kimi-k3","thinking":{"type":"enabled"}})"},
+    BodyCase{LLMProviderID::deepSeek, "deepseek-flash", ReasoningLevel::off, R"({"model":"deepseek-flash","temperature":0.2,"thinking":{"type":"disabled"}})"},
+    BodyCase{LLMProviderID::miniMax, "MiniMax-M3", ReasoningLevel::low, R"({"model":"MiniMax-M3","temperature":0.2,"thinking":{"type":"adaptive"}})"},
+    BodyCase{LLMProviderID::openRouter, "x/y", ReasoningLevel::off, R"({"model":"x/y","reasoning":{"effort":"none"},"temperature":0.2})"},
+    BodyCase{LLMProviderID::qwen, "qwen3.8-flash", ReasoningLevel::off, R"({"enable_thinking":false,"model":"qwen3.8-flash","temperature":0.2})"},
+    BodyCase{LLMProviderID::siliconFlow, "Qwen/Qwen3-32B", ReasoningLevel::high, R"({"enable_thinking":true,"model":"Qwen/Qwen3-32B","temperature":0.2})"},
+    BodyCase{LLMProviderID::anthropic, "claude", ReasoningLevel::off, R"({"max_tokens":16000,"model":"claude"})"},
+    BodyCase{LLMProviderID::anthropic, "claude", ReasoningLevel::high, R"({"max_tokens":16000,"model":"claude","output_config":{"effort":"high"}})"},
+    BodyCase{LLMProviderID::gemini, "gemini-2.5-pro", ReasoningLevel::off, R"({"generationConfig":{"temperature":0.2,"thinkingConfig":{"thinkingBudget":128}}})"},
+    BodyCase{LLMProviderID::gemini, "gemini-2.5-flash", ReasoningLevel::minimal, R"({"generationConfig":{"temperature":0.2,"thinkingConfig":{"thinkingBudget":0}}})"},
+    BodyCase{LLMProviderID::gemini, "gemini-2.5-flash", ReasoningLevel::high, R"({"generationConfig":{"temperature":0.2,"thinkingConfig":{"thinkingBudget":24576}}})"},
+    BodyCase{LLMProviderID::gemini, "gemini-4-argon", ReasoningLevel::off, R"({"generationConfig":{"temperature":0.2,"thinkingConfig":{"thinkingLevel":"low"}}})"},
+    BodyCase{LLMProviderID::gemini, "gemini-4-argon", ReasoningLevel::automatic, R"({"generationConfig":{"temperature":0.2}})"}));
+
+TEST(LLMClientWire, HeadersFollowPresetThenCustomHeaders)
+{
+    LLMEndpoint endpoint;
+    endpoint.provider = LLMProviderID::openRouter;
+    endpoint.apiKey = QStringLiteral("  key\n");
+    endpoint.headers = {
+        CustomHeader{QUuid::createUuid(), QStringLiteral(" Authorization "), QStringLiteral("Token custom ")},
+        CustomHeader{QUuid::createUuid(), QStringLiteral("  "), QStringLiteral("dropped")},
+        CustomHeader{QUuid::createUuid(), QStringLiteral("Content-Type"), QStringLiteral("text/plain")},
+        CustomHeader{QUuid::createUuid(), QStringLiteral("X-Evil"), QStringLiteral("a\r\nX-Injected: 1")},
+        CustomHeader{QUuid::createUuid(), QStringLiteral("x-title"), QStringLiteral("Mine")},
+    };
+    endpoint.baseURL = QStringLiteral("https://openrouter.example/api/v1");
+    endpoint.model = QStringLiteral("m");
+    const QNetworkRequest request = LLMClient::makeRequest(endpoint, systemAndUser, 0.2).request;
+    EXPECT_EQ(request.rawHeader("Authorization"), "Token custom ");
+    EXPECT_EQ(request.rawHeader("Content-Type"), "application/json");
+    EXPECT_EQ(request.rawHeader("HTTP-Referer"), QByteArray(LLMClient::homePage));
+    EXPECT_EQ(request.rawHeader("X-Title"), "Mine");
+    EXPECT_FALSE(request.hasRawHeader("X-Evil"));
+    EXPECT_FALSE(request.hasRawHeader("X-Injected"));
+    EXPECT_EQ(request.transferTimeout(), 180000);
+    EXPECT_EQ(request.url(), QUrl(QStringLiteral("https://openrouter.example/api/v1/chat/completions")));
+
+    endpoint.provider = LLMProviderID::ollama;
+    endpoint.apiKey = QStringLiteral(" ");
+    endpoint.headers.clear();
+    endpoint.baseURL = QStringLiteral("http://localhost:11434/v1/chat/completions//");
+    const QNetworkRequest local = LLMClient::makeRequest(endpoint, systemAndUser, 0.2).request;
+    EXPECT_FALSE(local.hasRawHeader("Authorization"));
+    EXPECT_EQ(local.url(), QUrl(QStringLiteral("http://localhost:11434/v1/chat/completions")));
+}
+
+TEST(LLMClientFailure, HttpErrorKeepsWholeBodyAndShowsItsStart)
+{
+    LoopbackServer server;
+    const QByteArray body = QByteArray(290, 'a') + QByteArray(110, 'b');
+    server.route(QStringLiteral("/v1/chat/completions"), HttpResponse::text(500, body));
+    const LLMClient client{endpointAt(server, LLMProviderID::openAI, QStringLiteral("/v1"), QStringLiteral("gpt-4.1"))};
+    try {
+        test::await(client.complete(systemAndUser, 0.2));
+        FAIL();
+    } catch (const LLMClientError &error) {
+        EXPECT_EQ(error.kind(), LLMClientError::Kind::http);
+        EXPECT_EQ(error.status(), 500);
+        EXPECT_EQ(error.body(), QString::fromLatin1(body));
+        EXPECT_EQ(error.userMessage(), QStringLiteral("接口返回 HTTP 500：") + QString::fromLatin1(body.left(300)));
+        EXPECT_EQ(error.reasonCode(), QStringLiteral("llm_server"));
+    }
+}
+
+TEST(LLMClientFailure, RepliesWithoutTextAreEmptyResponses)
+{
+    LoopbackServer server;
+    const QList<QByteArray> replies = {
+        R"({"choices":[{"message":{"content":"<think>only thinking</think>\n"}}]})",
+        R"({"choices":[]})",
+        R"({"choices":[{"message":{"content":[{"type":"image","text":"x"}]}}]})",
+        R"(["not", "an", "object"])",
+    };
+    for (const QByteArray &reply : replies) {
+        server.route(QStringLiteral("/v1/chat/completions"), HttpResponse::json(reply));
+        const LLMClient client{endpointAt(server, LLMProviderID::custom, QStringLiteral("/v1"), QStringLiteral("m"))};
+        try {
+            test::await(client.complete(systemAndUser, 0.2));
+            ADD_FAILURE() << reply.constData();
+        } catch (const LLMClientError &error) {
+            EXPECT_EQ(error.kind(), LLMClientError::Kind::emptyResponse) << reply.constData();
+            EXPECT_EQ(error.userMessage(), QStringLiteral("接口没有返回内容"));
+        }
+    }
+}
+
+TEST(LLMClientFailure, ContentPartsAndUnclosedThinkBlocks)
+{
+    const QJsonObject parts = QJsonDocument::fromJson(
+        R"({"choices":[{"message":{"content":[{"type":"text","text":"a"},{"text":"b"},{"type":7,"text":"c"},{"type":"image"},{"type":"reasoning","text":"no"}]}}]})").object();
+    EXPECT_EQ(LLMClient::replyText(parts, LLMAPIFormat::openAI), QStringLiteral("abc"));
+    EXPECT_EQ(LLMClient::stripThinkBlocks(QStringLiteral("<think>a</think>x<think>b\n</think> y ")), QStringLiteral("x y"));
+    EXPECT_EQ(LLMClient::stripThinkBlocks(QStringLiteral("<think>open\nanswer")), QStringLiteral("<think>open\nanswer"));
+}
+
+TEST(LLMClientFailure, UnusableBaseAddressSendsNothing)
+{
+    for (const QString &base : {QStringLiteral("ftp://example.com/v1"), QStringLiteral("localhost:11434"),
+                                QStringLiteral("http://"), QString()}) {
+        LLMEndpoint endpoint;
+        endpoint.baseURL = base;
+        endpoint.model = QStringLiteral("m");
+        try {
+            test::await(LLMClient{endpoint}.complete(systemAndUser, 0.2));
+            ADD_FAILURE() << base.toStdString();
+        } catch (const LLMClientError &error) {
+            EXPECT_EQ(error.kind(), LLMClientError::Kind::invalidBaseURL);
+            EXPECT_EQ(error.userMessage(), QStringLiteral("Base URL 无效"));
+        }
+    }
+}
+
+TEST(LLMClientFailure, RefusedConnectionIsANetworkError)
+{
+    quint16 port = 0;
+    {
+        LoopbackServer gone;
+        port = gone.port();
+    }
+    LLMEndpoint endpoint;
+    endpoint.baseURL = QStringLiteral("http://127.0.0.1:%1/v1").arg(port);
+    endpoint.model = QStringLiteral("m");
+    EXPECT_THROW(test::await(LLMClient{endpoint}.complete(systemAndUser, 0.2)), LLMNetworkError);
+}
+
+TEST(LLMClientFailure, CancellingAbortsTheRequest)
+{
+    LoopbackServer server;
+    HttpResponse slow = HttpResponse::json(R"({"choices":[{"message":{"content":"late"}}]})");
+    slow.delayMs = 10000;
+    server.route(QStringLiteral("/v1/chat/completions"), slow);
+    const LLMClient client{endpointAt(server, LLMProviderID::custom, QStringLiteral("/v1"), QStringLiteral("m"))};
+    CancelSource source;
+    QTimer::singleShot(100, [&source] { source.cancel(); });
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_THROW(test::await(client.complete(systemAndUser, 0.2, source.token())), CancelledError);
+    EXPECT_LT(clock.elapsed(), 5000);
+}
+
+TEST(LLMClientConnection, TestSendsAGreetingRequest)
+{
+    LoopbackServer server;
+    server.route(QStringLiteral("/v1/chat/completions"), HttpResponse::json(R"({"choices":[{"message":{"content":" 你好！ "}}]})"));
+    const LLMClient client{endpointAt(server, LLMProviderID::custom, QStringLiteral("/v1"), QStringLiteral("m"))};
+    EXPECT_EQ(test::await(client.testConnection(QStringLiteral("Simplified Chinese"))), QStringLiteral("你好！"));
+    EXPECT_EQ(server.requests().value(0).body,
+              R"({"messages":[{"content":"Reply with a short greeting in Simplified Chinese.","role":"system"},)"
+              R"({"content":"Hello","role":"user"}],"model":"m","temperature":0.2})");
+}
+
+TEST(LLMModelList, OpenAICompatibleListIsUniqueAndNaturallySorted)
+{
+    LoopbackServer server;
+    server.route(QStringLiteral("/v1/models"), HttpResponse::json(
+        R"({"data":[{"id":"model-10"},{"id":"model-9"},{"id":"Beta"},{"id":"alpha"},{"id":"model-9"},{"id":"ALPHA"},{"name":"x"},{"id":3}]})"));
+    LLMEndpoint endpoint = endpointAt(server, LLMProviderID::deepSeek, QStringLiteral("/v1/chat/completions"), QString());
+    const QStringList ids = test::await(LLMClient{endpoint}.listModels());
+    ASSERT_EQ(ids.size(), 5);
+    EXPECT_EQ(ids.mid(2), (QStringList{QStringLiteral("Beta"), QStringLiteral("model-9"), QStringLiteral("model-10")}));
+    EXPECT_TRUE(ids.mid(0, 2).contains(QStringLiteral("alpha")) && ids.mid(0, 2).contains(QStringLiteral("ALPHA")));
+    const HttpRequest request = server.requests().value(0);
+    EXPECT_EQ(request.method, "GET");
+    EXPECT_EQ(request.path, QStringLiteral("/v1/models"));
+    EXPECT_EQ(request.header("authorization"), "Bearer sk-test");
+    EXPECT_EQ(request.header("content-type"), "");
+}
+
+TEST(LLMModelList, QueriesAndShapesFollowTheFormat)
+{
+    LoopbackServer server;
+    server.route(QStringLiteral("/v1/models"), [](const HttpRequest &request) {
+        if (request.path.endsWith(QLatin1String("?limit=1000")))
+            return HttpResponse::json(R"({"data":[{"id":"claude-b"},{"id":"claude-a"}]})");
+        return HttpResponse::json(R"({"data":[{"id":"sf"}]})");
+    });
+    server.route(QStringLiteral("/v1beta/models"), HttpResponse::json(
+        R"({"models":[{"name":"models/gemini-3.8-flash","supportedGenerationMethods":["generateContent","countTokens"]},)"
+        R"({"name":"models/embedding","supportedGenerationMethods":["embedContent"]},{"name":"models/bare"}]})"));
+
+    EXPECT_EQ(test::await(LLMClient{endpointAt(server, LLMProviderID::anthropic, QStringLiteral("/v1"), {})}.listModels()),
+              (QStringList{QStringLiteral("claude-a"), QStringLiteral("claude-b")}));
+    EXPECT_EQ(test::await(LLMClient{endpointAt(server, LLMProviderID::siliconFlow, QStringLiteral("/v1"), {})}.listModels()),
+              QStringList{QStringLiteral("sf")});
+    EXPECT_EQ(test::await(LLMClient{endpointAt(server, LLMProviderID::gemini, QStringLiteral("/v1beta"), {})}.listModels()),
+              QStringList{QStringLiteral("gemini-3.8-flash")});
+    const QList<HttpRequest> requests = server.requests();
+    ASSERT_EQ(requests.size(), 3);
+    EXPECT_EQ(requests[0].path, QStringLiteral("/v1/models?limit=1000"));
+    EXPECT_EQ(requests[0].header("anthropic-version"), "2023-06-01");
+    EXPECT_EQ(requests[1].path, QStringLiteral("/v1/models?type=text&sub_type=chat"));
+    EXPECT_EQ(requests[2].path, QStringLiteral("/v1beta/models?pageSize=1000"));
+}
+
+TEST(LLMModelList, MissingListIsEmptyNotAFailure)
+{
+    LoopbackServer server;
+    server.route(QStringLiteral("/v1/models"), HttpResponse::json(R"({"data":[{"id":"a"},"stray"]})"));
+    EXPECT_TRUE(test::await(LLMClient{endpointAt(server, LLMProviderID::custom, QStringLiteral("/v1"), {})}.listModels()).isEmpty());
+}
+
+} // namespace

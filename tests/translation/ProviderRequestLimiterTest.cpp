@@ -1,0 +1,153 @@
+#include "translation/ProviderRequestLimiter.h"
+
+#include "async/Sleep.h"
+#include "support/TestTask.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+using namespace pelko;
+
+namespace {
+
+using Slot = ProviderRequestLimiter::Slot;
+
+// Starts an acquire that records its slot when it gets one.
+struct Caller {
+    std::optional<Slot> slot;
+    bool cancelled = false;
+};
+
+Task<> take(ProviderRequestLimiter &limiter, LLMProviderID provider, int limit, std::shared_ptr<Caller> caller,
+            CancelToken token = {})
+{
+    try {
+        caller->slot.emplace(co_await limiter.acquire(provider, limit, token));
+    } catch (const CancelledError &) {
+        caller->cancelled = true;
+    }
+}
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+std::vector<std::shared_ptr<Caller>> start(ProviderRequestLimiter &limiter, LLMProviderID provider, int limit, int count)
+{
+    std::vector<std::shared_ptr<Caller>> callers;
+    for (int i = 0; i < count; ++i) {
+        callers.push_back(std::make_shared<Caller>());
+        take(limiter, provider, limit, callers.back());
+    }
+    settle();
+    return callers;
+}
+
+int holding(const std::vector<std::shared_ptr<Caller>> &callers)
+{
+    int count = 0;
+    for (const auto &caller : callers)
+        count += caller->slot && caller->slot->isHeld();
+    return count;
+}
+
+TEST(ProviderRequestLimiter, WaitersProceedInArrivalOrderAsSlotsFree)
+{
+    ProviderRequestLimiter limiter;
+    auto callers = start(limiter, LLMProviderID::deepSeek, 3, 5);
+    EXPECT_EQ(holding(callers), 3);
+    EXPECT_EQ(limiter.waiterCount(LLMProviderID::deepSeek), 2);
+
+    callers[1]->slot->release();
+    settle();
+    EXPECT_TRUE(callers[3]->slot.has_value());
+    EXPECT_FALSE(callers[4]->slot.has_value());
+    EXPECT_EQ(limiter.inFlight(LLMProviderID::deepSeek), 3);
+
+    for (auto &caller : callers) {
+        if (caller->slot)
+            caller->slot->release();
+        settle();
+    }
+    for (auto &caller : callers) {
+        if (caller->slot)
+            caller->slot->release();
+    }
+    EXPECT_EQ(limiter.inFlight(LLMProviderID::deepSeek), 0);
+    EXPECT_EQ(limiter.waiterCount(LLMProviderID::deepSeek), 0);
+}
+
+TEST(ProviderRequestLimiter, LimitBelowOneActsAsOneAndProvidersAreIndependent)
+{
+    ProviderRequestLimiter limiter;
+    auto zero = start(limiter, LLMProviderID::openAI, 0, 2);
+    auto negative = start(limiter, LLMProviderID::gemini, -4, 1);
+    EXPECT_EQ(holding(zero), 1);
+    EXPECT_EQ(limiter.limit(LLMProviderID::openAI), 1);
+    EXPECT_EQ(holding(negative), 1);
+}
+
+TEST(ProviderRequestLimiter, RaisedLimitAdmitsTheNewCallerFirst)
+{
+    ProviderRequestLimiter limiter;
+    auto early = start(limiter, LLMProviderID::qwen, 3, 5);
+    auto raiser = start(limiter, LLMProviderID::qwen, 5, 1);
+    EXPECT_EQ(holding(raiser), 1);
+    EXPECT_FALSE(early[3]->slot.has_value());
+
+    early[0]->slot->release();
+    settle();
+    // Four in flight under a limit of 5: both waiters may go.
+    EXPECT_TRUE(early[3]->slot.has_value());
+    EXPECT_TRUE(early[4]->slot.has_value());
+    EXPECT_EQ(limiter.inFlight(LLMProviderID::qwen), 5);
+}
+
+TEST(ProviderRequestLimiter, CancelledWaiterLeavesTheQueue)
+{
+    ProviderRequestLimiter limiter;
+    auto holder = start(limiter, LLMProviderID::mistral, 1, 1);
+    CancelSource source;
+    auto waiter = std::make_shared<Caller>();
+    take(limiter, LLMProviderID::mistral, 1, waiter, source.token());
+    auto next = start(limiter, LLMProviderID::mistral, 1, 1);
+    EXPECT_EQ(limiter.waiterCount(LLMProviderID::mistral), 2);
+
+    source.cancel();
+    settle();
+    EXPECT_TRUE(waiter->cancelled);
+    EXPECT_EQ(limiter.waiterCount(LLMProviderID::mistral), 1);
+
+    holder[0]->slot->release();
+    settle();
+    EXPECT_FALSE(waiter->slot.has_value());
+    EXPECT_TRUE(next[0]->slot.has_value());
+    EXPECT_EQ(limiter.inFlight(LLMProviderID::mistral), 1);
+}
+
+TEST(ProviderRequestLimiter, UnmatchedReleaseNeverGoesBelowZero)
+{
+    ProviderRequestLimiter limiter;
+    limiter.release(LLMProviderID::groq);
+    EXPECT_EQ(limiter.inFlight(LLMProviderID::groq), 0);
+    auto callers = start(limiter, LLMProviderID::groq, 1, 2);
+    EXPECT_EQ(holding(callers), 1);
+}
+
+TEST(ProviderRequestLimiter, SlotOutlivingTheLimiterIsHarmless)
+{
+    std::optional<Slot> slot;
+    {
+        ProviderRequestLimiter limiter;
+        slot.emplace(test::await(limiter.acquire(LLMProviderID::custom, 1)));
+    }
+    slot->release();
+    EXPECT_FALSE(slot->isHeld());
+}
+
+} // namespace

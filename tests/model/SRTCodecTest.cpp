@@ -79,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(Forms, SRTCodecTime, ::testing::Values(
     TimeCase{"00:00:inf", std::nullopt},
     TimeCase{"nan:00", std::nullopt},
     TimeCase{"00:1e300", std::nullopt},
-    TimeCase{"00:9e15,5", std::nullopt},
+    TimeCase{"00:00:9.1e15", std::nullopt},
+    TimeCase{"00:00:8e15", 8e15},
     TimeCase{"2600000000000:00:00", std::nullopt},
     TimeCase{"00:1e3", 1000.0}));
 

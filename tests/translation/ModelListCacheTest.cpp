@@ -1,0 +1,63 @@
+#include "translation/ModelListCache.h"
+
+#include "translation/Sha256Hex.h"
+
+#include <QMap>
+#include <QTimeZone>
+#include <gtest/gtest.h>
+
+using namespace pelko;
+
+namespace {
+
+// The two members of the user-defaults store the cache uses.
+struct FakeDefaults {
+    QMap<QString, QByteArray> values;
+    std::optional<QByteArray> data(const QString &key) const
+    {
+        return values.contains(key) ? std::optional<QByteArray>(values.value(key)) : std::nullopt;
+    }
+    void setData(const QString &key, const QByteArray &data) { values.insert(key, data); }
+};
+
+TEST(ModelListCache, StoresUnderTheProviderKeyAndReadsBackWithItsSignature)
+{
+    FakeDefaults defaults;
+    const QString key = ModelListCache::listKey(LLMProviderID::deepSeek, QStringLiteral("https://x/v1"), QStringLiteral("k"),
+                                                {CustomHeader{QUuid::createUuid(), QStringLiteral("A"), QStringLiteral("1")}});
+    ModelListCache::store(LLMProviderID::deepSeek, key, {QStringLiteral("a"), QStringLiteral("b")}, defaults);
+    ASSERT_TRUE(defaults.values.contains(QStringLiteral("modelList.deepseek")));
+
+    const auto cached = ModelListCache::load(LLMProviderID::deepSeek, key, defaults);
+    ASSERT_TRUE(cached);
+    EXPECT_EQ(cached->ids, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_FALSE(cached->isStale);
+
+    const QString otherKey = ModelListCache::listKey(LLMProviderID::deepSeek, QStringLiteral("https://x/v1"), QStringLiteral("k2"), {});
+    EXPECT_FALSE(ModelListCache::load(LLMProviderID::deepSeek, otherKey, defaults));
+    EXPECT_FALSE(ModelListCache::load(LLMProviderID::openAI, key, defaults));
+    defaults.setData(QStringLiteral("modelList.deepseek"), "not json");
+    EXPECT_FALSE(ModelListCache::load(LLMProviderID::deepSeek, key, defaults));
+}
+
+TEST(ModelListCache, ADayOldListIsFreshOneSecondMoreIsStale)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QByteArray data = ModelListCache::entryFor(QStringLiteral("key"), {QStringLiteral("m")}, now.addSecs(-86400));
+    EXPECT_FALSE(ModelListCache::read(data, QStringLiteral("key"), now)->isStale);
+    EXPECT_TRUE(ModelListCache::read(data, QStringLiteral("key"), now.addSecs(1))->isStale);
+    EXPECT_EQ(ModelListCache::read(data, QStringLiteral("key"), now.addSecs(1))->ids, QStringList{QStringLiteral("m")});
+}
+
+TEST(ModelListCache, DatesCountSecondsFrom2001)
+{
+    const QDateTime at(QDate(2001, 1, 2), QTime(0, 0, 1, 500), QTimeZone::utc());
+    const QByteArray data = ModelListCache::encode({QStringLiteral("s"), at, {}});
+    EXPECT_EQ(data, R"({"fetchedAt":86401.5,"ids":[],"signature":"s"})");
+    EXPECT_EQ(ModelListCache::decode(data)->fetchedAt, at);
+    EXPECT_FALSE(ModelListCache::decode(R"({"fetchedAt":1,"ids":[3],"signature":"s"})"));
+    EXPECT_FALSE(ModelListCache::decode(R"({"ids":[],"signature":"s"})"));
+    EXPECT_EQ(sha256Hex(QStringLiteral("abc")), QStringLiteral("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
+}
+
+} // namespace

@@ -28,8 +28,12 @@ LLMClientError::LLMClientError(Kind kind, int status, QString body, QString mess
 
 LLMClientError LLMClientError::http(int status, QString body)
 {
+    QString start = body.left(300);
+    // Never cut a character in half.
+    if (start.size() == 300 && start.back().isHighSurrogate())
+        start.chop(1);
     const QString message = QCoreApplication::translate("Subtitles", "接口返回 HTTP %1：%2")
-                                .arg(QString::number(status), body.left(300));
+                                .arg(QString::number(status), start);
     return LLMClientError(Kind::http, status, std::move(body), message, httpReasonCode(status));
 }
 

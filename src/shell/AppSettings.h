@@ -55,7 +55,7 @@ class AppSettings : public QObject {
     Q_PROPERTY(bool cinemaAutoFullScreen READ cinemaAutoFullScreen WRITE setCinemaAutoFullScreen NOTIFY cinemaAutoFullScreenChanged)
     Q_PROPERTY(float playbackSpeed READ playbackSpeed WRITE setPlaybackSpeed NOTIFY playbackSpeedChanged)
     Q_PROPERTY(pelko::VideoEncoder exportEncoder READ exportEncoder WRITE setExportEncoder NOTIFY exportEncoderChanged)
-    Q_PROPERTY(pelko::VideoImportMode importMode READ importMode WRITE setImportMode NOTIFY importModeChanged)
+    Q_PROPERTY(pelko::StoredChoices::VideoImportMode importMode READ importMode WRITE setImportMode NOTIFY importModeChanged)
     Q_PROPERTY(pelko::SubtitleDelivery studioSubtitleDelivery READ studioSubtitleDelivery WRITE setStudioSubtitleDelivery NOTIFY studioSubtitleDeliveryChanged)
     Q_PROPERTY(pelko::ExportQuality studioExportQuality READ studioExportQuality WRITE setStudioExportQuality NOTIFY studioExportQualityChanged)
     Q_PROPERTY(bool studioExportsFCPXML READ studioExportsFCPXML WRITE setStudioExportsFCPXML NOTIFY studioExportsFCPXMLChanged)
@@ -123,7 +123,7 @@ public:
     bool cinemaAutoFullScreen() const { return m_cinemaAutoFullScreen; }
     float playbackSpeed() const { return m_playbackSpeed; }
     VideoEncoder exportEncoder() const { return m_exportEncoder; }
-    VideoImportMode importMode() const { return m_importMode; }
+    StoredChoices::VideoImportMode importMode() const { return m_importMode; }
     SubtitleDelivery studioSubtitleDelivery() const { return m_studioSubtitleDelivery; }
     ExportQuality studioExportQuality() const { return m_studioExportQuality; }
     bool studioExportsFCPXML() const { return m_studioExportsFCPXML; }
@@ -160,7 +160,7 @@ public:
     void setCinemaAutoFullScreen(bool value);
     void setPlaybackSpeed(float value); // written unchanged; only listed speeds survive a load
     void setExportEncoder(VideoEncoder value);
-    void setImportMode(VideoImportMode value);
+    void setImportMode(StoredChoices::VideoImportMode value);
     void setStudioSubtitleDelivery(SubtitleDelivery value);
     void setStudioExportQuality(ExportQuality value);
     void setStudioExportsFCPXML(bool value);
@@ -219,6 +219,11 @@ public:
     void migrateLegacyProvider();
     void migrateTranslationPace();
 
+    // The interface language kept in "AppleLanguages": absent or unreadable is `system`; the
+    // first code selects a language by exact match or as a prefix followed by "-".
+    static AppLanguage readAppLanguage(const UserDefaults &defaults);
+    static void persistAppLanguage(UserDefaults &defaults, AppLanguage language);
+
     // Every persisted property as it is read, keyed by its user-defaults key.
     QJsonObject persistedValues() const;
     // Assigns one persisted property from its JSON form; throws AppError for an unknown key
@@ -273,7 +278,6 @@ private:
     void loadProviderSettings();
     QString readTranslationPrompt() const;
     void computeFirstRunProviders();
-    void writeSecret(const QString &name, const std::optional<QString> &value);
 
     UserDefaults &m_defaults;
     KeychainStore &m_keychain;
@@ -314,7 +318,7 @@ private:
     bool m_cinemaAutoFullScreen = false;
     float m_playbackSpeed = 1.0f;
     VideoEncoder m_exportEncoder = VideoEncoder::videoToolbox;
-    VideoImportMode m_importMode = VideoImportMode::copy;
+    StoredChoices::VideoImportMode m_importMode = StoredChoices::VideoImportMode::copy;
     SubtitleDelivery m_studioSubtitleDelivery = SubtitleDelivery::burnIn;
     ExportQuality m_studioExportQuality = ExportQuality::p1080;
     bool m_studioExportsFCPXML = false;

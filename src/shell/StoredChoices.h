@@ -22,7 +22,8 @@ Q_ENUM_NS(DownloadQuality)
 enum class DownloadPlayback { save, online };
 Q_ENUM_NS(DownloadPlayback)
 
-// How a local video enters the library.
+// How a local video enters the library, as the setting "importMode" keeps it. Not brought
+// into pelko:: because the library area has its own type of that name.
 enum class VideoImportMode { copy, link };
 Q_ENUM_NS(VideoImportMode)
 
@@ -45,18 +46,18 @@ using StoredChoices::DownloadPlayback;
 using StoredChoices::DownloadQuality;
 using StoredChoices::ExportQuality;
 using StoredChoices::SubtitleDelivery;
-using StoredChoices::VideoImportMode;
+
 
 QString rawValue(DownloadQuality value);
 QString rawValue(DownloadPlayback value);
-QString rawValue(VideoImportMode value);
+QString rawValue(StoredChoices::VideoImportMode value);
 QString rawValue(SubtitleDelivery value);
 QString rawValue(ExportQuality value);
 QString rawValue(ClipAmount value);
 
 std::optional<DownloadQuality> parseDownloadQuality(const QString &text);
 std::optional<DownloadPlayback> parseDownloadPlayback(const QString &text);
-std::optional<VideoImportMode> parseVideoImportMode(const QString &text);
+std::optional<StoredChoices::VideoImportMode> parseVideoImportMode(const QString &text);
 std::optional<SubtitleDelivery> parseSubtitleDelivery(const QString &text);
 std::optional<ExportQuality> parseExportQuality(const QString &text);
 std::optional<ClipAmount> parseClipAmount(const QString &text);

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+
+namespace pelko {
+
+class AppNavigation;
+class AppSettings;
+class AppUpdater;
+class KeychainStore;
+class UsageEvents;
+class UserDefaults;
+
+// The root container of the running program: created once, it creates every long-lived
+// service in the fixed start-up order, wires the hooks between them and keeps them until the
+// process ends. Services of areas not built yet have their place in the order (see
+// plannedOrder) and join it with one line in the constructor. Main thread only.
+class AppEnvironment : public QObject {
+    Q_OBJECT
+
+public:
+    // `usage` may be null (events go nowhere).
+    AppEnvironment(UserDefaults &defaults, KeychainStore &keychain, UsageEvents *usage = nullptr,
+                   QObject *parent = nullptr);
+    ~AppEnvironment() override;
+
+    AppSettings &settings() const { return *m_settings; }
+    AppNavigation &navigation() const { return *m_navigation; }
+    AppUpdater &updater() const { return *m_updater; }
+    UsageEvents &usage() const { return *m_usage; }
+
+    // Every step of the start-up, in order.
+    static const QStringList &plannedOrder();
+    // The steps that ran, in the order they ran.
+    const QStringList &startupOrder() const { return m_startupOrder; }
+
+    // The views reach the services through these objects (settings, navigation, updater and,
+    // as they join, library, tools, models, pipeline, sync and browser).
+    QVariantMap viewObjects() const;
+
+private:
+    // Runs one start-up step; it counts as run when `create` made its service.
+    void step(const char *name, const std::function<bool()> &create);
+
+    AppSettings *m_settings = nullptr;
+    AppNavigation *m_navigation = nullptr;
+    AppUpdater *m_updater = nullptr;
+    UsageEvents *m_usage = nullptr;
+    QStringList m_startupOrder;
+};
+
+} // namespace pelko

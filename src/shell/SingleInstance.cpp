@@ -1,0 +1,104 @@
+#include "shell/SingleInstance.h"
+
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QPointer>
+
+#include <unistd.h>
+
+namespace pelko {
+namespace {
+
+constexpr qint64 maximumMessageBytes = 64 * 1024;
+
+} // namespace
+
+SingleInstance::SingleInstance(QString socketName, QObject *parent)
+    : QObject(parent), m_socketName(std::move(socketName))
+{
+}
+
+SingleInstance::~SingleInstance() = default;
+
+QString SingleInstance::defaultSocketName()
+{
+    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QDir::tempPath();
+    return folder + QStringLiteral("/pelko-") + QString::number(::getuid()) + QStringLiteral(".socket");
+}
+
+QStringList SingleInstance::schemeURLs(const QStringList &arguments)
+{
+    QStringList urls;
+    for (const QString &argument : arguments) {
+        if (argument.startsWith(QLatin1String("pelko:"), Qt::CaseInsensitive))
+            urls.append(argument);
+    }
+    return urls;
+}
+
+bool SingleInstance::handOff(const QStringList &urls, int timeoutMs) const
+{
+    QLocalSocket socket;
+    socket.connectToServer(m_socketName);
+    if (!socket.waitForConnected(timeoutMs))
+        return false;
+    socket.write((urls.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    if (!socket.waitForBytesWritten(timeoutMs))
+        return false;
+    socket.disconnectFromServer();
+    if (socket.state() != QLocalSocket::UnconnectedState)
+        socket.waitForDisconnected(timeoutMs);
+    return true;
+}
+
+bool SingleInstance::listen()
+{
+    if (m_server)
+        return true;
+    auto *server = new QLocalServer(this);
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(m_socketName)) {
+        // A socket left by a crashed instance: nobody answers on it, so it can be replaced.
+        QLocalSocket probe;
+        probe.connectToServer(m_socketName);
+        if (probe.waitForConnected(300)) {
+            delete server;
+            return false;
+        }
+        QLocalServer::removeServer(m_socketName);
+        if (!server->listen(m_socketName)) {
+            delete server;
+            return false;
+        }
+    }
+    m_server = server;
+    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::acceptConnection);
+    return true;
+}
+
+void SingleInstance::acceptConnection()
+{
+    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        auto buffer = std::make_shared<QByteArray>();
+        QPointer<SingleInstance> self(this);
+        connect(socket, &QLocalSocket::readyRead, socket, [socket, buffer] {
+            buffer->append(socket->readAll());
+            if (buffer->size() > maximumMessageBytes)
+                socket->abort();
+        });
+        connect(socket, &QLocalSocket::disconnected, socket, [socket, buffer, self] {
+            buffer->append(socket->readAll());
+            socket->deleteLater();
+            if (!self || buffer->size() > maximumMessageBytes)
+                return;
+            const QStringList urls = schemeURLs(QString::fromUtf8(*buffer).split(QLatin1Char('\n'), Qt::SkipEmptyParts));
+            if (!urls.isEmpty())
+                emit self->urlsReceived(urls);
+        });
+    }
+}
+
+} // namespace pelko

@@ -1,0 +1,63 @@
+#include "SettingsFixture.h"
+
+#include "shell/AppEnvironment.h"
+#include "shell/AppNavigation.h"
+#include "shell/AppUpdater.h"
+
+using namespace pelko;
+using namespace pelko::test;
+
+namespace {
+
+// Notes when analytics starts, so the order of settings and usage shows.
+class StartRecorder : public RecordingUsage {
+public:
+    QList<bool> starts;
+    void start(bool sharesUsageData) override { starts.append(sharesUsageData); }
+};
+
+} // namespace
+
+TEST_F(SettingsTest, EnvironmentCreatesServicesInTheStartUpOrder)
+{
+    seed(R"({"sharesUsageData": false})");
+    StartRecorder recorder;
+    AppEnvironment environment(*defaults, keychain, &recorder);
+
+    // Every step that ran appears in the planned order, and the built ones are there.
+    const QStringList &ran = environment.startupOrder();
+    qsizetype at = 0;
+    for (const QString &step : ran) {
+        const qsizetype found = AppEnvironment::plannedOrder().indexOf(step, at);
+        ASSERT_GE(found, 0) << step.toStdString() << " out of order in " << ran.join(",").toStdString();
+        at = found + 1;
+    }
+    EXPECT_EQ(ran.mid(0, 4), (QStringList{"navigation", "updater", "settings", "usageAnalytics"}));
+    EXPECT_EQ(AppEnvironment::plannedOrder().first(), "browserCookies");
+    EXPECT_EQ(AppEnvironment::plannedOrder().last(), "launchEvent");
+
+    // Analytics started with the setting that had been read before it.
+    EXPECT_EQ(recorder.starts, QList<bool>{false});
+    EXPECT_EQ(environment.navigation().sidebar(), SidebarItem::library());
+    EXPECT_FALSE(environment.updater().canCheckForUpdates());
+    EXPECT_EQ(environment.viewObjects().value("settings").value<QObject *>(), &environment.settings());
+}
+
+TEST(AppUpdater, StaysOffWithoutASigningKey)
+{
+    AppUpdater updater;
+    EXPECT_FALSE(AppUpdater::isConfigured());
+    EXPECT_FALSE(updater.isStarted());
+    EXPECT_FALSE(updater.canCheckForUpdates());
+    QSignalSpy checks(&updater, &AppUpdater::checkRequested);
+    updater.checkForUpdates();
+    EXPECT_EQ(checks.count(), 0);
+
+    QSignalSpy automatic(&updater, &AppUpdater::automaticallyChecksForUpdatesChanged);
+    updater.setAutomaticallyChecksForUpdates(false);
+    updater.setAutomaticallyChecksForUpdates(true);
+    EXPECT_EQ(automatic.count(), 1);
+
+    AppUpdater configured(QStringLiteral("a-key"));
+    EXPECT_TRUE(configured.canCheckForUpdates());
+}

@@ -1,0 +1,152 @@
+#include "SettingsFixture.h"
+
+#include "translation/LLMProviderPreset.h"
+
+#include <QJsonArray>
+
+using namespace pelko;
+using namespace pelko::test;
+
+TEST_F(SettingsTest, ConcurrencyIsClampedAndDefaultsByKeyNeed)
+{
+    seed(R"({"translationProviderOptions": "{\"openai\":{\"maxConcurrency\":0},\"gemini\":{\"maxConcurrency\":100},\"groq\":{\"maxConcurrency\":7}}"})");
+    const auto settings = load();
+    EXPECT_EQ(settings->maxConcurrencyForProvider(LLMProviderID::openAI), 1);
+    EXPECT_EQ(settings->maxConcurrencyForProvider(LLMProviderID::gemini), 32);
+    EXPECT_EQ(settings->maxConcurrencyForProvider(LLMProviderID::groq), 7);
+    EXPECT_EQ(settings->maxConcurrencyForProvider(LLMProviderID::anthropic), 3);
+    EXPECT_EQ(settings->maxConcurrencyForProvider(LLMProviderID::custom), 3);
+    EXPECT_EQ(settings->maxConcurrencyForProvider(LLMProviderID::ollama), 1);
+    EXPECT_EQ(settings->maxConcurrencyForProvider(LLMProviderID::lmStudio), 1);
+}
+
+TEST_F(SettingsTest, ReasoningFallsBackToOffThenAutomatic)
+{
+    seed(R"({"translationProviderOptions": "{\"moonshot\":{\"reasoning\":\"low\"},\"anthropic\":{\"reasoning\":\"off\"},\"deepseek\":{\"reasoning\":\"high\"}}"})");
+    const auto settings = load();
+    EXPECT_EQ(settings->reasoningForProvider(LLMProviderID::moonshot), ReasoningLevel::off);
+    EXPECT_EQ(settings->reasoningForProvider(LLMProviderID::anthropic), ReasoningLevel::automatic);
+    EXPECT_EQ(settings->reasoningForProvider(LLMProviderID::deepSeek), ReasoningLevel::high);
+}
+
+TEST_F(SettingsTest, AnUnknownReasoningTextDropsTheWholeOptionsDocument)
+{
+    seed(R"({"translationProviderOptions": "{\"openai\":{\"model\":\"m\"},\"xai\":{\"reasoning\":\"turbo\"}}"})");
+    const auto settings = load();
+    EXPECT_TRUE(settings->providerOptions().empty());
+    EXPECT_EQ(settings->modelForProvider(LLMProviderID::openAI), "gpt-6-luna");
+    EXPECT_EQ(settings->baseURLForProvider(LLMProviderID::qwen),
+              LLMProviderPreset::byID(LLMProviderID::qwen).regions.first().baseURL);
+}
+
+TEST_F(SettingsTest, FirstRunEnablesProvidersThatAlreadyHaveKeys)
+{
+    keychain.set(QString("sk-deep"), "translation-api-key.deepseek");
+    const auto settings = load();
+    EXPECT_EQ(settings->enabledProviders(), AppSettings::ProviderSet{LLMProviderID::deepSeek});
+    EXPECT_EQ(stored()["enabledProviders"].toArray(), QJsonArray{"deepseek"});
+    EXPECT_EQ(settings->activeTranslationProvider(), LLMProviderID::deepSeek);
+    EXPECT_TRUE(usage.events.isEmpty());
+}
+
+TEST_F(SettingsTest, AnExistingEmptyEnabledListStays)
+{
+    keychain.set(QString("sk-deep"), "translation-api-key.deepseek");
+    seed(R"({"enabledProviders": []})");
+    EXPECT_TRUE(load()->enabledProviders().empty());
+}
+
+TEST_F(SettingsTest, BecomingReadyIsRecordedWithWhetherItWasTheFirst)
+{
+    seed(R"({"enabledProviders": ["deepseek", "openai", "unknown"]})");
+    const auto settings = load();
+    EXPECT_EQ(settings->enabledProviders().size(), 2u);
+    settings->setAPIKey("sk-1", LLMProviderID::openAI);
+    ASSERT_EQ(usage.events.size(), 1);
+    EXPECT_EQ(usage.events[0].first, "translation_service_ready");
+    EXPECT_EQ(usage.events[0].second["provider"].toString(), "openai");
+    EXPECT_EQ(usage.events[0].second["model"].toString(), "gpt-6-luna");
+    EXPECT_TRUE(usage.events[0].second["is_first"].toBool());
+    settings->setAPIKey("sk-2", LLMProviderID::deepSeek);
+    ASSERT_EQ(usage.events.size(), 2);
+    EXPECT_FALSE(usage.events[1].second["is_first"].toBool());
+    EXPECT_EQ(keychain.get("translation-api-key.deepseek"), QString("sk-2"));
+
+    const int registrations = usage.registrations;
+    settings->setHeaders({CustomHeader{QUuid::createUuid(), "X-A", "1"}}, LLMProviderID::openAI);
+    EXPECT_EQ(usage.events.size(), 2);
+    EXPECT_EQ(usage.registrations, registrations);
+}
+
+TEST_F(SettingsTest, AKeyOfOnlySpacesIsNotReady)
+{
+    seed(R"({"enabledProviders": ["openai"]})");
+    const auto settings = load();
+    settings->setAPIKey("   ", LLMProviderID::openAI);
+    EXPECT_FALSE(settings->isProviderReady(LLMProviderID::openAI));
+    EXPECT_TRUE(usage.events.isEmpty());
+}
+
+TEST_F(SettingsTest, AnEmptyKeyOrHeaderListRemovesTheItem)
+{
+    const auto settings = load();
+    settings->setAPIKey("sk", LLMProviderID::groq);
+    settings->setHeaders({CustomHeader{QUuid::createUuid(), "X-A", "1"}}, LLMProviderID::groq);
+    ASSERT_TRUE(keychain.get("translation-headers.groq"));
+    settings->setAPIKey("", LLMProviderID::groq);
+    settings->setHeaders({}, LLMProviderID::groq);
+    EXPECT_FALSE(keychain.get("translation-api-key.groq"));
+    EXPECT_FALSE(keychain.get("translation-headers.groq"));
+    EXPECT_EQ(settings->apiKeyForProvider(LLMProviderID::groq), "");
+}
+
+TEST_F(SettingsTest, HeadersRoundTripThroughTheKeychainAndBadItemsStay)
+{
+    const QList<CustomHeader> headers = {{QUuid::createUuid(), "X-Org", "团队 🎬"}};
+    load()->setHeaders(headers, LLMProviderID::openRouter);
+    keychain.set(QString("not json"), "translation-headers.mistral");
+    const auto reloaded = load();
+    EXPECT_EQ(reloaded->headersForProvider(LLMProviderID::openRouter), headers);
+    EXPECT_TRUE(reloaded->headersForProvider(LLMProviderID::mistral).isEmpty());
+    EXPECT_EQ(keychain.get("translation-headers.mistral"), QString("not json"));
+}
+
+TEST_F(SettingsTest, RefusedKeychainWritesReachTheCallerAndKeepTheKeyForThisRun)
+{
+    seed(R"({"enabledProviders": ["openai"]})");
+    const auto settings = load();
+    keychain.setFailsWrites(true);
+    EXPECT_THROW(settings->setAPIKey("sk-live", LLMProviderID::openAI), KeychainError);
+    EXPECT_EQ(settings->apiKeyForProvider(LLMProviderID::openAI), "sk-live");
+    EXPECT_TRUE(settings->isProviderReady(LLMProviderID::openAI));
+    EXPECT_THROW(settings->setHeaders({CustomHeader{QUuid::createUuid(), "A", "b"}}, LLMProviderID::openAI),
+                 KeychainError);
+}
+
+TEST_F(SettingsTest, OptionsUpsertWritesTheDocumentAndReloads)
+{
+    const auto settings = load();
+    QSignalSpy changed(settings.get(), &AppSettings::providerOptionsChanged);
+    settings->setMaxConcurrencyForProvider(4, LLMProviderID::deepSeek);
+    settings->setReasoningForProvider(ReasoningLevel::off, LLMProviderID::deepSeek);
+    EXPECT_EQ(changed.count(), 2);
+    const QJsonObject document = QJsonDocument::fromJson(stored()["translationProviderOptions"].toString().toUtf8()).object();
+    EXPECT_EQ(document, (QJsonObject{{"deepseek", QJsonObject{{"maxConcurrency", 4}, {"reasoning", "off"}}}}));
+    const auto reloaded = load();
+    EXPECT_EQ(reloaded->optionsForProvider(LLMProviderID::deepSeek).maxConcurrency, 4);
+}
+
+TEST_F(SettingsTest, ActiveProviderAndClipFinderChoice)
+{
+    seed(R"({"enabledProviders": ["ollama", "anthropic"], "translationProvider": "openai"})");
+    const auto settings = load();
+    // openai is not enabled and nothing is ready (Ollama suggests no model): the first enabled.
+    EXPECT_EQ(settings->activeTranslationProvider(), LLMProviderID::anthropic);
+    EXPECT_FALSE(settings->clipFinderChoice());
+    settings->setModelForProvider("qwen3", LLMProviderID::ollama);
+    EXPECT_EQ(settings->activeTranslationProvider(), LLMProviderID::ollama);
+    EXPECT_EQ(settings->clipFinderChoice(), (AppSettings::ClipFinderChoice{LLMProviderID::ollama, "qwen3"}));
+    settings->setClipFinderChoice(AppSettings::ClipFinderChoice{LLMProviderID::ollama, "llama4"});
+    EXPECT_EQ(stored()["clipFinderProvider"].toString(), "ollama");
+    EXPECT_EQ(settings->clipFinderChoice()->model, "llama4");
+}

@@ -1,0 +1,126 @@
+// Settings enumerations, cookie browsers, the interface language, the relaunch and the
+// machine facts.
+#include "shell/CookieBrowserAccess.h"
+#include "shell/InterfaceLanguage.h"
+#include "shell/MachineFacts.h"
+#include "shell/Relaunch.h"
+#include "shell/SettingsEnumerations.h"
+#include "shell/StoredChoices.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+using namespace pelko;
+
+TEST(SettingsEnumerations, RawValuesAreExactAndOrdered)
+{
+    EXPECT_EQ(parseCookieBrowser(""), CookieBrowser::none);
+    EXPECT_EQ(parseAppLanguage(""), AppLanguage::system);
+    EXPECT_FALSE(parseSubtitleSize(""));
+    EXPECT_FALSE(parseDownloadSubtitlePlan(""));
+    EXPECT_FALSE(parseVideoEncoder(""));
+    EXPECT_FALSE(parseCookieBrowser("Safari"));
+    EXPECT_FALSE(parseVideoEncoder("X264"));
+    EXPECT_EQ(allCookieBrowsers().size(), 9);
+    EXPECT_EQ(allCookieBrowsers().last(), CookieBrowser::opera);
+    for (AppLanguage language : allAppLanguages())
+        EXPECT_EQ(parseAppLanguage(rawValue(language)), language);
+    EXPECT_EQ(parseClipAmount("many"), ClipAmount::many);
+    EXPECT_EQ(rawValue(StoredChoices::VideoImportMode::link), "link");
+    EXPECT_EQ(ffmpegVideoArguments(VideoEncoder::x264),
+              (QStringList{"-c:v", "libx264", "-preset", "medium", "-crf", "20"}));
+    EXPECT_EQ(cookieBrowserDisplayName(CookieBrowser::none), "不使用");
+    EXPECT_EQ(subtitleSizeLabel(SubtitleSize::large), "大");
+}
+
+TEST(SettingsEnumerations, PlanSwitchesEditThePlan)
+{
+    using P = DownloadSubtitlePlan;
+    EXPECT_EQ(withRecognition(P::translated, false), P::none);
+    EXPECT_EQ(withRecognition(P::none, true), P::original);
+    EXPECT_EQ(withRecognition(P::translated, true), P::translated);
+    EXPECT_EQ(withTranslation(P::none, true), P::translated);
+    EXPECT_EQ(withTranslation(P::translated, false), P::original);
+    EXPECT_TRUE(recognizes(P::original));
+    EXPECT_FALSE(translates(P::original));
+}
+
+TEST(CookieBrowserAccess, ListsInstalledProfilesInEnumerationOrder)
+{
+    EXPECT_EQ(CookieBrowserAccess::installed(), QList<CookieBrowser>{CookieBrowser::none});
+    for (CookieBrowser browser : allCookieBrowsers())
+        EXPECT_FALSE(CookieBrowserAccess::needsFullDiskAccess(browser));
+
+    const QString home = QDir::homePath();
+    QDir().mkpath(home + "/.mozilla/firefox");
+    QDir().mkpath(home + "/.config/chromium");
+    QDir().mkpath(home + "/.config");
+    QFile file(home + "/.config/vivaldi"); // a file in place of the folder counts
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    EXPECT_EQ(CookieBrowserAccess::installed(),
+              (QList<CookieBrowser>{CookieBrowser::none, CookieBrowser::chromium, CookieBrowser::firefox,
+                                    CookieBrowser::vivaldi}));
+    EXPECT_FALSE(CookieBrowserAccess::isInstalled(CookieBrowser::safari));
+    EXPECT_TRUE(CookieBrowserAccess::isInstalled(CookieBrowser::none));
+    EXPECT_FALSE(CookieBrowserAccess::needsFullDiskAccess(CookieBrowser::firefox));
+    EXPECT_FALSE(CookieBrowserAccess::needsFullDiskAccess(CookieBrowser::vivaldi));
+}
+
+TEST(CookieBrowserAccess, AnUnreadableProfileNeedsAccess)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every folder";
+    const QString folder = QDir::homePath() + "/.config/google-chrome";
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFile::Permissions());
+    EXPECT_TRUE(CookieBrowserAccess::needsFullDiskAccess(CookieBrowser::chrome));
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_FALSE(CookieBrowserAccess::needsFullDiskAccess(CookieBrowser::chrome));
+}
+
+TEST(InterfaceLanguage, ChosenLanguageWinsElseTheSystemsAmongTheFive)
+{
+    EXPECT_EQ(InterfaceLanguage::candidateCodes(AppLanguage::korean, {"en-US"}), QStringList{"ko"});
+    EXPECT_EQ(InterfaceLanguage::candidateCodes(AppLanguage::system, {"fr-FR", "zh-Hant-TW", "en-GB"}),
+              (QStringList{"zh-Hant", "en"}));
+}
+
+TEST(MachineFacts, DefaultThreadsFollowTheProcessors)
+{
+    EXPECT_EQ(defaultWhisperThreads(std::nullopt, 4), 2);
+    EXPECT_EQ(defaultWhisperThreads(std::nullopt, 2), 1);
+    EXPECT_EQ(defaultWhisperThreads(std::nullopt, 12), 8);
+    EXPECT_EQ(defaultWhisperThreads(10, 12), 10);
+    EXPECT_GE(defaultWhisperThreads(), 1);
+}
+
+TEST(Relaunch, StartsTheProgramOnlyAfterTheOldProcessEnded)
+{
+    // The program path goes in as "$0", so spaces and quotes in it are harmless.
+    const QString folder = pelko::test::TestEnvironment::makeFolder("relaunch dir \"quoted\"");
+    const QString marker = folder + "/started";
+    const QString program = folder + "/fake pelko";
+    QFile script(program);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QString("#!/bin/sh\necho started > '%1'\n").arg(marker).toUtf8());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QProcess old;
+    old.start("sleep", {"0.3"});
+    ASSERT_TRUE(old.waitForStarted());
+    QProcess relaunch;
+    relaunch.start("/bin/sh", relaunchArguments(old.processId(), program));
+    ASSERT_TRUE(relaunch.waitForStarted());
+    EXPECT_FALSE(relaunch.waitForFinished(100));
+    EXPECT_FALSE(QFile::exists(marker));
+    ASSERT_TRUE(old.waitForFinished());
+    ASSERT_TRUE(relaunch.waitForFinished(5000));
+    EXPECT_TRUE(QFile::exists(marker));
+    EXPECT_TRUE(relaunchScript(42).startsWith("while kill -0 42 2>/dev/null;"));
+}

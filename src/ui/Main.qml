@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Pelko.Ui
 
-// The library window, scene "main".
+// The library window, scene "main", with the in-window menu bar.
 ApplicationWindow {
     id: window
     objectName: "main"
@@ -14,6 +14,61 @@ ApplicationWindow {
     visible: true
     color: Darkroom.base
     font.family: Darkroom.uiFontFamily
+
+    required property QtObject settings
+    required property QtObject navigation
+    required property QtObject updater
+    required property QtObject commands
+
+    Connections {
+        target: window.commands
+        function onMainWindowRequested() { window.raise(); window.requestActivate() }
+    }
+
+    menuBar: MenuBar {
+        Menu {
+            title: qsTranslate("App", "文件")
+            Action {
+                text: qsTranslate("App", "设置…")
+                shortcut: "Ctrl+,"
+                onTriggered: window.commands.showSettings()
+            }
+            MenuSeparator {}
+            Action {
+                text: qsTranslate("App", "导入视频…")
+                shortcut: "Ctrl+I"
+                enabled: window.commands.libraryOpen
+            }
+            MenuSeparator {}
+            Action {
+                text: qsTranslate("App", "新建资料库…")
+                shortcut: "Ctrl+Shift+N"
+                enabled: window.commands.canSwitchLibrary
+            }
+            Action {
+                text: qsTranslate("App", "打开资料库…")
+                shortcut: "Ctrl+O"
+                enabled: window.commands.canSwitchLibrary
+            }
+            MenuSeparator {}
+            Action {
+                text: qsTranslate("App", "在文件管理器中显示资料库")
+                enabled: window.commands.libraryOpen
+            }
+        }
+        Menu {
+            title: qsTranslate("App", "帮助")
+            Action {
+                text: qsTranslate("App", "检查更新…")
+                enabled: window.commands.canCheckForUpdates
+                onTriggered: window.commands.checkForUpdates()
+            }
+            Action {
+                text: qsTranslate("App", "加入 Discord 社群")
+                onTriggered: window.commands.openCommunity()
+            }
+        }
+    }
 
     Label {
         anchors.centerIn: parent

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace pelko {
+
+class AppNavigation;
+class AppUpdater;
+
+// The state and actions of the in-window menu bar: what is enabled and what each item does.
+// Actions that need a service not built yet stay disabled. Main thread only.
+class AppMenuCommands : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool canCheckForUpdates READ canCheckForUpdates NOTIFY canCheckForUpdatesChanged)
+    Q_PROPERTY(bool libraryOpen READ libraryOpen NOTIFY libraryOpenChanged)
+    Q_PROPERTY(bool canSwitchLibrary READ canSwitchLibrary CONSTANT)
+
+public:
+    AppMenuCommands(AppNavigation &navigation, AppUpdater &updater, QObject *parent = nullptr);
+
+    static constexpr const char *communityLink = "https://discord.gg/pelko";
+
+    bool canCheckForUpdates() const;
+    bool libraryOpen() const { return false; } // follows LibraryService.isOpen once it joins
+    bool canSwitchLibrary() const { return false; } // the library panels join with the library window
+
+    Q_INVOKABLE void showSettings();
+    Q_INVOKABLE void checkForUpdates();
+    Q_INVOKABLE void openCommunity();
+
+signals:
+    void canCheckForUpdatesChanged();
+    void libraryOpenChanged();
+    // The window "main" should come to the front.
+    void mainWindowRequested();
+
+private:
+    AppNavigation &m_navigation;
+    AppUpdater &m_updater;
+};
+
+} // namespace pelko

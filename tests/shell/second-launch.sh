@@ -1,0 +1,21 @@
+#!/bin/sh
+# A running pelko receives the pelko: URL of a second launch, which returns 0 within 2 s.
+set -eu
+pelko="$1"
+id=6F1C2B9E-3D4A-4E5F-8A7B-0C1D2E3F4A5B
+log="${TMPDIR:-/tmp}/first-instance.log"
+export QT_QPA_PLATFORM=offscreen
+"$pelko" >"$log" 2>&1 &
+first=$!
+trap 'kill $first 2>/dev/null; wait $first 2>/dev/null || true' EXIT
+# The first instance is ready once its socket exists.
+socket="${XDG_RUNTIME_DIR:-${TMPDIR:-/tmp}}/pelko-$(id -u).socket"
+[ -d "${XDG_RUNTIME_DIR:-/nonexistent}" ] || socket="${TMPDIR:-/tmp}/pelko-$(id -u).socket"
+for _ in $(seq 100); do [ -S "$socket" ] && break; sleep 0.1; done
+[ -S "$socket" ] || { echo "first instance did not start"; cat "$log"; exit 1; }
+start=$(date +%s%N)
+"$pelko" "pelko://open?id=$id"
+elapsed=$(( ($(date +%s%N) - start) / 1000000 ))
+[ "$elapsed" -lt 2000 ] || { echo "second launch took ${elapsed} ms"; exit 1; }
+for _ in $(seq 50); do grep -q "received pelko://open?id=$id (accepted)" "$log" && exit 0; sleep 0.1; done
+echo "the running instance did not receive the URL"; cat "$log"; exit 1

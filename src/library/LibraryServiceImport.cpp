@@ -1,0 +1,153 @@
+// Local files entering the library, a film's video file and its cover.
+#include "library/LibraryService.h"
+
+#include "async/MainThread.h"
+#include "library/CoverImage.h"
+#include "library/LibraryError.h"
+#include "library/LibraryFiles.h"
+#include "library/MediaProbeTasks.h"
+#include "platform/FileIdentity.h"
+#include "platform/FileSystemError.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+
+#include <cstdio>
+
+namespace pelko {
+namespace {
+
+QString videoNameFor(const QString &source)
+{
+    return QStringLiteral("video.") + QFileInfo(source).suffix().toLower();
+}
+
+const QString coverName = QStringLiteral("cover.jpg");
+
+} // namespace
+
+Task<MediaItem::Ptr> LibraryService::importVideo(QString path, VideoImportMode mode, CancelToken token)
+{
+    QPointer<LibraryService> self(this);
+    token.throwIfCancelled();
+    const QFileInfo source(path);
+    MediaItem::Ptr item = createItem(source.completeBaseName());
+    item->setIsImporting(true);
+    QString video;
+    try {
+        if (mode == VideoImportMode::Copy) {
+            video = item->folderPath() + QLatin1Char('/') + videoNameFor(path);
+            Task<> copy = runOnWorker([path, video, token] { LibraryFiles::copyFile(path, video, token); });
+            co_await std::move(copy);
+            item->setVideoFileName(QFileInfo(video).fileName());
+        } else {
+            video = QDir::cleanPath(source.absoluteFilePath());
+            const std::optional<FileIdentity> identity = FileIdentity::of(video);
+            if (!identity)
+                throw FileSystemError(QCoreApplication::translate("Library", "无法读取文件：%1").arg(video), video);
+            item->setLinkedVideoPath(video);
+            item->setLinkedVideoBookmark(identity->toBookmark());
+        }
+    } catch (...) {
+        if (self)
+            self->discardItem(item);
+        item->setIsImporting(false);
+        throw;
+    }
+    if (self) {
+        Task<> probing = self->probeAndCover(item, video);
+        co_await std::move(probing);
+    }
+    if (self)
+        self->save(item);
+    item->setIsImporting(false);
+    co_return item;
+}
+
+Task<> LibraryService::probeAndCover(MediaItem::Ptr item, QString videoPath)
+{
+    Task<MediaProbe::Result> probing = MediaProbe::duration(videoPath);
+    const MediaProbe::Result probe = co_await std::move(probing);
+    item->setDuration(probe.duration);
+    if (!probe.pictureSize)
+        co_return;
+    try {
+        Task<> writing = MediaProbe::writePosterFrame(videoPath, item->folderPath() + QLatin1Char('/') + coverName,
+                                                      probe.duration / 10);
+        co_await std::move(writing);
+        item->setThumbnailFileName(coverName);
+    } catch (const std::exception &) {
+        // A film without a cover is still a film.
+    }
+}
+
+Task<> LibraryService::copyIntoLibrary(MediaItem::Ptr item, CancelToken token)
+{
+    QPointer<LibraryService> self(this);
+    const std::optional<QUrl> source = item->videoURL();
+    if (!source || !item->isLinked() || item->isLinkBroken())
+        co_return;
+    const QString from = source->toLocalFile();
+    const QString to = item->folderPath() + QLatin1Char('/') + videoNameFor(from);
+    item->setIsImporting(true);
+    try {
+        Task<> copy = runOnWorker([from, to, token] { LibraryFiles::copyFile(from, to, token); });
+        co_await std::move(copy);
+    } catch (...) {
+        item->setIsImporting(false);
+        throw;
+    }
+    item->setVideoFileName(QFileInfo(to).fileName());
+    item->setLinkedVideoPath(std::nullopt);
+    item->setLinkedVideoBookmark(std::nullopt);
+    if (self)
+        self->save(item);
+    item->setIsImporting(false);
+}
+
+Task<> LibraryService::installVideo(MediaItem::Ptr item, QString downloadedFile, CancelToken token)
+{
+    QPointer<LibraryService> self(this);
+    const QString folder = item->folderPath();
+    const QString name = videoNameFor(downloadedFile);
+    const std::optional<QString> previous = item->videoFileName();
+    Task<> moving = runOnWorker([folder, name, downloadedFile, previous, token] {
+        // Into the folder under a private name first, so a failed move never costs the old video.
+        const QString staging = folder + QStringLiteral("/.%1.incoming").arg(name);
+        LibraryFiles::removeAll(staging);
+        LibraryFiles::moveFile(downloadedFile, staging, token);
+        const QString target = folder + QLatin1Char('/') + name;
+        if (std::rename(QFile::encodeName(staging).constData(), QFile::encodeName(target).constData()) != 0) {
+            LibraryFiles::removeAll(staging);
+            throw FileSystemError::cannotMove(downloadedFile, target);
+        }
+        if (previous && *previous != name && LibraryFiles::isPlainName(*previous))
+            LibraryFiles::removeAll(folder + QLatin1Char('/') + *previous);
+    });
+    co_await std::move(moving);
+    item->setVideoFileName(name);
+    item->setLinkedVideoPath(std::nullopt);
+    item->setLinkedVideoBookmark(std::nullopt);
+    if (self)
+        self->save(item);
+}
+
+Task<> LibraryService::writeCover(MediaItem::Ptr item, QByteArray imageBytes)
+{
+    QPointer<LibraryService> self(this);
+    const QString path = item->folderPath() + QLatin1Char('/') + coverName;
+    Task<> writing = runOnWorker([imageBytes, path] {
+        const QImage image = QImage::fromData(imageBytes);
+        if (image.isNull())
+            throw FileSystemError::cannotWrite(path, QStringLiteral("not an image"));
+        CoverImage::write(image, path);
+    });
+    co_await std::move(writing);
+    item->setThumbnailFileName(coverName);
+    if (self)
+        self->save(item);
+}
+
+} // namespace pelko

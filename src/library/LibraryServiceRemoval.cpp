@@ -1,0 +1,45 @@
+// Removing films: to the Trash, or for good where there is none.
+#include "library/LibraryService.h"
+
+#include "library/DiskQueue.h"
+#include "library/LibraryError.h"
+#include "library/LibraryFiles.h"
+#include "platform/FileSystemError.h"
+
+#include <QFileInfo>
+
+namespace pelko {
+
+Task<> LibraryService::moveToTrash(MediaItem::Ptr item)
+{
+    QPointer<LibraryService> self(this);
+    const QString folder = item->folderPath();
+    const TrashMover mover = m_trashMover;
+    // Queued behind every record write of the film, so no later write can bring it back.
+    Task<Trash::Result> trashing = DiskQueue::library().perform([folder, mover] {
+        if (!LibraryFiles::exists(folder))
+            return Trash::Result{Trash::Outcome::Trashed, {}};
+        return mover(folder);
+    });
+    const Trash::Result result = co_await std::move(trashing);
+    if (result.outcome == Trash::Outcome::NotSupported)
+        throw TrashUnavailable(result.detail);
+    if (result.outcome == Trash::Outcome::Failed)
+        throw LibraryError::trashFailed(QFileInfo(folder).fileName(), result.detail);
+    if (self)
+        self->removeFromItems(item);
+}
+
+Task<> LibraryService::deletePermanently(MediaItem::Ptr item)
+{
+    QPointer<LibraryService> self(this);
+    const QString folder = item->folderPath();
+    Task<bool> removing = DiskQueue::library().perform([folder] { return LibraryFiles::removeAll(folder); });
+    const bool removed = co_await std::move(removing);
+    if (!removed)
+        throw FileSystemError::cannotRemove(folder);
+    if (self)
+        self->removeFromItems(item);
+}
+
+} // namespace pelko

@@ -1,0 +1,28 @@
+#include "library/MediaProbeTasks.h"
+
+#include "async/MainThread.h"
+#include "library/CoverImage.h"
+#include "platform/CoverFrame.h"
+
+#include <QImage>
+
+namespace pelko::MediaProbe {
+
+Task<Result> duration(QString path)
+{
+    Task<Result> probing = runOnWorker([path] { return probe(path); });
+    co_return co_await std::move(probing);
+}
+
+Task<> writePosterFrame(QString videoPath, QString jpegPath, double seconds)
+{
+    Task<> writing = runOnWorker([videoPath, jpegPath, seconds] {
+        const CoverFrame frame = CoverFrame::decode(videoPath, seconds, CoverImage::maximumSide);
+        const QImage image(reinterpret_cast<const uchar *>(frame.rgb.constData()), frame.width, frame.height,
+                           frame.bytesPerLine, QImage::Format_RGB888);
+        CoverImage::write(image, jpegPath);
+    });
+    co_await std::move(writing);
+}
+
+} // namespace pelko::MediaProbe

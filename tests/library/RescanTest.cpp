@@ -1,0 +1,197 @@
+#include "LibraryTestSupport.h"
+
+#include "library/LinkCheck.h"
+#include "platform/FileIdentity.h"
+#include "support/MediaFixtures.h"
+
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+using namespace pelko;
+using namespace pelko::test;
+
+namespace {
+
+MediaItemRecord recordNamed(const QString &title)
+{
+    MediaItemRecord record;
+    record.id = QUuid::createUuid();
+    record.title = title;
+    record.createdAt = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
+    return record;
+}
+
+void copyFolder(const QString &from, const QString &to)
+{
+    QDir().mkpath(to);
+    for (const QString &name : QDir(from).entryList(QDir::Files | QDir::Hidden))
+        QFile::copy(from + QLatin1Char('/') + name, to + QLatin1Char('/') + name);
+}
+
+} // namespace
+
+TEST(Rescan, FollowsFoldersAddedRenamedEditedAndDeleted)
+{
+    OpenLibrary library;
+    const MediaItemRecord record = recordNamed(QStringLiteral("Found"));
+    writeFile(library.root + QStringLiteral("/By hand/item.json"), record.encode());
+    writeFile(library.root + QStringLiteral("/No record/notes.txt"), "x");
+    writeFile(library.root + QStringLiteral("/Bad record/item.json"), "{}");
+    writeFile(library.root + QStringLiteral("/.hidden/item.json"), recordNamed(QStringLiteral("Hidden")).encode());
+    library.rescan();
+    ASSERT_EQ(library.service->items().size(), 1);
+    const MediaItem::Ptr film = library.service->items().first();
+    EXPECT_EQ(film->id(), record.id);
+
+    library.rescan(); // unchanged: the very same object, untouched
+    EXPECT_EQ(library.service->items().first(), film);
+
+    ASSERT_TRUE(QDir().rename(library.root + QStringLiteral("/By hand"), library.root + QStringLiteral("/Renamed")));
+    MediaItemRecord edited = record;
+    edited.title = QStringLiteral("Edited outside");
+    writeFile(library.root + QStringLiteral("/Renamed/item.json"), edited.encode());
+    library.rescan();
+    ASSERT_EQ(library.service->items().size(), 1);
+    EXPECT_EQ(library.service->items().first(), film);
+    EXPECT_EQ(film->folderPath(), library.root + QStringLiteral("/Renamed"));
+    EXPECT_EQ(film->title(), QStringLiteral("Edited outside"));
+
+    QDir(library.root + QStringLiteral("/Renamed")).removeRecursively();
+    library.rescan();
+    EXPECT_TRUE(library.service->items().isEmpty());
+}
+
+TEST(Rescan, ACopiedFilmFolderGetsAnIdentityOfItsOwn)
+{
+    OpenLibrary library;
+    const MediaItem::Ptr original = library.service->createItem(QStringLiteral("Trip"));
+    library.flush();
+    const QString copy = original->folderPath() + QStringLiteral(" copy");
+    copyFolder(original->folderPath(), copy);
+    library.rescan();
+    ASSERT_EQ(library.service->items().size(), 2);
+    library.flush();
+    const MediaItemRecord copied = MediaItemRecord::decode(readFile(copy + QStringLiteral("/item.json")));
+    EXPECT_NE(copied.id, original->id());
+    EXPECT_EQ(library.service->item(original->id())->folderPath(), original->folderPath());
+    EXPECT_EQ(library.service->item(copied.id)->folderPath(), copy);
+    library.rescan();
+    EXPECT_EQ(library.service->items().size(), 2);
+}
+
+TEST(Rescan, SavesAndRemovalsDuringAScanWin)
+{
+    OpenLibrary library;
+    const MediaItem::Ptr kept = library.service->createItem(QStringLiteral("Kept"));
+    const MediaItem::Ptr removed = library.service->createItem(QStringLiteral("Removed"));
+    library.flush();
+    library.service->reload();
+    kept->setTitle(QStringLiteral("Saved during the scan"));
+    library.service->save(kept);
+    library.service->discardItem(removed);
+    const MediaItem::Ptr created = library.service->createItem(QStringLiteral("Created during the scan"));
+    library.service->reload();
+    library.service->reload(); // merged into one more pass
+    await(library.service->waitForReload());
+    EXPECT_EQ(kept->title(), QStringLiteral("Saved during the scan"));
+    EXPECT_FALSE(library.service->item(removed->id()));
+    EXPECT_TRUE(library.service->item(created->id()));
+}
+
+TEST(Rescan, AListingFailureKeepsTheFilms)
+{
+    OpenLibrary library;
+    library.service->createItem(QStringLiteral("Still here"));
+    library.flush();
+    const QString away = library.root + QStringLiteral(".away");
+    ASSERT_TRUE(QDir().rename(library.root, away)); // the volume went away for a moment
+    library.rescan();
+    EXPECT_EQ(library.service->items().size(), 1);
+    ASSERT_TRUE(QDir().rename(away, library.root));
+}
+
+TEST(Rescan, LegacySubtitleNamesKeepTheirVariantAndNeverReplace)
+{
+    OpenLibrary library;
+    MediaItemRecord record = recordNamed(QStringLiteral("Legacy"));
+    const QString folder = library.root + QStringLiteral("/Legacy");
+    SubtitleTrack original{QStringLiteral("en"), std::nullopt, true, QStringLiteral("subtitles.en.srt"), 1};
+    SubtitleTrack translated{QStringLiteral("zh"), QStringLiteral("openai-gpt"), false, QStringLiteral("subtitles.zh.srt"), 1};
+    SubtitleTrack blocked{QStringLiteral("ja"), std::nullopt, false, QStringLiteral("subtitles.ja.srt"), 1};
+    record.subtitles = {original, translated, blocked};
+    writeFile(folder + QStringLiteral("/item.json"), record.encode());
+    writeFile(folder + QStringLiteral("/subtitles.en.srt"), "en");
+    writeFile(folder + QStringLiteral("/subtitles.zh.srt"), "zh");
+    writeFile(folder + QStringLiteral("/subtitles.ja.srt"), "old ja");
+    writeFile(folder + QStringLiteral("/video.ja.srt"), "someone else's");
+    library.rescan();
+    const MediaItemRecord migrated = MediaItemRecord::decode(readFile(folder + QStringLiteral("/item.json")));
+    EXPECT_EQ(migrated.subtitles[0].fileName, QStringLiteral("video.en.srt"));
+    EXPECT_EQ(migrated.subtitles[1].fileName, QStringLiteral("video.zh.openai-gpt.srt"));
+    EXPECT_EQ(migrated.subtitles[2].fileName, QStringLiteral("subtitles.ja.srt"));
+    EXPECT_EQ(readFile(folder + QStringLiteral("/video.zh.openai-gpt.srt")), QByteArray("zh"));
+    EXPECT_EQ(readFile(folder + QStringLiteral("/video.ja.srt")), QByteArray("someone else's"));
+}
+
+TEST(Rescan, MissingVideosAreFlaggedAndCleared)
+{
+    OpenLibrary library;
+    MediaItemRecord record = recordNamed(QStringLiteral("Missing"));
+    record.video = QStringLiteral("video.mp4");
+    const QString folder = library.root + QStringLiteral("/Missing");
+    writeFile(folder + QStringLiteral("/item.json"), record.encode());
+    MediaItemRecord linked = recordNamed(QStringLiteral("Linked"));
+    linked.video = QStringLiteral("video.mp4");
+    linked.linkedVideo = QStringLiteral("/nowhere/film.mp4");
+    writeFile(library.root + QStringLiteral("/Linked/item.json"), linked.encode());
+    library.rescan();
+    EXPECT_TRUE(library.service->item(record.id)->isVideoMissing());
+    EXPECT_FALSE(library.service->item(linked.id)->isVideoMissing());
+    EXPECT_TRUE(library.service->item(linked.id)->isLinkBroken());
+    writeFile(folder + QStringLiteral("/video.mp4"), "x");
+    library.rescan();
+    EXPECT_FALSE(library.service->item(record.id)->isVideoMissing());
+}
+
+TEST(LinkChecks, AMovedFileIsFoundAgainAndATrashedOneIsMissing)
+{
+    const QString folder = TestEnvironment::makeFolder(QStringLiteral("videos"));
+    const QString path = folder + QStringLiteral("/a/film.mp4");
+    writeFile(path, "video bytes");
+    const QByteArray bookmark = FileIdentity::of(path)->toBookmark();
+    EXPECT_EQ(LinkCheck::check(path, bookmark), LinkCheck::found());
+    EXPECT_EQ(LinkCheck::check(std::nullopt, std::nullopt), LinkCheck::found());
+
+    QDir().mkpath(folder + QStringLiteral("/b"));
+    ASSERT_TRUE(QFile::rename(path, folder + QStringLiteral("/b/moved.mp4")));
+    const LinkCheck moved = LinkCheck::check(path, bookmark);
+    EXPECT_EQ(moved.kind, LinkCheck::Kind::Moved);
+    EXPECT_EQ(moved.path, folder + QStringLiteral("/b/moved.mp4"));
+    ASSERT_TRUE(moved.bookmark);
+    EXPECT_EQ(FileIdentity::fromBookmark(*moved.bookmark)->path, moved.path);
+    EXPECT_EQ(LinkCheck::check(path, std::nullopt), LinkCheck::missing());
+    EXPECT_EQ(LinkCheck::check(path, QByteArray("opaque bytes from elsewhere")), LinkCheck::missing());
+
+    const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash/files");
+    QDir().mkpath(trash);
+    ASSERT_TRUE(QFile::rename(moved.path, trash + QStringLiteral("/moved.mp4")));
+    EXPECT_EQ(LinkCheck::check(trash + QStringLiteral("/moved.mp4"), moved.bookmark), LinkCheck::missing());
+    EXPECT_EQ(LinkCheck::check(path, moved.bookmark), LinkCheck::missing());
+}
+
+TEST(LinkChecks, ARescanFollowsAMovedLinkAndSavesIt)
+{
+    OpenLibrary library;
+    const QString folder = TestEnvironment::makeFolder(QStringLiteral("linked"));
+    const QString path = folder + QStringLiteral("/film.mp4");
+    QFile::copy(MediaFixtures::path(MediaFixtures::Kind::VideoWithSound), path);
+    const MediaItem::Ptr film = await(library.service->importVideo(path, VideoImportMode::Link));
+    const QString moved = folder + QStringLiteral("/renamed.mp4");
+    ASSERT_TRUE(QFile::rename(path, moved));
+    library.rescan();
+    library.flush();
+    EXPECT_FALSE(film->isLinkBroken());
+    EXPECT_EQ(film->linkedVideoPath(), moved);
+    EXPECT_EQ(library.recordOnDisk(film).linkedVideo, moved);
+}

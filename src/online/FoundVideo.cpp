@@ -1,0 +1,146 @@
+#include "online/FoundVideo.h"
+
+#include "online/YtDlpDecodeError.h"
+#include "ui/common/RecordJson.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSet>
+
+#include <algorithm>
+
+namespace pelko {
+
+QJsonObject parseYtDlpObject(const QByteArray &bytes)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError)
+        throw YtDlpDecodeError(error.errorString());
+    if (!document.isObject())
+        throw YtDlpDecodeError(QStringLiteral("top level is not an object"));
+    return document.object();
+}
+
+namespace {
+
+struct Info {
+    std::optional<QString> url;
+    std::optional<QString> title;
+    std::optional<double> duration;
+    std::optional<QJsonArray> entries;
+    std::optional<QString> thumbnail;
+    std::optional<QString> webpageURL;
+    std::optional<QString> extractorKey;
+};
+
+QJsonObject requireObject(const QJsonValue &value, const char *what)
+{
+    if (!value.isObject())
+        throw YtDlpDecodeError(QStringLiteral("%1 is not an object").arg(QLatin1String(what)));
+    return value.toObject();
+}
+
+// Reads every listed key, so that a malformed one fails the whole decode.
+Info readInfo(const QJsonObject &object)
+{
+    try {
+        const RecordReader reader(object, QStringLiteral("info"));
+        Info info;
+        info.url = reader.optionalString(QStringLiteral("url"));
+        info.title = reader.optionalString(QStringLiteral("title"));
+        info.duration = reader.optionalNumber(QStringLiteral("duration"));
+        info.entries = reader.optionalArray(QStringLiteral("entries"));
+        info.thumbnail = reader.optionalString(QStringLiteral("thumbnail"));
+        FoundVideo::bestThumbnail(object);
+        info.webpageURL = reader.optionalString(QStringLiteral("webpage_url"));
+        info.extractorKey = reader.optionalString(QStringLiteral("extractor_key"));
+        if (info.entries) {
+            for (const QJsonValue &entry : *info.entries)
+                readInfo(requireObject(entry, "entry"));
+        }
+        return info;
+    } catch (const RecordJsonError &error) {
+        throw YtDlpDecodeError(error.detail());
+    }
+}
+
+} // namespace
+
+std::optional<QString> FoundVideo::bestThumbnail(const QJsonObject &info)
+{
+    struct Thumbnail {
+        QString url;
+        std::optional<qint64> width;
+    };
+    QList<Thumbnail> thumbnails;
+    std::optional<QString> thumbnail;
+    try {
+        const RecordReader reader(info, QStringLiteral("info"));
+        thumbnail = reader.optionalString(QStringLiteral("thumbnail"));
+        if (const std::optional<QJsonArray> list = reader.optionalArray(QStringLiteral("thumbnails"))) {
+            for (const QJsonValue &value : *list) {
+                const RecordReader item(requireObject(value, "thumbnail"), QStringLiteral("thumbnails"));
+                thumbnails.append({item.string(QStringLiteral("url")), item.optionalInteger(QStringLiteral("width"))});
+            }
+        }
+    } catch (const RecordJsonError &error) {
+        throw YtDlpDecodeError(error.detail());
+    }
+
+    QList<Thumbnail> sized;
+    std::copy_if(thumbnails.begin(), thumbnails.end(), std::back_inserter(sized), [](const Thumbnail &t) { return t.width.has_value(); });
+    std::stable_sort(sized.begin(), sized.end(), [](const Thumbnail &a, const Thumbnail &b) { return *a.width < *b.width; });
+    if (!sized.isEmpty()) {
+        for (const Thumbnail &t : sized) {
+            if (*t.width >= 320)
+                return t.url;
+        }
+        return sized.last().url;
+    }
+    if (thumbnail)
+        return thumbnail;
+    if (!thumbnails.isEmpty())
+        return thumbnails.last().url;
+    return std::nullopt;
+}
+
+QList<FoundVideo> FoundVideo::decodeProbe(const QByteArray &output, const QString &pageURL)
+{
+    const QJsonObject object = parseYtDlpObject(output);
+    const Info info = readInfo(object);
+    QList<FoundVideo> found;
+    if (info.entries) {
+        QSet<QString> taken;
+        for (const QJsonValue &value : *info.entries) {
+            const QJsonObject entryObject = value.toObject();
+            const Info entry = readInfo(entryObject);
+            const std::optional<QString> url = entry.webpageURL ? entry.webpageURL : entry.url;
+            if (!url || taken.contains(*url))
+                continue;
+            taken.insert(*url);
+            found.append({*url, entry.title, entry.duration, bestThumbnail(entryObject), std::nullopt, false});
+        }
+        return found;
+    }
+    const QString url = info.webpageURL ? *info.webpageURL : info.url ? *info.url : pageURL;
+    found.append({url, info.title, info.duration, bestThumbnail(object), std::nullopt,
+                  info.extractorKey == QStringLiteral("Generic")});
+    return found;
+}
+
+QJsonObject FoundVideo::toJson() const
+{
+    QJsonObject object{{QStringLiteral("url"), url}, {QStringLiteral("isGeneric"), isGeneric}};
+    if (title)
+        object.insert(QStringLiteral("title"), *title);
+    if (duration)
+        object.insert(QStringLiteral("duration"), *duration);
+    if (thumbnail)
+        object.insert(QStringLiteral("thumbnail"), *thumbnail);
+    if (referer)
+        object.insert(QStringLiteral("referer"), *referer);
+    return object;
+}
+
+} // namespace pelko

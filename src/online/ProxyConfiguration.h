@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QNetworkProxy>
+#include <QString>
+
+#include <optional>
+
+namespace pelko {
+
+// The user's proxy setting (free text, used untrimmed) as a network proxy: a bare
+// "host:port" reads as an HTTP proxy; a scheme beginning with "socks" (any case) gives a
+// SOCKS 5 proxy, any other scheme an HTTP CONNECT proxy without TLS to the proxy. The text
+// must parse with a host and a port (clamped to 0…65535); credentials in it are not used.
+std::optional<QNetworkProxy> proxyConfiguration(const QString &setting);
+
+} // namespace pelko

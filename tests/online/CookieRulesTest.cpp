@@ -1,0 +1,161 @@
+#include "online/CookieMirror.h"
+#include "online/CookieRules.h"
+#include "online/PrivateFile.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace pelko;
+
+namespace {
+
+QNetworkCookie cookie(const char *name, const char *domain, const char *path = "/", bool secure = false,
+                      bool httpOnly = false, std::optional<qint64> expiresMs = std::nullopt, const char *value = "v")
+{
+    QNetworkCookie c(name, value);
+    c.setDomain(QString::fromUtf8(domain));
+    c.setPath(QString::fromUtf8(path));
+    c.setSecure(secure);
+    c.setHttpOnly(httpOnly);
+    if (expiresMs)
+        c.setExpirationDate(QDateTime::fromMSecsSinceEpoch(*expiresMs, QTimeZone::utc()));
+    return c;
+}
+
+QString readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+int modeOf(const QString &path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+}
+
+} // namespace
+
+TEST(NetscapeCookieText, WritesOneLinePerCookie)
+{
+    const QString text = CookieRules::netscapeCookieText({
+        cookie("a", ".example.com", "/", true, false, 1700000000900),
+        cookie("b", "www.example.com", "/p", false, true),
+        cookie("c", ".example.com", "/", false, false, std::nullopt, "with\ttab"),
+        cookie("d", ".example.com", "/", false, false, std::nullopt, "x\r# forged"),
+    });
+    EXPECT_EQ(text, QStringLiteral("# Netscape HTTP Cookie File\n"
+                                   ".example.com\tTRUE\t/\tTRUE\t1700000000\ta\tv\n"
+                                   "#HttpOnly_www.example.com\tFALSE\t/p\tFALSE\t0\tb\tv\n"));
+}
+
+struct HeaderCase {
+    const char *url;
+    const char *expected; // nullptr: no header
+};
+class CookieHeader : public ::testing::TestWithParam<HeaderCase> {};
+
+TEST_P(CookieHeader, TakesTheCookiesThatApply)
+{
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(1700000000, QTimeZone::utc());
+    const QList<QNetworkCookie> cookies{
+        cookie("dotted", ".d.com"),
+        cookie("exact", "a.d.com"),
+        cookie("bare", "d.com"),
+        cookie("sibling", "b.d.com"),
+        cookie("docs", ".d.com", "/docs"),
+        cookie("slash", ".d.com", "/api/"),
+        cookie("safe", ".d.com", "/", true),
+        cookie("old", ".d.com", "/", false, false, 1600000000000),
+        cookie("fresh", ".d.com", "/", false, false, 1800000000000),
+    };
+    const std::optional<QString> header = CookieRules::cookieHeader(QUrl(QString::fromUtf8(GetParam().url)), cookies, now);
+    if (!GetParam().expected)
+        EXPECT_FALSE(header.has_value()) << qPrintable(header.value_or(QString()));
+    else
+        EXPECT_EQ(header, QString::fromUtf8(GetParam().expected)) << GetParam().url;
+}
+
+INSTANTIATE_TEST_SUITE_P(Urls, CookieHeader, ::testing::Values(
+    HeaderCase{"http://a.d.com/", "dotted=v; exact=v; fresh=v"},
+    HeaderCase{"https://a.d.com", "dotted=v; exact=v; safe=v; fresh=v"},
+    HeaderCase{"http://d.com/docs/x", "dotted=v; bare=v; docs=v; fresh=v"},
+    HeaderCase{"http://d.com/docs", "dotted=v; bare=v; docs=v; fresh=v"},
+    HeaderCase{"http://d.com/docsets", "dotted=v; bare=v; fresh=v"},
+    HeaderCase{"http://d.com/api/v1", "dotted=v; bare=v; slash=v; fresh=v"},
+    HeaderCase{"http://other.com/", nullptr},
+    HeaderCase{"file:///tmp/x", nullptr}));
+
+TEST(CookieLogin, NeedsASignInCookieOfTheSite)
+{
+    const QList<QNetworkCookie> cookies{cookie("SESSDATA", ".bilibili.com"), cookie("LOGIN_INFO", ".notyoutube.com")};
+    EXPECT_EQ(CookieRules::isLoggedIn(QStringLiteral("bilibili.com"), cookies), true);
+    EXPECT_EQ(CookieRules::isLoggedIn(QStringLiteral("youtube.com"), cookies), false);
+    EXPECT_EQ(CookieRules::isLoggedIn(QStringLiteral("vimeo.com"), cookies), std::nullopt);
+    EXPECT_EQ(CookieRules::loggedInSites(cookies), QSet<QString>{QStringLiteral("bilibili.com")});
+}
+
+TEST(CookieFile, IsWrittenPrivatelyWhenTheSiteHasCookies)
+{
+    const QString folder = test::TestEnvironment::makeFolder(QStringLiteral("work"));
+    const QList<QNetworkCookie> bilibili{cookie("buvid", ".bilibili.com"), cookie("other", ".example.org")};
+    const QString page = QStringLiteral("https://www.bilibili.com/video/BV1");
+
+    const std::optional<QString> file = CookieRules::writeCookieFile(page, CookieBrowser::none, folder, bilibili);
+    ASSERT_TRUE(file.has_value());
+    EXPECT_EQ(QFileInfo(*file).fileName(), QStringLiteral("browser-cookies.txt"));
+    EXPECT_EQ(modeOf(*file), 0600);
+    EXPECT_EQ(readAll(*file), CookieRules::netscapeCookieText(bilibili));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("browser-cookies.txt")});
+
+    // Signed out while another browser is chosen: that browser's cookies will do.
+    EXPECT_FALSE(CookieRules::writeCookieFile(page, CookieBrowser::safari, folder, bilibili).has_value());
+    // A site without a sign-in rule is written whatever browser is chosen.
+    EXPECT_TRUE(CookieRules::writeCookieFile(QStringLiteral("https://example.org/x"), CookieBrowser::chrome, folder, bilibili));
+    EXPECT_FALSE(CookieRules::writeCookieFile(QStringLiteral("https://vimeo.com/1"), CookieBrowser::none, folder, bilibili));
+    EXPECT_FALSE(CookieRules::writeCookieFile(QStringLiteral("no url"), CookieBrowser::none, folder, bilibili));
+    EXPECT_FALSE(CookieRules::writeCookieFile(page, CookieBrowser::none, folder + QStringLiteral("/missing"), bilibili));
+
+    // Rewritten, never appended; a cookie with a tab leaves just the header.
+    const std::optional<QString> again = CookieRules::writeCookieFile(
+        page, CookieBrowser::none, folder, {cookie("t", ".bilibili.com", "/", false, false, std::nullopt, "a\tb")});
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(readAll(*again), QStringLiteral("# Netscape HTTP Cookie File\n"));
+}
+
+TEST(PrivateWorkFolder, IsPrivateAndGoesAwayWithItsOwner)
+{
+    QString path;
+    {
+        const std::shared_ptr<PrivateWorkFolder> folder = PrivateWorkFolder::create();
+        path = folder->path();
+        EXPECT_EQ(modeOf(path), 0700);
+        ASSERT_TRUE(writePrivateFile(path + QStringLiteral("/secret"), "s"));
+        EXPECT_EQ(modeOf(path + QStringLiteral("/secret")), 0600);
+    }
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+TEST(CookieMirror, KeepsStoreOrderAndReplacesByIdentity)
+{
+    CookieMirror mirror;
+    mirror.insert(cookie("a", ".x.com"));
+    mirror.insert(cookie("b", ".x.com"));
+    mirror.insert(cookie("a", ".x.com", "/", false, false, std::nullopt, "new"));
+    mirror.insert(cookie("a", ".x.com", "/p"));
+    ASSERT_EQ(mirror.cookies().size(), 3);
+    EXPECT_EQ(mirror.cookies().at(0).value(), QByteArray("new"));
+
+    mirror.remove(cookie("a", ".x.com", "/", false, false, std::nullopt, "v")); // an overwritten value
+    EXPECT_EQ(mirror.cookies().size(), 3);
+    mirror.remove(cookie("a", ".x.com", "/", false, false, std::nullopt, "new"));
+    ASSERT_EQ(mirror.cookies().size(), 2);
+    EXPECT_EQ(mirror.cookies().at(0).name(), QByteArray("b"));
+}

@@ -150,3 +150,21 @@ TEST_F(SettingsTest, ActiveProviderAndClipFinderChoice)
     EXPECT_EQ(stored()["clipFinderProvider"].toString(), "ollama");
     EXPECT_EQ(settings->clipFinderChoice()->model, "llama4");
 }
+
+TEST_F(SettingsTest, KeysAndHeadersLiveInTheSecretService)
+{
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        GTEST_SKIP() << "no session bus";
+    SecretServiceKeychain secrets(QStringLiteral("org.brindlecap.Pelko.test.") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    {
+        AppSettings settings(*defaults, secrets, &usage);
+        settings.setAPIKey("sk-真的", LLMProviderID::mistral);
+        settings.setHeaders({CustomHeader{QUuid::createUuid(), "X-A", "1"}}, LLMProviderID::mistral);
+    }
+    AppSettings reloaded(*defaults, secrets, &usage);
+    EXPECT_EQ(reloaded.apiKeyForProvider(LLMProviderID::mistral), "sk-真的");
+    EXPECT_EQ(reloaded.headersForProvider(LLMProviderID::mistral).size(), 1);
+    reloaded.setAPIKey("", LLMProviderID::mistral);
+    reloaded.setHeaders({}, LLMProviderID::mistral);
+    EXPECT_FALSE(secrets.get("translation-api-key.mistral"));
+}

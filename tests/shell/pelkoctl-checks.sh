@@ -3,8 +3,9 @@
 set -eu
 ctl="$1"
 id=6F1C2B9E-3D4A-4E5F-8A7B-0C1D2E3F4A5B
-export XDG_CONFIG_HOME="${TMPDIR:-/tmp}/pelkoctl-config"
-rm -rf "$XDG_CONFIG_HOME"
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+export HOME="$root" XDG_CONFIG_HOME="$root/config"
 dump=$("$ctl" settings dump)
 echo "$dump" | grep -q '"whisperModelID" : "large-v3-turbo-q5_0"'
 echo "$dump" | grep -q '"secondarySubtitleLanguage" : "original"'

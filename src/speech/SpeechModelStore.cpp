@@ -1,0 +1,242 @@
+#include "speech/SpeechModelStore.h"
+
+#include "async/AppError.h"
+#include "async/MainThread.h"
+#include "process/FileDownloader.h"
+#include "speech/ModelFileFormat.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QCoroSignal>
+
+namespace pelko {
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("Subtitles", text);
+}
+
+} // namespace
+
+struct SpeechModelStore::Running {
+    CancelSource source;
+};
+
+SpeechModelStore::SpeechModelStore(SpeechModelSettings settings, QString modelsFolder, QObject *parent)
+    : QObject(parent), m_settings(std::move(settings)), m_modelsFolder(std::move(modelsFolder))
+{
+}
+
+SpeechModelStore::~SpeechModelStore() = default;
+
+QString SpeechModelStore::filePath(const SpeechModel &model) const
+{
+    return m_modelsFolder + QLatin1Char('/') + model.fileName();
+}
+
+void SpeechModelStore::refresh()
+{
+    const QSet<QString> names = [this] {
+        const QStringList list = QDir(m_modelsFolder).entryList(QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden);
+        return QSet<QString>(list.begin(), list.end());
+    }();
+    QSet<QString> installed;
+    QHash<QString, qint64> partial;
+    for (const SpeechModel &model : SpeechModel::all()) {
+        if (names.contains(model.fileName()) && ModelFileFormat::isModelFile(filePath(model))) {
+            installed.insert(model.id);
+            continue;
+        }
+        if (const auto size = FileDownloader::partialSize(filePath(model)))
+            partial.insert(model.id, *size);
+    }
+    if (installed != m_installed) {
+        m_installed = installed;
+        emit installedModelIDsChanged();
+    }
+    if (partial != m_partialBytes) {
+        m_partialBytes = partial;
+        emit partialBytesChanged();
+    }
+}
+
+void SpeechModelStore::download(const SpeechModel &model)
+{
+    if (m_tasks.contains(model.id))
+        return;
+    const QString endpoint = m_settings.endpoint ? m_settings.endpoint() : QString();
+    const std::optional<QUrl> url = model.downloadURL(endpoint);
+    if (!url) {
+        setLastError(tr("无效的 Hugging Face 地址"));
+        return;
+    }
+    setLastError(std::nullopt);
+    setDownload(model.id, DownloadState{m_partialBytes.value(model.id, 0), model.sizeBytes});
+    auto running = std::make_shared<Running>();
+    m_tasks.insert(model.id, running);
+    runDownload(QPointer<SpeechModelStore>(this), model, *url, filePath(model), running->source.token());
+}
+
+Task<> SpeechModelStore::runDownload(QPointer<SpeechModelStore> store, SpeechModel model, QUrl url, QString destination,
+                                     CancelToken token)
+{
+    std::exception_ptr error;
+    bool cancelled = false;
+    try {
+        const std::weak_ptr<Running> running = store->m_tasks.value(model.id);
+        const QString id = model.id;
+        const qint64 catalogueSize = model.sizeBytes;
+        DownloadProgress progress = [store, running, id, catalogueSize](std::int64_t received, std::int64_t expected) {
+            postToMainThread([store, running, id, catalogueSize, received, expected] {
+                // A report that comes after its download ended changes nothing.
+                if (!store || running.expired() || store->m_tasks.value(id) != running.lock())
+                    return;
+                store->setDownload(id, DownloadState{received, expected >= 1 ? expected : catalogueSize});
+            });
+        };
+        DownloadOptions options;
+        options.maxAttempts = 4;
+        Task<> transfer = FileDownloader::download(url, destination, std::move(progress), token, options);
+        co_await std::move(transfer);
+        if (!ModelFileFormat::isModelFile(destination)) {
+            QFile::remove(destination);
+            throw AppError(tr("下载的文件不是有效的模型文件，请检查 Hugging Face 地址。"), QStringLiteral("model_format"));
+        }
+    } catch (const CancelledError &) {
+        cancelled = true;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (store)
+        store->finishDownload(model, error, cancelled);
+}
+
+void SpeechModelStore::finishDownload(const SpeechModel &model, std::exception_ptr error, bool cancelled)
+{
+    if (!error && !cancelled && m_settings.chosenModelID && m_settings.storeChosenModelID) {
+        const QString chosen = m_settings.chosenModelID();
+        if (chosen.isEmpty() || !m_installed.contains(chosen))
+            m_settings.storeChosenModelID(model.id);
+    }
+    if (error) {
+        QString description;
+        try {
+            std::rethrow_exception(error);
+        } catch (const AppError &failure) {
+            description = failure.userMessage();
+        } catch (const std::exception &failure) {
+            description = QString::fromUtf8(failure.what());
+        } catch (...) {
+            description = tr("未知错误");
+        }
+        setLastError(model.name + tr(" 下载失败：") + description);
+    }
+    setDownload(model.id, std::nullopt);
+    m_tasks.remove(model.id);
+    refresh();
+    emit downloadEnded(model.id);
+}
+
+void SpeechModelStore::cancelDownload(const SpeechModel &model)
+{
+    if (const auto running = m_tasks.value(model.id))
+        running->source.cancel();
+}
+
+void SpeechModelStore::discardPartial(const SpeechModel &model)
+{
+    FileDownloader::removePartialFile(filePath(model));
+    refresh();
+}
+
+void SpeechModelStore::deleteModel(const SpeechModel &model)
+{
+    QFile::remove(filePath(model));
+    FileDownloader::removePartialFile(filePath(model));
+    refresh();
+}
+
+Task<bool> SpeechModelStore::ensureInstalled(SpeechModel model)
+{
+    QPointer<SpeechModelStore> self(this);
+    if (!m_installed.contains(model.id))
+        download(model);
+    while (self && self->m_tasks.contains(model.id))
+        co_await qCoro(self.data(), &SpeechModelStore::downloadEnded);
+    co_return self && self->m_installed.contains(model.id);
+}
+
+void SpeechModelStore::download(const QString &id)
+{
+    if (const auto model = SpeechModel::model(id))
+        download(*model);
+}
+
+void SpeechModelStore::cancelDownload(const QString &id)
+{
+    if (const auto model = SpeechModel::model(id))
+        cancelDownload(*model);
+}
+
+void SpeechModelStore::discardPartial(const QString &id)
+{
+    if (const auto model = SpeechModel::model(id))
+        discardPartial(*model);
+}
+
+void SpeechModelStore::deleteModel(const QString &id)
+{
+    if (const auto model = SpeechModel::model(id))
+        deleteModel(*model);
+}
+
+QStringList SpeechModelStore::installedModelIDList() const
+{
+    QStringList ids;
+    for (const SpeechModel &model : SpeechModel::all())
+        if (m_installed.contains(model.id))
+            ids.append(model.id);
+    return ids;
+}
+
+QVariantMap SpeechModelStore::partialBytesMap() const
+{
+    QVariantMap map;
+    for (auto it = m_partialBytes.begin(); it != m_partialBytes.end(); ++it)
+        map.insert(it.key(), it.value());
+    return map;
+}
+
+QVariantMap SpeechModelStore::downloadsMap() const
+{
+    QVariantMap map;
+    for (auto it = m_downloads.begin(); it != m_downloads.end(); ++it)
+        map.insert(it.key(), QVariantMap{{QStringLiteral("received"), it->received}, {QStringLiteral("expected"), it->expected}});
+    return map;
+}
+
+void SpeechModelStore::setLastError(std::optional<QString> error)
+{
+    if (m_lastError == error)
+        return;
+    m_lastError = std::move(error);
+    emit lastErrorChanged();
+}
+
+void SpeechModelStore::setDownload(const QString &id, std::optional<DownloadState> state)
+{
+    if (!state) {
+        if (m_downloads.remove(id))
+            emit downloadsChanged();
+        return;
+    }
+    const auto found = m_downloads.constFind(id);
+    if (found != m_downloads.constEnd() && *found == *state)
+        return;
+    m_downloads.insert(id, *state);
+    emit downloadsChanged();
+}
+
+} // namespace pelko

@@ -1,0 +1,57 @@
+#include "speech/TranscriberFrame.h"
+
+#include "async/Sleep.h"
+#include "platform/AppDirectories.h"
+#include "speech/AudioExtraction.h"
+#include "speech/WhisperError.h"
+
+#include <QDir>
+
+#include <chrono>
+#include <cmath>
+
+namespace pelko::TranscriberFrame {
+
+WorkFolder::WorkFolder() : m_path(AppDirectories::makeTemporaryWorkFolder()) {}
+
+WorkFolder::~WorkFolder()
+{
+    QDir(m_path).removeRecursively();
+}
+
+double estimatedProgress(double seconds, double soundSeconds)
+{
+    return 0.05 + 0.9 * (1 - std::exp(-1.6 * seconds / std::max(soundSeconds / 12, 5.0)));
+}
+
+Task<> runProgressEstimate(double soundSeconds, TranscriptionProgress progress, CancelToken token)
+{
+    const auto started = std::chrono::steady_clock::now();
+    try {
+        while (!token.isCancelled()) {
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            progress(estimatedProgress(seconds, soundSeconds));
+            Task<> pause = sleepFor(std::chrono::milliseconds(500), token);
+            co_await std::move(pause);
+        }
+    } catch (...) {
+    }
+}
+
+Task<std::vector<float>> extractSamples(const Input &input, const WorkFolder &folder)
+{
+    const TranscriptionProgress progress = input.progress;
+    const QString audio = folder.audioPath();
+    std::function<void(double)> scaled = [progress](double fraction) {
+        if (progress)
+            progress(0.05 * fraction);
+    };
+    Task<> extraction = AudioExtraction::extract(input.ffmpeg, input.video, audio, input.duration, std::move(scaled), input.token);
+    co_await std::move(extraction);
+    std::vector<float> samples = AudioExtraction::loadSamples(audio);
+    if (samples.empty())
+        throw WhisperError::noAudio();
+    co_return samples;
+}
+
+} // namespace pelko::TranscriberFrame

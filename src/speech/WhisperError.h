@@ -1,0 +1,47 @@
+#pragma once
+
+#include "async/AppError.h"
+
+#include <QCoreApplication>
+
+namespace pelko {
+
+// The user-facing failure of both speech engines and of the audio they are given.
+class WhisperError : public AppError {
+public:
+    explicit WhisperError(QString message, QString reasonCode = QStringLiteral("speech"))
+        : AppError(std::move(message), std::move(reasonCode))
+    {
+    }
+
+    static WhisperError noAudio()
+    {
+        return WhisperError(QCoreApplication::translate("Subtitles", "视频里没有音轨"), QStringLiteral("no_audio"));
+    }
+    static WhisperError modelNotLoaded()
+    {
+        return WhisperError(QCoreApplication::translate("Subtitles", "无法加载语音模型，文件可能已损坏，请在设置中重新下载。"),
+                            QStringLiteral("model_load"));
+    }
+    static WhisperError failureCode(int status)
+    {
+        return WhisperError(QCoreApplication::translate("Subtitles", "语音识别失败（错误码 %1）").arg(status),
+                            QStringLiteral("engine_status"));
+    }
+    static WhisperError whisperUnavailable()
+    {
+        return WhisperError(QCoreApplication::translate("Subtitles", "这个版本没有包含 whisper 语音引擎，请在设置中选择 MOSS 模型。"),
+                            QStringLiteral("engine_missing"));
+    }
+    static WhisperError mossUnavailable()
+    {
+        return WhisperError(QCoreApplication::translate("Subtitles", "找不到 MOSS 语音引擎（CTranscribe 库），无法使用 MOSS 模型。"),
+                            QStringLiteral("engine_missing"));
+    }
+    static WhisperError soundTooLong()
+    {
+        return WhisperError(QCoreApplication::translate("Subtitles", "视频太长，无法一次识别。"), QStringLiteral("too_long"));
+    }
+};
+
+} // namespace pelko

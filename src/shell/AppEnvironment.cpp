@@ -1,5 +1,6 @@
 #include "shell/AppEnvironment.h"
 
+#include "library/LibraryService.h"
 #include "shell/AppNavigation.h"
 #include "shell/AppSettings.h"
 #include "shell/AppUpdater.h"
@@ -32,7 +33,7 @@ AppEnvironment::AppEnvironment(UserDefaults &defaults, KeychainStore &keychain, 
     step("usageAnalytics", [this] { m_usage->start(m_settings->sharesUsageData()); return true; });
     step("tools", [] { return false; /* ToolManager over the settings (process) */ });
     step("models", [] { return false; /* SpeechModelStore over the settings, then refresh (speech) */ });
-    step("library", [] { return false; /* LibraryService; reopen the trimmed libraryPath, ignoring failure */ });
+    step("library", [this] { return (m_library = openSavedLibrary()); });
     step("pipeline", [] { return false; /* PipelineCoordinator with two one-permit gates */ });
     step("libraryWillClose", [] { return false; /* library willClose -> weak coordinator cancelAll */ });
     step("willTerminate", [] { return false; /* aboutToQuit -> weak coordinator terminateSuspendedDownloads */ });
@@ -42,6 +43,20 @@ AppEnvironment::AppEnvironment(UserDefaults &defaults, KeychainStore &keychain, 
 }
 
 AppEnvironment::~AppEnvironment() = default;
+
+LibraryService *AppEnvironment::openSavedLibrary()
+{
+    auto *library = new LibraryService(this);
+    const QString path = m_settings->libraryPath().trimmed();
+    if (path.isEmpty())
+        return library;
+    try {
+        library->open(path);
+    } catch (const std::exception &) {
+        // A library that moved or broke leaves the program without one; the setting stays.
+    }
+    return library;
+}
 
 void AppEnvironment::step(const char *name, const std::function<bool()> &create)
 {
@@ -55,6 +70,7 @@ QVariantMap AppEnvironment::viewObjects() const
         {"settings", QVariant::fromValue<QObject *>(m_settings)},
         {"navigation", QVariant::fromValue<QObject *>(m_navigation)},
         {"updater", QVariant::fromValue<QObject *>(m_updater)},
+        {"library", QVariant::fromValue<QObject *>(m_library)},
     };
 }
 

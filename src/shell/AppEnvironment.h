@@ -11,6 +11,7 @@ class AppNavigation;
 class AppSettings;
 class AppUpdater;
 class KeychainStore;
+class LibraryService;
 class UsageEvents;
 class UserDefaults;
 
@@ -31,24 +32,27 @@ public:
     AppNavigation &navigation() const { return *m_navigation; }
     AppUpdater &updater() const { return *m_updater; }
     UsageEvents &usage() const { return *m_usage; }
+    LibraryService &library() const { return *m_library; }
 
     // Every step of the start-up, in order.
     static const QStringList &plannedOrder();
     // The steps that ran, in the order they ran.
     const QStringList &startupOrder() const { return m_startupOrder; }
 
-    // The views reach the services through these objects (settings, navigation, updater and,
-    // as they join, library, tools, models, pipeline, sync and browser).
+    // The views reach the services through these objects (settings, navigation, updater, library and,
+    // as they join, tools, models, pipeline, sync and browser).
     QVariantMap viewObjects() const;
 
 private:
     // Runs one start-up step; it counts as run when `create` made its service.
     void step(const char *name, const std::function<bool()> &create);
+    LibraryService *openSavedLibrary();
 
     AppSettings *m_settings = nullptr;
     AppNavigation *m_navigation = nullptr;
     AppUpdater *m_updater = nullptr;
     UsageEvents *m_usage = nullptr;
+    LibraryService *m_library = nullptr;
     QStringList m_startupOrder;
 };
 

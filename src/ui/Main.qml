@@ -18,6 +18,7 @@ ApplicationWindow {
     required property QtObject settings
     required property QtObject navigation
     required property QtObject updater
+    required property QtObject library
     required property QtObject commands
 
     Connections {

@@ -3,6 +3,7 @@
 #include "shell/AppEnvironment.h"
 #include "shell/AppNavigation.h"
 #include "shell/AppUpdater.h"
+#include "library/LibraryService.h"
 
 using namespace pelko;
 using namespace pelko::test;
@@ -33,6 +34,8 @@ TEST_F(SettingsTest, EnvironmentCreatesServicesInTheStartUpOrder)
         at = found + 1;
     }
     EXPECT_EQ(ran.mid(0, 4), (QStringList{"navigation", "updater", "settings", "usageAnalytics"}));
+    EXPECT_TRUE(ran.contains("library"));
+    EXPECT_FALSE(environment.library().isOpen());
     EXPECT_EQ(AppEnvironment::plannedOrder().first(), "browserCookies");
     EXPECT_EQ(AppEnvironment::plannedOrder().last(), "launchEvent");
 
@@ -41,6 +44,14 @@ TEST_F(SettingsTest, EnvironmentCreatesServicesInTheStartUpOrder)
     EXPECT_EQ(environment.navigation().sidebar(), SidebarItem::library());
     EXPECT_FALSE(environment.updater().canCheckForUpdates());
     EXPECT_EQ(environment.viewObjects().value("settings").value<QObject *>(), &environment.settings());
+}
+
+TEST_F(SettingsTest, AMissingSavedLibraryLeavesNoneOpenAndKeepsTheSetting)
+{
+    seed(R"({"currentLibraryPath": "  /nowhere/Films.pelko  "})");
+    AppEnvironment environment(*defaults, keychain, &usage);
+    EXPECT_FALSE(environment.library().isOpen());
+    EXPECT_EQ(environment.settings().libraryPath(), "  /nowhere/Films.pelko  ");
 }
 
 TEST(AppUpdater, StaysOffWithoutASigningKey)

@@ -2,6 +2,7 @@
 
 #include "platform/FileSystemError.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -93,7 +94,7 @@ void copyFile(const QString &source, const QString &destination, const CancelTok
                                                           .arg(target.fileName(), QUuid::createUuid().toString(QUuid::Id128).left(8));
     Fd in(::open(local(source).constData(), O_RDONLY | O_CLOEXEC));
     if (in.fd < 0)
-        throw FileSystemError::cannotWrite(destination, QStringLiteral("%1: %2").arg(source, errnoText(errno)));
+        throw FileSystemError(QCoreApplication::translate("Library", "无法读取文件：%1").arg(source), source, errnoText(errno));
     Fd out(::open(local(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (out.fd < 0)
         throw FileSystemError::cannotWrite(destination, errnoText(errno));

@@ -175,6 +175,15 @@ YtDlpClient YtDlpClient::fromTools(const ToolLocator &locate, CookieBrowser cook
     return client;
 }
 
+YtDlpClient YtDlpClient::withCookieFile(const QString &file, const QString &profileUserAgent) const
+{
+    YtDlpClient client = *this;
+    client.cookieFile = file;
+    if (!profileUserAgent.isEmpty())
+        client.userAgent = profileUserAgent;
+    return client;
+}
+
 QStringList YtDlpClient::commonArguments() const
 {
     QStringList arguments;

@@ -41,6 +41,10 @@ struct YtDlpClient {
     // be. The proxy is the trimmed setting, else the desktop's proxy.
     static YtDlpClient fromTools(const ToolLocator &locate, CookieBrowser cookieBrowser, const QString &proxySetting);
 
+    // The same client reading the built-in browser's cookies from `file`, sending the web
+    // profile's own User-Agent with them so that site, cookies and User-Agent agree.
+    YtDlpClient withCookieFile(const QString &file, const QString &profileUserAgent) const;
+
     using LaunchCallback = std::function<void(const ProcessGroupHandle &)>;
     // The report, the 1-based part now downloading and the number of parts; on the thread
     // that runs the download.

@@ -1,3 +1,5 @@
+#include "online/CookieRules.h"
+#include "online/PrivateFile.h"
 #include "online/YtDlpClient.h"
 #include "online/YtDlpDecodeError.h"
 #include "process/ProcessError.h"
@@ -209,4 +211,26 @@ TEST_F(RealYtDlp, CancellingStopsTheWholeProcessGroup)
     ASSERT_GT(leader, 0);
     EXPECT_TRUE(groupIsGone(leader));
     EXPECT_FALSE(QFileInfo::exists(dest + QStringLiteral("/video.mp4")));
+}
+
+TEST_F(RealYtDlp, SendsTheBrowserCookiesWithTheProfileUserAgent)
+{
+    m_server.route(QStringLiteral("/clip.mp4"), HttpResponse::file(m_clip, "video/mp4"));
+    const QString page = m_server.url(QStringLiteral("/clip.mp4")).toString();
+    QNetworkCookie session("session", "abc123");
+    session.setDomain(QStringLiteral("127.0.0.1"));
+    session.setPath(QStringLiteral("/"));
+    session.setHttpOnly(true);
+    const std::shared_ptr<PrivateWorkFolder> work = PrivateWorkFolder::create();
+    const std::optional<QString> cookies = CookieRules::writeCookieFile(page, CookieBrowser::none, work->path(), {session});
+    ASSERT_TRUE(cookies.has_value());
+
+    const YtDlpClient client = clientFor(m_ytDlp).withCookieFile(*cookies, QStringLiteral("PelkoProfile/1.0"));
+    const QString dest = TestEnvironment::makeFolder(QStringLiteral("dest"));
+    await(client.download(page, DownloadQuality::compatible720, std::nullopt, dest, {}, {}));
+
+    const QList<HttpRequest> requests = m_server.requestsTo(QStringLiteral("/clip.mp4"));
+    ASSERT_FALSE(requests.isEmpty());
+    EXPECT_EQ(requests.last().header("user-agent"), QByteArray("PelkoProfile/1.0"));
+    EXPECT_TRUE(requests.last().header("cookie").contains("session=abc123")) << requests.last().header("cookie").constData();
 }

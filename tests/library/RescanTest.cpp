@@ -195,3 +195,19 @@ TEST(LinkChecks, ARescanFollowsAMovedLinkAndSavesIt)
     EXPECT_EQ(film->linkedVideoPath(), moved);
     EXPECT_EQ(library.recordOnDisk(film).linkedVideo, moved);
 }
+
+TEST(Rescan, ASwitchDuringAScanEndsWithTheNewLibraryOnly)
+{
+    OpenLibrary library;
+    library.service->createItem(QStringLiteral("Old library film"));
+    library.flush();
+    QList<int> counts;
+    library.service->setFilmCountReporter([&](int count) { counts << count; });
+    const QString other = LibraryService::create(TestEnvironment::makeFolder(QStringLiteral("next")) + QStringLiteral("/Next"));
+    library.service->reload();
+    library.service->open(other);
+    await(library.service->waitForReload());
+    EXPECT_TRUE(library.service->items().isEmpty());
+    EXPECT_EQ(library.service->rootPath(), other);
+    EXPECT_EQ(counts.value(counts.size() - 1, -1), 0);
+}

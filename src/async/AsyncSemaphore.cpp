@@ -1,5 +1,7 @@
 #include "async/AsyncSemaphore.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace pelko {
@@ -8,33 +10,37 @@ struct AsyncSemaphore::Waiter {
     std::coroutine_handle<> handle;
     bool granted = false;
     bool resumed = false;
-    // Lives in the coroutine frame; queued resumptions die with it.
-    QObject context;
+
+    // Resumes from the main event loop, never from inside whoever gave the permit back. A
+    // suspended frame stays alive until it is resumed, and this runs at most once.
+    static void resumeLater(std::shared_ptr<Waiter> waiter)
+    {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [waiter] {
+            if (waiter->resumed)
+                return;
+            waiter->resumed = true;
+            waiter->handle.resume();
+        }, Qt::QueuedConnection);
+    }
 };
 
 struct AsyncSemaphore::Shared {
     int permits = 0;
-    std::deque<Waiter *> waiters;
+    std::deque<std::shared_ptr<Waiter>> waiters;
 
     void give()
     {
-        while (!waiters.empty()) {
-            Waiter *next = waiters.front();
+        if (!waiters.empty()) {
+            std::shared_ptr<Waiter> next = waiters.front();
             waiters.pop_front();
             next->granted = true;
-            // Resume from the event loop, not from inside whoever released the permit.
-            QMetaObject::invokeMethod(&next->context, [next] {
-                if (next->resumed)
-                    return;
-                next->resumed = true;
-                next->handle.resume();
-            }, Qt::QueuedConnection);
+            Waiter::resumeLater(next);
             return;
         }
         ++permits;
     }
 
-    void leave(Waiter *waiter)
+    void leave(const std::shared_ptr<Waiter> &waiter)
     {
         waiters.erase(std::remove(waiters.begin(), waiters.end(), waiter), waiters.end());
     }
@@ -81,20 +87,19 @@ namespace {
 class AcquireAwaiter {
 public:
     AcquireAwaiter(std::shared_ptr<AsyncSemaphore::Shared> shared, CancelToken token)
-        : m_state(std::make_unique<State>())
+        : m_shared(std::move(shared)), m_token(std::move(token)),
+          m_waiter(std::make_shared<AsyncSemaphore::Waiter>()),
+          m_registration(std::make_unique<CancelRegistration>())
     {
-        m_state->shared = std::move(shared);
-        m_state->token = std::move(token);
     }
 
     bool await_ready()
     {
-        State &s = *m_state;
-        if (s.token.isCancelled())
+        if (m_token.isCancelled())
             return true;
-        if (s.shared->permits > 0) {
-            --s.shared->permits;
-            s.waiter.granted = true;
+        if (m_shared->permits > 0) {
+            --m_shared->permits;
+            m_waiter->granted = true;
             return true;
         }
         return false;
@@ -102,35 +107,33 @@ public:
 
     void await_suspend(std::coroutine_handle<> handle)
     {
-        State *s = m_state.get();
-        s->waiter.handle = handle;
-        s->shared->waiters.push_back(&s->waiter);
-        s->registration = s->token.onCancel([s] {
-            QMetaObject::invokeMethod(&s->waiter.context, [s] {
-                if (s->waiter.resumed || s->waiter.granted)
+        m_waiter->handle = handle;
+        m_shared->waiters.push_back(m_waiter);
+        std::weak_ptr<AsyncSemaphore::Shared> weakShared = m_shared;
+        std::shared_ptr<AsyncSemaphore::Waiter> waiter = m_waiter;
+        *m_registration = m_token.onCancel([weakShared, waiter] {
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [weakShared, waiter] {
+                if (waiter->resumed || waiter->granted)
                     return;
-                s->shared->leave(&s->waiter);
-                s->waiter.resumed = true;
-                s->waiter.handle.resume();
+                if (auto shared = weakShared.lock())
+                    shared->leave(waiter);
+                waiter->resumed = true;
+                waiter->handle.resume();
             }, Qt::QueuedConnection);
         });
     }
 
     bool await_resume()
     {
-        m_state->registration.reset();
-        return m_state->waiter.granted;
+        m_registration->reset();
+        return m_waiter->granted;
     }
 
 private:
-    // Stays at one address while the waiter is queued.
-    struct State {
-        std::shared_ptr<AsyncSemaphore::Shared> shared;
-        CancelToken token;
-        AsyncSemaphore::Waiter waiter;
-        CancelRegistration registration;
-    };
-    std::unique_ptr<State> m_state;
+    std::shared_ptr<AsyncSemaphore::Shared> m_shared;
+    CancelToken m_token;
+    std::shared_ptr<AsyncSemaphore::Waiter> m_waiter;
+    std::unique_ptr<CancelRegistration> m_registration;
 };
 
 } // namespace

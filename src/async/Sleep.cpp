@@ -1,5 +1,6 @@
 #include "async/Sleep.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 
 #include <coroutine>
@@ -8,11 +9,13 @@
 namespace pelko {
 namespace {
 
-// The awaiter moves into the coroutine frame; its timer and registration stay put in `State`.
+// The awaiter moves into the coroutine frame; its timer and registration live in a shared
+// `State`. Wake-ups are posted to the main loop and hold the state weakly, so the coroutine
+// may destroy the state when it resumes without pulling the timer out from under its signal.
 class SleepAwaiter {
 public:
     SleepAwaiter(std::chrono::milliseconds duration, CancelToken token)
-        : m_state(std::make_unique<State>(duration, std::move(token)))
+        : m_state(std::make_shared<State>(duration, std::move(token)))
     {
     }
 
@@ -20,16 +23,19 @@ public:
 
     void await_suspend(std::coroutine_handle<> handle)
     {
-        State *state = m_state.get();
-        state->handle = handle;
-        state->timer.setSingleShot(true);
-        QObject::connect(&state->timer, &QTimer::timeout, &state->timer, [state] { state->finish(); });
-        state->registration = state->token.onCancel([state] {
-            // The timer belongs to the sleeping thread; wake it there.
-            QMetaObject::invokeMethod(&state->timer, [state] { state->finish(); }, Qt::QueuedConnection);
-        });
-        if (state->handle)
-            state->timer.start(state->duration);
+        m_state->handle = handle;
+        std::weak_ptr<State> weak = m_state;
+        const auto wake = [weak] {
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [weak] {
+                if (auto state = weak.lock())
+                    state->finish();
+            }, Qt::QueuedConnection);
+        };
+        m_state->timer.setSingleShot(true);
+        QObject::connect(&m_state->timer, &QTimer::timeout, &m_state->timer, wake);
+        m_state->registration = m_state->token.onCancel(wake);
+        if (m_state->handle)
+            m_state->timer.start(m_state->duration);
     }
 
     void await_resume()
@@ -54,7 +60,7 @@ private:
         CancelRegistration registration;
         std::coroutine_handle<> handle;
     };
-    std::unique_ptr<State> m_state;
+    std::shared_ptr<State> m_state;
 };
 
 } // namespace

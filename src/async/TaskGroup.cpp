@@ -60,7 +60,8 @@ Task<> TaskGroup::run()
 {
     auto shared = m_shared;
     shared->startMore(shared);
-    co_await detail::CompletionAwaiter{shared->completion};
+    detail::CompletionAwaiter awaiter{shared->completion}; // named: g++ 12 destroys brace-made co_await temporaries twice
+    co_await awaiter;
     if (shared->firstError)
         std::rethrow_exception(shared->firstError);
     if (shared->parent.isCancelled() || shared->source.isCancelled())

@@ -3,6 +3,7 @@
 #include "async/CancelToken.h"
 #include "async/Task.h"
 
+#include <QCoreApplication>
 #include <QObject>
 
 #include <coroutine>
@@ -20,15 +21,15 @@ namespace detail {
 struct Completion {
     bool finished = false;
     std::exception_ptr error;
-    std::vector<std::pair<std::coroutine_handle<>, std::shared_ptr<QObject>>> joiners;
+    std::vector<std::coroutine_handle<>> joiners;
 
+    // Joiners resume from the main event loop; a suspended coroutine frame stays alive until
+    // it is resumed, so the handle is safe to hold.
     void finish()
     {
         finished = true;
-        for (auto &[handle, context] : std::exchange(joiners, {})) {
-            QMetaObject::invokeMethod(context.get(), [handle, context] { handle.resume(); },
-                                      Qt::QueuedConnection);
-        }
+        for (std::coroutine_handle<> handle : std::exchange(joiners, {}))
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
     }
 };
 
@@ -37,7 +38,7 @@ struct CompletionAwaiter {
     bool await_ready() const { return completion->finished; }
     void await_suspend(std::coroutine_handle<> handle)
     {
-        completion->joiners.emplace_back(handle, std::make_shared<QObject>());
+        completion->joiners.push_back(handle);
     }
     void await_resume() const {}
 };
@@ -45,7 +46,7 @@ struct CompletionAwaiter {
 } // namespace detail
 
 // A running task that can be cancelled and joined. The task starts at once, runs on the
-// calling thread's event loop, and owns its cancellation: destroying the handle cancels it
+// main thread's event loop, and owns its cancellation: destroying the handle cancels it
 // (the coroutine still runs to its end, seeing its token cancelled).
 template <typename T = void>
 class TaskHandle {
@@ -86,7 +87,8 @@ private:
     static Task<T> joinState(std::shared_ptr<State> state)
     {
         std::shared_ptr<detail::Completion> completion = state->completion;
-        co_await detail::CompletionAwaiter{completion};
+        detail::CompletionAwaiter awaiter{completion}; // named: g++ 12 destroys brace-made co_await temporaries twice
+        co_await awaiter;
         if (std::exception_ptr error = completion->error)
             std::rethrow_exception(error);
         if constexpr (!std::is_void_v<T>)

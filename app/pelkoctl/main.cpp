@@ -26,6 +26,11 @@ int main(int argc, char *argv[])
         return 2;
     }
 
+    // A developer helper never shows a window: without a display it draws offscreen.
+    if (command->app != AppKind::Core && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM") &&
+        !qEnvironmentVariableIsSet("DISPLAY") && !qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
     std::unique_ptr<QCoreApplication> app;
     switch (command->app) {
     case AppKind::Core:

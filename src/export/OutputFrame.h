@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QHashFunctions>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace pelko {
+
+// The target aspect ratio of a reframed render.
+enum class FrameRatio { original, portrait, square, fourByFive };
+// How the target ratio is reached.
+enum class FrameFill { crop, blur, black };
+
+QString rawValue(FrameRatio ratio);
+QString rawValue(FrameFill fill);
+std::optional<FrameRatio> parseFrameRatio(const QString &text);
+std::optional<FrameFill> parseFrameFill(const QString &text);
+const QList<FrameRatio> &allFrameRatios();
+const QList<FrameFill> &allFrameFills();
+// Width ÷ height; absent for `original`.
+std::optional<double> ratioValue(FrameRatio ratio);
+
+// A picture size in whole pixels.
+struct PixelSize {
+    qint64 width = 0;
+    qint64 height = 0;
+    bool operator==(const PixelSize &) const = default;
+};
+
+// The horizontal crop window of speaker following; all whole even numbers.
+struct CropWindow {
+    qint64 width = 0;
+    qint64 height = 0;
+    qint64 maxX = 0; // the largest left edge
+    bool operator==(const CropWindow &) const = default;
+};
+
+struct FrameFilter {
+    std::optional<QString> filter;
+    PixelSize size;
+};
+
+// The largest size any computed side may take; keeps huge or non-finite inputs away from
+// integer conversion.
+inline constexpr qint64 maximumDimension = qint64(1) << 30;
+
+// Truncated toward zero, lowered to even, at least 2. Not-a-number gives 2; anything past
+// maximumDimension gives maximumDimension.
+qint64 evenDimension(double value);
+
+struct OutputFrame {
+    FrameRatio ratio = FrameRatio::original;
+    FrameFill fill = FrameFill::crop;
+    double center = 0.5; // 0 = window at the left edge, 1 = at the right edge
+
+    bool operator==(const OutputFrame &) const = default;
+
+    // The centre clamped to 0…1, not-a-number as 0.
+    static double clampCenter(double center);
+
+    // The reframing filter for an already-even W × H picture and the size it produces.
+    static FrameFilter filter(qint64 width, qint64 height, double ratio, FrameFill fill, double center,
+                              const std::optional<QString> &sendcmdFile);
+
+    // The crop window when the target is narrower than the source by more than 0.01.
+    static std::optional<CropWindow> cropWindow(double width, double height, double ratio);
+};
+
+size_t qHash(const OutputFrame &frame, size_t seed = 0);
+
+} // namespace pelko

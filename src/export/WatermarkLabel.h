@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+namespace pelko {
+
+// Where a watermark image of a given reference length goes and how large its parts are.
+struct WatermarkGeometry {
+    double scale = 1;  // 1 for a picture whose shorter side is 1080
+    int padding = 8;   // empty margin around the label, in pixels
+    int right = 44;    // image offset from the picture's right edge
+    int bottom = 38;   // image offset from the picture's bottom edge
+
+    // scale = max(L ÷ 1080, 0.2); padding = ⌈8 × scale⌉; offsets 52 × scale and 46 × scale less
+    // the padding, rounded half away from zero, never below 0. A length that is not a finite
+    // positive number counts as the floor.
+    static WatermarkGeometry forShortSide(double referenceLength);
+
+    bool operator==(const WatermarkGeometry &) const = default;
+};
+
+// The watermark label: the product mark and "用 Pelko 剪辑" in one row, drawn headless.
+// Needs a QGuiApplication (fonts); main thread.
+class WatermarkLabel {
+public:
+    // The label at `scale`, padded by `padding` on every side, on a transparent ground.
+    static QImage render(double scale, int padding);
+
+    // Draws the mark on a square of side `size` at the painter's origin.
+    static void paintMark(class QPainter &painter, double size);
+
+    struct Rendered {
+        QString fileName; // the destination's last path component
+        int right = 0;
+        int bottom = 0;
+    };
+
+    // Renders the label for a picture whose shorter side is `referenceLength` and writes it
+    // to `destination` as PNG, atomically. Throws FileSystemError.
+    static Rendered renderPNG(const QString &destination, double referenceLength);
+};
+
+} // namespace pelko

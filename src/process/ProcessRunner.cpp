@@ -1,6 +1,7 @@
 #include "process/ProcessRunner.h"
 
 #include "async/Sleep.h"
+#include "process/ResumeLater.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -9,7 +10,6 @@
 #include <QProcess>
 #include <QTimer>
 
-#include <coroutine>
 #include <memory>
 #include <mutex>
 
@@ -28,24 +28,9 @@ struct RunState {
     ProcessGroupHandle group;
     bool cancelled = false;
 
-    bool done = false;
     bool launchFailed = false;
     QString launchError;
-    std::coroutine_handle<> waiter;
-
-    void complete()
-    {
-        done = true;
-        if (waiter)
-            std::exchange(waiter, {}).resume();
-    }
-};
-
-struct CompletionAwaiter {
-    std::shared_ptr<RunState> state;
-    bool await_ready() const { return state->done; }
-    void await_suspend(std::coroutine_handle<> handle) { state->waiter = handle; }
-    void await_resume() const {}
+    std::shared_ptr<detail::Latch> finished = std::make_shared<detail::Latch>();
 };
 
 // Gives the group the grace period to go after SIGTERM, then SIGKILLs what is left, so that a
@@ -60,6 +45,20 @@ Task<> reapGroup(ProcessGroupHandle group, std::chrono::milliseconds grace)
         group->kill();
         co_await sleepFor(std::chrono::milliseconds(20));
     }
+}
+
+// SIGTERM now; SIGKILL once the grace period has passed, even when the leader ignores the
+// termination and so never lets the run complete. The timer lives on the process's thread and
+// goes with the process.
+void stopGroup(QProcess *process, const ProcessGroupHandle &group, std::chrono::milliseconds grace)
+{
+    group->terminate();
+    QMetaObject::invokeMethod(process, [process, group, grace] {
+        QTimer::singleShot(grace, process, [group] {
+            if (group->hasMembers())
+                group->kill();
+        });
+    }, Qt::QueuedConnection);
 }
 
 } // namespace
@@ -111,21 +110,18 @@ Task<ProcessResult> ProcessRunner::run(QString executable, ProcessOptions option
         }
         // A cancellation that came while the program was being started stops it now.
         if (cancelled)
-            group->terminate();
+            stopGroup(raw->process.get(), group, raw->grace);
         if (onLaunch)
             onLaunch(group);
     });
-    // Completion is handed back through the event loop so that the QProcess is never
-    // destroyed inside one of its own signals.
-    auto context = std::make_unique<QObject>();
-    QObject::connect(process, &QProcess::finished, context.get(), [raw] { raw->complete(); }, Qt::QueuedConnection);
-    QObject::connect(process, &QProcess::errorOccurred, context.get(), [raw](QProcess::ProcessError error) {
-        if (error != QProcess::FailedToStart || raw->done)
+    QObject::connect(process, &QProcess::finished, process, [raw] { raw->finished->open(); });
+    QObject::connect(process, &QProcess::errorOccurred, process, [raw](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart || raw->finished->opened)
             return;
         raw->launchFailed = true;
         raw->launchError = raw->process->errorString();
-        raw->complete();
-    }, Qt::QueuedConnection);
+        raw->finished->open();
+    });
 
     CancelRegistration registration = token.onCancel([state] {
         ProcessGroupHandle group;
@@ -135,11 +131,12 @@ Task<ProcessResult> ProcessRunner::run(QString executable, ProcessOptions option
             group = state->group;
         }
         if (group)
-            group->terminate();
+            stopGroup(state->process.get(), group, state->grace);
     });
 
     process->start();
-    co_await CompletionAwaiter{state};
+    detail::LatchAwaiter latch{state->finished}; // named: g++ 12 destroys brace-made co_await temporaries twice
+    co_await latch;
     registration.reset();
 
     ProcessGroupHandle group;

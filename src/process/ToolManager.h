@@ -78,7 +78,17 @@ private:
     CustomToolPaths m_paths;
     std::shared_ptr<const ToolInstaller> m_installer;
     QHash<ExternalTool, ToolStatus> m_statuses;
-    QHash<ExternalTool, TaskHandle<>> m_operations;
+    struct RunningOperation {
+        quint64 id = 0;
+        TaskHandle<> handle;
+    };
+    void removeOperation(ExternalTool tool, quint64 id);
+    QString customPathText(ExternalTool tool) const;
+
+    QHash<ExternalTool, RunningOperation> m_operations;
+    // Operations replaced while they re-detect their tool; kept so they are not cancelled.
+    QList<TaskHandle<>> m_retired;
+    quint64 m_nextOperationId = 1;
     bool m_checkedForYtDlpUpdate = false;
     bool m_triedInstallingQuickJS = false;
 };

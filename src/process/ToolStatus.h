@@ -43,9 +43,17 @@ public:
     bool isInstalled() const { return kind() == Kind::Installed; }
     bool isWorking() const { return kind() == Kind::Working; }
 
-    // Valid only for the matching kind.
-    const InstalledTool *installedTool() const { return std::get_if<InstalledTool>(&m_value); }
-    const Working *workingState() const { return std::get_if<Working>(&m_value); }
+    // Null unless the kind matches. Only on a named status: a pointer into a temporary would
+    // dangle, so calling these on one does not compile.
+    const InstalledTool *installedTool() const & { return std::get_if<InstalledTool>(&m_value); }
+    const Working *workingState() const & { return std::get_if<Working>(&m_value); }
+    const InstalledTool *installedTool() const && = delete;
+    const Working *workingState() const && = delete;
+    std::optional<InstalledTool> installedCopy() const
+    {
+        const auto *tool = std::get_if<InstalledTool>(&m_value);
+        return tool ? std::optional<InstalledTool>(*tool) : std::nullopt;
+    }
     QString failureMessage() const;
 
     bool operator==(const ToolStatus &) const = default;

@@ -1,0 +1,369 @@
+#include "process/FileDownloader.h"
+
+#include "async/Sleep.h"
+#include "platform/FileSystemError.h"
+#include "process/DownloadErrors.h"
+#include "process/ResumeLater.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <coroutine>
+#include <memory>
+
+namespace pelko {
+namespace {
+
+// The server's partial answer does not continue the staging file; never leaves this file.
+struct RestartRequired {};
+
+QString validatorPath(const QString &destination)
+{
+    return FileDownloader::partialPath(destination) + QStringLiteral(".validator");
+}
+
+// The ETag (strong ones only: If-Range refuses weak ones) or else the Last-Modified of the
+// response that started the staging file.
+QByteArray validatorOf(const QNetworkReply &reply)
+{
+    const QByteArray etag = reply.rawHeader("ETag").trimmed();
+    if (!etag.isEmpty() && !etag.startsWith("W/"))
+        return etag;
+    return reply.rawHeader("Last-Modified").trimmed();
+}
+
+QByteArray readValidator(const QString &destination)
+{
+    QFile file(validatorPath(destination));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll().trimmed();
+}
+
+void storeValidator(const QString &destination, const QByteArray &validator)
+{
+    if (validator.isEmpty()) {
+        QFile::remove(validatorPath(destination));
+        return;
+    }
+    QSaveFile file(validatorPath(destination));
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(validator);
+        file.commit();
+    }
+}
+
+struct ContentRange {
+    std::int64_t first = 0;
+    std::optional<std::int64_t> total;
+};
+
+// "bytes 5-9/10", "bytes 5-9/*", "bytes */10" (first byte absent)
+std::optional<ContentRange> parseContentRange(const QByteArray &header, bool requireFirst)
+{
+    const QList<QByteArray> pieces = header.simplified().split(' ');
+    if (header.trimmed().isEmpty() || pieces.isEmpty())
+        return std::nullopt;
+    const QList<QByteArray> parts = pieces.last().split('/');
+    ContentRange range;
+    const QByteArray span = parts.value(0);
+    if (span != "*" || requireFirst) {
+        bool ok = false;
+        range.first = span.split('-').value(0).toLongLong(&ok);
+        if (!ok || span.split('-').value(0).isEmpty())
+            return std::nullopt;
+    }
+    if (parts.size() > 1) {
+        bool ok = false;
+        const std::int64_t total = parts.at(1).toLongLong(&ok);
+        if (ok)
+            range.total = total;
+    }
+    return range;
+}
+
+NetworkError::Kind kindOf(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+        return NetworkError::Kind::ConnectionLost;
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::ProxyTimeoutError:
+        return NetworkError::Kind::TimedOut;
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::ProxyNotFoundError:
+        return NetworkError::Kind::HostNotFound;
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+        return NetworkError::Kind::CannotConnect;
+    case QNetworkReply::SslHandshakeFailedError:
+        return NetworkError::Kind::SecureConnectionFailed;
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+        return NetworkError::Kind::TemporaryFailure;
+    default:
+        return NetworkError::Kind::Refused;
+    }
+}
+
+// One attempt. Everything lives on the thread that runs the download; the cancellation
+// callback only posts an abort to the reply.
+struct Attempt {
+    QUrl url;
+    QString destination;
+    QString partial;
+    DownloadProgress progress;
+
+    QFile file;
+    std::int64_t offset = 0;
+    std::int64_t received = 0;
+    std::int64_t expected = 0;
+    bool responseHandled = false;
+    bool alreadyComplete = false;
+    bool abortedByUs = false;
+    bool cancelledByToken = false;
+    std::exception_ptr failure;
+    bool restartRequired = false;
+    QByteArray storedValidator;
+    QElapsedTimer sinceReport;
+
+    std::shared_ptr<detail::Latch> finished = std::make_shared<detail::Latch>();
+
+    void refuse(QNetworkReply *reply)
+    {
+        abortedByUs = true;
+        reply->abort();
+    }
+
+    void openPartial(bool truncate)
+    {
+        file.setFileName(partial);
+        const QIODevice::OpenMode mode = truncate ? QIODevice::WriteOnly | QIODevice::Truncate
+                                                  : QIODevice::WriteOnly | QIODevice::Append;
+        if (!file.open(mode))
+            throw FileSystemError::cannotWrite(partial, file.errorString());
+    }
+
+    void handleResponse(QNetworkReply *reply)
+    {
+        if (responseHandled)
+            return;
+        responseHandled = true;
+        const QVariant statusValue = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!statusValue.isValid())
+            return; // transport failure; finished() reports it
+        const int status = statusValue.toInt();
+        const std::int64_t length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        try {
+            if (status == 200) {
+                openPartial(true);
+                received = 0;
+                expected = length >= 1 ? length : 0;
+                storeValidator(destination, validatorOf(*reply));
+            } else if (status == 416 && offset > 0) {
+                // Complete only when the server's total is exactly what is staged.
+                const auto range = parseContentRange(reply->rawHeader("Content-Range"), false);
+                if (range && range->total && *range->total == offset)
+                    alreadyComplete = true;
+                else
+                    restartRequired = true;
+                refuse(reply);
+            } else if (status == 206) {
+                const auto range = parseContentRange(reply->rawHeader("Content-Range"), true);
+                const QByteArray validator = validatorOf(*reply);
+                const bool changed = !storedValidator.isEmpty() && !validator.isEmpty() && validator != storedValidator;
+                if (!range || range->first != offset || changed) {
+                    restartRequired = true;
+                    refuse(reply);
+                    return;
+                }
+                const std::int64_t total = range->total ? *range->total : (length >= 1 ? offset + length : offset);
+                openPartial(false);
+                expected = total;
+            } else {
+                failure = std::make_exception_ptr(HttpStatusError(status, url));
+                refuse(reply);
+            }
+        } catch (...) {
+            failure = std::current_exception();
+            refuse(reply);
+        }
+    }
+
+    void receiveData(QNetworkReply *reply)
+    {
+        handleResponse(reply);
+        if (failure || restartRequired || alreadyComplete)
+            return;
+        const QByteArray chunk = reply->readAll();
+        if (chunk.isEmpty())
+            return;
+        if (file.isOpen() && file.write(chunk) != chunk.size()) {
+            failure = std::make_exception_ptr(FileSystemError::cannotWrite(partial, file.errorString()));
+            refuse(reply);
+            return;
+        }
+        received += chunk.size();
+        if (!sinceReport.isValid() || sinceReport.elapsed() > 200) {
+            sinceReport.restart();
+            if (progress)
+                progress(received, expected);
+        }
+    }
+
+    // Moves the complete staging file into place.
+    void finish()
+    {
+        file.close();
+        if (QFileInfo::exists(destination) && !QFile::remove(destination))
+            throw FileSystemError::cannotRemove(destination);
+        if (!QFile::rename(partial, destination))
+            throw FileSystemError::cannotMove(partial, destination);
+        QFile::remove(validatorPath(destination));
+        if (progress)
+            progress(received, std::max(expected, received));
+    }
+};
+
+Task<> runAttempt(QUrl url, QString destination, DownloadProgress progress, CancelToken token, DownloadOptions options)
+{
+    token.throwIfCancelled();
+    const QString folder = QFileInfo(destination).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw FileSystemError::cannotCreateFolder(folder);
+
+    auto attempt = std::make_shared<Attempt>();
+    attempt->url = url;
+    attempt->destination = destination;
+    attempt->partial = FileDownloader::partialPath(destination);
+    attempt->progress = std::move(progress);
+    attempt->offset = FileDownloader::partialSize(destination).value_or(0);
+    attempt->received = attempt->offset;
+
+    QNetworkRequest request(url);
+    request.setTransferTimeout(static_cast<int>(options.requestTimeout.count()));
+    // Byte offsets must be those of the resource itself, never of a compressed transfer.
+    request.setRawHeader("Accept-Encoding", "identity");
+    if (attempt->offset > 0) {
+        request.setRawHeader("Range", "bytes=" + QByteArray::number(attempt->offset) + '-');
+        attempt->storedValidator = readValidator(destination);
+        if (!attempt->storedValidator.isEmpty())
+            request.setRawHeader("If-Range", attempt->storedValidator);
+    }
+
+    QNetworkAccessManager manager;
+    manager.setCache(nullptr);
+    std::unique_ptr<QNetworkReply> reply(manager.get(request));
+    QNetworkReply *raw = reply.get();
+    Attempt *state = attempt.get();
+    QObject::connect(raw, &QNetworkReply::readyRead, raw, [state, raw] { state->receiveData(raw); });
+    QObject::connect(raw, &QNetworkReply::finished, raw, [state, raw] {
+        state->receiveData(raw);
+        state->finished->open();
+    });
+    CancelRegistration registration = token.onCancel([raw, attempt] {
+        QMetaObject::invokeMethod(raw, [raw, attempt] {
+            if (attempt->finished->opened)
+                return;
+            attempt->cancelledByToken = true;
+            raw->abort();
+        }, Qt::QueuedConnection);
+    });
+
+    detail::LatchAwaiter latch{attempt->finished}; // named: g++ 12 destroys brace-made co_await temporaries twice
+    co_await latch;
+    registration.reset();
+    attempt->file.close();
+
+    if (attempt->failure)
+        std::rethrow_exception(attempt->failure);
+    if (attempt->restartRequired)
+        throw RestartRequired{};
+    const QNetworkReply::NetworkError error = raw->error();
+    if (error != QNetworkReply::NoError && !attempt->alreadyComplete) {
+        if (attempt->cancelledByToken)
+            throw CancelledError();
+        if (error == QNetworkReply::OperationCanceledError && !attempt->abortedByUs)
+            throw NetworkError(NetworkError::Kind::TimedOut, url, raw->errorString()); // transfer timeout
+        throw NetworkError(kindOf(error), url, raw->errorString());
+    }
+    if (!attempt->alreadyComplete && attempt->expected >= 1 && attempt->received < attempt->expected)
+        throw NetworkError(NetworkError::Kind::ConnectionLost, url, QStringLiteral("short body"));
+    attempt->finish();
+}
+
+bool isRetryable(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const HttpStatusError &status) {
+        return status.statusCode() == 429 || status.statusCode() >= 500;
+    } catch (const NetworkError &network) {
+        return network.isTransient();
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+QString FileDownloader::partialPath(const QString &destination)
+{
+    return destination + QStringLiteral(".part");
+}
+
+std::optional<std::int64_t> FileDownloader::partialSize(const QString &destination)
+{
+    const QFileInfo info(partialPath(destination));
+    if (!info.exists() || !info.isReadable() || info.size() <= 0)
+        return std::nullopt;
+    return info.size();
+}
+
+void FileDownloader::removePartialFile(const QString &destination)
+{
+    QFile::remove(partialPath(destination));
+    QFile::remove(validatorPath(destination));
+}
+
+std::chrono::milliseconds FileDownloader::retryDelay(int attempt, std::chrono::milliseconds unit)
+{
+    const int exponent = std::clamp(attempt, 0, 4);
+    return unit * (1 << exponent);
+}
+
+Task<> FileDownloader::download(QUrl url, QString destination, DownloadProgress progress, CancelToken token,
+                                DownloadOptions options)
+{
+    for (int attempt = 1;; ++attempt) {
+        std::exception_ptr error;
+        bool restart = false;
+        try {
+            co_await runAttempt(url, destination, progress, token, options);
+            co_return;
+        } catch (const RestartRequired &) {
+            restart = true;
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (restart)
+            removePartialFile(destination);
+        else if (attempt >= options.maxAttempts || !isRetryable(error))
+            std::rethrow_exception(error);
+        if (attempt + 1 > options.maxAttempts)
+            throw DownloadRestartError();
+        co_await sleepFor(retryDelay(attempt, options.retryDelayUnit), token);
+    }
+}
+
+} // namespace pelko

@@ -1,0 +1,204 @@
+#include "process/FileDownloader.h"
+
+#include "platform/FileSystemError.h"
+#include "process/DownloadErrors.h"
+#include "support/LoopbackServer.h"
+#include "support/TestEnvironment.h"
+#include "support/TestTask.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMutex>
+
+#include <gtest/gtest.h>
+
+using namespace pelko;
+using test::HttpRequest;
+using test::HttpResponse;
+using test::LoopbackServer;
+
+namespace {
+
+QByteArray payload(int size)
+{
+    QByteArray bytes;
+    for (int i = 0; i < size; ++i)
+        bytes.append(char('a' + i % 26));
+    return bytes;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write(bytes);
+}
+
+class FileDownloaderTest : public ::testing::Test {
+protected:
+    QString destination = test::TestEnvironment::makeFolder(QStringLiteral("downloads")) + QStringLiteral("/video.mp4");
+    LoopbackServer server;
+    DownloadOptions fast{4, std::chrono::milliseconds(40), std::chrono::milliseconds(60000)};
+
+    void download(DownloadProgress progress = {}, CancelToken token = {})
+    {
+        test::await(FileDownloader::download(server.url(QStringLiteral("/file")), destination, std::move(progress), token, fast));
+    }
+};
+
+} // namespace
+
+TEST_F(FileDownloaderTest, DownloadsThroughTheStagingFile)
+{
+    const QByteArray body = payload(100000);
+    server.route(QStringLiteral("/file"), HttpResponse::file(body));
+    writeFile(destination, "old");
+    QList<std::pair<std::int64_t, std::int64_t>> reports;
+    download([&](std::int64_t received, std::int64_t expected) { reports.append({received, expected}); });
+    EXPECT_EQ(readFile(destination), body);
+    EXPECT_FALSE(QFile::exists(FileDownloader::partialPath(destination)));
+    ASSERT_FALSE(reports.isEmpty());
+    EXPECT_EQ(reports.last(), (std::pair<std::int64_t, std::int64_t>{100000, 100000}));
+    EXPECT_FALSE(server.requests().first().headers.contains("range"));
+}
+
+TEST_F(FileDownloaderTest, ResumesWithRangeAndIfRange)
+{
+    const QByteArray body = payload(5000);
+    server.route(QStringLiteral("/file"), HttpResponse::file(body).withHeader("ETag", "\"v1\""));
+    // First attempt breaks after 2000 bytes; the second resumes.
+    int calls = 0;
+    server.route(QStringLiteral("/file"), [&](const HttpRequest &) {
+        HttpResponse response = HttpResponse::file(body).withHeader("ETag", "\"v1\"");
+        if (++calls == 1)
+            response.dropAfterBodyBytes = 2000;
+        return response;
+    });
+    download();
+    EXPECT_EQ(readFile(destination), body);
+    const auto requests = server.requestsTo(QStringLiteral("/file"));
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests.at(1).header("range"), QByteArray("bytes=2000-"));
+    EXPECT_EQ(requests.at(1).header("if-range"), QByteArray("\"v1\""));
+}
+
+TEST_F(FileDownloaderTest, AChangedResourceRestartsFromZero)
+{
+    const QByteArray first = payload(3000);
+    const QByteArray changed = QByteArray(4000, 'z');
+    int calls = 0;
+    server.route(QStringLiteral("/file"), [&](const HttpRequest &) {
+        if (++calls == 1) {
+            HttpResponse response = HttpResponse::file(first).withHeader("Last-Modified", "Mon, 01 Jan 2024 00:00:00 GMT");
+            response.dropAfterBodyBytes = 1000;
+            return response;
+        }
+        return HttpResponse::file(changed).withHeader("Last-Modified", "Tue, 02 Jan 2024 00:00:00 GMT");
+    });
+    download();
+    EXPECT_EQ(readFile(destination), changed);
+    EXPECT_EQ(server.requestsTo(QStringLiteral("/file")).at(1).header("if-range"),
+              QByteArray("Mon, 01 Jan 2024 00:00:00 GMT"));
+}
+
+TEST_F(FileDownloaderTest, A416CountsAsCompleteOnlyWhenTheTotalMatches)
+{
+    const QByteArray body = payload(800);
+    server.route(QStringLiteral("/file"), HttpResponse::file(body));
+    writeFile(FileDownloader::partialPath(destination), body);
+    QList<std::pair<std::int64_t, std::int64_t>> reports;
+    download([&](std::int64_t received, std::int64_t expected) { reports.append({received, expected}); });
+    EXPECT_EQ(readFile(destination), body);
+    EXPECT_EQ(reports.last(), (std::pair<std::int64_t, std::int64_t>{800, 800}));
+
+    // A staging file longer than the resource is not complete: it restarts from zero.
+    QFile::remove(destination);
+    writeFile(FileDownloader::partialPath(destination), payload(900));
+    server.clearLog();
+    download();
+    EXPECT_EQ(readFile(destination), body);
+    const auto requests = server.requestsTo(QStringLiteral("/file"));
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_FALSE(requests.at(1).headers.contains("range"));
+}
+
+TEST_F(FileDownloaderTest, RetriesServerErrorsWithGrowingWaits)
+{
+    QMutex mutex;
+    QList<qint64> times;
+    QElapsedTimer clock;
+    clock.start();
+    server.route(QStringLiteral("/file"), [&](const HttpRequest &) {
+        QMutexLocker lock(&mutex);
+        times.append(clock.elapsed());
+        return HttpResponse::text(503, "busy");
+    });
+    try {
+        download();
+        FAIL() << "no error";
+    } catch (const HttpStatusError &error) {
+        EXPECT_EQ(error.statusCode(), 503);
+        EXPECT_EQ(error.userMessage(), QStringLiteral("下载失败：HTTP 503（127.0.0.1）"));
+    }
+    ASSERT_EQ(times.size(), 4);
+    // Waits of 2, 4 and 8 units (40 ms here).
+    EXPECT_GE(times[1] - times[0], 72); // coarse timers may fire 5 % early
+    EXPECT_GE(times[2] - times[1], 144);
+    EXPECT_GE(times[3] - times[2], 288);
+    EXPECT_LT(times[3] - times[2], 2000);
+    EXPECT_EQ(FileDownloader::retryDelay(1, std::chrono::seconds(1)), std::chrono::seconds(2));
+    EXPECT_EQ(FileDownloader::retryDelay(4, std::chrono::seconds(1)), std::chrono::seconds(16));
+    EXPECT_EQ(FileDownloader::retryDelay(9, std::chrono::seconds(1)), std::chrono::seconds(16));
+}
+
+TEST_F(FileDownloaderTest, DoesNotRetryAClientError)
+{
+    server.route(QStringLiteral("/file"), HttpResponse::text(404, "gone"));
+    EXPECT_THROW(download(), HttpStatusError);
+    EXPECT_EQ(server.requestsTo(QStringLiteral("/file")).size(), 1);
+}
+
+TEST_F(FileDownloaderTest, ARangeThatDoesNotContinueRestartsUntilAttemptsRunOut)
+{
+    server.route(QStringLiteral("/file"), [](const HttpRequest &) {
+        return HttpResponse::text(206, "xxxxx").withHeader("Content-Range", "bytes 5-9/10");
+    });
+    EXPECT_THROW(download(), DownloadRestartError);
+    EXPECT_EQ(server.requestsTo(QStringLiteral("/file")).size(), 4);
+    EXPECT_FALSE(FileDownloader::partialSize(destination).has_value());
+}
+
+TEST_F(FileDownloaderTest, AnEmptyStagingFileSendsNoRange)
+{
+    writeFile(FileDownloader::partialPath(destination), {});
+    EXPECT_FALSE(FileDownloader::partialSize(destination).has_value());
+    server.route(QStringLiteral("/file"), HttpResponse::file("abc"));
+    download();
+    EXPECT_FALSE(server.requests().first().headers.contains("range"));
+}
+
+TEST_F(FileDownloaderTest, CancellingKeepsTheStagingFile)
+{
+    HttpResponse slow = HttpResponse::file(payload(200000));
+    slow.bytesPerSecond = 20000;
+    server.route(QStringLiteral("/file"), slow);
+    CancelSource source;
+    bool cancelled = false;
+    EXPECT_THROW(download([&](std::int64_t received, std::int64_t) {
+        if (received > 0 && !cancelled) {
+            cancelled = true;
+            source.cancel();
+        }
+    }, source.token()), CancelledError);
+    EXPECT_FALSE(QFile::exists(destination));
+    EXPECT_TRUE(FileDownloader::partialSize(destination).has_value());
+    FileDownloader::removePartialFile(destination);
+    EXPECT_FALSE(QFile::exists(FileDownloader::partialPath(destination)));
+}

@@ -139,10 +139,15 @@ struct Attempt {
 
     std::shared_ptr<detail::Latch> finished = std::make_shared<detail::Latch>();
 
+    // Aborting from inside the reply's own signal makes it report a second error; the abort
+    // waits for the event loop, and nothing more is written meanwhile.
     void refuse(QNetworkReply *reply)
     {
         abortedByUs = true;
-        reply->abort();
+        QMetaObject::invokeMethod(reply, [reply] {
+            if (reply->isRunning())
+                reply->abort();
+        }, Qt::QueuedConnection);
     }
 
     void openPartial(bool truncate)

@@ -1,0 +1,160 @@
+#include "speech/SpeechModelStore.h"
+
+#include "support/LoopbackServer.h"
+#include "support/TestEnvironment.h"
+#include "support/TestTask.h"
+
+#include <QCoroSignal>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace pelko;
+using pelko::test::HttpResponse;
+using pelko::test::LoopbackServer;
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+QByteArray modelBytes(int size)
+{
+    QByteArray bytes("lmgg");
+    for (int i = 4; i < size; ++i)
+        bytes.append(char(i % 251));
+    return bytes;
+}
+
+struct StoreFixture {
+    QString endpoint = "https://huggingface.co";
+    QString chosen;
+    QString folder = test::TestEnvironment::makeFolder("models");
+    SpeechModelStore store{SpeechModelSettings{[this] { return endpoint; }, [this] { return chosen; },
+                                               [this](const QString &id) { chosen = id; }},
+                           folder};
+
+    Task<> downloadAndWait(const SpeechModel &model)
+    {
+        co_await store.ensureInstalled(model);
+    }
+};
+
+const SpeechModel &tiny() { return SpeechModel::all().at(0); }
+const SpeechModel &base() { return SpeechModel::all().at(1); }
+
+} // namespace
+
+TEST(SpeechModelStore, RefreshFindsModelsWithTheirMagicAndNonEmptyPartials)
+{
+    StoreFixture f;
+    writeFile(f.folder + "/ggml-tiny.bin", modelBytes(64));
+    writeFile(f.folder + "/ggml-base.bin.part", QByteArray(1000, 'x'));
+    writeFile(f.folder + "/ggml-small.bin", "<!DOCTYPE html><html>rate limited</html>");
+    writeFile(f.folder + "/ggml-medium.bin.part", {});
+    writeFile(f.folder + "/MOSS-Transcribe-Diarize-Q8_0.gguf", "GGUF\x03\0\0\0");
+    writeFile(f.folder + "/MOSS-Transcribe-Diarize-Q8_0.gguf.part", "GGUF");
+    f.store.refresh();
+    EXPECT_EQ(f.store.installedModelIDList(), QStringList({"tiny", "moss-q8_0"}));
+    EXPECT_EQ(f.store.partialBytes(), (QHash<QString, qint64>{{"base", 1000}}));
+}
+
+TEST(SpeechModelStore, DownloadResumesFromThePartialFileAndInstalls)
+{
+    LoopbackServer server;
+    const QByteArray body = modelBytes(5000);
+    HttpResponse response = HttpResponse::file(body);
+    response.acceptsRanges = true;
+    server.route("/ggerganov/whisper.cpp/resolve/main/ggml-tiny.bin", response);
+    StoreFixture f;
+    f.endpoint = server.url("/").toString() + "// ";
+    writeFile(f.folder + "/ggml-tiny.bin.part", body.left(300));
+    f.store.refresh();
+
+    f.store.download(tiny());
+    EXPECT_EQ(f.store.downloads().value("tiny"), (SpeechModelStore::DownloadState{300, tiny().sizeBytes}));
+    f.store.download(tiny()); // a second call starts nothing
+    EXPECT_TRUE(test::await(f.store.ensureInstalled(tiny())));
+
+    const auto requests = server.requestsTo("/ggerganov/whisper.cpp/resolve/main/ggml-tiny.bin");
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].header("range"), QByteArray("bytes=300-"));
+    QFile file(f.folder + "/ggml-tiny.bin");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), body);
+    EXPECT_TRUE(f.store.installedModelIDs().contains("tiny"));
+    EXPECT_TRUE(f.store.downloads().isEmpty());
+    EXPECT_FALSE(f.store.lastError());
+    EXPECT_EQ(f.chosen, QStringLiteral("tiny"));
+
+    // Another model leaves the installed choice alone.
+    server.route("/ggerganov/whisper.cpp/resolve/main/ggml-base.bin", HttpResponse::file(modelBytes(100)));
+    EXPECT_TRUE(test::await(f.store.ensureInstalled(base())));
+    EXPECT_EQ(f.chosen, QStringLiteral("tiny"));
+}
+
+TEST(SpeechModelStore, AnHtmlPageIsNotInstalled)
+{
+    LoopbackServer server;
+    server.route("/ggerganov/whisper.cpp/resolve/main/ggml-tiny.bin",
+                 HttpResponse::text(200, "<!DOCTYPE html><html>login</html>", "text/html"));
+    StoreFixture f;
+    f.endpoint = server.url("/").toString();
+    EXPECT_FALSE(test::await(f.store.ensureInstalled(tiny())));
+    EXPECT_FALSE(QFile::exists(f.folder + "/ggml-tiny.bin"));
+    ASSERT_TRUE(f.store.lastError());
+    EXPECT_TRUE(f.store.lastError()->startsWith(QStringLiteral("Tiny 下载失败：")));
+    EXPECT_TRUE(f.chosen.isEmpty());
+}
+
+TEST(SpeechModelStore, ReportsFailuresAndBadEndpoints)
+{
+    LoopbackServer server;
+    server.route("/ggerganov/whisper.cpp/resolve/main/ggml-tiny.bin", HttpResponse::text(404, "missing"));
+    StoreFixture f;
+    f.endpoint = server.url("/").toString();
+    EXPECT_FALSE(test::await(f.store.ensureInstalled(tiny())));
+    ASSERT_TRUE(f.store.lastError());
+    EXPECT_TRUE(f.store.lastError()->startsWith(QStringLiteral("Tiny 下载失败：下载失败：HTTP 404"))) << f.store.lastError()->toStdString();
+
+    f.endpoint = "not a url";
+    f.store.download(tiny());
+    EXPECT_EQ(f.store.lastError(), QStringLiteral("无效的 Hugging Face 地址"));
+    EXPECT_FALSE(f.store.isDownloading("tiny"));
+}
+
+TEST(SpeechModelStore, CancelKeepsThePartialBytesAndNoMessage)
+{
+    LoopbackServer server;
+    HttpResponse slow = HttpResponse::file(modelBytes(200000));
+    slow.bytesPerSecond = 20000;
+    server.route("/ggerganov/whisper.cpp/resolve/main/ggml-tiny.bin", slow);
+    StoreFixture f;
+    f.endpoint = server.url("/").toString();
+    QObject::connect(&f.store, &SpeechModelStore::downloadsChanged, &f.store, [&] {
+        if (f.store.downloads().value("tiny").received > 0)
+            f.store.cancelDownload(tiny());
+    });
+    EXPECT_FALSE(test::await(f.store.ensureInstalled(tiny())));
+    EXPECT_FALSE(f.store.lastError());
+    EXPECT_GT(f.store.partialBytes().value("tiny"), 0);
+
+    f.store.discardPartial(tiny());
+    EXPECT_TRUE(f.store.partialBytes().isEmpty());
+}
+
+TEST(SpeechModelStore, DeleteRemovesTheFileAndItsPartial)
+{
+    StoreFixture f;
+    writeFile(f.folder + "/ggml-tiny.bin", modelBytes(10));
+    writeFile(f.folder + "/ggml-tiny.bin.part", "abc");
+    f.store.refresh();
+    EXPECT_TRUE(test::await(f.store.ensureInstalled(tiny()))); // installed: no download
+    f.store.deleteModel(tiny());
+    EXPECT_TRUE(f.store.installedModelIDs().isEmpty());
+    EXPECT_FALSE(QFile::exists(f.folder + "/ggml-tiny.bin.part"));
+}

@@ -1,0 +1,305 @@
+// What the interface asks of the coordinator and the commands it gives.
+#include "pipeline/PipelineCoordinator.h"
+
+#include "model/MediaItem.h"
+
+#include <QDir>
+#include <QPointer>
+
+#include <algorithm>
+
+namespace pelko {
+
+namespace {
+bool isJobOf(const PipelineJob &job, const QUuid &mediaID) { return job.mediaID() == mediaID; }
+} // namespace
+
+PipelineCoordinator::JobPointer PipelineCoordinator::activeJob(const QUuid &mediaID) const
+{
+    for (const JobPointer &job : m_jobs) {
+        if (isJobOf(*job, mediaID) && job->isActive() && !job->hasRenderStep())
+            return job;
+    }
+    return nullptr;
+}
+
+PipelineCoordinator::JobPointer PipelineCoordinator::videoDownloadJob(const QUuid &mediaID) const
+{
+    for (const JobPointer &job : m_jobs) {
+        if (isJobOf(*job, mediaID) && job->hasDownloadVideoStep() && job->isActive())
+            return job;
+    }
+    return nullptr;
+}
+
+PipelineCoordinator::JobPointer PipelineCoordinator::unfinishedJob(const QUuid &mediaID) const
+{
+    for (const JobPointer &job : m_jobs) {
+        if (isJobOf(*job, mediaID) && !job->hasRenderStep() && job->state() != PipelineJob::State::completed)
+            return job;
+    }
+    return nullptr;
+}
+
+QList<PipelineCoordinator::JobPointer> PipelineCoordinator::unattachedJobs() const
+{
+    QList<JobPointer> result;
+    for (const JobPointer &job : m_jobs) {
+        if (!job->mediaID() && !job->hasRenderStep() && job->state() != PipelineJob::State::completed)
+            result << job;
+    }
+    return result;
+}
+
+QList<PipelineCoordinator::JobPointer> PipelineCoordinator::renderQueue() const
+{
+    QList<JobPointer> active;
+    QList<JobPointer> finished;
+    for (const JobPointer &job : m_jobs) {
+        if (!job->hasRenderStep())
+            continue;
+        (job->isActive() ? active : finished) << job;
+    }
+    std::stable_sort(active.begin(), active.end(),
+                     [](const JobPointer &a, const JobPointer &b) { return a->createdAt() < b->createdAt(); });
+    std::stable_sort(finished.begin(), finished.end(), [](const JobPointer &a, const JobPointer &b) {
+        return a->finishedAt().value_or(a->createdAt()) > b->finishedAt().value_or(b->createdAt());
+    });
+    return active + finished;
+}
+
+std::optional<int> PipelineCoordinator::renderQueueProgress(const PipelineJob &job) const
+{
+    if (!job.isWaitingForRender())
+        return std::nullopt;
+    int busy = 0;
+    int ahead = 0;
+    for (const JobPointer &other : m_jobs) {
+        if (!other->hasRenderStep() || !other->isActive())
+            continue;
+        if (other->hasRenderProgress())
+            busy = 1;
+        if (other->isWaitingForRender() && other->createdAt() < job.createdAt())
+            ++ahead;
+    }
+    return ahead + busy + 1;
+}
+
+QList<SubtitleWork> PipelineCoordinator::subtitleWork(const QUuid &mediaID) const
+{
+    QList<SubtitleWork> entries;
+    for (const JobPointer &job : m_jobs) {
+        if (!isJobOf(*job, mediaID) || job->hasRenderStep() || job->state() == PipelineJob::State::completed)
+            continue;
+        for (int index = 0; index < job->steps().size(); ++index) {
+            if (index < job->currentStepIndex())
+                continue;
+            const PipelineStep &step = job->steps()[index];
+            SubtitleWork work;
+            if (const auto *translate = stepAs<steps::Translate>(step)) {
+                work.languageCode = translate->language;
+                work.variant = translate->options.variant;
+            } else if (!stepAs<steps::Transcribe>(step)) {
+                continue;
+            }
+            work.job = job;
+            const bool current = index == job->currentStepIndex();
+            switch (job->state()) {
+            case PipelineJob::State::queued:
+                work.phase = SubtitleWork::Phase::waiting;
+                break;
+            case PipelineJob::State::running:
+                work.phase = current ? SubtitleWork::Phase::running : SubtitleWork::Phase::waiting;
+                if (current) {
+                    work.progress = job->progress();
+                    work.status = job->statusText();
+                    work.detail = job->detailText();
+                }
+                break;
+            case PipelineJob::State::waitingForSetup:
+                work.phase = current ? SubtitleWork::Phase::blocked : SubtitleWork::Phase::waiting;
+                if (current && !job->blockers().isEmpty())
+                    work.blocker = job->blockers().first();
+                break;
+            case PipelineJob::State::failed:
+                work.phase = current ? SubtitleWork::Phase::failed : SubtitleWork::Phase::notStarted;
+                if (current) {
+                    work.status = job->failureTitle();
+                    work.detail = job->failureDetail();
+                }
+                break;
+            case PipelineJob::State::cancelled:
+                work.phase = SubtitleWork::Phase::cancelled;
+                break;
+            case PipelineJob::State::completed:
+                break;
+            }
+            entries << work;
+        }
+    }
+    return entries;
+}
+
+void PipelineCoordinator::retry(const JobPointer &job)
+{
+    if (!job || job->isActive())
+        return;
+    const QList<PipelineStep> remaining = job->steps().mid(job->currentStepIndex());
+    const QUuid id = job->id();
+    removeJobs([id](const PipelineJob &other) { return other.id() == id; });
+    MediaItem *item = job->mediaID() ? m_services.item(*job->mediaID()) : nullptr;
+    JobPointer next;
+    if (item && !remaining.isEmpty() && !stepAs<steps::Download>(remaining.first())) {
+        next = std::make_shared<PipelineJob>(job->title(), remaining, item->id());
+        next->setThumbnailURL(item->thumbnailURL());
+        if (item->remoteThumbnailURL()) {
+            const QUrl url(*item->remoteThumbnailURL());
+            next->setRemoteThumbnailURL(url.isValid() ? std::optional<QUrl>(url) : std::nullopt);
+        }
+    } else {
+        next = std::make_shared<PipelineJob>(job->title(), job->steps());
+        next->setRemoteThumbnailURL(job->remoteThumbnailURL());
+    }
+    add(next);
+}
+
+void PipelineCoordinator::cancel(const JobPointer &job)
+{
+    if (!job)
+        return;
+    job->task.cancel();
+    const QUuid id = job->id();
+    removeJobs([id](const PipelineJob &other) { return other.id() == id; });
+    if (job->partialDownloadFolder)
+        removePartialFolderWhenDone(job, *job->partialDownloadFolder);
+}
+
+Task<> PipelineCoordinator::removePartialFolderWhenDone(JobPointer job, QString folder)
+{
+    QPointer<PipelineCoordinator> self(this);
+    if (job->task.isValid()) {
+        try {
+            co_await job->task.join();
+        } catch (...) {
+        }
+    }
+    if (!self)
+        co_return;
+    for (const JobPointer &other : std::as_const(m_jobs)) {
+        if (other->partialDownloadFolder == folder)
+            co_return;
+    }
+    QDir(folder).removeRecursively();
+}
+
+void PipelineCoordinator::cancelJobs(const QUuid &mediaID)
+{
+    for (const JobPointer &job : std::as_const(m_jobs)) {
+        if (isJobOf(*job, mediaID) && job->isActive())
+            job->task.cancel();
+    }
+}
+
+void PipelineCoordinator::enqueueDownload(MediaItem &item)
+{
+    if (!item.isOnline() || !item.sourceURL() || videoDownloadJob(item.id()))
+        return;
+    DownloadQuality quality = m_services.downloadQuality();
+    if (quality == DownloadQuality::audioOnly)
+        quality = DownloadQuality::compatible1080;
+    const QUuid id = item.id();
+    removeJobs([id](const PipelineJob &job) { return job.mediaID() == id && job.hasDownloadVideoStep() && job.isFinished(); });
+    static const char *qualityNames[] = {"compatible1080", "compatible720", "best", "audioOnly"};
+    m_services.capture(QStringLiteral("video_download_started"),
+                       {{QStringLiteral("quality"), QString::fromLatin1(qualityNames[int(quality)])},
+                        {QStringLiteral("issue"), item.onlineIssue() ? QStringLiteral("removed") : QStringLiteral("none")}});
+    DownloadRequest request{*item.sourceURL(), quality, false, QStringLiteral("zh-Hans"), false, std::nullopt};
+    add(std::make_shared<PipelineJob>(item.title(), QList<PipelineStep>{steps::DownloadVideo{request}}, item.id()));
+}
+
+void PipelineCoordinator::recognize(MediaItem &item, const QString &spokenLanguage, std::optional<QString> model,
+                                    bool smartLineBreaks, bool translateAgain)
+{
+    QList<PipelineStep> jobSteps{steps::Transcribe{spokenLanguage, std::move(model), smartLineBreaks}};
+    if (translateAgain) {
+        for (const SubtitleTrack &track : item.nonOriginalTracks()) {
+            if (track.origin && *track.origin != SubtitleOrigin::Translated)
+                continue;
+            std::optional<LLMProviderID> fromTrack;
+            if (track.source && track.source->provider)
+                fromTrack = parseLLMProviderID(*track.source->provider);
+            const LLMProviderID provider =
+                fromTrack.value_or(m_services.activeTranslationProvider().value_or(m_services.translationProvider()));
+            TranslateOptions options;
+            options.fullContext = track.source ? track.source->fullContext : std::nullopt;
+            options.variant = track.variant;
+            if (fromTrack && track.source->model)
+                options.model = *track.source->model;
+            else
+                options.model = m_services.configuredModelForProvider(provider);
+            jobSteps << steps::Translate{track.languageCode, provider, options};
+        }
+    }
+    auto job = std::make_shared<PipelineJob>(item.title(), jobSteps, item.id());
+    job->setThumbnailURL(item.thumbnailURL());
+    if (item.remoteThumbnailURL()) {
+        const QUrl url(*item.remoteThumbnailURL());
+        job->setRemoteThumbnailURL(url.isValid() ? std::optional<QUrl>(url) : std::nullopt);
+    }
+    add(job);
+}
+
+void PipelineCoordinator::clearFinishedRenderJobs()
+{
+    removeJobs([](const PipelineJob &job) { return job.hasRenderStep() && job.isFinished(); });
+}
+
+void PipelineCoordinator::installSetupRequirements()
+{
+    if (!m_setupRequest || m_isInstallingSetup)
+        return;
+    setIsInstallingSetup(true);
+    refreshSetupWaiters(*m_setupRequest);
+}
+
+void PipelineCoordinator::pause(PipelineJob &job)
+{
+    if (!job.isDownloadRunning() || job.isSuspended())
+        return;
+    job.download()->pause();
+    if (!job.download()->isPaused())
+        return;
+    job.setIsSuspended(true);
+    job.setSpeed(std::nullopt);
+    job.setStatusText(QCoreApplication::translate("Downloads", "已暂停"));
+}
+
+void PipelineCoordinator::resume(PipelineJob &job)
+{
+    if (!job.isSuspended())
+        return;
+    if (job.download())
+        job.download()->resume();
+    job.setIsSuspended(false);
+    job.setStatusText(QCoreApplication::translate("Downloads", "继续下载"));
+}
+
+void PipelineCoordinator::cancelAll()
+{
+    for (const JobPointer &job : std::as_const(m_jobs))
+        job->task.cancel();
+    if (m_jobs.isEmpty())
+        return;
+    m_jobs.clear();
+    Q_EMIT jobsChanged();
+}
+
+void PipelineCoordinator::terminateSuspendedDownloads()
+{
+    for (const JobPointer &job : std::as_const(m_jobs)) {
+        if (job->isSuspended() && job->download())
+            job->download()->terminate(); // sends SIGCONT too, so the stopped group can act on it
+    }
+}
+
+} // namespace pelko

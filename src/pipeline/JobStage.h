@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QHashFunctions>
+#include <QString>
+
+namespace pelko {
+
+// One progress checkpoint of a job, as the interface draws its gauges.
+struct JobStage {
+    enum class State { pending, active, done, skipped, failed };
+
+    QString id;
+    QString title; // already localised
+    State state = State::pending;
+
+    bool operator==(const JobStage &) const = default;
+};
+
+inline size_t qHash(const JobStage &stage, size_t seed = 0) noexcept
+{
+    return qHashMulti(seed, stage.id, stage.title, static_cast<int>(stage.state));
+}
+
+} // namespace pelko

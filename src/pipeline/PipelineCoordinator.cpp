@@ -1,0 +1,253 @@
+#include "pipeline/PipelineCoordinator.h"
+
+#include "async/AppError.h"
+#include "async/Sleep.h"
+#include "model/MediaItem.h"
+#include "model/SubtitleTrack.h"
+#include "pipeline/PipelineError.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+#include <cmath>
+
+namespace pelko {
+
+namespace {
+QString tr(const char *text) { return QCoreApplication::translate("Downloads", text); }
+} // namespace
+
+PipelineCoordinator::PipelineCoordinator(PipelineServices &services, QObject *parent)
+    : QObject(parent), m_services(services)
+{
+    QPointer<PipelineCoordinator> self(this);
+    m_services.setLibraryWillClose([self] {
+        if (self)
+            self->cancelAll();
+    });
+    if (QCoreApplication *app = QCoreApplication::instance()) {
+        connect(app, &QCoreApplication::aboutToQuit, this, [self] {
+            if (self)
+                self->terminateSuspendedDownloads();
+        });
+    }
+}
+
+PipelineCoordinator::~PipelineCoordinator()
+{
+    m_services.setLibraryWillClose({});
+    // Tasks that outlive the coordinator see their token cancelled and touch nothing more.
+    for (const JobPointer &job : std::as_const(m_jobs))
+        job->task.cancel();
+}
+
+PipelineCoordinator::JobPointer PipelineCoordinator::job(const QUuid &id) const
+{
+    for (const JobPointer &job : m_jobs) {
+        if (job->id() == id)
+            return job;
+    }
+    return nullptr;
+}
+
+void PipelineCoordinator::postExportNotice(std::optional<ExportNotice> notice)
+{
+    if (m_exportNotice == notice)
+        return;
+    m_exportNotice = std::move(notice);
+    Q_EMIT exportNoticeChanged();
+}
+
+void PipelineCoordinator::setLinkToBrowse(std::optional<QUrl> url)
+{
+    if (m_linkToBrowse == url)
+        return;
+    m_linkToBrowse = std::move(url);
+    Q_EMIT linkToBrowseChanged();
+}
+
+void PipelineCoordinator::setIsSetupPresented(bool presented)
+{
+    if (m_isSetupPresented == presented)
+        return;
+    m_isSetupPresented = presented;
+    Q_EMIT isSetupPresentedChanged();
+}
+
+void PipelineCoordinator::setIsInstallingSetup(bool installing)
+{
+    if (m_isInstallingSetup == installing)
+        return;
+    m_isInstallingSetup = installing;
+    Q_EMIT isInstallingSetupChanged();
+}
+
+void PipelineCoordinator::setSetupRequest(std::optional<SetupRequest> request)
+{
+    m_setupRequest = std::move(request);
+    Q_EMIT setupRequestChanged();
+}
+
+bool PipelineCoordinator::jobOrder(const PipelineJob &a, const PipelineJob &b)
+{
+    const QDateTime keyA = a.finishedAt().value_or(a.createdAt());
+    const QDateTime keyB = b.finishedAt().value_or(b.createdAt());
+    return keyA > keyB;
+}
+
+void PipelineCoordinator::removeJobs(const std::function<bool(const PipelineJob &)> &predicate)
+{
+    const qsizetype before = m_jobs.size();
+    m_jobs.removeIf([&](const JobPointer &job) { return predicate(*job); });
+    if (m_jobs.size() != before)
+        Q_EMIT jobsChanged();
+}
+
+void PipelineCoordinator::add(JobPointer job)
+{
+    m_jobs.prepend(job);
+    Q_EMIT jobsChanged();
+    QPointer<PipelineCoordinator> self(this);
+    job->task = TaskHandle<>::spawn([self, job](CancelToken token) -> Task<> {
+        // The run starts from the event loop, never inside add(): callers see the job queued.
+        try {
+            co_await sleepFor(std::chrono::milliseconds(0), token);
+        } catch (const CancelledError &) {
+        }
+        if (self)
+            co_await self->run(job, token);
+    });
+}
+
+Task<> PipelineCoordinator::run(JobPointer job, CancelToken token)
+{
+    QPointer<PipelineCoordinator> self(this);
+    job->setState(PipelineJob::State::running);
+    try {
+        for (int index = 0; index < job->steps().size(); ++index) {
+            token.throwIfCancelled();
+            const PipelineStep step = job->steps()[index];
+            job->setCurrentStepIndex(index);
+            job->setProgress(std::nullopt);
+            job->setSpeed(std::nullopt);
+            if (shouldSkip(step, *job)) {
+                for (const JobStage &stage : stagesOf(step))
+                    job->skipStage(stage.id);
+                continue;
+            }
+            co_await ensureSetup(step, job, token);
+            if (!self)
+                co_return;
+            const QDateTime started = QDateTime::currentDateTimeUtc();
+            co_await perform(step, job, token);
+            if (!self)
+                co_return;
+            job->completeStages(index);
+            QVariantMap properties = stepAnalyticsProperties(step, *job);
+            properties.insert(QStringLiteral("seconds"), qint64(started.msecsTo(QDateTime::currentDateTimeUtc()) / 1000));
+            m_services.capture(QStringLiteral("pipeline_step_completed"), properties);
+        }
+    } catch (const CancelledError &) {
+        if (self)
+            cancelJobRun(job);
+        co_return;
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return;
+        // A terminated process surfaces as its own failure; the job was stopped, not broken.
+        if (token.isCancelled())
+            cancelJobRun(job);
+        else
+            failJob(job, error);
+        co_return;
+    }
+    if (self)
+        completeJob(job);
+}
+
+void PipelineCoordinator::completeJob(const JobPointer &job)
+{
+    job->setProgress(1.0);
+    job->setSpeed(std::nullopt);
+    job->setState(PipelineJob::State::completed);
+    job->setFinishedAt(QDateTime::currentDateTimeUtc());
+    if (job->hasRenderStep()) {
+        postExportNotice(ExportNotice{QUuid::createUuid(), job->title(), job->outputURL(), std::nullopt,
+                                      exportSettingsSummary(*job)});
+        return;
+    }
+    const QUuid id = job->id();
+    removeJobs([id](const PipelineJob &other) { return other.id() == id; });
+}
+
+void PipelineCoordinator::cancelJobRun(const JobPointer &job)
+{
+    if (const PipelineStep *step = job->currentStep()) {
+        QVariantMap properties = stepAnalyticsProperties(*step, *job);
+        properties.insert(QStringLiteral("was_waiting_for_setup"), job->state() == PipelineJob::State::waitingForSetup);
+        properties.insert(QStringLiteral("progress"), job->progress().value_or(0.0));
+        m_services.capture(QStringLiteral("pipeline_step_cancelled"), properties);
+    }
+    job->setSpeed(std::nullopt);
+    job->setStatusText(tr("已停止"));
+    job->setDetailText(QString());
+    job->setState(PipelineJob::State::cancelled);
+}
+
+void PipelineCoordinator::failJob(const JobPointer &job, const std::exception &error)
+{
+    const QString code = FailureReasons::errorCode(error);
+    if (const auto link = linkToOpenInBrowser(*job, error)) {
+        if (const PipelineStep *step = job->currentStep()) {
+            QVariantMap properties = stepAnalyticsProperties(*step, *job);
+            properties.insert(QStringLiteral("reason"), code);
+            properties.insert(QStringLiteral("opened_in_browser"), true);
+            m_services.capture(QStringLiteral("pipeline_step_failed"), properties);
+        }
+        const QUuid id = job->id();
+        removeJobs([id](const PipelineJob &other) { return other.id() == id; });
+        setLinkToBrowse(*link);
+        return;
+    }
+    const auto hint = FailureReasons::failureHint(error, m_services.cookieBrowser(),
+                                                  m_services.cookieBrowserNeedsFullDiskAccess());
+    job->failActiveStages();
+    job->setSpeed(std::nullopt);
+    job->setStatusText(hint.title);
+    job->setDetailText(hint.detail);
+    job->setFailed(hint.title, FailureReasons::errorText(error));
+    job->setFinishedAt(QDateTime::currentDateTimeUtc());
+    if (const PipelineStep *step = job->currentStep()) {
+        QVariantMap properties = stepAnalyticsProperties(*step, *job);
+        properties.insert(QStringLiteral("reason"), code);
+        m_services.capture(QStringLiteral("pipeline_step_failed"), properties);
+    }
+    if (job->hasRenderStep()) {
+        postExportNotice(ExportNotice{QUuid::createUuid(), job->title(), std::nullopt,
+                                      hint.detail.isEmpty() ? hint.title : hint.detail, exportSettingsSummary(*job)});
+    }
+}
+
+Task<> PipelineCoordinator::perform(const PipelineStep &step, JobPointer job, CancelToken token)
+{
+    if (!m_bodies)
+        throw PipelineError(tr("处理步骤不可用"));
+    if (const auto *download = stepAs<steps::Download>(step)) {
+        co_await m_bodies->download(download->request, *job, token);
+        co_return;
+    }
+    MediaItem *item = job->mediaID() ? m_services.item(*job->mediaID()) : nullptr;
+    if (!item)
+        throw PipelineError(tr("影片已被删除"));
+    QPointer<MediaItem> guard(item);
+    if (const auto *transcribe = stepAs<steps::Transcribe>(step))
+        co_await m_bodies->transcribe(*guard, *transcribe, *job, token);
+    else if (const auto *translate = stepAs<steps::Translate>(step))
+        co_await m_bodies->translate(*guard, *translate, *job, token);
+    else if (const auto *render = stepAs<steps::Render>(step))
+        co_await m_bodies->render(*guard, render->request, *job, token);
+    else if (const auto *video = stepAs<steps::DownloadVideo>(step))
+        co_await m_bodies->downloadVideo(video->request, *guard, *job, token);
+}
+
+} // namespace pelko

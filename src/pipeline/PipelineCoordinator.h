@@ -1,0 +1,159 @@
+#pragma once
+
+#include "async/AsyncSemaphore.h"
+#include "pipeline/FailureReasons.h"
+#include "pipeline/PipelineJob.h"
+#include "pipeline/PipelineServices.h"
+#include "pipeline/SetupRequirement.h"
+#include "pipeline/SubtitleWork.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace pelko {
+
+// The site name for usage events: the link's host, lower-cased, without a leading "www.";
+// "unknown" when the text is no URL or has no host.
+QString siteNameForUsage(const QString &link);
+
+// The outcome of a finished or failed render, shown in the library window.
+struct ExportNotice {
+    QUuid id;
+    QString title;
+    std::optional<QUrl> outputURL;
+    std::optional<QString> failure;
+    std::optional<QString> settings;
+    bool operator==(const ExportNotice &) const = default;
+};
+
+// Owns every job of this run, newest first, and runs each in a main-thread task of its own.
+// Two one-permit gates let only one recognition and one render work at a time.
+class PipelineCoordinator : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isSetupPresented READ isSetupPresented WRITE setIsSetupPresented NOTIFY isSetupPresentedChanged)
+    Q_PROPERTY(bool isInstallingSetup READ isInstallingSetup NOTIFY isInstallingSetupChanged)
+public:
+    using JobPointer = std::shared_ptr<PipelineJob>;
+
+    explicit PipelineCoordinator(PipelineServices &services, QObject *parent = nullptr);
+    ~PipelineCoordinator() override;
+
+    // The step bodies are set once, right after construction (they need the coordinator).
+    void setStepBodies(PipelineStepBodies *bodies) { m_bodies = bodies; }
+    PipelineServices &services() { return m_services; }
+    AsyncSemaphore &transcriptionGate() { return m_transcriptionGate; }
+    AsyncSemaphore &renderGate() { return m_renderGate; }
+
+    const QList<JobPointer> &jobs() const { return m_jobs; }
+    JobPointer job(const QUuid &id) const;
+    std::optional<ExportNotice> exportNotice() const { return m_exportNotice; }
+    std::optional<QUrl> linkToBrowse() const { return m_linkToBrowse; }
+    std::optional<SetupRequest> setupRequest() const { return m_setupRequest; }
+    bool isSetupPresented() const { return m_isSetupPresented; }
+    bool isInstallingSetup() const { return m_isInstallingSetup; }
+
+    void postExportNotice(std::optional<ExportNotice> notice);
+    void setLinkToBrowse(std::optional<QUrl> url);
+    void setIsSetupPresented(bool presented);
+    void setIsInstallingSetup(bool installing);
+
+    static bool jobOrder(const PipelineJob &a, const PipelineJob &b);
+
+    // Puts the job first and starts its run.
+    void add(JobPointer job);
+
+    // Queries of the interface.
+    JobPointer activeJob(const QUuid &mediaID) const;
+    JobPointer videoDownloadJob(const QUuid &mediaID) const;
+    JobPointer unfinishedJob(const QUuid &mediaID) const;
+    QList<JobPointer> unattachedJobs() const;
+    QList<JobPointer> renderQueue() const;
+    std::optional<int> renderQueueProgress(const PipelineJob &job) const;
+    QList<SubtitleWork> subtitleWork(const QUuid &mediaID) const;
+
+    // Commands of the interface; all return at once.
+    void retry(const JobPointer &job);
+    void cancel(const JobPointer &job);
+    void cancelJobs(const QUuid &mediaID);
+    void enqueueDownload(MediaItem &item);
+    void recognize(MediaItem &item, const QString &spokenLanguage, std::optional<QString> model, bool smartLineBreaks,
+                   bool translateAgain);
+    void clearFinishedRenderJobs();
+    void installSetupRequirements();
+    void pause(PipelineJob &job);
+    void resume(PipelineJob &job);
+    void cancelAll();
+    void terminateSuspendedDownloads();
+
+    // Dispatch, skipping and step analytics.
+    bool shouldSkip(const PipelineStep &step, const PipelineJob &job) const;
+    QVariantMap stepAnalyticsProperties(const PipelineStep &step, const PipelineJob &job) const;
+    std::optional<QUrl> linkToOpenInBrowser(const PipelineJob &job, const std::exception &error) const;
+    std::optional<QString> exportSettingsSummary(const PipelineJob &job) const;
+
+    // The setup gate.
+    bool isSatisfied(const SetupRequirement &requirement) const;
+    struct Missing {
+        SetupPurpose purpose;
+        QList<SetupRequirement> requirements;
+    };
+    Task<std::optional<Missing>> missingRequirements(const PipelineStep &step);
+    QString componentName(const SetupRequirement &requirement) const;
+    QString componentNames(const QList<SetupRequirement> &requirements) const;
+    Task<bool> installRequirement(const SetupRequirement &requirement);
+    int setupWaiterCount() const { return int(m_setupWaiters.size()); }
+
+    // Progress of the recognition and render steps: posts to the main thread and applies the
+    // fraction only while the job still runs the step at `stepIndex`.
+    void reportStepProgress(const std::shared_ptr<PipelineJob> &job, int stepIndex, const QString &label, double fraction);
+
+Q_SIGNALS:
+    void jobsChanged();
+    void exportNoticeChanged();
+    void linkToBrowseChanged();
+    void setupRequestChanged();
+    void isSetupPresentedChanged();
+    void isInstallingSetupChanged();
+
+private:
+    Task<> run(JobPointer job, CancelToken token);
+    Task<> perform(const PipelineStep &step, JobPointer job, CancelToken token);
+    Task<> ensureSetup(const PipelineStep &step, JobPointer job, CancelToken token);
+    Task<bool> waitForSetup(SetupPurpose purpose, QList<SetupRequirement> requirements, CancelToken token);
+    Task<bool> installRequirementOnce(SetupRequirement requirement);
+    Task<bool> installMissing(QList<SetupRequirement> requirements);
+    Task<> refreshSetupWaiters(SetupRequest request);
+    Task<> removePartialFolderWhenDone(JobPointer job, QString folder);
+    void resumeSetupWaiter(bool value);
+    static void postToMainThreadIfAlive(QPointer<PipelineCoordinator> self, QUuid key);
+    void removeJobs(const std::function<bool(const PipelineJob &)> &predicate);
+    void setSetupRequest(std::optional<SetupRequest> request);
+    QString chosenSpeechModel(const steps::Transcribe &step) const;
+    void completeJob(const JobPointer &job);
+    void cancelJobRun(const JobPointer &job);
+    void failJob(const JobPointer &job, const std::exception &error);
+
+public:
+    struct SetupWaiter;
+
+private:
+    PipelineServices &m_services;
+    PipelineStepBodies *m_bodies = nullptr;
+    QList<JobPointer> m_jobs;
+    std::optional<ExportNotice> m_exportNotice;
+    std::optional<QUrl> m_linkToBrowse;
+    std::optional<SetupRequest> m_setupRequest;
+    bool m_isSetupPresented = false;
+    bool m_isInstallingSetup = false;
+    AsyncSemaphore m_transcriptionGate{1};
+    AsyncSemaphore m_renderGate{1};
+    std::map<QUuid, std::shared_ptr<SetupWaiter>> m_setupWaiters;
+};
+
+} // namespace pelko

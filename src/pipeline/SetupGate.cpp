@@ -1,0 +1,301 @@
+// The setup gate: what a step needs, holding a job while it is missing, and the install run.
+#include "pipeline/PipelineCoordinator.h"
+
+#include "pipeline/PipelineError.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+#include <coroutine>
+
+namespace pelko {
+namespace {
+QString tr(const char *text) { return QCoreApplication::translate("Downloads", text); }
+} // namespace
+
+// One job held at the gate, resumed exactly once with a yes or no.
+struct PipelineCoordinator::SetupWaiter : std::enable_shared_from_this<SetupWaiter> {
+    std::coroutine_handle<> handle;
+    bool value = false;
+    bool resumed = false;
+
+    // Resumes from the main event loop; a suspended frame stays alive until it is resumed.
+    void resumeWith(bool result)
+    {
+        if (resumed)
+            return;
+        resumed = true;
+        value = result;
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [self = shared_from_this()] {
+            if (self->handle)
+                std::exchange(self->handle, {}).resume();
+        }, Qt::QueuedConnection);
+    }
+};
+
+namespace {
+struct SetupWaiterAwaiter {
+    std::shared_ptr<PipelineCoordinator::SetupWaiter> waiter;
+    bool await_ready() const { return waiter->resumed && !waiter->handle; }
+    void await_suspend(std::coroutine_handle<> handle) { waiter->handle = handle; }
+    bool await_resume() const { return waiter->value; }
+};
+} // namespace
+
+bool PipelineCoordinator::isSatisfied(const SetupRequirement &requirement) const
+{
+    switch (requirement.kind) {
+    case SetupRequirement::Kind::tool:
+        return m_services.toolStatus(requirement.tool).isInstalled();
+    case SetupRequirement::Kind::whisperModel:
+        return m_services.speechModelName(requirement.modelID).has_value() &&
+               m_services.isSpeechModelInstalled(requirement.modelID);
+    case SetupRequirement::Kind::subtitleFFmpeg: {
+        const ToolStatus status = m_services.toolStatus(ExternalTool::FFmpeg);
+        return status.installedTool() && status.installedTool()->supportsSubtitleBurnIn;
+    }
+    case SetupRequirement::Kind::translationService:
+        return m_services.isTranslationServiceReady();
+    }
+    return false;
+}
+
+QString PipelineCoordinator::chosenSpeechModel(const steps::Transcribe &step) const
+{
+    if (step.model && m_services.speechModelName(*step.model))
+        return *step.model;
+    const QString setting = m_services.whisperModelID();
+    if (m_services.speechModelName(setting))
+        return setting;
+    return QStringLiteral("large-v3-turbo-q5_0");
+}
+
+Task<std::optional<PipelineCoordinator::Missing>> PipelineCoordinator::missingRequirements(const PipelineStep &step)
+{
+    if (stepAs<steps::Translate>(step))
+        co_return std::nullopt;
+    Missing missing;
+    if (stepAs<steps::Download>(step) || stepAs<steps::DownloadVideo>(step)) {
+        missing.purpose = SetupPurpose::download;
+        missing.requirements = {SetupRequirement::forTool(ExternalTool::YtDlp), SetupRequirement::forTool(ExternalTool::FFmpeg)};
+    } else if (const auto *transcribe = stepAs<steps::Transcribe>(step)) {
+        missing.purpose = SetupPurpose::transcription;
+        missing.requirements = {SetupRequirement::forTool(ExternalTool::FFmpeg),
+                                SetupRequirement::whisperModel(chosenSpeechModel(*transcribe))};
+    } else if (const auto *render = stepAs<steps::Render>(step)) {
+        missing.purpose = SetupPurpose::export_;
+        // Only burning subtitles needs libass; any working FFmpeg renders the rest.
+        missing.requirements = {render->request.subtitles == SubtitleDelivery::burnIn
+                                    ? SetupRequirement::subtitleCapableFFmpeg()
+                                    : SetupRequirement::forTool(ExternalTool::FFmpeg)};
+    }
+    QPointer<PipelineCoordinator> self(this);
+    for (ExternalTool tool : allExternalTools()) {
+        if (m_services.toolStatus(tool).kind() == ToolStatus::Kind::Checking) {
+            co_await m_services.refreshToolStatus(tool);
+            if (!self)
+                co_return std::nullopt;
+        }
+    }
+    missing.requirements.removeIf([this](const SetupRequirement &r) { return isSatisfied(r); });
+    if (missing.requirements.isEmpty())
+        co_return std::nullopt;
+    co_return missing;
+}
+
+QString PipelineCoordinator::componentName(const SetupRequirement &requirement) const
+{
+    switch (requirement.kind) {
+    case SetupRequirement::Kind::tool:
+        return toolDisplayName(requirement.tool);
+    case SetupRequirement::Kind::subtitleFFmpeg:
+        return QStringLiteral("FFmpeg");
+    case SetupRequirement::Kind::whisperModel:
+        return tr("语音模型 %1").arg(m_services.speechModelName(requirement.modelID).value_or(requirement.modelID));
+    case SetupRequirement::Kind::translationService:
+        return tr("翻译接口");
+    }
+    return {};
+}
+
+QString PipelineCoordinator::componentNames(const QList<SetupRequirement> &requirements) const
+{
+    QStringList names;
+    for (const SetupRequirement &requirement : requirements)
+        names << componentName(requirement);
+    return names.join(QStringLiteral("、"));
+}
+
+Task<> PipelineCoordinator::ensureSetup(const PipelineStep &step, JobPointer job, CancelToken token)
+{
+    QPointer<PipelineCoordinator> self(this);
+    const auto missing = co_await missingRequirements(step);
+    if (!self)
+        throw CancelledError();
+    if (!missing)
+        co_return;
+    job->setState(PipelineJob::State::waitingForSetup);
+    job->setBlockers(missing->requirements);
+    const QString names = componentNames(missing->requirements);
+    job->setDetailText(names);
+    QStringList usageNames;
+    for (const SetupRequirement &requirement : missing->requirements)
+        usageNames << requirement.usageName();
+    QVariantMap properties{{QStringLiteral("purpose"), setupPurposeName(missing->purpose)},
+                           {QStringLiteral("missing"), usageNames}};
+    m_services.capture(QStringLiteral("setup_needed"), properties);
+    const QDateTime waitStarted = QDateTime::currentDateTimeUtc();
+
+    bool ok = false;
+    if (missing->purpose == SetupPurpose::export_) {
+        job->setStatusText(tr("正在安装 %1").arg(names));
+        ok = co_await installMissing(missing->requirements);
+    } else {
+        job->setStatusText(tr("等待安装组件"));
+        ok = co_await waitForSetup(missing->purpose, missing->requirements, token);
+    }
+    if (!self)
+        throw CancelledError();
+    QVariantMap resolved = properties;
+    resolved.insert(QStringLiteral("installed"), ok && !token.isCancelled());
+    resolved.insert(QStringLiteral("cancelled"), token.isCancelled());
+    resolved.insert(QStringLiteral("seconds"), qint64(waitStarted.secsTo(QDateTime::currentDateTimeUtc())));
+    m_services.capture(QStringLiteral("setup_resolved"), resolved);
+    token.throwIfCancelled();
+
+    job->setBlockers({});
+    job->setState(PipelineJob::State::running);
+    if (ok) {
+        const auto still = co_await missingRequirements(step);
+        if (!self)
+            throw CancelledError();
+        if (!still)
+            co_return;
+        // Name only what is still missing: the rest was installed meanwhile.
+        throw PipelineError(tr("缺少必需组件：%1").arg(componentNames(still->requirements)));
+    }
+    if (missing->purpose == SetupPurpose::export_)
+        throw PipelineError(tr("%1 下载失败，请检查网络后重试").arg(names));
+    throw PipelineError(tr("缺少必需组件：%1").arg(names));
+}
+
+Task<bool> PipelineCoordinator::waitForSetup(SetupPurpose purpose, QList<SetupRequirement> requirements, CancelToken token)
+{
+    if (!m_setupRequest) {
+        setSetupRequest(SetupRequest{QUuid::createUuid(), purpose, requirements});
+    } else {
+        SetupRequest request = *m_setupRequest;
+        for (const SetupRequirement &requirement : requirements) {
+            if (!request.requirements.contains(requirement))
+                request.requirements << requirement;
+        }
+        setSetupRequest(request);
+    }
+    auto waiter = std::make_shared<SetupWaiter>();
+    const QUuid key = QUuid::createUuid();
+    if (token.isCancelled()) {
+        waiter->resumeWith(false);
+    } else {
+        m_setupWaiters.emplace(key, waiter);
+    }
+    QPointer<PipelineCoordinator> self(this);
+    CancelRegistration registration = token.onCancel([self, key] {
+        postToMainThreadIfAlive(self, key);
+    });
+    SetupWaiterAwaiter awaiter{waiter}; // named: g++ 12 destroys brace-made co_await temporaries twice
+    const bool value = co_await awaiter;
+    registration.reset();
+    co_return value;
+}
+
+void PipelineCoordinator::postToMainThreadIfAlive(QPointer<PipelineCoordinator> self, QUuid key)
+{
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [self, key] {
+        if (!self)
+            return;
+        auto found = self->m_setupWaiters.find(key);
+        if (found == self->m_setupWaiters.end())
+            return;
+        auto waiter = found->second;
+        self->m_setupWaiters.erase(found);
+        waiter->resumeWith(false);
+        // A request nobody waits for any more is withdrawn.
+        if (self->m_setupWaiters.empty() && !self->m_isInstallingSetup)
+            self->setSetupRequest(std::nullopt);
+    }, Qt::QueuedConnection);
+}
+
+Task<bool> PipelineCoordinator::installRequirement(const SetupRequirement &requirement)
+{
+    try {
+        co_return co_await installRequirementOnce(requirement);
+    } catch (const std::exception &) {
+        co_return false; // an install that throws is an install that failed
+    }
+}
+
+Task<bool> PipelineCoordinator::installRequirementOnce(SetupRequirement requirement)
+{
+    switch (requirement.kind) {
+    case SetupRequirement::Kind::tool:
+        co_return co_await m_services.waitForTool(requirement.tool, false);
+    case SetupRequirement::Kind::subtitleFFmpeg:
+        co_return co_await m_services.waitForTool(ExternalTool::FFmpeg, true);
+    case SetupRequirement::Kind::whisperModel:
+        if (!m_services.speechModelName(requirement.modelID))
+            co_return false;
+        co_return co_await m_services.ensureSpeechModelInstalled(requirement.modelID);
+    case SetupRequirement::Kind::translationService:
+        co_return m_services.isTranslationServiceReady();
+    }
+    co_return false;
+}
+
+Task<bool> PipelineCoordinator::installMissing(QList<SetupRequirement> requirements)
+{
+    QPointer<PipelineCoordinator> self(this);
+    for (const SetupRequirement &requirement : requirements) {
+        if (!self)
+            co_return false;
+        if (isSatisfied(requirement))
+            continue;
+        if (requirement.kind == SetupRequirement::Kind::translationService)
+            co_return false;
+        if (!co_await installRequirement(requirement))
+            co_return false;
+    }
+    co_return true;
+}
+
+Task<> PipelineCoordinator::refreshSetupWaiters(SetupRequest request)
+{
+    QPointer<PipelineCoordinator> self(this);
+    bool passed = true;
+    for (const SetupRequirement &requirement : request.requirements) {
+        if (!self)
+            co_return;
+        if (requirement.kind == SetupRequirement::Kind::translationService || isSatisfied(requirement))
+            continue;
+        if (!co_await installRequirement(requirement)) {
+            passed = false;
+            break;
+        }
+    }
+    if (!self)
+        co_return;
+    setIsInstallingSetup(false);
+    if (!passed)
+        co_return;
+    resumeSetupWaiter(true);
+    if (!m_isSetupPresented)
+        setSetupRequest(std::nullopt);
+}
+
+void PipelineCoordinator::resumeSetupWaiter(bool value)
+{
+    auto waiters = std::exchange(m_setupWaiters, {});
+    for (auto &[key, waiter] : waiters)
+        waiter->resumeWith(value);
+}
+
+} // namespace pelko

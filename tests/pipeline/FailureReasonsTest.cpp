@@ -1,0 +1,82 @@
+#include "pipeline/FailureReasons.h"
+
+#include "pipeline/PipelineError.h"
+#include "process/ToolErrors.h"
+#include "translation/LLMClientError.h"
+#include "translation/TranslationResponseParser.h"
+
+#include <gtest/gtest.h>
+
+using namespace pelko;
+using namespace pelko::FailureReasons;
+
+TEST(FailureReasons, TypedErrorsComeFirst)
+{
+    EXPECT_EQ(errorCode(LLMClientError::http(403, "")), "llm_auth");
+    EXPECT_EQ(errorCode(LLMClientError::http(401, "network")), "llm_auth");
+    EXPECT_EQ(errorCode(LLMClientError::http(402, "")), "llm_http_402");
+    EXPECT_EQ(errorCode(LLMClientError::http(499, "")), "llm_http_499");
+    EXPECT_EQ(errorCode(LLMClientError::http(404, "")), "llm_not_found");
+    EXPECT_EQ(errorCode(LLMClientError::http(429, "")), "llm_rate_limit");
+    EXPECT_EQ(errorCode(LLMClientError::http(500, "")), "llm_server");
+    EXPECT_EQ(errorCode(LLMClientError::http(503, "")), "llm_server");
+    EXPECT_EQ(errorCode(LLMClientError::http(200, "")), "llm_http_200");
+    EXPECT_EQ(errorCode(LLMClientError::invalidBaseURL()), "llm_invalid_base_url");
+    EXPECT_EQ(errorCode(LLMClientError::emptyResponse()), "llm_empty_response");
+    EXPECT_EQ(errorCode(TranslationResponseParser::Failure::invalidFormat()), "llm_invalid_json");
+    EXPECT_EQ(errorCode(TranslationResponseParser::Failure::incomplete(3)), "llm_incomplete");
+    EXPECT_EQ(errorCode(ToolInstallFailedError(ExternalTool::FFmpeg)), "tool_install_failed");
+    EXPECT_EQ(failureHint(ToolInstallFailedError(ExternalTool::FFmpeg), CookieBrowser::none, false),
+              (Hint{"FFmpeg 安装失败", "检查网络或代理后重试"}));
+}
+
+struct TextCase {
+    const char *text;
+    const char *code;
+    const char *title;
+    const char *hint;
+};
+
+TEST(FailureReasons, TextsByPhrase)
+{
+    const TextCase cases[] = {
+        {"ERROR: Sign In To Confirm you're not a bot", "login_required", "需要登录", "在 设置 › 通用 中选择已登录该网站的浏览器"},
+        {"could not copy Chrome cookie database", "cookie_read", nullptr, nullptr},
+        {"keyring unavailable", "other: Pelko 0", "失败", "keyring unavailable"},
+        {"ERROR: Unsupported URL: https://x", "unsupported_url", "不支持的链接", "确认链接是否为视频页面"},
+        {"ERROR: Private video", "video_unavailable", "视频不可用", "视频可能已删除或设为私密"},
+        {"HTTP Error 403 and unable to download webpage", "forbidden", "访问被拒绝", "在 设置 › 组件 中更新 yt-dlp 后重试"},
+        {"Requested format is not available", "format_unavailable", "找不到视频格式", "组件已是最新，稍后再试"},
+        {"Read timed out", "network", "网络错误", "检查网络或代理后重试"},
+        {"", "other: Pelko 0", "失败", ""},
+        {"\nsecond line\nthird", "other: Pelko 0", "失败", "second line"},
+    };
+    for (const TextCase &c : cases) {
+        const AppError error{QString::fromUtf8(c.text)};
+        EXPECT_EQ(errorCode(error), QString::fromUtf8(c.code)) << c.text;
+        if (c.title) {
+            const Hint hint = failureHint(error, CookieBrowser::none, false);
+            EXPECT_EQ(hint.title, QString::fromUtf8(c.title)) << c.text;
+            EXPECT_EQ(hint.detail, QString::fromUtf8(c.hint)) << c.text;
+        }
+    }
+}
+
+TEST(FailureReasons, BrowserChoiceShapesTheHint)
+{
+    const AppError login{"sign in to confirm your age"};
+    const Hint chrome = failureHint(login, CookieBrowser::chrome, false);
+    EXPECT_EQ(chrome.title, "网站要求验证身份");
+    EXPECT_TRUE(chrome.detail.contains("Chrome"));
+    const AppError cookies{"failed to decrypt cookie"};
+    EXPECT_TRUE(failureHint(cookies, CookieBrowser::firefox, true).title.contains("Firefox"));
+    EXPECT_FALSE(isCookieAccessError("failed to decrypt"));
+    EXPECT_TRUE(isCookieAccessError("could not find chrome cookies database"));
+}
+
+TEST(FailureReasons, PipelineErrors)
+{
+    EXPECT_EQ(errorCode(PipelineError("影片已被删除")), "pipeline");
+    EXPECT_EQ(failureHint(PipelineError("影片已被删除"), CookieBrowser::none, false), (Hint{"无法继续", "影片已被删除"}));
+    EXPECT_EQ(errorCode(PipelineError("connection timed out")), "network");
+}

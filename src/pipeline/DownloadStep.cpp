@@ -1,0 +1,283 @@
+// The download step: a link becomes a film of the library with its video, cover, metadata and,
+// when asked, the site's own subtitles. On failure no film is left behind.
+#include "pipeline/PipelineSteps.h"
+
+#include "async/MainThread.h"
+#include "library/LibraryFiles.h"
+#include "library/LibraryService.h"
+#include "library/MediaProbeTasks.h"
+#include "model/SRTCodec.h"
+#include "model/SubtitleLanguage.h"
+#include "online/PlatformSubtitleChoice.h"
+#include "pipeline/FailureReasons.h"
+#include "pipeline/PipelineCoordinator.h"
+#include "pipeline/PipelineJob.h"
+#include "platform/AppDirectories.h"
+#include "process/ToolManager.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace pelko {
+namespace {
+
+QString tr(const char *text) { return QCoreApplication::translate("Downloads", text); }
+
+const QString coverName = QStringLiteral("cover.jpg");
+
+// The one way out of the step for its private work folder.
+struct WorkFolder {
+    QString path;
+    explicit WorkFolder(QString folder) : path(std::move(folder)) {}
+    WorkFolder(const WorkFolder &) = delete;
+    WorkFolder &operator=(const WorkFolder &) = delete;
+    ~WorkFolder() { removeItemIgnoringErrors(path); }
+};
+
+// Failures that a newer yt-dlp may cure.
+bool curedByUpdate(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const CancelledError &) {
+        return false;
+    } catch (const std::exception &error) {
+        const QString code = FailureReasons::errorCode(error);
+        return code == QLatin1String("forbidden") || code == QLatin1String("format_unavailable");
+    } catch (...) {
+        return false;
+    }
+}
+
+// Off the main thread: the video into the film folder (never over another file), the cover
+// beside it, the staging folder away. Answers whether the cover arrived.
+bool placeDownloadedFile(const QString &downloaded, const QString &destination, const QString &staging,
+                         const QString &cover)
+{
+    LibraryFiles::moveFile(downloaded, destination);
+    const QString stagedCover = staging + QLatin1Char('/') + coverName;
+    if (LibraryFiles::exists(stagedCover)) {
+        try {
+            LibraryFiles::moveFile(stagedCover, cover);
+        } catch (const std::exception &) {
+        }
+    }
+    removeItemIgnoringErrors(staging);
+    return LibraryFiles::exists(cover);
+}
+
+} // namespace
+
+// The name the video takes in the film folder: "video." and the downloaded file's extension.
+static QString libraryVideoName(const QString &downloaded)
+{
+    const QString suffix = PipelineSteps::safeNamePiece(QFileInfo(downloaded).suffix()).value_or(QStringLiteral("mp4"));
+    return QStringLiteral("video.") + suffix;
+}
+
+Task<> PipelineSteps::download(const DownloadRequest &requestRef, PipelineJob &jobRef, CancelToken token)
+{
+    const DownloadRequest request = requestRef;
+    const JobPointer job = shared(jobRef);
+    if (!job)
+        throw CancelledError();
+
+    auto awaiting1 = m_tools.waitForOperation(ExternalTool::YtDlp);
+    co_await std::move(awaiting1);
+    token.throwIfCancelled();
+    YtDlpClient client = makeClient();
+    job->beginStage(QStringLiteral("parse"));
+    job->setStatusText(tr("解析中"));
+    job->setDetailText(QString());
+
+    const WorkFolder work(AppDirectories::makeTemporaryWorkFolder());
+    auto awaiting2 = prepareYtDlpClient(request, work.path, client);
+    co_await std::move(awaiting2);
+    const QString metadataFile = work.path + QStringLiteral("/info.json");
+
+    // Phase A: the metadata, with one update of yt-dlp when it may help.
+    std::optional<VideoMetadata> metadata;
+    std::exception_ptr firstMetadataError;
+    try {
+        auto awaiting3 = readMetadata(client, request.url, metadataFile, job, token);
+        metadata = co_await std::move(awaiting3);
+    } catch (const CancelledError &) {
+        throw;
+    } catch (...) {
+        firstMetadataError = std::current_exception();
+    }
+    if (firstMetadataError) {
+        if (token.isCancelled() || !curedByUpdate(firstMetadataError))
+            std::rethrow_exception(firstMetadataError);
+        auto awaiting4 = updateYtDlpAndRetry(client, job, token);
+        client = co_await std::move(awaiting4);
+        job->setStatusText(tr("解析中"));
+        auto awaiting5 = client.metadata(request.url, metadataFile, token);
+        metadata = co_await std::move(awaiting5);
+    }
+
+    // Phase B: the film, then the download into its staging folder.
+    job->setTitle(metadata->title);
+    if (metadata->thumbnail) {
+        const QUrl thumbnail(*metadata->thumbnail, QUrl::StrictMode);
+        if (thumbnail.isValid() && !thumbnail.scheme().isEmpty())
+            job->setRemoteThumbnailURL(thumbnail);
+    }
+    const MediaItem::Ptr item =
+        m_library.createItem(metadata->title, metadata->webpageURL.value_or(request.url), metadata->id);
+    item->setUploader(metadata->uploader);
+    item->setDuration(metadata->duration.value_or(0));
+    item->setRemoteThumbnailURL(metadata->thumbnail);
+    if (request.playsOnline)
+        item->setOnlineVideoID(metadata->id);
+    m_library.save(item);
+    job->setMediaID(item->id());
+    job->beginStage(request.quality == DownloadQuality::audioOnly ? QStringLiteral("audio") : QStringLiteral("video"));
+    job->setStatusText(tr("连接中"));
+
+    LibraryService &library = m_library;
+    auto discard = [&library, job, item] {
+        job->setDownload(nullptr);
+        job->setIsSuspended(false);
+        job->setMediaID(std::nullopt);
+        library.discardItem(item);
+    };
+
+    QString staging;
+    try {
+        staging = partialFolder(*metadata, request.quality);
+    } catch (...) {
+        discard();
+        throw;
+    }
+    job->partialDownloadFolder = staging;
+    const int stepIndex = job->currentStepIndex();
+
+    QString downloaded;
+    std::exception_ptr downloadError;
+    try {
+        auto awaiting6 = runYtDlpDownload(job, stepIndex, client, request.url, request.quality, metadataFile,
+                                               staging, token);
+        downloaded = co_await std::move(awaiting6);
+    } catch (...) {
+        downloadError = std::current_exception();
+    }
+    if (downloadError && !firstMetadataError && !token.isCancelled() && curedByUpdate(downloadError)) {
+        try {
+            auto awaiting7 = updateYtDlpAndRetry(client, job, token);
+            client = co_await std::move(awaiting7);
+            auto awaiting8 = client.metadata(request.url, metadataFile, token);
+            co_await std::move(awaiting8); // refreshes the file only
+            job->setStatusText(tr("连接中"));
+            auto awaiting9 = runYtDlpDownload(job, stepIndex, client, request.url, request.quality, metadataFile,
+                                                   staging, token);
+            downloaded = co_await std::move(awaiting9);
+            downloadError = nullptr;
+        } catch (...) {
+            downloadError = std::current_exception();
+        }
+    }
+    if (downloadError) {
+        discard();
+        std::rethrow_exception(downloadError);
+    }
+
+    // Phase C: the result into the film folder.
+    job->beginStage(QStringLiteral("process"));
+    const QString folder = item->folderPath();
+    const QString name = libraryVideoName(downloaded);
+    const QString destination = folder + QLatin1Char('/') + name;
+    const QString cover = folder + QLatin1Char('/') + coverName;
+    bool hasCover = false;
+    try {
+        auto awaiting10 = runOnWorker([downloaded, destination, staging, cover] {
+            return placeDownloadedFile(downloaded, destination, staging, cover);
+        });
+        hasCover = co_await std::move(awaiting10);
+    } catch (...) {
+        discard();
+        throw;
+    }
+    job->partialDownloadFolder.reset();
+    item->setVideoFileName(name);
+    if (!hasCover && request.quality != DownloadQuality::audioOnly) {
+        try {
+            auto awaiting11 = MediaProbe::writePosterFrame(destination, cover, 0);
+            co_await std::move(awaiting11);
+            hasCover = true;
+        } catch (const std::exception &) {
+        }
+    }
+    if (hasCover) {
+        item->setThumbnailFileName(coverName);
+        job->setThumbnailURL(QUrl::fromLocalFile(cover));
+    }
+    if (item->duration() <= 0) {
+        auto awaiting12 = MediaProbe::duration(destination);
+        const MediaProbe::Result probed = co_await std::move(awaiting12);
+        item->setDuration(probed.duration);
+    }
+    m_library.save(item);
+    if (request.platformSubtitles) {
+        auto awaiting13 = downloadPlatformSubtitles(*metadata, request, client, item, job, token);
+        co_await std::move(awaiting13);
+    }
+    job->setDownload(nullptr);
+    job->setIsSuspended(false);
+}
+
+Task<> PipelineSteps::downloadPlatformSubtitles(VideoMetadata metadata, DownloadRequest request, YtDlpClient client,
+                                                std::shared_ptr<MediaItem> item, JobPointer job, CancelToken token)
+{
+    QList<PlatformSubtitleChoice> choices =
+        PlatformSubtitleChoice::choose(metadata.subtitleKeys, metadata.language, request.subtitleLanguage);
+    if (choices.isEmpty())
+        co_return;
+    QStringList names;
+    QStringList keys;
+    for (const PlatformSubtitleChoice &choice : std::as_const(choices)) {
+        names << SubtitleLanguage::forCode(choice.languageCode).shortName;
+        keys << choice.key;
+    }
+    job->setStatusText(tr("获取字幕"));
+    job->setDetailText(names.join(QStringLiteral("、")));
+
+    QMap<QString, QString> files;
+    try {
+        auto awaiting14 = client.subtitles(request.url, keys, item->folderPath(), token);
+        files = co_await std::move(awaiting14);
+    } catch (...) {
+        co_return; // the film stands without the site's subtitles
+    }
+    std::stable_partition(choices.begin(), choices.end(), [](const PlatformSubtitleChoice &c) { return c.isOriginal; });
+    for (const PlatformSubtitleChoice &choice : std::as_const(choices)) {
+        const auto file = files.constFind(choice.key);
+        const std::optional<QString> language = safeNamePiece(choice.languageCode);
+        if (file == files.constEnd() || !language)
+            continue;
+        QList<SubtitleCue> cues;
+        try {
+            cues = SRTCodec::clean(SRTCodec::parseFile(*file));
+        } catch (const std::exception &) {
+            continue;
+        }
+        if (cues.isEmpty())
+            continue;
+        SubtitleTrackContent content;
+        content.cues = cues;
+        content.languageCode = *language;
+        content.isOriginal = choice.isOriginal;
+        content.origin = SubtitleOrigin::Platform;
+        try {
+            auto awaiting15 = m_library.saveSubtitleTrack(content, item);
+            co_await std::move(awaiting15);
+        } catch (const std::exception &) {
+        }
+    }
+    for (const QString &path : std::as_const(files))
+        removeItemIgnoringErrors(path);
+}
+
+} // namespace pelko

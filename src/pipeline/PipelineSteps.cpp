@@ -1,0 +1,221 @@
+// The parts the two download steps share: the yt-dlp client, its cookies, the metadata read
+// with its recoveries, the update of yt-dlp and the downloader run with its progress.
+#include "pipeline/PipelineSteps.h"
+
+#include "library/LibraryFiles.h"
+#include "library/LibraryService.h"
+#include "online/BrowserCookies.h"
+#include "online/VideoMetadata.h"
+#include "pipeline/DownloadProgress.h"
+#include "pipeline/FailureReasons.h"
+#include "pipeline/PipelineCoordinator.h"
+#include "pipeline/PipelineJob.h"
+#include "process/ToolErrors.h"
+#include "process/ToolManager.h"
+#include "shell/AppSettings.h"
+#include "shell/CookieBrowserAccess.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace pelko {
+namespace {
+QString tr(const char *text) { return QCoreApplication::translate("Downloads", text); }
+} // namespace
+
+void removeItemIgnoringErrors(const QString &path)
+{
+    if (!path.isEmpty())
+        LibraryFiles::removeAll(path);
+}
+
+PipelineSteps::PipelineSteps(PipelineCoordinator &coordinator, LibraryService &library, AppSettings &settings,
+                             ToolManager &tools, SpeechModelStore &models)
+    : m_coordinator(&coordinator), m_library(library), m_settings(settings), m_tools(tools), m_models(models)
+{
+}
+
+void PipelineSteps::setBrowserCookies(BrowserCookies *cookies) { m_cookies = cookies; }
+
+PipelineSteps::JobPointer PipelineSteps::shared(const PipelineJob &job) const
+{
+    return m_coordinator ? m_coordinator->job(job.id()) : nullptr;
+}
+
+std::shared_ptr<MediaItem> PipelineSteps::libraryItem(const MediaItem &item) const
+{
+    return m_library.item(item.id());
+}
+
+std::optional<QString> PipelineSteps::safeNamePiece(const QString &text)
+{
+    QString kept;
+    for (const QChar c : text.trimmed()) {
+        const bool asciiWord = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+                               (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+                               (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+        if (asciiWord || c == QLatin1Char('-') || c == QLatin1Char('_'))
+            kept += c;
+        else if (c == QLatin1Char('.') && !kept.endsWith(QLatin1Char('.')))
+            kept += c;
+    }
+    while (kept.startsWith(QLatin1Char('.')))
+        kept.remove(0, 1);
+    while (kept.endsWith(QLatin1Char('.')))
+        kept.chop(1);
+    if (kept.isEmpty())
+        return std::nullopt;
+    return kept.left(64);
+}
+
+QString PipelineSteps::stagingFolderName(const VideoMetadata &metadata, DownloadQuality quality)
+{
+    const QString site = safeNamePiece(metadata.extractorKey.value_or(QString())).value_or(QStringLiteral("web"));
+    const QString id = safeNamePiece(metadata.id).value_or(QStringLiteral("video"));
+    return QStringLiteral("%1 %2 %3").arg(site, id, rawValue(quality));
+}
+
+YtDlpClient PipelineSteps::makeClient() const
+{
+    m_tools.executablePath(ExternalTool::YtDlp); // ToolMissingError when there is none
+    ToolManager &tools = m_tools;
+    return YtDlpClient::fromTools(
+        [&tools](ExternalTool tool) -> std::optional<QString> {
+            try {
+                return tools.executablePath(tool);
+            } catch (const std::exception &) {
+                return std::nullopt;
+            }
+        },
+        m_settings.cookieBrowser(), m_settings.proxy());
+}
+
+Task<> PipelineSteps::prepareYtDlpClient(const DownloadRequest &request, QString workFolder, YtDlpClient &client)
+{
+    client.referer = request.referer;
+    QPointer<BrowserCookies> cookies = m_cookies;
+    if (!cookies)
+        co_return;
+    const CookieBrowser browser = m_settings.cookieBrowser();
+    auto awaiting1 = cookies->cookieFile(request.url, browser, workFolder);
+    std::optional<QString> file = co_await std::move(awaiting1);
+    if (!file && request.referer && cookies) {
+        auto awaiting2 = cookies->cookieFile(*request.referer, browser, workFolder);
+        file = co_await std::move(awaiting2);
+    }
+    if (file && cookies) {
+        client.cookieFile = file;
+        client.userAgent = cookies->userAgent();
+    }
+}
+
+Task<VideoMetadata> PipelineSteps::readMetadata(YtDlpClient &client, QString link, QString metadataFile,
+                                                JobPointer job, CancelToken token)
+{
+    std::exception_ptr failure;
+    try {
+        auto awaiting3 = client.metadata(link, metadataFile, token);
+        co_return co_await std::move(awaiting3);
+    } catch (const CancelledError &) {
+        throw;
+    } catch (const std::exception &error) {
+        if (client.cookieBrowser == CookieBrowser::none || token.isCancelled() ||
+            !FailureReasons::isCookieAccessError(FailureReasons::errorText(error)))
+            throw;
+        failure = std::current_exception();
+    }
+    const CookieBrowser browser = client.cookieBrowser;
+    const QString name = cookieBrowserDisplayName(browser);
+    if (job) {
+        job->setDetailText(CookieBrowserAccess::needsFullDiskAccess(browser)
+                               ? tr("无法读取 %1 的数据，已改为不登录下载（请检查该浏览器资料文件夹的读取权限）").arg(name)
+                               : tr("未能读取 %1 登录信息，已改为不登录下载").arg(name));
+    }
+    client.cookieBrowser = CookieBrowser::none;
+    auto awaiting4 = client.metadata(link, metadataFile, token);
+    co_return co_await std::move(awaiting4);
+}
+
+Task<YtDlpClient> PipelineSteps::updateYtDlpAndRetry(YtDlpClient client, JobPointer job, CancelToken token)
+{
+    QPointer<PipelineCoordinator> coordinator = m_coordinator;
+    job->setDetailText(QString());
+    bool quickJSMissing = false;
+    try {
+        m_tools.executablePath(ExternalTool::QuickJS);
+    } catch (const std::exception &) {
+        quickJSMissing = true;
+    }
+    if (quickJSMissing) {
+        job->setStatusText(tr("正在安装 %1").arg(QStringLiteral("QuickJS")));
+        auto awaiting5 = m_tools.waitForTool(ExternalTool::QuickJS, false);
+        const bool ok = co_await std::move(awaiting5);
+        if (!ok)
+            throw ToolInstallFailedError(ExternalTool::QuickJS);
+        token.throwIfCancelled();
+    }
+    job->setStatusText(tr("正在更新 yt-dlp"));
+    auto awaiting6 = m_tools.waitForYtDlp();
+    co_await std::move(awaiting6);
+    token.throwIfCancelled();
+    if (!coordinator)
+        throw CancelledError();
+    try {
+        client.quickJS = m_tools.executablePath(ExternalTool::QuickJS);
+    } catch (const std::exception &) {
+        client.quickJS.reset();
+    }
+    co_return client;
+}
+
+Task<QString> PipelineSteps::runYtDlpDownload(JobPointer job, int stepIndex, YtDlpClient client, QString link,
+                                              DownloadQuality quality, std::optional<QString> infoJSON,
+                                              QString stagingFolder, CancelToken token)
+{
+    std::weak_ptr<PipelineJob> weak = job;
+    auto onLaunch = [weak](const ProcessGroupHandle &process) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [weak, process] {
+            if (auto job = weak.lock())
+                job->setDownload(process);
+        }, Qt::QueuedConnection);
+    };
+    // Reports reach the job only while it still runs this step and is not paused.
+    auto onProgress = [weak, stepIndex, quality](const YtDlpProgress &progress, int part, int parts) {
+        const DownloadProgressReport report{progress.status, progress.downloadedBytes, progress.totalBytes,
+                                            progress.speed, progress.eta};
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [weak, stepIndex, quality, report, part, parts] {
+            auto job = weak.lock();
+            if (!job || job->state() != PipelineJob::State::running || job->currentStepIndex() != stepIndex ||
+                job->isSuspended())
+                return;
+            applyDownloadProgress(*job, report, part, parts, quality);
+        }, Qt::QueuedConnection);
+    };
+    auto awaiting7 = client.download(link, quality, infoJSON, stagingFolder, onLaunch, onProgress, token);
+    co_return co_await std::move(awaiting7);
+}
+
+QString PipelineSteps::partialFolder(const VideoMetadata &metadata, DownloadQuality quality)
+{
+    const QString name = stagingFolderName(metadata, quality);
+    const QString folder = m_library.partialDownloadFolder(name);
+    const QString wanted = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    bool taken = false;
+    if (m_coordinator) {
+        for (const auto &job : m_coordinator->jobs()) {
+            if (!job->isActive() || !job->partialDownloadFolder)
+                continue;
+            if (QDir::cleanPath(QFileInfo(*job->partialDownloadFolder).absoluteFilePath()) == wanted) {
+                taken = true;
+                break;
+            }
+        }
+    }
+    if (!taken)
+        return folder;
+    return m_library.partialDownloadFolder(name + QLatin1Char(' ') +
+                                           QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().left(8));
+}
+
+} // namespace pelko

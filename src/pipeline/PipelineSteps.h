@@ -1,0 +1,75 @@
+#pragma once
+
+#include "online/YtDlpClient.h"
+#include "pipeline/PipelineServices.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace pelko {
+
+class AppSettings;
+class BrowserCookies;
+class LibraryService;
+class MediaItem;
+class PipelineCoordinator;
+class SpeechModelStore;
+class ToolManager;
+struct VideoMetadata;
+
+// The five step bodies over the program's real services: yt-dlp and the library for the two
+// downloads, the speech engines, the subtitle translator and the render engine. Each body runs
+// on the main thread between suspensions; only processes, engines and file moves leave it.
+// The steps are split by body over PipelineSteps*.cpp / *Step.cpp.
+class PipelineSteps final : public PipelineStepBodies {
+public:
+    PipelineSteps(PipelineCoordinator &coordinator, LibraryService &library, AppSettings &settings, ToolManager &tools,
+                  SpeechModelStore &models);
+
+    // The built-in browser's cookies for yt-dlp; without them downloads go without sign-in.
+    void setBrowserCookies(BrowserCookies *cookies);
+
+    Task<> download(const DownloadRequest &request, PipelineJob &job, CancelToken token) override;
+    Task<> transcribe(MediaItem &item, const steps::Transcribe &step, PipelineJob &job, CancelToken token) override;
+    Task<> translate(MediaItem &item, const steps::Translate &step, PipelineJob &job, CancelToken token) override;
+    Task<> render(MediaItem &item, const ExportRequest &request, PipelineJob &job, CancelToken token) override;
+    Task<> downloadVideo(const DownloadRequest &request, MediaItem &item, PipelineJob &job, CancelToken token) override;
+
+    // The staging-folder name of a download: site, video id and quality, made safe as a name.
+    static QString stagingFolderName(const VideoMetadata &metadata, DownloadQuality quality);
+    // A language code, variant or id from a site or an engine as a safe piece of a file name:
+    // letters, digits, "-", "_" and "."; none when nothing usable is left.
+    static std::optional<QString> safeNamePiece(const QString &text);
+
+private:
+    using JobPointer = std::shared_ptr<PipelineJob>;
+
+    JobPointer shared(const PipelineJob &job) const;
+    YtDlpClient makeClient() const; // throws when yt-dlp is missing
+    Task<> prepareYtDlpClient(const DownloadRequest &request, QString workFolder, YtDlpClient &client);
+    Task<VideoMetadata> readMetadata(YtDlpClient &client, QString link, QString metadataFile, JobPointer job,
+                                     CancelToken token);
+    Task<YtDlpClient> updateYtDlpAndRetry(YtDlpClient client, JobPointer job, CancelToken token);
+    Task<QString> runYtDlpDownload(JobPointer job, int stepIndex, YtDlpClient client, QString link,
+                                   DownloadQuality quality, std::optional<QString> infoJSON, QString stagingFolder,
+                                   CancelToken token);
+    QString partialFolder(const VideoMetadata &metadata, DownloadQuality quality);
+    Task<> downloadPlatformSubtitles(VideoMetadata metadata, DownloadRequest request, YtDlpClient client,
+                                     std::shared_ptr<MediaItem> item, JobPointer job, CancelToken token);
+    std::shared_ptr<MediaItem> libraryItem(const MediaItem &item) const;
+
+    QPointer<PipelineCoordinator> m_coordinator;
+    LibraryService &m_library;
+    AppSettings &m_settings;
+    ToolManager &m_tools;
+    SpeechModelStore &m_models;
+    QPointer<BrowserCookies> m_cookies;
+};
+
+// Removes a file or folder; any failure is ignored.
+void removeItemIgnoringErrors(const QString &path);
+
+} // namespace pelko

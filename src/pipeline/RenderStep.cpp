@@ -1,0 +1,85 @@
+// The render step: one export request becomes a video file through the render engine, one
+// FFmpeg render at a time behind the coordinator's render gate.
+#include "pipeline/PipelineSteps.h"
+
+#include "export/RenderEngine.h"
+#include "model/ItemSubtitles.h"
+#include "model/MediaItem.h"
+#include "pipeline/PipelineCoordinator.h"
+#include "pipeline/PipelineError.h"
+#include "pipeline/PipelineJob.h"
+#include "process/ToolManager.h"
+
+#include <QCoreApplication>
+
+namespace pelko {
+namespace {
+QString tr(const char *text) { return QCoreApplication::translate("Downloads", text); }
+} // namespace
+
+Task<> PipelineSteps::render(MediaItem &itemRef, const ExportRequest &requestRef, PipelineJob &jobRef, CancelToken token)
+{
+    const ExportRequest request = requestRef;
+    const JobPointer job = shared(jobRef);
+    const MediaItem::Ptr item = libraryItem(itemRef);
+    if (!job)
+        throw CancelledError();
+    if (!item)
+        throw PipelineError(tr("影片已被删除"));
+    QPointer<PipelineCoordinator> coordinator = m_coordinator;
+
+    const std::optional<QUrl> video = item->videoURL();
+    if (!video || !item->hasPlayableVideo())
+        throw PipelineError(item->isLinked() ? tr("原视频文件已被移动或删除") : tr("视频文件不存在"));
+
+    RenderInput input;
+    input.request = request;
+    input.sourcePath = video->toLocalFile();
+    input.ffmpegPath = m_tools.executablePath(ExternalTool::FFmpeg);
+    // Rendered subtitles never carry speaker names.
+    const ItemSubtitles::LoadedCues loaded = ItemSubtitles::loadCues(*item);
+    input.cues = ItemSubtitles::compose(request.selection.primary, request.selection.secondary, *item, loaded, std::nullopt);
+    input.storedDuration = item->duration();
+    if (request.subtitles == SubtitleDelivery::burnIn && RenderLayout::make(input, SourceFacts{}, false).cues.isEmpty())
+        throw PipelineError(tr("没有可烧录的字幕"));
+
+    job->beginStage(QStringLiteral("render"));
+    const bool mayFollow = request.followsSpeaker && request.frame && request.frame->fill == FrameFill::crop &&
+                           request.frame->ratio != FrameRatio::original;
+    job->setStatusText(mayFollow ? tr("正在找画面里的人") : tr("排队中"));
+    job->setIsWaitingForRender(true);
+
+    if (!coordinator)
+        throw CancelledError();
+    RenderHooks hooks;
+    // The gate belongs to the coordinator; the pointer does not own it.
+    hooks.gate = std::shared_ptr<AsyncSemaphore>(std::shared_ptr<void>(), &coordinator->renderGate());
+    std::weak_ptr<PipelineJob> weak = job;
+    hooks.onStarted = [weak] {
+        if (auto job = weak.lock()) {
+            job->setIsWaitingForRender(false);
+            job->stageStartedAt = QDateTime::currentDateTimeUtc();
+        }
+    };
+    const int stepIndex = job->currentStepIndex();
+    const QString label = tr("渲染");
+    ProgressCallback progress = [coordinator, weak, stepIndex, label](double fraction) {
+        if (auto job = weak.lock(); job && coordinator)
+            coordinator->reportStepProgress(job, stepIndex, label, fraction);
+    };
+
+    RenderResult result;
+    try {
+        auto awaiting1 = RenderEngine::render(input, progress, token, hooks);
+        result = co_await std::move(awaiting1);
+    } catch (...) {
+        job->setIsWaitingForRender(false);
+        throw;
+    }
+    job->setIsWaitingForRender(false);
+    if (result.sidecarError)
+        throw AppError(*result.sidecarError, QStringLiteral("sidecar"));
+    job->setOutputURL(QUrl::fromLocalFile(result.outputPath));
+}
+
+} // namespace pelko

@@ -1,0 +1,165 @@
+// The video-download step: a film that plays online gets its own video file. The film record
+// changes only once the new file is in place.
+#include "pipeline/PipelineSteps.h"
+
+#include "async/MainThread.h"
+#include "library/LibraryFiles.h"
+#include "library/LibraryService.h"
+#include "library/MediaProbeTasks.h"
+#include "pipeline/FailureReasons.h"
+#include "pipeline/PipelineCoordinator.h"
+#include "pipeline/PipelineJob.h"
+#include "platform/AppDirectories.h"
+#include "platform/FileSystemError.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace pelko {
+namespace {
+
+QString tr(const char *text) { return QCoreApplication::translate("Downloads", text); }
+
+struct WorkFolder {
+    QString path;
+    explicit WorkFolder(QString folder) : path(std::move(folder)) {}
+    WorkFolder(const WorkFolder &) = delete;
+    WorkFolder &operator=(const WorkFolder &) = delete;
+    ~WorkFolder() { removeItemIgnoringErrors(path); }
+};
+
+enum class Retry { none, withoutBrowserCookies, afterUpdate };
+
+Retry retryFor(const std::exception_ptr &failure, CookieBrowser browser)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const CancelledError &) {
+        return Retry::none;
+    } catch (const std::exception &error) {
+        if (browser != CookieBrowser::none && FailureReasons::isCookieAccessError(FailureReasons::errorText(error)))
+            return Retry::withoutBrowserCookies;
+        const QString code = FailureReasons::errorCode(error);
+        if (code == QLatin1String("forbidden") || code == QLatin1String("format_unavailable"))
+            return Retry::afterUpdate;
+    } catch (...) {
+    }
+    return Retry::none;
+}
+
+} // namespace
+
+// Off the main thread. The new file first takes a hidden name in the film folder and is then
+// renamed over the destination in one step, so a failed move never costs the film its video.
+static void replaceVideoFile(const QString &destination, const QString &downloaded, const QString &staging)
+{
+    const QFileInfo target(destination);
+    const QString incoming = target.dir().filePath(QStringLiteral(".%1.incoming").arg(target.fileName()));
+    LibraryFiles::removeAll(incoming);
+    LibraryFiles::moveFile(downloaded, incoming);
+    if (std::rename(QFile::encodeName(incoming).constData(), QFile::encodeName(destination).constData()) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        LibraryFiles::removeAll(incoming);
+        throw FileSystemError::cannotMove(downloaded, destination, reason);
+    }
+    removeItemIgnoringErrors(staging);
+}
+
+Task<> PipelineSteps::downloadVideo(const DownloadRequest &requestRef, MediaItem &itemRef, PipelineJob &jobRef,
+                                    CancelToken token)
+{
+    const DownloadRequest request = requestRef;
+    const JobPointer job = shared(jobRef);
+    const MediaItem::Ptr item = libraryItem(itemRef);
+    if (!job)
+        throw CancelledError();
+    if (!item)
+        throw FileSystemError::cannotWrite(itemRef.folderPath());
+
+    YtDlpClient client = makeClient();
+    const WorkFolder work(AppDirectories::makeTemporaryWorkFolder());
+    auto awaiting1 = prepareYtDlpClient(request, work.path, client);
+    co_await std::move(awaiting1);
+    token.throwIfCancelled();
+
+    job->beginStage(QStringLiteral("video"));
+    job->setStatusText(tr("连接中"));
+    job->setDetailText(QString());
+    const QString stagingName = QStringLiteral("video %1 %2")
+                                    .arg(item->id().toString(QUuid::WithoutBraces).toUpper(), rawValue(request.quality));
+    const QString staging = m_library.partialDownloadFolder(stagingName);
+    job->partialDownloadFolder = staging;
+    const int stepIndex = job->currentStepIndex();
+
+    QString downloaded;
+    std::exception_ptr failure;
+    try {
+        auto awaiting2 = runYtDlpDownload(job, stepIndex, client, request.url, request.quality, std::nullopt,
+                                               staging, token);
+        downloaded = co_await std::move(awaiting2);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure && !token.isCancelled()) {
+        const Retry retry = retryFor(failure, client.cookieBrowser);
+        if (retry != Retry::none) {
+            try {
+                if (retry == Retry::withoutBrowserCookies) {
+                    client.cookieBrowser = CookieBrowser::none;
+                } else {
+                    auto awaiting3 = updateYtDlpAndRetry(client, job, token);
+                    client = co_await std::move(awaiting3);
+                    job->setStatusText(tr("连接中"));
+                }
+                auto awaiting4 = runYtDlpDownload(job, stepIndex, client, request.url, request.quality,
+                                                       std::nullopt, staging, token);
+                downloaded = co_await std::move(awaiting4);
+                failure = nullptr;
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+    }
+    job->setDownload(nullptr);
+    job->setIsSuspended(false);
+    if (failure)
+        std::rethrow_exception(failure);
+
+    job->beginStage(QStringLiteral("process"));
+    // A linked original outside the film folder is the user's file: it is never removed.
+    const std::optional<QString> previous =
+        item->isLinked() || !item->videoFileName() || !LibraryFiles::isPlainName(*item->videoFileName())
+            ? std::nullopt
+            : std::optional<QString>(item->folderPath() + QLatin1Char('/') + *item->videoFileName());
+    const QString suffix = safeNamePiece(QFileInfo(downloaded).suffix()).value_or(QStringLiteral("mp4"));
+    const QString name = QStringLiteral("video.") + suffix;
+    const QString destination = item->folderPath() + QLatin1Char('/') + name;
+    auto awaiting5 = runOnWorker([destination, downloaded, staging] { replaceVideoFile(destination, downloaded, staging); });
+    co_await std::move(awaiting5);
+
+    job->partialDownloadFolder.reset();
+    item->setVideoFileName(name);
+    item->setOnlineVideoID(std::nullopt);
+    item->setOnlineIssue(std::nullopt);
+    if (!item->thumbnailFileName()) {
+        const QString cover = item->folderPath() + QStringLiteral("/cover.jpg");
+        try {
+            auto awaiting6 = MediaProbe::writePosterFrame(destination, cover, 0);
+            co_await std::move(awaiting6);
+            item->setThumbnailFileName(QStringLiteral("cover.jpg"));
+            job->setThumbnailURL(QUrl::fromLocalFile(cover));
+        } catch (const std::exception &) {
+        }
+    }
+    m_library.save(item);
+    if (previous && QFileInfo(*previous).absoluteFilePath() != QFileInfo(destination).absoluteFilePath())
+        removeItemIgnoringErrors(*previous);
+}
+
+} // namespace pelko

@@ -1,0 +1,204 @@
+// The road of one download through the real step bodies: yt-dlp against a loopback server,
+// recognition by the MOSS stand-in library, translation by a loopback completion server, and a
+// render of a clip.
+#include "RealPipeline.h"
+
+#include "async/Sleep.h"
+#include "library/MediaProbeTasks.h"
+#include "model/SRTCodec.h"
+#include "pipeline/PipelineJob.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace pelko;
+using namespace pelko::test;
+
+namespace {
+
+QByteArray videoBytes()
+{
+    QFile file(MediaFixtures::path(MediaFixtures::Kind::VideoWithSound));
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+QStringList filesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+std::shared_ptr<PipelineJob> roadJob(const QString &link, const QString &target)
+{
+    DownloadRequest request;
+    request.url = link;
+    request.quality = DownloadQuality::best;
+    request.subtitleLanguage = target;
+    return std::make_shared<PipelineJob>(link, QList<PipelineStep>{steps::Download{request},
+                                                                    steps::Transcribe{QStringLiteral("en"), QStringLiteral("moss-q5_k_m"), std::nullopt},
+                                                                    steps::Translate{target, LLMProviderID::openAI, {}}});
+}
+
+struct Road : ::testing::Test {
+    LoopbackServer site;
+    LoopbackServer translator;
+    RealPipeline pipeline;
+
+    void SetUp() override
+    {
+        if (!pipeline.tools.status(ExternalTool::YtDlp).isInstalled() || !pipeline.tools.status(ExternalTool::FFmpeg).isInstalled())
+            GTEST_SKIP() << "yt-dlp and FFmpeg are needed";
+        site.route("/clip.mp4", HttpResponse::file(videoBytes(), "video/mp4"));
+        translator.route("/v1/chat/completions", [](const HttpRequest &request) { return translationReply(request); });
+        installMossStandIn(pipeline.models, QStringLiteral("Hello there, this is a test of the speech engine."));
+    }
+
+    QString link() const { return site.url(QStringLiteral("/clip.mp4")).toString(); }
+};
+
+TEST_F(Road, ALinkBecomesAFilmWithItsOriginalAndTranslatedTracks)
+{
+    pipeline.useTranslationServer(translator.url(QStringLiteral("/v1")).toString());
+    const auto job = roadJob(link(), QStringLiteral("zh-Hans"));
+    pipeline.run(job);
+
+    ASSERT_EQ(job->state(), PipelineJob::State::completed) << job->failureDetail().toStdString();
+    ASSERT_EQ(pipeline.library.items().size(), 1);
+    const MediaItem::Ptr film = pipeline.library.items().first();
+    blockingWait(pipeline.library.saveAndWait(film));
+    const QStringList files = filesOf(film->folderPath());
+    const auto original = film->originalTrack();
+    ASSERT_TRUE(original);
+    EXPECT_EQ(original->origin, SubtitleOrigin::Recognized);
+    for (const QString &name : {QStringLiteral("item.json"), QStringLiteral("video.mp4"), QStringLiteral("cover.jpg"),
+                                original->fileName, QStringLiteral("video.zh-Hans.srt")})
+        EXPECT_TRUE(files.contains(name)) << name.toStdString() << files.join(" ").toStdString();
+    const auto translated = film->track(QStringLiteral("zh-Hans"));
+    ASSERT_TRUE(translated);
+    EXPECT_EQ(translated->origin, SubtitleOrigin::Translated);
+    const QList<SubtitleCue> cues = SRTCodec::parseFile(film->folderPath() + QStringLiteral("/video.zh-Hans.srt"));
+    ASSERT_FALSE(cues.isEmpty());
+    EXPECT_TRUE(cues.first().text.startsWith(QStringLiteral("译："))) << cues.first().text.toStdString();
+    // The record on disk names both tracks.
+    QFile record(film->folderPath() + QStringLiteral("/item.json"));
+    ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+    const QByteArray json = record.readAll();
+    EXPECT_TRUE(json.contains("video.zh-Hans.srt"));
+    EXPECT_TRUE(json.contains(original->fileName.toUtf8()));
+}
+
+TEST_F(Road, ATranslationFailureKeepsTheFilmAndARetryTranslatesOnly)
+{
+    pipeline.useTranslationServer(QStringLiteral("http://127.0.0.1:9/v1")); // nothing listens there
+    const auto job = roadJob(link(), QStringLiteral("zh-Hans"));
+    pipeline.run(job);
+
+    ASSERT_EQ(job->state(), PipelineJob::State::failed);
+    EXPECT_EQ(job->currentStepIndex(), 2);
+    EXPECT_FALSE(job->failureTitle().isEmpty());
+    EXPECT_EQ(pipeline.usage.lastFailureReason(), QStringLiteral("network"));
+    ASSERT_EQ(pipeline.library.items().size(), 1);
+    const MediaItem::Ptr film = pipeline.library.items().first();
+    ASSERT_TRUE(film->originalTrack());
+    EXPECT_FALSE(film->track(QStringLiteral("zh-Hans")));
+    const int downloads = site.requestsTo(QStringLiteral("/clip.mp4")).size();
+
+    pipeline.useTranslationServer(translator.url(QStringLiteral("/v1")).toString());
+    pipeline.coordinator.retry(job);
+    ASSERT_EQ(pipeline.coordinator.jobs().size(), 1);
+    const auto again = pipeline.coordinator.jobs().first();
+    ASSERT_EQ(again->steps().size(), 1);
+    pipeline.run(again);
+    EXPECT_EQ(again->state(), PipelineJob::State::completed) << again->failureDetail().toStdString();
+    EXPECT_TRUE(film->track(QStringLiteral("zh-Hans")));
+    EXPECT_EQ(site.requestsTo(QStringLiteral("/clip.mp4")).size(), downloads);
+    EXPECT_EQ(pipeline.library.items().size(), 1);
+}
+
+// The processes of this test whose command line names `text`.
+QStringList processesNaming(const QString &text)
+{
+    QStringList found;
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (pid.toInt() > 0 && cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(text.toUtf8()))
+            found << pid;
+    }
+    return found;
+}
+
+TEST_F(Road, CancellingDuringTheDownloadLeavesNoProcessAndNoFilm)
+{
+    HttpResponse slow = HttpResponse::file(videoBytes(), "video/mp4");
+    slow.bytesPerSecond = 8000;
+    site.route("/slow.mp4", slow);
+    const QString slowLink = site.url(QStringLiteral("/slow.mp4")).toString();
+    const auto job = roadJob(slowLink, QStringLiteral("zh-Hans"));
+    pipeline.coordinator.add(job);
+    // Cancelled once yt-dlp reports its first bytes.
+    for (int waited = 0; !job->download() && job->isActive() && waited < 300; ++waited)
+        blockingWait(sleepFor(std::chrono::milliseconds(50)));
+    ASSERT_TRUE(job->download());
+    const QString staging = job->partialDownloadFolder.value_or(QString());
+    pipeline.coordinator.cancel(job);
+    try {
+        blockingWait(job->task.join());
+    } catch (...) {
+    }
+    EXPECT_EQ(job->state(), PipelineJob::State::cancelled);
+    EXPECT_TRUE(processesNaming(slowLink).isEmpty());
+    EXPECT_TRUE(pipeline.library.items().isEmpty());
+    for (int waited = 0; (QFileInfo::exists(staging) || !QDir(pipeline.library.rootPath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty()) && waited < 100; ++waited)
+        blockingWait(sleepFor(std::chrono::milliseconds(20)));
+    EXPECT_FALSE(QFileInfo::exists(staging));
+    EXPECT_EQ(QDir(pipeline.library.rootPath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{});
+}
+
+TEST_F(Road, AClipOfTheFilmRendersToAPlayableFile)
+{
+    pipeline.useTranslationServer(translator.url(QStringLiteral("/v1")).toString());
+    DownloadRequest request;
+    request.url = link();
+    request.quality = DownloadQuality::best;
+    const auto download = std::make_shared<PipelineJob>(link(), QList<PipelineStep>{steps::Download{request},
+        steps::Transcribe{QStringLiteral("en"), QStringLiteral("moss-q5_k_m"), std::nullopt}});
+    pipeline.run(download);
+    ASSERT_EQ(download->state(), PipelineJob::State::completed) << download->failureDetail().toStdString();
+    const MediaItem::Ptr film = pipeline.library.items().first();
+
+    ExportRequest clip;
+    clip.selection.primary = SubtitleTrack::originalID();
+    clip.quality = ExportQuality::original;
+    clip.encoder = VideoEncoder::x264;
+    clip.subtitles = SubtitleDelivery::sidecar;
+    clip.range = TimeRange{0.4, 1.6};
+    clip.output = QUrl::fromLocalFile(TestEnvironment::makeFolder(QStringLiteral("exports")) + QStringLiteral("/clip.mp4"));
+    const auto render = std::make_shared<PipelineJob>(film->title(), QList<PipelineStep>{steps::Render{clip}}, film->id());
+    pipeline.run(render);
+
+    ASSERT_EQ(render->state(), PipelineJob::State::completed) << render->failureDetail().toStdString();
+    EXPECT_EQ(render->outputURL(), clip.output);
+    EXPECT_FALSE(render->isWaitingForRender());
+    const MediaProbe::Result probed = blockingWait(MediaProbe::duration(clip.output.toLocalFile()));
+    EXPECT_NEAR(probed.duration, 1.2, 0.15);
+    EXPECT_TRUE(probed.pictureSize);
+    EXPECT_TRUE(QFileInfo::exists(QFileInfo(clip.output.toLocalFile()).dir().filePath(QStringLiteral("clip.srt"))));
+}
+
+} // namespace
+
+TEST(StepNames, SiteAndEngineNamesBecomeSafeNamePieces)
+{
+    EXPECT_EQ(PipelineSteps::safeNamePiece(QStringLiteral("zh-Hans")), QStringLiteral("zh-Hans"));
+    EXPECT_EQ(PipelineSteps::safeNamePiece(QStringLiteral("../../etc")), QStringLiteral("etc"));
+    EXPECT_EQ(PipelineSteps::safeNamePiece(QStringLiteral("a/b c")), QStringLiteral("abc"));
+    EXPECT_EQ(PipelineSteps::safeNamePiece(QStringLiteral("///")), std::nullopt);
+    VideoMetadata metadata;
+    metadata.id = QStringLiteral("../x");
+    EXPECT_EQ(PipelineSteps::stagingFolderName(metadata, DownloadQuality::best), QStringLiteral("web x best"));
+    metadata.extractorKey = QStringLiteral("You/Tube");
+    metadata.id = QStringLiteral("abc123");
+    EXPECT_EQ(PipelineSteps::stagingFolderName(metadata, DownloadQuality::audioOnly), QStringLiteral("YouTube abc123 audioOnly"));
+}

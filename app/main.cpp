@@ -14,6 +14,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QUrl>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <cstdio>
 
@@ -33,6 +34,8 @@ void deliver(const QStringList &urls)
 
 int main(int argc, char *argv[])
 {
+    // The built-in browser's engine must start before the application object.
+    QtWebEngineQuick::initialize();
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Pelko"));
     QGuiApplication::setOrganizationName(QStringLiteral("Pelko"));

@@ -1,11 +1,20 @@
 #include "shell/AppEnvironment.h"
 
 #include "library/LibraryService.h"
+#include "online/BrowserCookies.h"
+#include "online/WebProfile.h"
+#include "pipeline/AppPipelineServices.h"
+#include "pipeline/PipelineCoordinator.h"
+#include "platform/AppDirectories.h"
+#include "process/ToolInstaller.h"
+#include "process/ToolManager.h"
+#include "speech/SpeechModelStore.h"
 #include "shell/AppNavigation.h"
 #include "shell/AppSettings.h"
 #include "shell/AppUpdater.h"
 #include "shell/UsageEvents.h"
 
+#include <QGuiApplication>
 #include <QVariantMap>
 
 namespace pelko {
@@ -26,23 +35,61 @@ AppEnvironment::AppEnvironment(UserDefaults &defaults, KeychainStore &keychain, 
 {
     // The start-up order. Each service is fully created before the next step; a step whose
     // area is not built yet creates nothing and is left out of startupOrder().
-    step("browserCookies", [] { return false; /* BrowserCookies over the web profile (online) */ });
+    step("browserCookies", [this] {
+        // The web engine's profile needs a graphical application that initialised the engine
+        // first (its initialisation shares the OpenGL contexts).
+        if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ||
+            !QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts))
+            return false;
+        m_webProfile = new WebProfile(this);
+        m_browserCookies = new BrowserCookies(*m_webProfile, this);
+        return true;
+    });
     step("navigation", [this] { return (m_navigation = new AppNavigation(this)); });
     step("updater", [this] { return (m_updater = new AppUpdater(AppUpdater::configuredSigningKey(), this)); });
     step("settings", [&] { return (m_settings = new AppSettings(defaults, keychain, m_usage, this)); });
     step("usageAnalytics", [this] { m_usage->start(m_settings->sharesUsageData()); return true; });
-    step("tools", [] { return false; /* ToolManager over the settings (process) */ });
-    step("models", [] { return false; /* SpeechModelStore over the settings, then refresh (speech) */ });
+    step("tools", [this] {
+        CustomToolPaths paths{
+            [this](ExternalTool tool) {
+                return tool == ExternalTool::FFmpeg ? m_settings->customFFmpegPath()
+                       : tool == ExternalTool::YtDlp ? m_settings->customYtDlpPath() : QString();
+            },
+            [this](ExternalTool tool, const QString &path) {
+                if (tool == ExternalTool::FFmpeg)
+                    m_settings->setCustomFFmpegPath(path);
+                else if (tool == ExternalTool::YtDlp)
+                    m_settings->setCustomYtDlpPath(path);
+            }};
+        auto installer = std::make_shared<const ToolInstaller>(AppDirectories::toolsFolder());
+        return (m_tools = new ToolManager(std::move(paths), std::move(installer), this));
+    });
+    step("models", [this] {
+        SpeechModelSettings modelSettings{[this] { return m_settings->huggingFaceEndpoint(); },
+                                          [this] { return m_settings->whisperModelID(); },
+                                          [this](const QString &id) { m_settings->storeWhisperModelID(id); }};
+        return (m_models = new SpeechModelStore(std::move(modelSettings), AppDirectories::modelsFolder(), this));
+    });
     step("library", [this] { return (m_library = openSavedLibrary()); });
-    step("pipeline", [] { return false; /* PipelineCoordinator with two one-permit gates */ });
-    step("libraryWillClose", [] { return false; /* library willClose -> weak coordinator cancelAll */ });
-    step("willTerminate", [] { return false; /* aboutToQuit -> weak coordinator terminateSuspendedDownloads */ });
+    step("pipeline", [this] {
+        m_pipelineServices = std::make_unique<AppPipelineServices>(*m_library, *m_settings, *m_tools, *m_models, *m_usage);
+        // The coordinator sets the library's will-close hook and follows the application's
+        // quit itself, at construction.
+        return (m_pipeline = new PipelineCoordinator(*m_pipelineServices, this));
+    });
+    step("libraryWillClose", [this] { return m_pipeline != nullptr; });
+    step("willTerminate", [this] { return m_pipeline != nullptr; });
     step("browser", [] { return false; /* BrowserModel over cookies, settings, tools, pipeline */ });
     step("sync", [] { return false; /* PairedDevices over the standard defaults, SyncServer switched off */ });
     step("launchEvent", [] { return false; /* UsageAnalytics.recordLaunch(settings, library, models) */ });
 }
 
-AppEnvironment::~AppEnvironment() = default;
+AppEnvironment::~AppEnvironment()
+{
+    // The coordinator goes before the services it uses.
+    delete m_pipeline;
+    m_pipeline = nullptr;
+}
 
 LibraryService *AppEnvironment::openSavedLibrary()
 {
@@ -71,6 +118,9 @@ QVariantMap AppEnvironment::viewObjects() const
         {"navigation", QVariant::fromValue<QObject *>(m_navigation)},
         {"updater", QVariant::fromValue<QObject *>(m_updater)},
         {"library", QVariant::fromValue<QObject *>(m_library)},
+        {"tools", QVariant::fromValue<QObject *>(m_tools)},
+        {"models", QVariant::fromValue<QObject *>(m_models)},
+        {"pipeline", QVariant::fromValue<QObject *>(m_pipeline)},
     };
 }
 

@@ -4,10 +4,18 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace pelko {
 
 class AppNavigation;
+class AppPipelineServices;
+class BrowserCookies;
+class PipelineCoordinator;
+class PipelineStepBodies;
+class SpeechModelStore;
+class ToolManager;
+class WebProfile;
 class AppSettings;
 class AppUpdater;
 class KeychainStore;
@@ -33,6 +41,11 @@ public:
     AppUpdater &updater() const { return *m_updater; }
     UsageEvents &usage() const { return *m_usage; }
     LibraryService &library() const { return *m_library; }
+    ToolManager &tools() const { return *m_tools; }
+    SpeechModelStore &models() const { return *m_models; }
+    PipelineCoordinator &pipeline() const { return *m_pipeline; }
+    // Absent without a graphical application (the web engine needs one).
+    BrowserCookies *browserCookies() const { return m_browserCookies; }
 
     // Every step of the start-up, in order.
     static const QStringList &plannedOrder();
@@ -53,6 +66,13 @@ private:
     AppUpdater *m_updater = nullptr;
     UsageEvents *m_usage = nullptr;
     LibraryService *m_library = nullptr;
+    WebProfile *m_webProfile = nullptr;
+    BrowserCookies *m_browserCookies = nullptr;
+    ToolManager *m_tools = nullptr;
+    SpeechModelStore *m_models = nullptr;
+    std::unique_ptr<AppPipelineServices> m_pipelineServices;
+    std::unique_ptr<PipelineStepBodies> m_stepBodies;
+    PipelineCoordinator *m_pipeline = nullptr;
     QStringList m_startupOrder;
 };
 

@@ -19,6 +19,9 @@ ApplicationWindow {
     required property QtObject navigation
     required property QtObject updater
     required property QtObject library
+    required property QtObject tools
+    required property QtObject models
+    required property QtObject pipeline
     required property QtObject commands
 
     Connections {

@@ -60,28 +60,10 @@ bool isLoginRequiredError(const QString &text) { return containsAny(text.toLower
 
 QString errorCode(const std::exception &error)
 {
-    if (const auto *llm = dynamic_cast<const LLMClientError *>(&error)) {
-        switch (llm->kind()) {
-        case LLMClientError::Kind::invalidBaseURL: return QStringLiteral("llm_invalid_base_url");
-        case LLMClientError::Kind::emptyResponse: return QStringLiteral("llm_empty_response");
-        case LLMClientError::Kind::http: {
-            const int status = llm->status();
-            if (status == 401 || status == 403)
-                return QStringLiteral("llm_auth");
-            if (status == 404)
-                return QStringLiteral("llm_not_found");
-            if (status == 429)
-                return QStringLiteral("llm_rate_limit");
-            if (status >= 500)
-                return QStringLiteral("llm_server");
-            return QStringLiteral("llm_http_%1").arg(status);
-        }
-        }
-    }
-    if (const auto *failure = dynamic_cast<const TranslationResponseParser::Failure *>(&error)) {
-        return failure->kind() == TranslationResponseParser::Failure::Kind::invalidFormat ? QStringLiteral("llm_invalid_json")
-                                                                                           : QStringLiteral("llm_incomplete");
-    }
+    // The LLM client's errors and the reply parser's failures carry their own codes
+    // ("llm_auth", "llm_http_402", "llm_invalid_json" …), and come before every text test.
+    if (dynamic_cast<const LLMClientError *>(&error) || dynamic_cast<const TranslationResponseParser::Failure *>(&error))
+        return static_cast<const AppError &>(error).reasonCode();
     if (dynamic_cast<const ToolInstallFailedError *>(&error))
         return QStringLiteral("tool_install_failed");
 

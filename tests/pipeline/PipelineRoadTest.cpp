@@ -202,3 +202,75 @@ TEST(StepNames, SiteAndEngineNamesBecomeSafeNamePieces)
     metadata.id = QStringLiteral("abc123");
     EXPECT_EQ(PipelineSteps::stagingFolderName(metadata, DownloadQuality::audioOnly), QStringLiteral("YouTube abc123 audioOnly"));
 }
+
+namespace {
+
+struct VideoDownload : Road {
+    MediaItem::Ptr onlineFilm()
+    {
+        const MediaItem::Ptr film = pipeline.library.createItem(QStringLiteral("Online"), link());
+        film->setOnlineVideoID(QStringLiteral("abc"));
+        return film;
+    }
+    std::shared_ptr<PipelineJob> jobFor(const MediaItem::Ptr &film, const QString &url)
+    {
+        DownloadRequest request;
+        request.url = url;
+        request.quality = DownloadQuality::best;
+        return std::make_shared<PipelineJob>(film->title(), QList<PipelineStep>{steps::DownloadVideo{request}}, film->id());
+    }
+};
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+TEST_F(VideoDownload, TheNewVideoReplacesTheOldOneAndTheFilmBecomesLocal)
+{
+    const MediaItem::Ptr film = onlineFilm();
+    writeFile(film->folderPath() + QStringLiteral("/video.mp4"), "old");
+    film->setVideoFileName(QStringLiteral("video.mp4"));
+    const auto job = jobFor(film, link());
+    pipeline.run(job);
+
+    ASSERT_EQ(job->state(), PipelineJob::State::completed) << job->failureDetail().toStdString();
+    EXPECT_EQ(film->videoFileName(), QStringLiteral("video.mp4"));
+    EXPECT_FALSE(film->onlineVideoID());
+    EXPECT_EQ(film->thumbnailFileName(), QStringLiteral("cover.jpg"));
+    EXPECT_EQ(QFileInfo(film->folderPath() + QStringLiteral("/video.mp4")).size(), videoBytes().size());
+    EXPECT_EQ(filesOf(film->folderPath()), (QStringList{"cover.jpg", "item.json", "video.mp4"}));
+}
+
+TEST_F(VideoDownload, AFailedDownloadKeepsTheFilmAndItsVideo)
+{
+    const MediaItem::Ptr film = onlineFilm();
+    writeFile(film->folderPath() + QStringLiteral("/video.mp4"), "old");
+    film->setVideoFileName(QStringLiteral("video.mp4"));
+    const auto job = jobFor(film, site.url(QStringLiteral("/missing.mp4")).toString());
+    pipeline.run(job);
+
+    EXPECT_EQ(job->state(), PipelineJob::State::failed);
+    EXPECT_EQ(film->onlineVideoID(), QStringLiteral("abc"));
+    QFile old(film->folderPath() + QStringLiteral("/video.mp4"));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old"));
+}
+
+TEST_F(VideoDownload, ALinkedOriginalOutsideTheLibraryIsNeverRemoved)
+{
+    const MediaItem::Ptr film = onlineFilm();
+    const QString outside = TestEnvironment::makeFolder(QStringLiteral("elsewhere")) + QStringLiteral("/mine.mp4");
+    writeFile(outside, "the user's own file");
+    film->setLinkedVideoPath(outside);
+    const auto job = jobFor(film, link());
+    pipeline.run(job);
+
+    ASSERT_EQ(job->state(), PipelineJob::State::completed) << job->failureDetail().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(outside));
+    EXPECT_TRUE(QFileInfo::exists(film->folderPath() + QStringLiteral("/video.mp4")));
+}
+
+} // namespace

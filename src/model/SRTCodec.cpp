@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <charconv>
 #include <cmath>
 
 namespace pelko::SRTCodec {
@@ -16,7 +17,7 @@ QString normalizedLineEnds(QString text)
     return text;
 }
 
-QString trimmedSpacesAndTabs(const QString &text)
+QStringView trimmedSpacesAndTabs(QStringView text)
 {
     qsizetype first = 0;
     qsizetype last = text.size();
@@ -25,7 +26,7 @@ QString trimmedSpacesAndTabs(const QString &text)
         ++first;
     while (last > first && blank(text.at(last - 1)))
         --last;
-    return text.mid(first, last - first);
+    return text.sliced(first, last - first);
 }
 
 // Whole milliseconds of a time already known to be in range.
@@ -37,34 +38,166 @@ qint64 milliseconds(double seconds)
     return static_cast<qint64>(std::round(clamped * 1000.0));
 }
 
+// At least `width` digits of a value that is not negative.
+void appendPadded(QString &out, qint64 value, int width)
+{
+    char digits[24];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    for (int i = n; i < width; ++i)
+        out += QLatin1Char('0');
+    while (n > 0)
+        out += QLatin1Char(digits[--n]);
+}
+
+// "%02d:%02d:%02d,%03d" of whole milliseconds, without the cost of a printf per time.
+void appendTime(QString &out, double seconds)
+{
+    const qint64 ms = milliseconds(seconds);
+    const qint64 hours = ms / 3600000;
+    appendPadded(out, hours, 2);
+    out += QLatin1Char(':');
+    appendPadded(out, ms / 60000 - 60 * hours, 2);
+    out += QLatin1Char(':');
+    appendPadded(out, ms / 1000 - 60 * (ms / 60000), 2);
+    out += QLatin1Char(',');
+    appendPadded(out, ms % 1000, 3);
+}
+
+// Qt's search for a short string compares at every candidate; these look for their one rare
+// character first, which keeps a file of many blocks quick to read.
+qsizetype indexOfBlankLine(QStringView text, qsizetype from)
+{
+    for (;;) {
+        const qsizetype at = text.indexOf(QLatin1Char('\n'), from);
+        if (at < 0 || at + 1 >= text.size())
+            return -1;
+        if (text.at(at + 1) == QLatin1Char('\n'))
+            return at;
+        from = at + 1;
+    }
+}
+
+qsizetype indexOfArrow(QStringView text, qsizetype from)
+{
+    for (qsizetype tip = from + 2;; ++tip) {
+        tip = text.indexOf(QLatin1Char('>'), tip);
+        if (tip < 0)
+            return -1;
+        if (text.at(tip - 1) == QLatin1Char('-') && text.at(tip - 2) == QLatin1Char('-'))
+            return tip - 2;
+    }
+}
+
+// Plain "digits" or "digits.digits" (a comma for the point), read without the locale
+// machinery behind toDouble, which costs more than the rest of a cue. Both round correctly,
+// so the value is the same; any other form is left to toDouble.
+std::optional<double> plainNumber(QStringView text)
+{
+    char buffer[40];
+    if (text.isEmpty() || text.size() >= qsizetype(sizeof buffer))
+        return std::nullopt;
+    qsizetype point = -1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c >= u'0' && c <= u'9') {
+            buffer[i] = char(c);
+        } else if ((c == u'.' || c == u',') && point < 0 && i > 0 && i + 1 < text.size()) {
+            point = i;
+            buffer[i] = '.';
+        } else {
+            return std::nullopt;
+        }
+    }
+    double value = 0;
+    const auto [end, error] = std::from_chars(buffer, buffer + text.size(), value);
+    if (error != std::errc() || end != buffer + text.size())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<double> timeIn(QStringView text)
+{
+    QStringView rest = trimmedSpacesAndTabs(text);
+    if (rest.isEmpty())
+        return std::nullopt;
+    const qsizetype space = rest.indexOf(QLatin1Char(' '));
+    if (space >= 0)
+        rest = rest.first(space);
+    QStringView parts[3];
+    int count = 0;
+    qsizetype partStart = 0;
+    while (partStart <= rest.size()) {
+        qsizetype partEnd = rest.indexOf(QLatin1Char(':'), partStart);
+        if (partEnd < 0)
+            partEnd = rest.size();
+        if (partEnd > partStart) {
+            if (count == 3)
+                return std::nullopt;
+            parts[count++] = rest.sliced(partStart, partEnd - partStart);
+        }
+        partStart = partEnd + 1;
+    }
+    if (count < 2)
+        return std::nullopt;
+    double total = 0;
+    for (int i = 0; i < count; ++i) {
+        bool ok = true;
+        double value = 0;
+        if (const std::optional<double> plain = plainNumber(parts[i]))
+            value = *plain;
+        else // toDouble reads the C locale whatever the process locale is; a comma counts as the point.
+            value = parts[i].toString().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+        if (!ok || !std::isfinite(value))
+            return std::nullopt;
+        total = total * 60 + value;
+    }
+    if (!std::isfinite(total) || std::fabs(total) > maximumTime)
+        return std::nullopt;
+    return total;
+}
+
 } // namespace
 
 QList<SubtitleCue> parse(const QString &text)
 {
+    // Views into the one normalised text: a file of tens of thousands of cues would otherwise
+    // spend most of its time making and freeing the strings of every block and line.
+    const QString normalized = text.contains(QLatin1Char('\r')) ? normalizedLineEnds(text) : text;
+    const QStringView all(normalized);
     QList<SubtitleCue> cues;
-    const QStringList blocks = normalizedLineEnds(text).split(QLatin1String("\n\n"));
-    for (const QString &block : blocks) {
-        const QStringList lines = block.split(QLatin1Char('\n'));
-        qsizetype timing = -1;
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            if (lines.at(i).contains(QLatin1String("-->"))) {
-                timing = i;
-                break;
-            }
-        }
-        if (timing < 0)
+    qsizetype blockStart = 0;
+    while (blockStart <= all.size()) {
+        qsizetype blockEnd = indexOfBlankLine(all, blockStart);
+        if (blockEnd < 0)
+            blockEnd = all.size();
+        const QStringView block = all.sliced(blockStart, blockEnd - blockStart);
+        blockStart = blockEnd + 2;
+
+        // The timing line is the first line with an arrow, and it must hold only one.
+        const qsizetype firstArrow = indexOfArrow(block, 0);
+        if (firstArrow < 0)
             continue;
-        const QStringList parts = lines.at(timing).split(QLatin1String("-->"));
-        if (parts.size() != 2)
+        const qsizetype lineStart = block.lastIndexOf(QLatin1Char('\n'), firstArrow) + 1;
+        qsizetype lineEnd = block.indexOf(QLatin1Char('\n'), firstArrow);
+        if (lineEnd < 0)
+            lineEnd = block.size();
+        const QStringView timing = block.sliced(lineStart, lineEnd - lineStart);
+        const qsizetype arrow = firstArrow - lineStart;
+        if (indexOfArrow(timing, arrow + 3) >= 0)
             continue;
-        const auto start = parseTime(parts.at(0));
-        const auto end = parseTime(parts.at(1));
+        const qsizetype textStart = lineEnd + 1;
+        const auto start = timeIn(timing.first(arrow));
+        const auto end = timeIn(timing.sliced(arrow + 3));
         if (!start || !end)
             continue;
-        const QString cueText = lines.mid(timing + 1).join(QLatin1Char('\n')).trimmed();
+        const QStringView cueText = textStart < block.size() ? block.sliced(textStart).trimmed() : QStringView();
         if (cueText.isEmpty())
             continue;
-        cues.append({cues.size() + 1, *start, *end, cueText});
+        cues.append({cues.size() + 1, *start, *end, cueText.toString()});
     }
     return cues;
 }
@@ -89,57 +222,52 @@ QList<SubtitleCue> parseFile(const QString &path)
 
 std::optional<double> parseTime(const QString &text)
 {
-    const QStringList words = trimmedSpacesAndTabs(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (words.isEmpty())
-        return std::nullopt;
-    QString first = words.first();
-    first.replace(QLatin1Char(','), QLatin1Char('.'));
-    const QStringList parts = first.split(QLatin1Char(':'), Qt::SkipEmptyParts);
-    if (parts.size() < 2 || parts.size() > 3)
-        return std::nullopt;
-    double total = 0;
-    for (const QString &part : parts) {
-        bool ok = false;
-        // QString::toDouble reads the C locale whatever the process locale is.
-        const double value = part.toDouble(&ok);
-        if (!ok || !std::isfinite(value))
-            return std::nullopt;
-        total = total * 60 + value;
-    }
-    if (!std::isfinite(total) || std::fabs(total) > maximumTime)
-        return std::nullopt;
-    return total;
+    return timeIn(QStringView(text));
 }
 
 QString formatTime(double seconds)
 {
-    const qint64 ms = milliseconds(seconds);
-    const qint64 hours = ms / 3600000;
-    const qint64 minutes = ms / 60000 - 60 * hours;
-    const qint64 secs = ms / 1000 - 60 * (ms / 60000);
-    return QString::asprintf("%02lld:%02lld:%02lld,%03lld", static_cast<long long>(hours),
-                             static_cast<long long>(minutes), static_cast<long long>(secs),
-                             static_cast<long long>(ms % 1000));
+    QString text;
+    appendTime(text, seconds);
+    return text;
 }
 
 QString write(const QList<SubtitleCue> &cues)
 {
     // A blank line ends a block, so a cue's text may hold single line breaks only.
     static const QRegularExpression lineBreakRuns(QStringLiteral("\n{2,}"));
-    QStringList blocks;
-    blocks.reserve(cues.size());
+    QString out;
+    qsizetype size = 0;
+    for (const SubtitleCue &cue : cues)
+        size += cue.text.size() + 48;
+    out.reserve(size);
     qsizetype number = 0;
     for (const SubtitleCue &cue : cues) {
-        QString text = normalizedLineEnds(cue.text);
-        text.replace(lineBreakRuns, QStringLiteral("\n"));
-        while (text.startsWith(QLatin1Char('\n')))
-            text.remove(0, 1);
-        while (text.endsWith(QLatin1Char('\n')))
-            text.chop(1);
-        blocks.append(QString::number(++number) + QLatin1Char('\n') + formatTime(cue.start) + QStringLiteral(" --> ")
-                      + formatTime(cue.end) + QLatin1Char('\n') + text + QLatin1Char('\n'));
+        if (number)
+            out += QLatin1Char('\n');
+        appendPadded(out, ++number, 1);
+        out += QLatin1Char('\n');
+        appendTime(out, cue.start);
+        out += QLatin1String(" --> ");
+        appendTime(out, cue.end);
+        out += QLatin1Char('\n');
+        const QString &original = cue.text;
+        const bool plain = !original.contains(QLatin1Char('\r')) && indexOfBlankLine(original, 0) < 0
+                           && !original.startsWith(QLatin1Char('\n')) && !original.endsWith(QLatin1Char('\n'));
+        if (plain) {
+            out += original;
+        } else {
+            QString text = normalizedLineEnds(original);
+            text.replace(lineBreakRuns, QStringLiteral("\n"));
+            while (text.startsWith(QLatin1Char('\n')))
+                text.remove(0, 1);
+            while (text.endsWith(QLatin1Char('\n')))
+                text.chop(1);
+            out += text;
+        }
+        out += QLatin1Char('\n');
     }
-    return blocks.join(QLatin1Char('\n'));
+    return out;
 }
 
 QList<SubtitleCue> clean(const QList<SubtitleCue> &cues)

@@ -82,7 +82,13 @@ INSTANTIATE_TEST_SUITE_P(Forms, SRTCodecTime, ::testing::Values(
     TimeCase{"00:00:9.1e15", std::nullopt},
     TimeCase{"00:00:8e15", 8e15},
     TimeCase{"2600000000000:00:00", std::nullopt},
-    TimeCase{"00:1e3", 1000.0}));
+    TimeCase{"00:1e3", 1000.0},
+    TimeCase{"0:0:0.1", 0.1},
+    TimeCase{"00:00:07,999999999999999999", 8.0},
+    TimeCase{"00:00:01.", 1.0},
+    TimeCase{"00:00:.5", 0.5},
+    TimeCase{"+00:01", 1.0},
+    TimeCase{"00:00:01,2,3", std::nullopt}));
 
 TEST(SRTCodecTime, ParsesTheSameUnderACommaDecimalLocale)
 {

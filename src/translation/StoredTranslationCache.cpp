@@ -32,6 +32,17 @@ void StoredTranslationCache::store(const QString &text, const QString &key)
         m_store->setString(key, text);
 }
 
+void StoredTranslationCache::storeAll(const QList<Entry> &entries)
+{
+    if (!m_store)
+        return;
+    QList<std::pair<QString, QString>> pairs;
+    pairs.reserve(entries.size());
+    for (const Entry &entry : entries)
+        pairs.append({entry.key, entry.text});
+    m_store->setStrings(pairs);
+}
+
 qint64 StoredTranslationCache::entryCount() const { return m_store ? m_store->entryCount() : 0; }
 
 qint64 StoredTranslationCache::sizeInBytes() const { return m_store ? m_store->sizeInBytes() : 0; }

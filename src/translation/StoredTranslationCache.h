@@ -21,6 +21,8 @@ public:
 
     std::optional<QString> cachedText(const QString &key) override;
     void store(const QString &text, const QString &key) override;
+    // One disk transaction for all of them.
+    void storeAll(const QList<Entry> &entries) override;
 
     // For the settings page's summary and its "empty the cache" action; 0 without a store.
     bool hasStore() const { return m_store != nullptr; }

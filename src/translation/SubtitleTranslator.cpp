@@ -8,11 +8,14 @@
 #include "translation/ProviderRequestLimiter.h"
 #include "translation/TranslationResponseParser.h"
 
+#include <QCoroFuture>
+#include <QFuture>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTextBoundaryFinder>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <exception>
@@ -46,6 +49,9 @@ struct Run {
     QList<QList<SubtitleCue>> batches;
     QHash<qint64, QString> results;
     int done = 0;
+    // Cache writes of finished batches, on workers so that a slow disk never holds up the
+    // next request; the run ends only once they are done.
+    QList<QFuture<void>> cacheWrites;
 
     void report() const
     {
@@ -69,13 +75,19 @@ struct Run {
 
     void merge(const QList<SubtitleCue> &batch, const QMap<qint64, QString> &reply)
     {
+        QList<TranslationCache::Entry> entries;
         for (const SubtitleCue &cue : batch) {
             auto it = reply.constFind(cue.id);
             if (it == reply.constEnd())
                 continue;
             results.insert(cue.id, *it);
             if (translator.cache)
-                translator.cache->store(*it, translationCacheKey(cue.text, translator.configuration, contextKey));
+                entries.append({translationCacheKey(cue.text, translator.configuration, contextKey), *it});
+        }
+        if (!entries.isEmpty()) {
+            cacheWrites.append(QtConcurrent::run([cache = translator.cache, entries = std::move(entries)] {
+                cache->storeAll(entries);
+            }));
         }
         done += int(reply.size());
         report();
@@ -121,12 +133,22 @@ Task<QList<SubtitleCue>> runTranslate(std::shared_ptr<Run> run, CancelToken toke
             run->costs.append(SubtitleTranslator::cueCost(cue));
     }
 
+    std::exception_ptr failure;
     if (!run->batches.isEmpty()) {
-        TaskGroup group(std::max(1, configuration.concurrency), token);
-        for (qsizetype index = 0; index < run->batches.size(); ++index)
-            group.add([run, index](CancelToken child) { return runBatch(run, index, child); });
-        co_await group.run();
+        try {
+            TaskGroup group(std::max(1, configuration.concurrency), token);
+            for (qsizetype index = 0; index < run->batches.size(); ++index)
+                group.add([run, index](CancelToken child) { return runBatch(run, index, child); });
+            co_await group.run();
+        } catch (...) {
+            failure = std::current_exception();
+        }
     }
+    // Lines finished before a failure stay cached too.
+    for (QFuture<void> write : std::as_const(run->cacheWrites))
+        co_await write;
+    if (failure)
+        std::rethrow_exception(failure);
 
     QList<SubtitleCue> translated = run->cues;
     for (SubtitleCue &cue : translated) {

@@ -11,6 +11,12 @@ const QChar unitSeparator(0x1F);
 
 } // namespace
 
+void TranslationCache::storeAll(const QList<Entry> &entries)
+{
+    for (const Entry &entry : entries)
+        store(entry.text, entry.key);
+}
+
 std::optional<QString> InMemoryTranslationCache::cachedText(const QString &key)
 {
     QMutexLocker lock(&m_lock);

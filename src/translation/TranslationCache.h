@@ -12,13 +12,22 @@
 
 namespace pelko {
 
-// Translated lines by key. Users hold a shared pointer; neither operation reports errors.
+// Translated lines by key. Users hold a shared pointer; no operation reports errors, and
+// every one may be called from any thread.
 class TranslationCache {
 public:
+    // One line to keep: its key and its translation.
+    struct Entry {
+        QString key;
+        QString text;
+    };
+
     virtual ~TranslationCache() = default;
     virtual std::optional<QString> cachedText(const QString &key) = 0;
     // Replaces what was stored under `key`.
     virtual void store(const QString &text, const QString &key) = 0;
+    // Stores each entry in turn; a cache on disk writes them all at once.
+    virtual void storeAll(const QList<Entry> &entries);
 };
 
 // Kept for as long as the object lives; safe from any thread.

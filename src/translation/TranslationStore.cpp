@@ -119,6 +119,43 @@ bool TranslationStore::setString(const QString &key, const QString &value)
     return false;
 }
 
+bool TranslationStore::setStrings(const QList<std::pair<QString, QString>> &pairs)
+{
+    QMutexLocker lock(&m_mutex);
+    QList<std::pair<QByteArray, QByteArray>> encoded;
+    encoded.reserve(pairs.size());
+    for (const auto &[key, value] : pairs) {
+        QByteArray keyBytes = key.toUtf8();
+        if (!keyBytes.isEmpty() && keyBytes.size() <= mdb_env_get_maxkeysize(m_env))
+            encoded.append({std::move(keyBytes), value.toUtf8()});
+    }
+    const bool allTaken = encoded.size() == pairs.size();
+    if (encoded.isEmpty())
+        return allTaken;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        MDB_txn *txn = nullptr;
+        if (beginTransaction(0, &txn) != MDB_SUCCESS)
+            return false;
+        int rc = MDB_SUCCESS;
+        for (const auto &[keyBytes, valueBytes] : std::as_const(encoded)) {
+            MDB_val k = valueOf(keyBytes);
+            MDB_val v = valueOf(valueBytes);
+            rc = mdb_put(txn, m_dbi, &k, &v, 0);
+            if (rc != MDB_SUCCESS)
+                break;
+        }
+        if (rc == MDB_SUCCESS)
+            rc = mdb_txn_commit(txn);
+        else
+            mdb_txn_abort(txn);
+        if (rc == MDB_SUCCESS)
+            return allTaken;
+        if (rc != MDB_MAP_FULL || !growMap())
+            return false;
+    }
+    return false;
+}
+
 qint64 TranslationStore::entryCount() const
 {
     QMutexLocker lock(&m_mutex);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QMutex>
 #include <QString>
 
@@ -27,6 +28,9 @@ public:
     std::optional<QString> string(const QString &key) const;
     // False when the write failed (the key was too long, the disk is full).
     bool setString(const QString &key, const QString &value);
+    // (key, value) pairs in one transaction, so one wait for the disk; a pair whose key LMDB
+    // cannot take is left out. False when the transaction failed or a pair was left out.
+    bool setStrings(const QList<std::pair<QString, QString>> &pairs);
 
     qint64 entryCount() const;
     // Bytes the store's data file takes on disk.

@@ -12,7 +12,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QHash>
 #include <QMutex>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -345,6 +347,48 @@ TEST_F(TranslatorFixture, AFailingBatchCancelsTheOthersAndKeepsFinishedOnesCache
     EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_EQ(cache->cachedText(translationCacheKey(cues[0].text, t.configuration, std::nullopt)), QStringLiteral("译line 1"));
     EXPECT_EQ(limiter.inFlight(LLMProviderID::custom), 0);
+}
+
+// A disk that takes its time: each batch's lines arrive in one call, off the main thread.
+struct SlowDiskCache final : TranslationCache {
+    QMutex mutex;
+    QHash<QString, QString> entries;
+    std::atomic<int> callsOnMainThread{0};
+    std::atomic<int> calls{0};
+
+    std::optional<QString> cachedText(const QString &key) override
+    {
+        QMutexLocker lock(&mutex);
+        auto it = entries.constFind(key);
+        return it == entries.constEnd() ? std::nullopt : std::optional<QString>(*it);
+    }
+    void store(const QString &text, const QString &key) override { storeAll({{key, text}}); }
+    void storeAll(const QList<Entry> &batch) override
+    {
+        ++calls;
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            ++callsOnMainThread;
+        QThread::msleep(100);
+        QMutexLocker lock(&mutex);
+        for (const Entry &entry : batch)
+            entries.insert(entry.key, entry.text);
+    }
+};
+
+TEST_F(TranslatorFixture, CacheWritesLeaveTheMainThreadAndFinishBeforeTheRunEnds)
+{
+    server.route(completions, [](const HttpRequest &request) { return translateAll(request); });
+    SubtitleTranslator t = translator(2, 2);
+    auto cache = std::make_shared<SlowDiskCache>();
+    t.cache = cache;
+    const QList<SubtitleCue> cues = makeCues(5);
+
+    run(t, cues);
+
+    EXPECT_EQ(cache->calls, 3);
+    EXPECT_EQ(cache->callsOnMainThread, 0);
+    for (const SubtitleCue &cue : cues)
+        EXPECT_EQ(cache->cachedText(translationCacheKey(cue.text, t.configuration, std::nullopt)), QStringLiteral("译") + cue.text);
 }
 
 TEST_F(TranslatorFixture, CancellingStopsRequestsAndPauses)

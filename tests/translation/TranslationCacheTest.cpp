@@ -88,6 +88,33 @@ TEST(StoredTranslationCache, KeepsEntriesAcrossOpeningsUntilEmptied)
     EXPECT_FALSE(cache.cachedText(QStringLiteral("a")).has_value());
 }
 
+TEST(StoredTranslationCache, StoresABatchAtOnceLeavingOutKeysTheStoreCannotTake)
+{
+    const QString folder = test::TestEnvironment::makeFolder(QStringLiteral("batch"));
+    StoredTranslationCache cache(folder);
+    ASSERT_TRUE(cache.hasStore());
+    cache.store(QStringLiteral("旧"), QStringLiteral("a"));
+    const QString tooLong(600, QLatin1Char('k')); // LMDB keys end at 511 bytes
+    cache.storeAll({{QStringLiteral("a"), QStringLiteral("新")}, {tooLong, QStringLiteral("x")},
+                    {QStringLiteral("b"), QStringLiteral("乙")}});
+    EXPECT_EQ(cache.cachedText(QStringLiteral("a")), QStringLiteral("新"));
+    EXPECT_EQ(cache.cachedText(QStringLiteral("b")), QStringLiteral("乙"));
+    EXPECT_EQ(cache.entryCount(), 2);
+
+    auto store = TranslationStore::open(test::TestEnvironment::makeFolder(QStringLiteral("pairs")), QStringLiteral("t.mdb"),
+                                        size_t(1) << 20);
+    ASSERT_TRUE(store);
+    EXPECT_FALSE(store->setStrings({{tooLong, QStringLiteral("x")}, {QStringLiteral("c"), QStringLiteral("丙")}}));
+    EXPECT_EQ(store->string(QStringLiteral("c")), QStringLiteral("丙"));
+    // A batch larger than the map grows it like single writes do.
+    const QString big(1 << 16, QLatin1Char('x'));
+    QList<std::pair<QString, QString>> many;
+    for (int i = 0; i < 40; ++i)
+        many.append({QString::number(i), big});
+    EXPECT_TRUE(store->setStrings(many));
+    EXPECT_EQ(store->entryCount(), 41);
+}
+
 TEST(StoredTranslationCache, GrowsItsMapInsteadOfRefusingWrites)
 {
     const QString folder = test::TestEnvironment::makeFolder(QStringLiteral("grow"));

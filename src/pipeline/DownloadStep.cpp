@@ -84,8 +84,8 @@ Task<> PipelineSteps::download(const DownloadRequest &requestRef, PipelineJob &j
     if (!job)
         throw CancelledError();
 
-    auto awaiting1 = m_tools.waitForOperation(ExternalTool::YtDlp);
-    co_await std::move(awaiting1);
+    auto toolWork = m_tools.waitForOperation(ExternalTool::YtDlp);
+    co_await std::move(toolWork);
     token.throwIfCancelled();
     YtDlpClient client = makeClient();
     job->beginStage(QStringLiteral("parse"));
@@ -93,16 +93,16 @@ Task<> PipelineSteps::download(const DownloadRequest &requestRef, PipelineJob &j
     job->setDetailText(QString());
 
     const WorkFolder work(AppDirectories::makeTemporaryWorkFolder());
-    auto awaiting2 = prepareYtDlpClient(request, work.path, client);
-    co_await std::move(awaiting2);
+    auto preparing = prepareYtDlpClient(request, work.path, client);
+    co_await std::move(preparing);
     const QString metadataFile = work.path + QStringLiteral("/info.json");
 
     // Phase A: the metadata, with one update of yt-dlp when it may help.
     std::optional<VideoMetadata> metadata;
     std::exception_ptr firstMetadataError;
     try {
-        auto awaiting3 = readMetadata(client, request.url, metadataFile, job, token);
-        metadata = co_await std::move(awaiting3);
+        auto reading = readMetadata(client, request.url, metadataFile, job, token);
+        metadata = co_await std::move(reading);
     } catch (const CancelledError &) {
         throw;
     } catch (...) {
@@ -111,11 +111,11 @@ Task<> PipelineSteps::download(const DownloadRequest &requestRef, PipelineJob &j
     if (firstMetadataError) {
         if (token.isCancelled() || !curedByUpdate(firstMetadataError))
             std::rethrow_exception(firstMetadataError);
-        auto awaiting4 = updateYtDlpAndRetry(client, job, token);
-        client = co_await std::move(awaiting4);
+        auto updating = updateYtDlpAndRetry(client, job, token);
+        client = co_await std::move(updating);
         job->setStatusText(tr("解析中"));
-        auto awaiting5 = client.metadata(request.url, metadataFile, token);
-        metadata = co_await std::move(awaiting5);
+        auto readingAgain = client.metadata(request.url, metadataFile, token);
+        metadata = co_await std::move(readingAgain);
     }
 
     // Phase B: the film, then the download into its staging folder.
@@ -158,22 +158,22 @@ Task<> PipelineSteps::download(const DownloadRequest &requestRef, PipelineJob &j
     QString downloaded;
     std::exception_ptr downloadError;
     try {
-        auto awaiting6 = runYtDlpDownload(job, stepIndex, client, request.url, request.quality, metadataFile,
+        auto downloading = runYtDlpDownload(job, stepIndex, client, request.url, request.quality, metadataFile,
                                                staging, token);
-        downloaded = co_await std::move(awaiting6);
+        downloaded = co_await std::move(downloading);
     } catch (...) {
         downloadError = std::current_exception();
     }
     if (downloadError && !firstMetadataError && !token.isCancelled() && curedByUpdate(downloadError)) {
         try {
-            auto awaiting7 = updateYtDlpAndRetry(client, job, token);
-            client = co_await std::move(awaiting7);
-            auto awaiting8 = client.metadata(request.url, metadataFile, token);
-            co_await std::move(awaiting8); // refreshes the file only
+            auto updatingAfterDownload = updateYtDlpAndRetry(client, job, token);
+            client = co_await std::move(updatingAfterDownload);
+            auto refreshing = client.metadata(request.url, metadataFile, token);
+            co_await std::move(refreshing); // refreshes the file only
             job->setStatusText(tr("连接中"));
-            auto awaiting9 = runYtDlpDownload(job, stepIndex, client, request.url, request.quality, metadataFile,
+            auto downloadingAgain = runYtDlpDownload(job, stepIndex, client, request.url, request.quality, metadataFile,
                                                    staging, token);
-            downloaded = co_await std::move(awaiting9);
+            downloaded = co_await std::move(downloadingAgain);
             downloadError = nullptr;
         } catch (...) {
             downloadError = std::current_exception();
@@ -192,10 +192,10 @@ Task<> PipelineSteps::download(const DownloadRequest &requestRef, PipelineJob &j
     const QString cover = folder + QLatin1Char('/') + coverName;
     bool hasCover = false;
     try {
-        auto awaiting10 = runOnWorker([downloaded, destination, staging, cover] {
+        auto placing = runOnWorker([downloaded, destination, staging, cover] {
             return placeDownloadedFile(downloaded, destination, staging, cover);
         });
-        hasCover = co_await std::move(awaiting10);
+        hasCover = co_await std::move(placing);
     } catch (...) {
         discard();
         throw;
@@ -204,8 +204,8 @@ Task<> PipelineSteps::download(const DownloadRequest &requestRef, PipelineJob &j
     item->setVideoFileName(name);
     if (!hasCover && request.quality != DownloadQuality::audioOnly) {
         try {
-            auto awaiting11 = MediaProbe::writePosterFrame(destination, cover, 0);
-            co_await std::move(awaiting11);
+            auto posterFrame = MediaProbe::writePosterFrame(destination, cover, 0);
+            co_await std::move(posterFrame);
             hasCover = true;
         } catch (const std::exception &) {
         }
@@ -215,14 +215,14 @@ Task<> PipelineSteps::download(const DownloadRequest &requestRef, PipelineJob &j
         job->setThumbnailURL(QUrl::fromLocalFile(cover));
     }
     if (item->duration() <= 0) {
-        auto awaiting12 = MediaProbe::duration(destination);
-        const MediaProbe::Result probed = co_await std::move(awaiting12);
+        auto probing = MediaProbe::duration(destination);
+        const MediaProbe::Result probed = co_await std::move(probing);
         item->setDuration(probed.duration);
     }
     m_library.save(item);
     if (request.platformSubtitles) {
-        auto awaiting13 = downloadPlatformSubtitles(*metadata, request, client, item, job, token);
-        co_await std::move(awaiting13);
+        auto siteSubtitles = downloadPlatformSubtitles(*metadata, request, client, item, job, token);
+        co_await std::move(siteSubtitles);
     }
     job->setDownload(nullptr);
     job->setIsSuspended(false);
@@ -246,8 +246,8 @@ Task<> PipelineSteps::downloadPlatformSubtitles(VideoMetadata metadata, Download
 
     QMap<QString, QString> files;
     try {
-        auto awaiting14 = client.subtitles(request.url, keys, item->folderPath(), token);
-        files = co_await std::move(awaiting14);
+        auto fetchingSubtitles = client.subtitles(request.url, keys, item->folderPath(), token);
+        files = co_await std::move(fetchingSubtitles);
     } catch (...) {
         co_return; // the film stands without the site's subtitles
     }
@@ -271,8 +271,8 @@ Task<> PipelineSteps::downloadPlatformSubtitles(VideoMetadata metadata, Download
         content.isOriginal = choice.isOriginal;
         content.origin = SubtitleOrigin::Platform;
         try {
-            auto awaiting15 = m_library.saveSubtitleTrack(content, item);
-            co_await std::move(awaiting15);
+            auto savingTrack = m_library.saveSubtitleTrack(content, item);
+            co_await std::move(savingTrack);
         } catch (const std::exception &) {
         }
     }

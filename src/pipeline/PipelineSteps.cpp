@@ -98,11 +98,11 @@ Task<> PipelineSteps::prepareYtDlpClient(const DownloadRequest &request, QString
     if (!cookies)
         co_return;
     const CookieBrowser browser = m_settings.cookieBrowser();
-    auto awaiting1 = cookies->cookieFile(request.url, browser, workFolder);
-    std::optional<QString> file = co_await std::move(awaiting1);
+    auto cookiesForPage = cookies->cookieFile(request.url, browser, workFolder);
+    std::optional<QString> file = co_await std::move(cookiesForPage);
     if (!file && request.referer && cookies) {
-        auto awaiting2 = cookies->cookieFile(*request.referer, browser, workFolder);
-        file = co_await std::move(awaiting2);
+        auto cookiesForReferer = cookies->cookieFile(*request.referer, browser, workFolder);
+        file = co_await std::move(cookiesForReferer);
     }
     if (file && cookies) {
         client.cookieFile = file;
@@ -115,8 +115,8 @@ Task<VideoMetadata> PipelineSteps::readMetadata(YtDlpClient &client, QString lin
 {
     std::exception_ptr failure;
     try {
-        auto awaiting3 = client.metadata(link, metadataFile, token);
-        co_return co_await std::move(awaiting3);
+        auto firstRead = client.metadata(link, metadataFile, token);
+        co_return co_await std::move(firstRead);
     } catch (const CancelledError &) {
         throw;
     } catch (const std::exception &error) {
@@ -133,8 +133,8 @@ Task<VideoMetadata> PipelineSteps::readMetadata(YtDlpClient &client, QString lin
                                : tr("未能读取 %1 登录信息，已改为不登录下载").arg(name));
     }
     client.cookieBrowser = CookieBrowser::none;
-    auto awaiting4 = client.metadata(link, metadataFile, token);
-    co_return co_await std::move(awaiting4);
+    auto readWithoutCookies = client.metadata(link, metadataFile, token);
+    co_return co_await std::move(readWithoutCookies);
 }
 
 Task<YtDlpClient> PipelineSteps::updateYtDlpAndRetry(YtDlpClient client, JobPointer job, CancelToken token)
@@ -149,15 +149,15 @@ Task<YtDlpClient> PipelineSteps::updateYtDlpAndRetry(YtDlpClient client, JobPoin
     }
     if (quickJSMissing) {
         job->setStatusText(tr("正在安装 %1").arg(QStringLiteral("QuickJS")));
-        auto awaiting5 = m_tools.waitForTool(ExternalTool::QuickJS, false);
-        const bool ok = co_await std::move(awaiting5);
+        auto quickJSInstall = m_tools.waitForTool(ExternalTool::QuickJS, false);
+        const bool ok = co_await std::move(quickJSInstall);
         if (!ok)
             throw ToolInstallFailedError(ExternalTool::QuickJS);
         token.throwIfCancelled();
     }
     job->setStatusText(tr("正在更新 yt-dlp"));
-    auto awaiting6 = m_tools.waitForYtDlp();
-    co_await std::move(awaiting6);
+    auto ytDlpUpdate = m_tools.waitForYtDlp();
+    co_await std::move(ytDlpUpdate);
     token.throwIfCancelled();
     if (!coordinator)
         throw CancelledError();
@@ -192,8 +192,8 @@ Task<QString> PipelineSteps::runYtDlpDownload(JobPointer job, int stepIndex, YtD
             applyDownloadProgress(*job, report, part, parts, quality);
         }, Qt::QueuedConnection);
     };
-    auto awaiting7 = client.download(link, quality, infoJSON, stagingFolder, onLaunch, onProgress, token);
-    co_return co_await std::move(awaiting7);
+    auto downloading = client.download(link, quality, infoJSON, stagingFolder, onLaunch, onProgress, token);
+    co_return co_await std::move(downloading);
 }
 
 QString PipelineSteps::partialFolder(const VideoMetadata &metadata, DownloadQuality quality)

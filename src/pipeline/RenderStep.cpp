@@ -70,8 +70,8 @@ Task<> PipelineSteps::render(MediaItem &itemRef, const ExportRequest &requestRef
 
     RenderResult result;
     try {
-        auto awaiting1 = RenderEngine::render(input, progress, token, hooks);
-        result = co_await std::move(awaiting1);
+        auto rendering = RenderEngine::render(input, progress, token, hooks);
+        result = co_await std::move(rendering);
     } catch (...) {
         job->setIsWaitingForRender(false);
         throw;

@@ -96,12 +96,12 @@ Task<> PipelineSteps::transcribe(MediaItem &itemRef, const steps::Transcribe &st
     TranscriptionResult result;
     {
         // A queued job keeps its place when cancelled; the engine run then ends at once.
-        auto awaiting1 = coordinator->transcriptionGate().acquire();
-        AsyncSemaphore::Permit permit = co_await std::move(awaiting1);
+        auto queueing = coordinator->transcriptionGate().acquire();
+        AsyncSemaphore::Permit permit = co_await std::move(queueing);
         token.throwIfCancelled();
         job->stageStartedAt = QDateTime::currentDateTimeUtc();
-        auto awaiting2 = transcriber->transcribe(video->toLocalFile(), duration, progress, token);
-        result = co_await std::move(awaiting2);
+        auto recognising = transcriber->transcribe(video->toLocalFile(), duration, progress, token);
+        result = co_await std::move(recognising);
     }
     if (result.cues.isEmpty())
         throw PipelineError(tr("没有识别到语音"));
@@ -117,8 +117,8 @@ Task<> PipelineSteps::transcribe(MediaItem &itemRef, const steps::Transcribe &st
     content.origin = SubtitleOrigin::Recognized;
     content.source = source;
     content.speakers = result.speakers;
-    auto awaiting3 = m_library.saveSubtitleTrack(content, item);
-    co_await std::move(awaiting3);
+    auto savingTrack = m_library.saveSubtitleTrack(content, item);
+    co_await std::move(savingTrack);
 }
 
 } // namespace pelko

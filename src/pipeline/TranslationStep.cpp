@@ -84,8 +84,8 @@ Task<> PipelineSteps::translate(MediaItem &itemRef, const steps::Translate &step
         job->setBlockers({SetupRequirement::translation()});
         job->setStatusText(tr("等待翻译接口"));
         job->setDetailText(tr("在设置里启用并配置 %1 后自动继续").arg(LLMProviderPreset::byID(step.provider).name));
-        auto awaiting1 = sleepFor(std::chrono::milliseconds(1000), token);
-        co_await std::move(awaiting1);
+        auto pause = sleepFor(std::chrono::milliseconds(1000), token);
+        co_await std::move(pause);
     }
     if (waited && coordinator) {
         coordinator->services().capture(
@@ -131,8 +131,8 @@ Task<> PipelineSteps::translate(MediaItem &itemRef, const steps::Translate &step
         job->setStatusText(tr("翻译 %1%").arg(int(fraction * 100)));
         job->setDetailText(tr("%1 / %2 行").arg(done).arg(total));
     };
-    auto awaiting2 = translator.translate(cues, item->title(), item->uploader(), progress, token);
-    const QList<SubtitleCue> translated = co_await std::move(awaiting2);
+    auto translating = translator.translate(cues, item->title(), item->uploader(), progress, token);
+    const QList<SubtitleCue> translated = co_await std::move(translating);
 
     SubtitleSource made;
     made.provider = rawValue(provider);
@@ -145,8 +145,8 @@ Task<> PipelineSteps::translate(MediaItem &itemRef, const steps::Translate &step
     content.isOriginal = false;
     content.origin = SubtitleOrigin::Translated;
     content.source = made;
-    auto awaiting3 = m_library.saveSubtitleTrack(content, item);
-    co_await std::move(awaiting3);
+    auto savingTrack = m_library.saveSubtitleTrack(content, item);
+    co_await std::move(savingTrack);
 }
 
 } // namespace pelko

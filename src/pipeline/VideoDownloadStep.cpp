@@ -84,8 +84,8 @@ Task<> PipelineSteps::downloadVideo(const DownloadRequest &requestRef, MediaItem
 
     YtDlpClient client = makeClient();
     const WorkFolder work(AppDirectories::makeTemporaryWorkFolder());
-    auto awaiting1 = prepareYtDlpClient(request, work.path, client);
-    co_await std::move(awaiting1);
+    auto preparing = prepareYtDlpClient(request, work.path, client);
+    co_await std::move(preparing);
     token.throwIfCancelled();
 
     job->beginStage(QStringLiteral("video"));
@@ -100,9 +100,9 @@ Task<> PipelineSteps::downloadVideo(const DownloadRequest &requestRef, MediaItem
     QString downloaded;
     std::exception_ptr failure;
     try {
-        auto awaiting2 = runYtDlpDownload(job, stepIndex, client, request.url, request.quality, std::nullopt,
+        auto downloading = runYtDlpDownload(job, stepIndex, client, request.url, request.quality, std::nullopt,
                                                staging, token);
-        downloaded = co_await std::move(awaiting2);
+        downloaded = co_await std::move(downloading);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -113,13 +113,13 @@ Task<> PipelineSteps::downloadVideo(const DownloadRequest &requestRef, MediaItem
                 if (retry == Retry::withoutBrowserCookies) {
                     client.cookieBrowser = CookieBrowser::none;
                 } else {
-                    auto awaiting3 = updateYtDlpAndRetry(client, job, token);
-                    client = co_await std::move(awaiting3);
+                    auto updating = updateYtDlpAndRetry(client, job, token);
+                    client = co_await std::move(updating);
                     job->setStatusText(tr("连接中"));
                 }
-                auto awaiting4 = runYtDlpDownload(job, stepIndex, client, request.url, request.quality,
+                auto downloadingAgain = runYtDlpDownload(job, stepIndex, client, request.url, request.quality,
                                                        std::nullopt, staging, token);
-                downloaded = co_await std::move(awaiting4);
+                downloaded = co_await std::move(downloadingAgain);
                 failure = nullptr;
             } catch (...) {
                 failure = std::current_exception();
@@ -140,8 +140,8 @@ Task<> PipelineSteps::downloadVideo(const DownloadRequest &requestRef, MediaItem
     const QString suffix = safeNamePiece(QFileInfo(downloaded).suffix()).value_or(QStringLiteral("mp4"));
     const QString name = QStringLiteral("video.") + suffix;
     const QString destination = item->folderPath() + QLatin1Char('/') + name;
-    auto awaiting5 = runOnWorker([destination, downloaded, staging] { replaceVideoFile(destination, downloaded, staging); });
-    co_await std::move(awaiting5);
+    auto replacing = runOnWorker([destination, downloaded, staging] { replaceVideoFile(destination, downloaded, staging); });
+    co_await std::move(replacing);
 
     job->partialDownloadFolder.reset();
     item->setVideoFileName(name);
@@ -150,8 +150,8 @@ Task<> PipelineSteps::downloadVideo(const DownloadRequest &requestRef, MediaItem
     if (!item->thumbnailFileName()) {
         const QString cover = item->folderPath() + QStringLiteral("/cover.jpg");
         try {
-            auto awaiting6 = MediaProbe::writePosterFrame(destination, cover, 0);
-            co_await std::move(awaiting6);
+            auto posterFrame = MediaProbe::writePosterFrame(destination, cover, 0);
+            co_await std::move(posterFrame);
             item->setThumbnailFileName(QStringLiteral("cover.jpg"));
             job->setThumbnailURL(QUrl::fromLocalFile(cover));
         } catch (const std::exception &) {

@@ -3,53 +3,120 @@
 #include "library/LibraryFiles.h"
 
 #include <QFile>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
+#include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace pelko::LibraryScanner {
+
+namespace {
+
+struct FolderJob {
+    QString path;
+    unsigned char type = DT_UNKNOWN; // as the listing tells it
+    std::optional<ScannedFolder> result;
+};
+
+// The whole of a small file through plain system calls: QFile asks for the file's status
+// once or twice more, and a scan pays every call ten thousand times.
+std::optional<QByteArray> readWholeFile(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    QByteArray bytes;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            bytes.append(buffer, n);
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR) {
+            ::close(fd);
+            return std::nullopt; // a folder named like the record, or a failing disk
+        }
+    }
+    ::close(fd);
+    return bytes;
+}
+
+std::optional<ScannedFolder> scanFolder(const QString &path, unsigned char type)
+{
+    if (type == DT_UNKNOWN) {
+        struct stat info {};
+        if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+            return std::nullopt;
+        type = S_ISDIR(info.st_mode) ? DT_DIR : DT_REG;
+    }
+    if (type != DT_DIR)
+        return std::nullopt; // links to folders are not film folders either
+    const QString recordPath = path + QLatin1Char('/') + MediaItemRecord::fileName();
+    const std::optional<QByteArray> bytes = readWholeFile(QFile::encodeName(recordPath));
+    if (!bytes)
+        return std::nullopt;
+    ScannedFolder scanned;
+    scanned.folder = path;
+    try {
+        scanned.record = MediaItemRecord::decode(*bytes);
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+    if (migrateLegacySubtitleNames(scanned.record, path)) {
+        try {
+            LibraryFiles::writeAtomically(recordPath, scanned.record.encode());
+        } catch (const std::exception &) {
+            // The next scan migrates again.
+        }
+    }
+    scanned.isVideoMissing = !scanned.record.linkedVideo && scanned.record.video
+                             && !LibraryFiles::exists(path + QLatin1Char('/') + *scanned.record.video);
+    return scanned;
+}
+
+// Film folders are independent of each other, so they are read and decoded side by side. A
+// pool of the scanner's own keeps the disk queue from waiting on threads that may be waiting
+// on the disk queue.
+QThreadPool &scanPool()
+{
+    static QThreadPool *pool = [] {
+        auto *made = new QThreadPool;
+        made->setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 8));
+        return made;
+    }();
+    return *pool;
+}
+
+} // namespace
 
 std::optional<QList<ScannedFolder>> scanFolders(const QString &root)
 {
     DIR *dir = ::opendir(QFile::encodeName(root).constData());
     if (!dir)
         return std::nullopt;
-    QStringList paths;
+    QList<FolderJob> jobs;
     while (const dirent *entry = ::readdir(dir)) {
         const QString name = QFile::decodeName(entry->d_name);
         if (name.startsWith(QLatin1Char('.')))
             continue;
-        paths << root + QLatin1Char('/') + name;
+        jobs.append({root + QLatin1Char('/') + name, entry->d_type, std::nullopt});
     }
     ::closedir(dir);
-    std::sort(paths.begin(), paths.end());
+    std::sort(jobs.begin(), jobs.end(), [](const FolderJob &a, const FolderJob &b) { return a.path < b.path; });
 
+    QtConcurrent::blockingMap(&scanPool(), jobs, [](FolderJob &job) { job.result = scanFolder(job.path, job.type); });
     QList<ScannedFolder> folders;
-    for (const QString &path : std::as_const(paths)) {
-        struct stat info {};
-        if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
-            continue;
-        QFile file(path + QLatin1Char('/') + MediaItemRecord::fileName());
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        ScannedFolder scanned;
-        scanned.folder = path;
-        try {
-            scanned.record = MediaItemRecord::decode(file.readAll());
-        } catch (const std::exception &) {
-            continue;
-        }
-        if (migrateLegacySubtitleNames(scanned.record, path)) {
-            try {
-                LibraryFiles::writeAtomically(file.fileName(), scanned.record.encode());
-            } catch (const std::exception &) {
-                // The next scan migrates again.
-            }
-        }
-        scanned.isVideoMissing = !scanned.record.linkedVideo && scanned.record.video
-                                 && !LibraryFiles::exists(path + QLatin1Char('/') + *scanned.record.video);
-        folders << std::move(scanned);
+    folders.reserve(jobs.size());
+    for (FolderJob &job : jobs) {
+        if (job.result)
+            folders << std::move(*job.result);
     }
     return folders;
 }

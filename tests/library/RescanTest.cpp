@@ -1,5 +1,6 @@
 #include "LibraryTestSupport.h"
 
+#include "library/LibraryScanner.h"
 #include "library/LinkCheck.h"
 #include "platform/FileIdentity.h"
 #include "support/MediaFixtures.h"
@@ -60,6 +61,34 @@ TEST(Rescan, FollowsFoldersAddedRenamedEditedAndDeleted)
     QDir(library.root + QStringLiteral("/Renamed")).removeRecursively();
     library.rescan();
     EXPECT_TRUE(library.service->items().isEmpty());
+}
+
+TEST(Rescan, OnlyRealFoldersWithARecordAreFilmsInPathOrder)
+{
+    const QString root = TestEnvironment::makeFolder(QStringLiteral("scan"));
+    QStringList expected;
+    for (int i = 0; i < 60; ++i) {
+        const QString folder = root + QStringLiteral("/Film %1").arg(59 - i, 2, 10, QLatin1Char('0'));
+        MediaItemRecord record = recordNamed(QStringLiteral("Film %1").arg(i));
+        record.video = QStringLiteral("video.mp4");
+        writeFile(folder + QStringLiteral("/item.json"), record.encode());
+        if (i % 2)
+            writeFile(folder + QStringLiteral("/video.mp4"), "v");
+        expected.prepend(folder);
+    }
+    ASSERT_TRUE(QFile::link(root + QStringLiteral("/Film 00"), root + QStringLiteral("/Linked film")));
+    writeFile(root + QStringLiteral("/A file"), recordNamed(QStringLiteral("File")).encode());
+    QDir().mkpath(root + QStringLiteral("/Record is a folder/item.json"));
+
+    const std::optional<QList<ScannedFolder>> scanned = LibraryScanner::scanFolders(root);
+    ASSERT_TRUE(scanned);
+    QStringList folders;
+    for (const ScannedFolder &folder : *scanned) {
+        folders << folder.folder;
+        EXPECT_EQ(folder.isVideoMissing, folder.record.title.mid(5).toInt() % 2 == 0) << qPrintable(folder.folder);
+    }
+    EXPECT_EQ(folders, expected);
+    EXPECT_FALSE(LibraryScanner::scanFolders(root + QStringLiteral("/missing")));
 }
 
 TEST(Rescan, ACopiedFilmFolderGetsAnIdentityOfItsOwn)

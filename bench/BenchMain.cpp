@@ -1,0 +1,76 @@
+// The benchmark harness: `pelko_bench [--runs N] [--pelkoctl PATH] [NAME…]` makes the inputs,
+// measures each benchmark against its anchor and prints the table; exits 1 when a target is
+// missed. `pelko_bench --child KIND …` is one measured run, started by the harness.
+#include "Benchmarks.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+using namespace pelko::bench;
+
+int runChild(const QStringList &arguments)
+{
+    const QString kind = arguments.value(0);
+    const QStringList rest = arguments.mid(1);
+    if (kind == QLatin1String("srt-round-trip"))
+        return srtRoundTripChild(rest);
+    if (kind == QLatin1String("library-open"))
+        return libraryOpenChild(rest);
+    if (kind == QLatin1String("library-generate"))
+        return libraryGenerateChild(rest);
+    std::fprintf(stderr, "unknown child %s\n", qPrintable(kind));
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList arguments = app.arguments().mid(1);
+    try {
+        if (arguments.value(0) == QLatin1String("--child"))
+            return runChild(arguments.mid(1));
+
+        BenchContext context;
+        context.self = QCoreApplication::applicationFilePath();
+        QStringList only;
+        for (qsizetype i = 0; i < arguments.size(); ++i) {
+            if (arguments[i] == QLatin1String("--runs") && i + 1 < arguments.size())
+                context.runs = std::max(1, arguments[++i].toInt());
+            else if (arguments[i] == QLatin1String("--pelkoctl") && i + 1 < arguments.size())
+                context.pelkoctl = arguments[++i];
+            else
+                only << arguments[i];
+        }
+        QTemporaryDir work;
+        if (!work.isValid()) {
+            std::fprintf(stderr, "cannot make a work folder\n");
+            return 2;
+        }
+        context.workFolder = work.path();
+
+        struct Benchmark {
+            const char *key;
+            BenchRow (*run)(const BenchContext &);
+        };
+        const Benchmark benchmarks[] = {{"srt", srtRoundTrip}, {"library", libraryOpen},
+                                        {"translation", translationThroughput}, {"startup", processStartup}};
+        QList<BenchRow> rows;
+        for (const Benchmark &benchmark : benchmarks) {
+            if (!only.isEmpty() && !only.contains(QLatin1String(benchmark.key)))
+                continue;
+            std::fprintf(stderr, "running %s…\n", benchmark.key);
+            rows << benchmark.run(context);
+        }
+        return printTable(rows, context.runs) ? 0 : 1;
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 2;
+    }
+}

@@ -1,0 +1,92 @@
+#include "BenchProcess.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <chrono>
+#include <cerrno>
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdexcept>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+namespace pelko::bench {
+
+ChildRun spawnAndWait(const QString &program, const QStringList &arguments, bool captureOutput)
+{
+    std::vector<std::string> storage;
+    storage.push_back(QFile::encodeName(program).toStdString());
+    for (const QString &argument : arguments)
+        storage.push_back(argument.toStdString());
+    std::vector<char *> argv;
+    for (std::string &item : storage)
+        argv.push_back(item.data());
+    argv.push_back(nullptr);
+
+    int pipeFds[2] = {-1, -1};
+    if (captureOutput && ::pipe2(pipeFds, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (captureOutput)
+        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+
+    ChildRun run;
+    const auto started = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        if (captureOutput) {
+            ::close(pipeFds[0]);
+            ::close(pipeFds[1]);
+        }
+        throw std::runtime_error("cannot start " + storage.front());
+    }
+    if (captureOutput) {
+        ::close(pipeFds[1]);
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+            if (n > 0)
+                run.output.append(buffer, n);
+            else if (n == 0 || errno != EINTR)
+                break;
+        }
+        ::close(pipeFds[0]);
+    }
+    int status = 0;
+    rusage usage {};
+    while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    run.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    run.peakRssKb = usage.ru_maxrss;
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+void alternate(int runs, const std::function<void(bool counted)> &ours,
+               const std::function<void(bool counted)> &anchor)
+{
+    for (int i = 0; i <= runs; ++i) {
+        ours(i > 0);
+        anchor(i > 0);
+    }
+}
+
+} // namespace pelko::bench

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "BenchTable.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace pelko::bench {
+
+// What every benchmark of one run shares.
+struct BenchContext {
+    QString self;       // this executable, started again for the measured children
+    QString workFolder; // generated inputs; removed after the run
+    QString pelkoctl;   // empty when not built
+    int runs = 5;
+};
+
+// Each makes its inputs from a fixed seed, then measures ours and the anchor alternately.
+BenchRow srtRoundTrip(const BenchContext &context);
+BenchRow libraryOpen(const BenchContext &context);
+BenchRow translationThroughput(const BenchContext &context);
+BenchRow processStartup(const BenchContext &context);
+
+// The measured halves that run as children of the harness: exit 0 when the work was done
+// and its result is the expected one.
+int srtRoundTripChild(const QStringList &arguments);   // IN OUT EXPECTED_CUES
+int libraryOpenChild(const QStringList &arguments);    // LIBRARY EXPECTED_FILMS
+// Leaves the generated library in FOLDER, for profiling by hand.
+int libraryGenerateChild(const QStringList &arguments); // FOLDER
+
+} // namespace pelko::bench

@@ -142,13 +142,15 @@ TEST_F(Road, CancellingDuringTheDownloadLeavesNoProcessAndNoFilm)
         blockingWait(sleepFor(std::chrono::milliseconds(50)));
     ASSERT_TRUE(job->download());
     const QString staging = job->partialDownloadFolder.value_or(QString());
+    const ProcessGroupHandle downloader = job->download();
     pipeline.coordinator.cancel(job);
     try {
         blockingWait(job->task.join());
     } catch (...) {
     }
     EXPECT_EQ(job->state(), PipelineJob::State::cancelled);
-    EXPECT_TRUE(processesNaming(slowLink).isEmpty());
+    EXPECT_FALSE(downloader->hasMembers());
+    EXPECT_TRUE(processesNaming(staging).isEmpty());
     EXPECT_TRUE(pipeline.library.items().isEmpty());
     for (int waited = 0; (QFileInfo::exists(staging) || !QDir(pipeline.library.rootPath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty()) && waited < 100; ++waited)
         blockingWait(sleepFor(std::chrono::milliseconds(20)));

@@ -5,6 +5,7 @@
 #include "online/WebProfile.h"
 #include "pipeline/AppPipelineServices.h"
 #include "pipeline/PipelineCoordinator.h"
+#include "pipeline/PipelineSteps.h"
 #include "platform/AppDirectories.h"
 #include "process/ToolInstaller.h"
 #include "process/ToolManager.h"
@@ -75,7 +76,12 @@ AppEnvironment::AppEnvironment(UserDefaults &defaults, KeychainStore &keychain, 
         m_pipelineServices = std::make_unique<AppPipelineServices>(*m_library, *m_settings, *m_tools, *m_models, *m_usage);
         // The coordinator sets the library's will-close hook and follows the application's
         // quit itself, at construction.
-        return (m_pipeline = new PipelineCoordinator(*m_pipelineServices, this));
+        m_pipeline = new PipelineCoordinator(*m_pipelineServices, this);
+        auto steps = std::make_unique<PipelineSteps>(*m_pipeline, *m_library, *m_settings, *m_tools, *m_models);
+        steps->setBrowserCookies(m_browserCookies);
+        m_pipeline->setStepBodies(steps.get());
+        m_stepBodies = std::move(steps);
+        return true;
     });
     step("libraryWillClose", [this] { return m_pipeline != nullptr; });
     step("willTerminate", [this] { return m_pipeline != nullptr; });

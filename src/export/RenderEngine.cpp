@@ -68,6 +68,10 @@ QString makePartialOutput(const QString &outputPath)
     file.setAutoRemove(false);
     if (!file.open())
         throw FileSystemError::cannotWrite(outputPath, file.errorString());
+    // The temporary file is private (0600); the film the user exports is an ordinary file.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(file.handle(), 0666 & ~mask);
     return file.fileName();
 }
 

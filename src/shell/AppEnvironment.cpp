@@ -69,7 +69,9 @@ AppEnvironment::AppEnvironment(UserDefaults &defaults, KeychainStore &keychain, 
         SpeechModelSettings modelSettings{[this] { return m_settings->huggingFaceEndpoint(); },
                                           [this] { return m_settings->whisperModelID(); },
                                           [this](const QString &id) { m_settings->storeWhisperModelID(id); }};
-        return (m_models = new SpeechModelStore(std::move(modelSettings), AppDirectories::modelsFolder(), this));
+        m_models = new SpeechModelStore(std::move(modelSettings), AppDirectories::modelsFolder(), this);
+        m_models->refresh(); // the installed models are known from the start
+        return true;
     });
     step("library", [this] { return (m_library = openSavedLibrary()); });
     step("pipeline", [this] {

@@ -181,7 +181,8 @@ TEST(VideoThumbnailURL, DerivesYouTubeThumbnails)
     for (const Case &c : cases) {
         const auto url = videoThumbnailURL(QString::fromUtf8(c.link));
         EXPECT_EQ(url.has_value(), c.hasThumbnail) << c.link;
-        if (url && c.hasThumbnail)
+        if (url && c.hasThumbnail) {
             EXPECT_EQ(url->toString(), expected) << c.link;
+        }
     }
 }

@@ -24,8 +24,9 @@ TEST(LLMProviderPreset, KeyNeedsAndDefaults)
         const bool keyless = preset.id == LLMProviderID::ollama || preset.id == LLMProviderID::lmStudio
             || preset.id == LLMProviderID::custom;
         EXPECT_EQ(preset.needsAPIKey, !keyless) << rawValue(preset.id).toStdString();
-        if (preset.id != LLMProviderID::custom)
+        if (preset.id != LLMProviderID::custom) {
             EXPECT_TRUE(normalizedBaseURL(preset.defaultBaseURL())) << rawValue(preset.id).toStdString();
+        }
     }
     const LLMProviderPreset &custom = LLMProviderPreset::byID(LLMProviderID::custom);
     EXPECT_FALSE(custom.icon);

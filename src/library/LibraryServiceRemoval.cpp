@@ -7,6 +7,7 @@
 #include "platform/FileSystemError.h"
 
 #include <QFileInfo>
+#include <QUuid>
 
 namespace pelko {
 
@@ -34,7 +35,16 @@ Task<> LibraryService::deletePermanently(MediaItem::Ptr item)
 {
     QPointer<LibraryService> self(this);
     const QString folder = item->folderPath();
-    Task<bool> removing = DiskQueue::library().perform([folder] { return LibraryFiles::removeAll(folder); });
+    Task<bool> removing = DiskQueue::library().perform([folder] {
+        // A hidden name first: a crash halfway through the removal then leaves no film with
+        // some of its files gone, only a hidden folder that no scan takes for a film.
+        const QFileInfo info(folder);
+        const QString hidden = info.absolutePath() + QStringLiteral("/.removing-") +
+                               QUuid::createUuid().toString(QUuid::WithoutBraces);
+        if (LibraryFiles::exists(folder) && LibraryFiles::moveWithoutReplacing(folder, hidden))
+            return LibraryFiles::removeAll(hidden);
+        return LibraryFiles::removeAll(folder);
+    });
     const bool removed = co_await std::move(removing);
     if (!removed)
         throw FileSystemError::cannotRemove(folder);

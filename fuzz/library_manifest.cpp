@@ -28,6 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } catch (const RecordJsonError &) {
         return 0;
     }
-    FUZZ_CHECK(LibraryManifest::decode(encoded) == manifest);
+    // As with film records, a lone surrogate may change once on the first write.
+    const LibraryManifest written = LibraryManifest::decode(encoded);
+    FUZZ_CHECK(LibraryManifest::decode(written.encode()) == written);
     return 0;
 }

@@ -37,7 +37,10 @@ template <typename Make>
 bool runAndCancel(Make make, int delayMs, const std::string &round)
 {
     CancelSource source;
-    QTimer::singleShot(delayMs, [&source] { source.cancel(); });
+    QTimer timer; // dies with the source, also when the task ends first
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [&source] { source.cancel(); });
+    timer.start(delayMs);
     try {
         await(make(source.token()));
         source.cancel();

@@ -2,6 +2,9 @@
 
 #include "model/SRTCodec.h"
 
+#include <algorithm>
+#include <cmath>
+
 using namespace pelko;
 
 QList<QByteArray> fuzz::seeds()
@@ -24,6 +27,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const QString &line : input.split(QLatin1Char('\n')))
         if (const std::optional<double> time = SRTCodec::parseTime(line))
             FUZZ_CHECK(std::isfinite(*time) && std::abs(*time) <= SRTCodec::maximumTime);
+    // A written time reads back as the time, to the millisecond (negative times write as 0,
+    // the largest ones are clamped).
+    for (const SubtitleCue &cue : first) {
+        for (double time : {cue.start, cue.end}) {
+            const std::optional<double> back = SRTCodec::parseTime(SRTCodec::formatTime(time));
+            FUZZ_CHECK(back.has_value());
+            const double expected = std::clamp(time, 0.0, SRTCodec::maximumTime);
+            FUZZ_CHECK(std::abs(*back - expected) <= std::max(0.0006, expected * 1e-12));
+        }
+    }
     // What the writer gives reads back as itself.
     const QList<SubtitleCue> second = SRTCodec::parse(SRTCodec::write(first));
     FUZZ_CHECK(SRTCodec::parse(SRTCodec::write(second)) == second);

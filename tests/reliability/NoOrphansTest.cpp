@@ -105,10 +105,11 @@ TEST_F(NoOrphans, CancellingAYtDlpDownloadLeavesNoProcessAndNoFileInTheLibrary)
         }, int(m_random.bounded(3500u)), where);
         expectNoChildren(where);
         EXPECT_EQ(QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before) << where;
-        if (finished)
-            EXPECT_EQ(QFileInfo(staging + QStringLiteral("/video.mp4")).size(), clip.size()) << where;
-        else
-            EXPECT_FALSE(QFileInfo::exists(staging + QStringLiteral("/video.mp4"))) << where << " partial video under its final name";
+        // A cancel that lands after yt-dlp renamed its finished file may leave it whole in the
+        // hidden staging folder; never a part of it under the final name.
+        const QFileInfo video(staging + QStringLiteral("/video.mp4"));
+        if (finished || video.exists())
+            EXPECT_EQ(video.size(), clip.size()) << where << (finished ? "" : " partial video under its final name");
         if (::testing::Test::HasFailure())
             break;
     }

@@ -6,6 +6,7 @@
 #include "library/LibraryFiles.h"
 #include "platform/FileSystemError.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QUuid>
 
@@ -39,7 +40,12 @@ Task<> LibraryService::deletePermanently(MediaItem::Ptr item)
         // A hidden name first: a crash halfway through the removal then leaves no film with
         // some of its files gone, only a hidden folder that no scan takes for a film.
         const QFileInfo info(folder);
-        const QString hidden = info.absolutePath() + QStringLiteral("/.removing-") +
+        const QString prefix = QStringLiteral(".removing-");
+        // What an earlier crash left halfway goes now.
+        for (const QString &left : QDir(info.absolutePath()).entryList({prefix + QLatin1Char('*')},
+                                                                         QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+            LibraryFiles::removeAll(info.absolutePath() + QLatin1Char('/') + left);
+        const QString hidden = info.absolutePath() + QLatin1Char('/') + prefix +
                                QUuid::createUuid().toString(QUuid::WithoutBraces);
         if (LibraryFiles::exists(folder) && LibraryFiles::moveWithoutReplacing(folder, hidden))
             return LibraryFiles::removeAll(hidden);

@@ -30,7 +30,7 @@ TEST(FuzzRegression, ALoneSurrogateInARecordSettlesAfterOneWrite)
 }
 
 // The crash-safety test found films listed with their files half removed: a removal now hides
-// the folder first, and nothing of it stays behind once it is done.
+// the folder first, and nothing of it, nor of an earlier interrupted removal, stays behind.
 TEST(FuzzRegression, ARemovedFilmLeavesNoFolderHiddenOrNot)
 {
     const QString root = LibraryService::create(TestEnvironment::makeFolder(QStringLiteral("parent")) + QStringLiteral("/Films"));
@@ -38,6 +38,8 @@ TEST(FuzzRegression, ARemovedFilmLeavesNoFolderHiddenOrNot)
     library.open(root);
     await(library.waitForReload());
     const QStringList before = QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    // What a crash in the middle of an earlier removal left.
+    ASSERT_TRUE(QDir(root).mkpath(QStringLiteral(".removing-1234/sub")));
     const MediaItem::Ptr film = library.createItem(QStringLiteral("Gone"));
     await(library.saveAndWait(film));
     await(library.deletePermanently(film));

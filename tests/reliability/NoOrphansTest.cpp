@@ -152,8 +152,11 @@ TEST_F(NoOrphans, CancellingARenderLeavesNoFFmpegAndNoPartialVideo)
 // cancelled extraction must take that folder, and FFmpeg, with it.
 TEST_F(NoOrphans, CancellingAnAudioExtractionLeavesNoFFmpegAndNoPartialAudio)
 {
-    const QString tone = MediaFixtures::make(QStringLiteral("reliability-tone.m4a"),
-                                             {"-f", "lavfi", "-i", "sine=duration=300"});
+    // A copy in a folder of this test alone: the shared fixture folder changes under parallel tests.
+    const QString shared = MediaFixtures::make(QStringLiteral("reliability-tone.m4a"),
+                                               {"-f", "lavfi", "-i", "sine=duration=300"});
+    const QString tone = TestEnvironment::makeFolder(QStringLiteral("film")) + QStringLiteral("/video.m4a");
+    ASSERT_TRUE(QFile::copy(shared, tone));
     const QStringList workFolders{QStringLiteral("Pelko-*")};
     const QStringList before = QDir::temp().entryList(workFolders, QDir::AllEntries);
     const QStringList filmFolder = entries(QFileInfo(tone).absolutePath());

@@ -14,6 +14,22 @@ ApplicationWindow {
     visible: true
     color: Darkroom.base
     font.family: Darkroom.uiFontFamily
+    // The controls take the dark palette too (menu bar, menus, fields).
+    palette.window: Darkroom.panel
+    palette.windowText: Darkroom.text
+    palette.base: Darkroom.raised
+    palette.alternateBase: Darkroom.panel
+    palette.text: Darkroom.text
+    palette.button: Darkroom.panel
+    palette.buttonText: Darkroom.text
+    palette.mid: Darkroom.hairline
+    palette.midlight: Darkroom.hairline
+    palette.dark: Darkroom.hairline
+    palette.light: Darkroom.raised
+    palette.shadow: Darkroom.base
+    palette.highlight: Darkroom.amber
+    palette.highlightedText: Darkroom.onAmber
+    palette.placeholderText: Darkroom.textFaint
 
     required property QtObject settings
     required property QtObject navigation

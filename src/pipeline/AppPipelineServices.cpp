@@ -17,7 +17,7 @@ AppPipelineServices::AppPipelineServices(LibraryService &library, AppSettings &s
 {
 }
 
-MediaItem *AppPipelineServices::item(const QUuid &id) { return m_library.item(id).get(); }
+std::shared_ptr<MediaItem> AppPipelineServices::item(const QUuid &id) const { return m_library.item(id); }
 
 void AppPipelineServices::setLibraryWillClose(std::function<void()> hook) { m_library.setWillClose(std::move(hook)); }
 

@@ -16,7 +16,7 @@ public:
     AppPipelineServices(LibraryService &library, AppSettings &settings, ToolManager &tools, SpeechModelStore &models,
                         UsageEvents &usage);
 
-    MediaItem *item(const QUuid &id) override;
+    std::shared_ptr<MediaItem> item(const QUuid &id) const override;
     void setLibraryWillClose(std::function<void()> hook) override;
     ToolStatus toolStatus(ExternalTool tool) const override;
     Task<> refreshToolStatus(ExternalTool tool) override;

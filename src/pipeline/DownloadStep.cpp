@@ -77,13 +77,8 @@ static QString libraryVideoName(const QString &downloaded)
     return QStringLiteral("video.") + suffix;
 }
 
-Task<> PipelineSteps::download(const DownloadRequest &requestRef, PipelineJob &jobRef, CancelToken token)
+Task<> PipelineSteps::download(DownloadRequest request, Job job, CancelToken token)
 {
-    const DownloadRequest request = requestRef;
-    const JobPointer job = shared(jobRef);
-    if (!job)
-        throw CancelledError();
-
     auto toolWork = m_tools.waitForOperation(ExternalTool::YtDlp);
     co_await std::move(toolWork);
     token.throwIfCancelled();

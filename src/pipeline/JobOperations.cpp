@@ -147,7 +147,7 @@ void PipelineCoordinator::retry(const JobPointer &job)
     const QList<PipelineStep> remaining = job->steps().mid(job->currentStepIndex());
     const QUuid id = job->id();
     removeJobs([id](const PipelineJob &other) { return other.id() == id; });
-    MediaItem *item = job->mediaID() ? m_services.item(*job->mediaID()) : nullptr;
+    const std::shared_ptr<MediaItem> item = job->mediaID() ? m_services.item(*job->mediaID()) : nullptr;
     JobPointer next;
     if (item && !remaining.isEmpty() && !stepAs<steps::Download>(remaining.first())) {
         next = std::make_shared<PipelineJob>(job->title(), remaining, item->id());

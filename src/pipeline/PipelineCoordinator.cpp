@@ -232,22 +232,27 @@ Task<> PipelineCoordinator::perform(const PipelineStep &step, JobPointer job, Ca
 {
     if (!m_bodies)
         throw PipelineError(tr("处理步骤不可用"));
+    // Each body's task is made in a statement of its own before it is awaited.
     if (const auto *download = stepAs<steps::Download>(step)) {
-        co_await m_bodies->download(download->request, *job, token);
+        Task<> body = m_bodies->download(download->request, job, token);
+        co_await std::move(body);
         co_return;
     }
-    MediaItem *item = job->mediaID() ? m_services.item(*job->mediaID()) : nullptr;
+    const PipelineStepBodies::Item item = job->mediaID() ? m_services.item(*job->mediaID()) : nullptr;
     if (!item)
         throw PipelineError(tr("影片已被删除"));
-    QPointer<MediaItem> guard(item);
+    Task<> body;
     if (const auto *transcribe = stepAs<steps::Transcribe>(step))
-        co_await m_bodies->transcribe(*guard, *transcribe, *job, token);
+        body = m_bodies->transcribe(item, *transcribe, job, token);
     else if (const auto *translate = stepAs<steps::Translate>(step))
-        co_await m_bodies->translate(*guard, *translate, *job, token);
+        body = m_bodies->translate(item, *translate, job, token);
     else if (const auto *render = stepAs<steps::Render>(step))
-        co_await m_bodies->render(*guard, render->request, *job, token);
+        body = m_bodies->render(item, render->request, job, token);
     else if (const auto *video = stepAs<steps::DownloadVideo>(step))
-        co_await m_bodies->downloadVideo(video->request, *guard, *job, token);
+        body = m_bodies->downloadVideo(video->request, item, job, token);
+    else
+        co_return;
+    co_await std::move(body);
 }
 
 } // namespace pelko

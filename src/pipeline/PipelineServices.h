@@ -13,6 +13,7 @@
 #include <QUuid>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace pelko {
@@ -28,7 +29,7 @@ public:
     virtual ~PipelineServices() = default;
 
     // Library.
-    virtual MediaItem *item(const QUuid &id) = 0;
+    virtual std::shared_ptr<MediaItem> item(const QUuid &id) const = 0;
     // Called when the library is about to close or switch; replaces any earlier hook.
     virtual void setLibraryWillClose(std::function<void()> hook) = 0;
 
@@ -63,14 +64,19 @@ public:
 
 // The five step bodies. The coordinator calls them through this one interface; each runs on
 // the main thread between suspensions, reports progress on the job and throws on failure.
+// Coroutines outlive their callers' frames, so everything comes by value: the step's payload
+// and shared ownership of the job and the film.
 class PipelineStepBodies {
 public:
+    using Job = std::shared_ptr<PipelineJob>;
+    using Item = std::shared_ptr<MediaItem>;
+
     virtual ~PipelineStepBodies() = default;
-    virtual Task<> download(const DownloadRequest &request, PipelineJob &job, CancelToken token) = 0;
-    virtual Task<> transcribe(MediaItem &item, const steps::Transcribe &step, PipelineJob &job, CancelToken token) = 0;
-    virtual Task<> translate(MediaItem &item, const steps::Translate &step, PipelineJob &job, CancelToken token) = 0;
-    virtual Task<> render(MediaItem &item, const ExportRequest &request, PipelineJob &job, CancelToken token) = 0;
-    virtual Task<> downloadVideo(const DownloadRequest &request, MediaItem &item, PipelineJob &job, CancelToken token) = 0;
+    virtual Task<> download(DownloadRequest request, Job job, CancelToken token) = 0;
+    virtual Task<> transcribe(Item item, steps::Transcribe step, Job job, CancelToken token) = 0;
+    virtual Task<> translate(Item item, steps::Translate step, Job job, CancelToken token) = 0;
+    virtual Task<> render(Item item, ExportRequest request, Job job, CancelToken token) = 0;
+    virtual Task<> downloadVideo(DownloadRequest request, Item item, Job job, CancelToken token) = 0;
 };
 
 } // namespace pelko

@@ -38,16 +38,6 @@ PipelineSteps::PipelineSteps(PipelineCoordinator &coordinator, LibraryService &l
 
 void PipelineSteps::setBrowserCookies(BrowserCookies *cookies) { m_cookies = cookies; }
 
-PipelineSteps::JobPointer PipelineSteps::shared(const PipelineJob &job) const
-{
-    return m_coordinator ? m_coordinator->job(job.id()) : nullptr;
-}
-
-std::shared_ptr<MediaItem> PipelineSteps::libraryItem(const MediaItem &item) const
-{
-    return m_library.item(item.id());
-}
-
 std::optional<QString> PipelineSteps::safeNamePiece(const QString &text)
 {
     QString kept;

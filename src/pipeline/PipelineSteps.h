@@ -33,11 +33,11 @@ public:
     // The built-in browser's cookies for yt-dlp; without them downloads go without sign-in.
     void setBrowserCookies(BrowserCookies *cookies);
 
-    Task<> download(const DownloadRequest &request, PipelineJob &job, CancelToken token) override;
-    Task<> transcribe(MediaItem &item, const steps::Transcribe &step, PipelineJob &job, CancelToken token) override;
-    Task<> translate(MediaItem &item, const steps::Translate &step, PipelineJob &job, CancelToken token) override;
-    Task<> render(MediaItem &item, const ExportRequest &request, PipelineJob &job, CancelToken token) override;
-    Task<> downloadVideo(const DownloadRequest &request, MediaItem &item, PipelineJob &job, CancelToken token) override;
+    Task<> download(DownloadRequest request, Job job, CancelToken token) override;
+    Task<> transcribe(Item item, steps::Transcribe step, Job job, CancelToken token) override;
+    Task<> translate(Item item, steps::Translate step, Job job, CancelToken token) override;
+    Task<> render(Item item, ExportRequest request, Job job, CancelToken token) override;
+    Task<> downloadVideo(DownloadRequest request, Item item, Job job, CancelToken token) override;
 
     // The staging-folder name of a download: site, video id and quality, made safe as a name.
     static QString stagingFolderName(const VideoMetadata &metadata, DownloadQuality quality);
@@ -48,7 +48,6 @@ public:
 private:
     using JobPointer = std::shared_ptr<PipelineJob>;
 
-    JobPointer shared(const PipelineJob &job) const;
     YtDlpClient makeClient() const; // throws when yt-dlp is missing
     Task<> prepareYtDlpClient(const DownloadRequest &request, QString workFolder, YtDlpClient &client);
     Task<VideoMetadata> readMetadata(YtDlpClient &client, QString link, QString metadataFile, JobPointer job,
@@ -60,7 +59,6 @@ private:
     QString partialFolder(const VideoMetadata &metadata, DownloadQuality quality);
     Task<> downloadPlatformSubtitles(VideoMetadata metadata, DownloadRequest request, YtDlpClient client,
                                      std::shared_ptr<MediaItem> item, JobPointer job, CancelToken token);
-    std::shared_ptr<MediaItem> libraryItem(const MediaItem &item) const;
 
     QPointer<PipelineCoordinator> m_coordinator;
     LibraryService &m_library;

@@ -17,16 +17,8 @@ namespace {
 QString tr(const char *text) { return QCoreApplication::translate("Downloads", text); }
 } // namespace
 
-Task<> PipelineSteps::render(MediaItem &itemRef, const ExportRequest &requestRef, PipelineJob &jobRef, CancelToken token)
-{
-    const ExportRequest request = requestRef;
-    const JobPointer job = shared(jobRef);
-    const MediaItem::Ptr item = libraryItem(itemRef);
-    if (!job)
-        throw CancelledError();
-    if (!item)
-        throw PipelineError(tr("影片已被删除"));
-    QPointer<PipelineCoordinator> coordinator = m_coordinator;
+Task<> PipelineSteps::render(Item item, ExportRequest request, Job job, CancelToken token)
+{    QPointer<PipelineCoordinator> coordinator = m_coordinator;
 
     const std::optional<QUrl> video = item->videoURL();
     if (!video || !item->hasPlayableVideo())

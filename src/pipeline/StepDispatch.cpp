@@ -70,7 +70,7 @@ bool PipelineCoordinator::shouldSkip(const PipelineStep &step, const PipelineJob
                                          [](const PipelineStep &s) { return stepAs<steps::Download>(s); });
     if (!hasDownload || !job.mediaID())
         return false;
-    MediaItem *item = const_cast<PipelineCoordinator *>(this)->m_services.item(*job.mediaID());
+    const std::shared_ptr<MediaItem> item = m_services.item(*job.mediaID());
     if (!item)
         return false;
     QSet<QString> platformLanguages;
@@ -133,7 +133,7 @@ QVariantMap PipelineCoordinator::stepAnalyticsProperties(const PipelineStep &ste
                                  !stepAs<steps::Download>(step);
     properties.insert(QStringLiteral("follows_download"), followsDownload);
     if (job.mediaID()) {
-        if (MediaItem *item = const_cast<PipelineCoordinator *>(this)->m_services.item(*job.mediaID())) {
+        if (const std::shared_ptr<MediaItem> item = m_services.item(*job.mediaID())) {
             const double minutes = item->duration() / 60.0;
             properties.insert(QStringLiteral("media_minutes"), qint64(std::isfinite(minutes) ? std::round(minutes) : 0));
             properties.insert(QStringLiteral("is_audio"), item->isAudioOnly());

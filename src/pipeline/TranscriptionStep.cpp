@@ -35,17 +35,8 @@ SpeechModel chosenModel(const steps::Transcribe &step, const AppSettings &settin
 
 } // namespace
 
-Task<> PipelineSteps::transcribe(MediaItem &itemRef, const steps::Transcribe &stepRef, PipelineJob &jobRef,
-                                 CancelToken token)
+Task<> PipelineSteps::transcribe(Item item, steps::Transcribe step, Job job, CancelToken token)
 {
-    const steps::Transcribe step = stepRef;
-    const JobPointer job = shared(jobRef);
-    const MediaItem::Ptr item = libraryItem(itemRef);
-    if (!job)
-        throw CancelledError();
-    if (!item)
-        throw PipelineError(tr("影片已被删除"));
-
     const std::optional<QUrl> video = item->videoURL();
     if (!video || !item->hasPlayableVideo())
         throw PipelineError(item->isLinked() ? tr("原视频文件已被移动或删除") : tr("视频文件不存在"));

@@ -42,17 +42,8 @@ std::optional<std::pair<LLMProviderID, LLMEndpoint>> usableProvider(const AppSet
 
 } // namespace
 
-Task<> PipelineSteps::translate(MediaItem &itemRef, const steps::Translate &stepRef, PipelineJob &jobRef,
-                                CancelToken token)
-{
-    const steps::Translate step = stepRef;
-    const JobPointer job = shared(jobRef);
-    const MediaItem::Ptr item = libraryItem(itemRef);
-    if (!job)
-        throw CancelledError();
-    if (!item)
-        throw PipelineError(tr("影片已被删除"));
-    QPointer<PipelineCoordinator> coordinator = m_coordinator;
+Task<> PipelineSteps::translate(Item item, steps::Translate step, Job job, CancelToken token)
+{    QPointer<PipelineCoordinator> coordinator = m_coordinator;
 
     const std::optional<QString> variant =
         step.options.variant ? safeNamePiece(*step.options.variant) : std::optional<QString>();

@@ -71,17 +71,8 @@ static void replaceVideoFile(const QString &destination, const QString &download
     removeItemIgnoringErrors(staging);
 }
 
-Task<> PipelineSteps::downloadVideo(const DownloadRequest &requestRef, MediaItem &itemRef, PipelineJob &jobRef,
-                                    CancelToken token)
+Task<> PipelineSteps::downloadVideo(DownloadRequest request, Item item, Job job, CancelToken token)
 {
-    const DownloadRequest request = requestRef;
-    const JobPointer job = shared(jobRef);
-    const MediaItem::Ptr item = libraryItem(itemRef);
-    if (!job)
-        throw CancelledError();
-    if (!item)
-        throw FileSystemError::cannotWrite(itemRef.folderPath());
-
     YtDlpClient client = makeClient();
     const WorkFolder work(AppDirectories::makeTemporaryWorkFolder());
     auto preparing = prepareYtDlpClient(request, work.path, client);

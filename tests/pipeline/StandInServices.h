@@ -27,7 +27,7 @@ public:
     int toolInstalls = 0;
     QList<std::pair<QString, QVariantMap>> events;
 
-    MediaItem *item(const QUuid &id) override { return items.value(id).get(); }
+    std::shared_ptr<MediaItem> item(const QUuid &id) const override { return items.value(id); }
     void setLibraryWillClose(std::function<void()> hook) override { willClose = std::move(hook); }
     ToolStatus toolStatus(ExternalTool tool) const override { return statuses.value(tool); }
     Task<> refreshToolStatus(ExternalTool) override { co_return; }
@@ -97,17 +97,19 @@ public:
 
     explicit StandInSteps(StandInServices &services) : services(services) {}
 
-    Task<> runBody(const QString &name, PipelineJob &job, CancelToken token)
+    Task<> runBody(QString name, Job job, CancelToken token)
     {
         calls << name;
-        if (bodies.contains(name))
-            co_await bodies[name](job, token);
+        if (bodies.contains(name)) {
+            Task<> body = bodies[name](*job, token);
+            co_await std::move(body);
+        }
     }
-    Task<> download(const DownloadRequest &, PipelineJob &job, CancelToken token) override
+    Task<> download(DownloadRequest, Job job, CancelToken token) override
     {
         co_await runBody("download", job, token);
     }
-    Task<> transcribe(MediaItem &, const steps::Transcribe &, PipelineJob &job, CancelToken token) override
+    Task<> transcribe(Item, steps::Transcribe, Job job, CancelToken token) override
     {
         auto permit = co_await coordinator->transcriptionGate().acquire(token);
         ++activeTranscriptions;
@@ -120,15 +122,15 @@ public:
         }
         --activeTranscriptions;
     }
-    Task<> translate(MediaItem &, const steps::Translate &, PipelineJob &job, CancelToken token) override
+    Task<> translate(Item, steps::Translate, Job job, CancelToken token) override
     {
         co_await runBody("translate", job, token);
     }
-    Task<> render(MediaItem &, const ExportRequest &, PipelineJob &job, CancelToken token) override
+    Task<> render(Item, ExportRequest, Job job, CancelToken token) override
     {
         co_await runBody("render", job, token);
     }
-    Task<> downloadVideo(const DownloadRequest &, MediaItem &, PipelineJob &job, CancelToken token) override
+    Task<> downloadVideo(DownloadRequest, Item, Job job, CancelToken token) override
     {
         co_await runBody("download_video", job, token);
     }

@@ -1,7 +1,7 @@
 #include "FuzzSupport.h"
 
 #include "model/MediaItemRecord.h"
-#include "ui/common/RecordJson.h"
+#include "common/RecordJson.h"
 
 using namespace pelko;
 

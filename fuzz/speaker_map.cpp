@@ -1,7 +1,7 @@
 #include "FuzzSupport.h"
 
 #include "model/SpeakerMap.h"
-#include "ui/common/RecordJson.h"
+#include "common/RecordJson.h"
 
 #include <QJsonDocument>
 

@@ -1,6 +1,6 @@
 #include "CommandRegistry.h"
 
-#include "ui/common/RecordJson.h"
+#include "common/RecordJson.h"
 
 #include <QFile>
 #include <QSocketNotifier>

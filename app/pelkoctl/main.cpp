@@ -1,6 +1,6 @@
 #include "CommandRegistry.h"
 
-#include "async/AppError.h"
+#include "common/AppError.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

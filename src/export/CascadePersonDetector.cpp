@@ -1,6 +1,6 @@
 #include "export/CascadePersonDetector.h"
 
-#include "async/AppError.h"
+#include "common/AppError.h"
 
 #include <QFile>
 

@@ -2,7 +2,7 @@
 
 #include "export/AtomicWrite.h"
 #include "platform/FileSystemError.h"
-#include "ui/common/Darkroom.h"
+#include "common/Darkroom.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

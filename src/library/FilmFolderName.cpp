@@ -1,7 +1,7 @@
 #include "library/FilmFolderName.h"
 
-#include "ui/common/FileNames.h"
-#include "ui/common/RecordJson.h"
+#include "common/FileNames.h"
+#include "common/RecordJson.h"
 
 namespace pelko::FilmFolderName {
 

@@ -1,7 +1,7 @@
 #include "library/LibraryManifest.h"
 
 #include "library/LibraryFiles.h"
-#include "ui/common/RecordJson.h"
+#include "common/RecordJson.h"
 
 #include <QJsonObject>
 

@@ -7,7 +7,7 @@
 #include "library/LibraryFiles.h"
 #include "platform/AppDirectories.h"
 #include "platform/FileSystemError.h"
-#include "ui/common/FileNames.h"
+#include "common/FileNames.h"
 
 #include <QDir>
 #include <QFile>

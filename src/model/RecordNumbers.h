@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/common/RecordJson.h"
+#include "common/RecordJson.h"
 
 #include <QString>
 

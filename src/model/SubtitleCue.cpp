@@ -1,6 +1,6 @@
 #include "model/SubtitleCue.h"
 
-#include "ui/common/RecordJson.h"
+#include "common/RecordJson.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "model/SubtitleSource.h"
 
-#include "ui/common/RecordJson.h"
+#include "common/RecordJson.h"
 
 namespace pelko {
 

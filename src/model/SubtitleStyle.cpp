@@ -1,7 +1,7 @@
 #include "model/SubtitleStyle.h"
 
 #include "model/HashSupport.h"
-#include "ui/common/RecordJson.h"
+#include "common/RecordJson.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "model/SubtitleTrack.h"
 
-#include "ui/common/RecordJson.h"
+#include "common/RecordJson.h"
 
 #include <QCoreApplication>
 #include <QTextBoundaryFinder>

@@ -1,7 +1,7 @@
 #include "online/FoundVideo.h"
 
 #include "online/YtDlpDecodeError.h"
-#include "ui/common/RecordJson.h"
+#include "common/RecordJson.h"
 
 #include <QJsonArray>
 #include <QSet>

@@ -2,7 +2,7 @@
 
 #include "pipeline/PipelineCoordinator.h"
 #include "pipeline/PipelineJob.h"
-#include "ui/common/TextFormat.h"
+#include "common/TextFormat.h"
 
 #include <QCoreApplication>
 #include <QPointer>

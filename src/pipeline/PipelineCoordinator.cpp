@@ -1,6 +1,6 @@
 #include "pipeline/PipelineCoordinator.h"
 
-#include "async/AppError.h"
+#include "common/AppError.h"
 #include "async/Sleep.h"
 #include "model/MediaItem.h"
 #include "model/SubtitleTrack.h"

@@ -2,7 +2,7 @@
 
 #include "model/SubtitleTrack.h"
 #include "pipeline/PipelineJob.h"
-#include "ui/common/RecordJson.h"
+#include "common/RecordJson.h"
 
 namespace pelko {
 

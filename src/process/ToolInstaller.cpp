@@ -9,7 +9,7 @@
 #include "process/ResumeLater.h"
 #include "process/ToolErrors.h"
 #include "process/UncachedNetwork.h"
-#include "ui/common/TextFormat.h"
+#include "common/TextFormat.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "model/KeychainStore.h"
 #include "shell/UserDefaults.h"
 #include "translation/LLMProviderPreset.h"
-#include "ui/common/TextFormat.h"
+#include "common/TextFormat.h"
 
 namespace pelko {
 namespace {

@@ -2,7 +2,7 @@
 // setting by its key.
 #include "shell/AppSettings.h"
 
-#include "async/AppError.h"
+#include "common/AppError.h"
 #include "shell/UserDefaults.h"
 
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 #include "speech/SpeechModelStore.h"
 
-#include "async/AppError.h"
+#include "common/AppError.h"
 #include "async/MainThread.h"
 #include "process/FileDownloader.h"
 #include "speech/ModelFileFormat.h"

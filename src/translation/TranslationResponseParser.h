@@ -1,6 +1,6 @@
 #pragma once
 
-#include "async/AppError.h"
+#include "common/AppError.h"
 
 #include <QJsonObject>
 #include <QMap>

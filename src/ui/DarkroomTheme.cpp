@@ -1,6 +1,6 @@
 #include "DarkroomTheme.h"
 
-#include "ui/common/Darkroom.h"
+#include "common/Darkroom.h"
 
 namespace pelko {
 

@@ -1,4 +1,4 @@
-#include "ui/common/Darkroom.h"
+#include "common/Darkroom.h"
 
 #include <gtest/gtest.h>
 

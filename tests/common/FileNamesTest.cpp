@@ -1,4 +1,4 @@
-#include "ui/common/FileNames.h"
+#include "common/FileNames.h"
 
 #include <gtest/gtest.h>
 

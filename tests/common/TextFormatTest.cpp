@@ -1,4 +1,4 @@
-#include "ui/common/TextFormat.h"
+#include "common/TextFormat.h"
 
 #include <gtest/gtest.h>
 

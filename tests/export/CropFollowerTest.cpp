@@ -1,4 +1,4 @@
-#include "async/AppError.h"
+#include "common/AppError.h"
 #include "export/CascadePersonDetector.h"
 #include "export/CropFollower.h"
 #include "export/PersonDetector.h"

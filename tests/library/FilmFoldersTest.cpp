@@ -1,7 +1,7 @@
 #include "LibraryTestSupport.h"
 
 #include "library/LibraryError.h"
-#include "ui/common/RecordJson.h"
+#include "common/RecordJson.h"
 
 #include <QSignalSpy>
 

@@ -2,7 +2,7 @@
 
 #include "library/LibraryError.h"
 #include "library/LibraryManifest.h"
-#include "ui/common/RecordJson.h"
+#include "common/RecordJson.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "library/DiskQueue.h"
-#include "async/AppError.h"
+#include "common/AppError.h"
 #include "library/LibraryService.h"
 #include "support/TestEnvironment.h"
 #include "support/TestTask.h"

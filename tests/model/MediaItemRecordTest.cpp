@@ -1,6 +1,6 @@
 #include "model/MediaItemRecord.h"
 
-#include "ui/common/RecordJson.h"
+#include "common/RecordJson.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "model/SpeakerMap.h"
 
 #include "support/TestEnvironment.h"
-#include "ui/common/RecordJson.h"
+#include "common/RecordJson.h"
 
 #include <QFile>
 

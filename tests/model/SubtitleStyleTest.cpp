@@ -1,7 +1,7 @@
 #include "model/HexColor.h"
 #include "model/SubtitleStyle.h"
 
-#include "ui/common/RecordJson.h"
+#include "common/RecordJson.h"
 
 #include <gtest/gtest.h>
 

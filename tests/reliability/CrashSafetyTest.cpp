@@ -6,7 +6,7 @@
 #include "support/MediaFixtures.h"
 #include "support/TestEnvironment.h"
 #include "support/TestTask.h"
-#include "ui/common/RecordJson.h"
+#include "common/RecordJson.h"
 
 #include <QDir>
 #include <QDirIterator>

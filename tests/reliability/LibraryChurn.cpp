@@ -7,7 +7,7 @@
 
 #include "async/BlockingWait.h"
 #include "library/LibraryService.h"
-#include "ui/common/RecordJson.h"
+#include "common/RecordJson.h"
 
 #include <QGuiApplication>
 #include <QRandomGenerator>

@@ -9,7 +9,7 @@
 #include "export/RenderEngine.h"
 #include "export/SourceProbe.h"
 #include "model/Clip.h"
-#include "ui/common/RecordJson.h"
+#include "common/RecordJson.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 // Subcommands over the shared text and JSON helpers.
 #include "CommandRegistry.h"
 
-#include "ui/common/FileNames.h"
-#include "ui/common/RecordJson.h"
-#include "ui/common/TextFormat.h"
+#include "common/FileNames.h"
+#include "common/RecordJson.h"
+#include "common/TextFormat.h"
 
 namespace pelkoctl {
 namespace {

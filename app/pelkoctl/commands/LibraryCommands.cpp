@@ -5,7 +5,7 @@
 #include "library/LibraryError.h"
 #include "library/LibraryService.h"
 #include "library/MediaProbeTasks.h"
-#include "ui/common/RecordJson.h"
+#include "common/RecordJson.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -8,7 +8,7 @@
 #include "model/SubtitleComposer.h"
 #include "model/SubtitleLanguage.h"
 #include "model/SubtitleStyle.h"
-#include "ui/common/RecordJson.h"
+#include "common/RecordJson.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -6,7 +6,7 @@
 #include "online/SiteClassification.h"
 #include "online/YtDlpClient.h"
 #include "platform/AppDirectories.h"
-#include "ui/common/RecordJson.h"
+#include "common/RecordJson.h"
 
 #include <QDir>
 #include <QFileInfo>

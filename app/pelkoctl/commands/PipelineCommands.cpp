@@ -1,7 +1,7 @@
 // Subcommands over the pipeline's failure classification.
 #include "CommandRegistry.h"
 
-#include "async/AppError.h"
+#include "common/AppError.h"
 #include "pipeline/FailureReasons.h"
 
 #include <QJsonObject>

@@ -16,7 +16,7 @@
 #include "shell/UserDefaults.h"
 #include "speech/SpeechModelStore.h"
 #include "translation/LLMProviderPreset.h"
-#include "ui/common/RecordJson.h"
+#include "common/RecordJson.h"
 
 #include <QDir>
 #include <QFile>

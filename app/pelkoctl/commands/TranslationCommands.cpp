@@ -1,7 +1,7 @@
 // Subcommands over the LLM client and the subtitle translator.
 #include "CommandRegistry.h"
 
-#include "async/AppError.h"
+#include "common/AppError.h"
 #include "async/BlockingWait.h"
 #include "model/SubtitleCue.h"
 #include "model/SubtitleLanguage.h"

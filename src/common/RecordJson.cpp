@@ -1,4 +1,4 @@
-#include "ui/common/RecordJson.h"
+#include "common/RecordJson.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>

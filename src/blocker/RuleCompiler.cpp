@@ -83,9 +83,13 @@ CompiledRules compileTexts(const QStringList &texts)
 {
     const FilterListConverter::Converted converted = convertTexts(texts);
     CompiledRules compiled;
-    for (const QList<FilterListConverter::Rule> &list : FilterListConverter::cutIntoLists(converted, maximumRulesPerList))
+    for (const QList<FilterListConverter::Rule> &list : FilterListConverter::cutIntoLists(converted, maximumRulesPerList)) {
         compiled.lists << RuleJson::encodeRules(list);
+        compiled.ruleCounts << list.size();
+    }
     compiled.popupRules = RuleJson::encodePopupRules(converted.popupBlocks, converted.popupAllows);
+    compiled.popupBlockCount = converted.popupBlocks.size();
+    compiled.popupAllowCount = converted.popupAllows.size();
     return compiled;
 }
 

@@ -16,6 +16,9 @@ namespace pelko {
 struct CompiledRules {
     QList<QByteArray> lists;
     QByteArray popupRules;
+    QList<qsizetype> ruleCounts; // rules of each list
+    qsizetype popupBlockCount = 0;
+    qsizetype popupAllowCount = 0;
 };
 
 // Compiles the downloaded list files of the enabled lists into rule lists and pop-up rules.

@@ -142,6 +142,24 @@ QByteArray encodePopupRules(const QList<Rule> &blocks, const QList<Rule> &allows
     return out;
 }
 
+QByteArray encodeConverted(const FilterListConverter::Converted &converted)
+{
+    const std::pair<const char *, const QList<Rule> *> groups[] = {
+        {"genericHiding", &converted.genericHiding}, {"liftGenericHiding", &converted.liftGenericHiding},
+        {"siteHiding", &converted.siteHiding},       {"liftHiding", &converted.liftHiding},
+        {"blocking", &converted.blocking},           {"allow", &converted.allow},
+        {"allowPage", &converted.allowPage},         {"popupBlocks", &converted.popupBlocks},
+        {"popupAllows", &converted.popupAllows}};
+    QByteArray out = "{";
+    bool first = true;
+    for (const auto &[key, rules] : groups) {
+        appendMember(out, first, key);
+        appendRules(out, *rules);
+    }
+    out += '}';
+    return out;
+}
+
 std::optional<Rule> decodeRule(const QJsonObject &object)
 {
     const QJsonValue triggerValue = object.value(QLatin1String("trigger"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "blocker/ContentRule.h"
+#include "blocker/FilterListConverter.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -24,6 +25,10 @@ QByteArray encodeRules(const QList<Rule> &rules);
 
 // The pop-up rule file: {"blocks":[…],"allows":[…]}, both always written.
 QByteArray encodePopupRules(const QList<Rule> &blocks, const QList<Rule> &allows);
+
+// Every group of a conversion: {"genericHiding":[…],"liftGenericHiding":[…],"siteHiding":[…],
+// "liftHiding":[…],"blocking":[…],"allow":[…],"allowPage":[…],"popupBlocks":[…],"popupAllows":[…]}.
+QByteArray encodeConverted(const FilterListConverter::Converted &converted);
 
 // A JSON string literal with its quotes; non-ASCII characters are written as UTF-8.
 void appendString(QByteArray &out, const QString &text);

@@ -1,6 +1,7 @@
 #include "blocker/FilterConditions.h"
 #include "blocker/RuleCompiler.h"
 #include "blocker/RuleJson.h"
+#include "blocker/RuleListIdentifiers.h"
 #include "support/TestEnvironment.h"
 #include "support/TestTask.h"
 
@@ -205,6 +206,19 @@ TEST(RuleJsonForm, WritesKeysInOrderEscapesTextsAndReadsBack)
         RuleJson::decodeRules(R"([{"trigger":{"url-filter":".*","other":1},"action":{"type":"block"},"x":2}])");
     ASSERT_TRUE(lenient.has_value());
     EXPECT_EQ(lenient->value(0).trigger, Rule::Trigger{QStringLiteral(".*")});
+}
+
+} // namespace
+
+namespace {
+
+TEST(RuleListIdentifiersTest, BaseFollowsTheReadyListsAndTheirDates)
+{
+    EXPECT_EQ(RuleListIdentifiers::base({{"ads", 12.5}, {"privacy", 0.0}}), QStringLiteral("blocker-87de1acddee8d4e6"));
+    EXPECT_EQ(RuleListIdentifiers::formatSeconds(0), QStringLiteral("0.0"));
+    EXPECT_EQ(RuleListIdentifiers::formatSeconds(1767225600), QStringLiteral("1767225600.0"));
+    EXPECT_EQ(RuleListIdentifiers::formatSeconds(1767225600.123), QStringLiteral("1767225600.123"));
+    EXPECT_EQ(RuleListIdentifiers::numbered("b", 2), (QStringList{"b#0", "b#1"}));
 }
 
 } // namespace

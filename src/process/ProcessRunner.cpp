@@ -77,7 +77,7 @@ void ProcessRunner::terminateProcessIfRunning(const ProcessGroupHandle &group, s
 Task<ProcessResult> ProcessRunner::run(QString executable, ProcessOptions options, CancelToken token)
 {
     token.throwIfCancelled();
-    const QString command = QFileInfo(executable).fileName();
+    const QString command = options.commandName.value_or(QFileInfo(executable).fileName());
 
     auto state = std::make_shared<RunState>();
     state->grace = options.terminationGrace;

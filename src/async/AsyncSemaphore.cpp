@@ -16,6 +16,7 @@ struct AsyncSemaphore::Shared {
     int limit = 0;
     // Below zero after the limit was lowered while permits were out: returns pay that off.
     int permits = 0;
+    int held = 0;
     std::deque<std::shared_ptr<Waiter>> waiters;
 
     // A waiter whose token is cancelled is passed over even when its removal has not run yet:
@@ -29,6 +30,7 @@ struct AsyncSemaphore::Shared {
                 if (next->token.isCancelled())
                     continue;
                 next->granted = true;
+                ++held;
                 next->woken.open();
                 return;
             }
@@ -66,8 +68,11 @@ void AsyncSemaphore::Permit::release()
     if (!m_held)
         return;
     m_held = false;
-    if (auto state = m_state.lock())
-        static_cast<AsyncSemaphore::Shared *>(state.get())->give();
+    if (auto state = m_state.lock()) {
+        auto *shared = static_cast<AsyncSemaphore::Shared *>(state.get());
+        --shared->held;
+        shared->give();
+    }
     m_state.reset();
 }
 
@@ -86,6 +91,7 @@ Task<AsyncSemaphore::Permit> AsyncSemaphore::acquire(CancelToken token)
     const auto asPermit = [&shared] { return Permit(std::weak_ptr<void>(std::static_pointer_cast<void>(shared))); };
     if (shared->permits > 0) {
         --shared->permits;
+        ++shared->held;
         co_return asPermit();
     }
     auto waiter = std::make_shared<Waiter>();
@@ -122,6 +128,8 @@ void AsyncSemaphore::setLimit(int permits)
 int AsyncSemaphore::limit() const { return m_shared->limit; }
 
 int AsyncSemaphore::availablePermits() const { return std::max(0, m_shared->permits); }
+
+int AsyncSemaphore::heldPermits() const { return m_shared->held; }
 
 int AsyncSemaphore::waiterCount() const { return int(m_shared->waiters.size()); }
 

@@ -50,6 +50,7 @@ public:
     int limit() const;
 
     int availablePermits() const;
+    int heldPermits() const;
     int waiterCount() const;
 
     struct Waiter;

@@ -12,9 +12,9 @@
 #include "speech/SpeechModelStore.h"
 #include "translation/ProviderRequestLimiter.h"
 #include "shell/AppNavigation.h"
-#include "shell/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "shell/AppUpdater.h"
-#include "shell/UsageEvents.h"
+#include "settings/UsageEvents.h"
 
 #include <QGuiApplication>
 #include <QVariantMap>

@@ -3,7 +3,7 @@ import QtQuick.Controls
 import Pelko.Ui
 
 // The library window, scene "main", with the in-window menu bar.
-ApplicationWindow {
+DarkroomWindow {
     id: window
     objectName: "main"
     title: "Pelko"
@@ -12,24 +12,6 @@ ApplicationWindow {
     minimumWidth: 960
     minimumHeight: 600
     visible: true
-    color: Darkroom.base
-    font.family: Darkroom.uiFontFamily
-    // The controls take the dark palette too (menu bar, menus, fields).
-    palette.window: Darkroom.panel
-    palette.windowText: Darkroom.text
-    palette.base: Darkroom.raised
-    palette.alternateBase: Darkroom.panel
-    palette.text: Darkroom.text
-    palette.button: Darkroom.panel
-    palette.buttonText: Darkroom.text
-    palette.mid: Darkroom.hairline
-    palette.midlight: Darkroom.hairline
-    palette.dark: Darkroom.hairline
-    palette.light: Darkroom.raised
-    palette.shadow: Darkroom.base
-    palette.highlight: Darkroom.amber
-    palette.highlightedText: Darkroom.onAmber
-    palette.placeholderText: Darkroom.textFaint
 
     required property QtObject settings
     required property QtObject navigation
@@ -39,11 +21,7 @@ ApplicationWindow {
     required property QtObject models
     required property QtObject pipeline
     required property QtObject commands
-
-    Connections {
-        target: window.commands
-        function onMainWindowRequested() { window.raise(); window.requestActivate() }
-    }
+    required property QtObject router
 
     menuBar: MenuBar {
         Menu {
@@ -90,6 +68,7 @@ ApplicationWindow {
         }
     }
 
+    // The window's content: the library window's root view takes this place.
     Label {
         anchors.centerIn: parent
         text: qsTr("资料库")

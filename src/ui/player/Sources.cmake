@@ -1,0 +1,4 @@
+# The player window: the player model over its engine (libmpv), and the views.
+list(APPEND PELKO_UI_SOURCES
+  player/PlaybackEngine.h
+  player/PlayerModel.h player/PlayerModel.cpp player/PlayerModelSubtitles.cpp)

@@ -1,7 +1,9 @@
 #include "process/ToolInstaller.h"
 
+#include "common/FileSystemError.h"
+#include "common/Sha256Hex.h"
+#include "common/TextFormat.h"
 #include "platform/AppDirectories.h"
-#include "platform/FileSystemError.h"
 #include "process/ArchiveExtractor.h"
 #include "process/DownloadErrors.h"
 #include "process/FileDownloader.h"
@@ -9,7 +11,6 @@
 #include "async/Latch.h"
 #include "process/ToolErrors.h"
 #include "process/UncachedNetwork.h"
-#include "common/TextFormat.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -217,16 +218,6 @@ QString ToolInstaller::checksumFor(const QByteArray &checksumList, const QString
     return {};
 }
 
-QString ToolInstaller::sha256OfFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(&file);
-    return QString::fromLatin1(hash.result().toHex());
-}
-
 Task<QString> ToolInstaller::latestReleaseVersion(QString repository, QString name, CancelToken token) const
 {
     token.throwIfCancelled();
@@ -323,7 +314,7 @@ Task<QString> install(const ToolInstaller &installer, ReleaseSpec spec, ToolProg
     const QString expected = co_await publishedChecksum(hosts, spec, tag, asset, work.path, token);
     if (expected.isEmpty())
         throw ToolInstallError(QStringLiteral("无法校验 %1：发布中没有它的 SHA-256 校验值，已停止安装").arg(spec.label));
-    if (ToolInstaller::sha256OfFile(downloaded) != expected)
+    if (sha256HexOfFile(downloaded) != expected)
         throw ToolInstallError(QStringLiteral("%1 校验失败：下载的文件与发布的 SHA-256 校验值不符，已停止安装").arg(spec.label));
 
     QStringList sources;

@@ -3,6 +3,7 @@
 #include "blocker/Scriptlets.h"
 #include "common/Sha256Hex.h"
 #include "process/ArchiveFixture.h"
+#include "settings/UserDefaults.h"
 #include "support/LoopbackServer.h"
 #include "support/TestEnvironment.h"
 #include "support/TestTask.h"
@@ -10,6 +11,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -209,6 +211,20 @@ TEST_F(ScriptletRelease, RefusedArchivesLeaveTheOldFolderUntouched)
         EXPECT_EQ(readFile(destination + "/main/scriptlet-begin.js"), "old");
         EXPECT_EQ(leftovers(), QStringList{});
     }
+}
+
+TEST(ScriptletPin, ComesFromTheSettingsAndNeedsBothFields)
+{
+    UserDefaults defaults(test::TestEnvironment::makeFolder(QStringLiteral("settings")) + QStringLiteral("/settings.json"));
+    EXPECT_FALSE(Scriptlets::Pin::fromDefaults(defaults).isSet());
+    const QString upper = digest("archive").toUpper();
+    defaults.setValue(QStringLiteral("blockerScriptletPin"), QJsonObject{{"tag", "uBOLite_2026.1"}, {"sha256", upper}});
+    const Scriptlets::Pin pin = Scriptlets::Pin::fromDefaults(defaults);
+    EXPECT_TRUE(pin.isSet());
+    EXPECT_EQ(pin.tag, QStringLiteral("uBOLite_2026.1"));
+    EXPECT_EQ(pin.sha256, upper.toLower());
+    defaults.setValue(QStringLiteral("blockerScriptletPin"), QJsonObject{{"tag", "uBOLite_2026.1"}});
+    EXPECT_FALSE(Scriptlets::Pin::fromDefaults(defaults).isSet());
 }
 
 class ScriptletSources : public ::testing::Test {

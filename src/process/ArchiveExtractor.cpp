@@ -68,8 +68,9 @@ void checkEntries(const QString &path)
 
 } // namespace
 
-void ArchiveExtractor::extract(const QString &archivePath, const QString &destination)
+void ArchiveExtractor::extract(const QString &archivePath, const QString &destination, const CancelToken &token)
 {
+    token.throwIfCancelled();
     checkEntries(archivePath);
     if (!QDir().mkpath(destination))
         throw ToolInstallError(QStringLiteral("无法解压 %1").arg(QFileInfo(archivePath).fileName()), destination);
@@ -90,6 +91,7 @@ void ArchiveExtractor::extract(const QString &archivePath, const QString &destin
     archive_entry *entry = nullptr;
     int status;
     while ((status = archive_read_next_header(reader.get(), &entry)) == ARCHIVE_OK) {
+        token.throwIfCancelled();
         const QByteArray target = QFile::encodeName(root + QLatin1Char('/') + QString::fromUtf8(archive_entry_pathname(entry)));
         archive_entry_set_pathname(entry, target.constData());
         if (const char *hard = archive_entry_hardlink(entry)) {

@@ -1,7 +1,7 @@
 #include "process/FileDownloader.h"
 
 #include "async/Sleep.h"
-#include "platform/FileSystemError.h"
+#include "common/FileSystemError.h"
 #include "process/DownloadErrors.h"
 #include "async/Latch.h"
 

@@ -2,15 +2,16 @@
 
 #include "async/Latch.h"
 #include "async/MainThread.h"
+#include "common/FileSystemError.h"
+#include "common/Sha256Hex.h"
+#include "common/TextFormat.h"
 #include "platform/AppDirectories.h"
-#include "platform/FileSystemError.h"
 #include "process/ArchiveExtractor.h"
 #include "process/DownloadErrors.h"
 #include "process/FileDownloader.h"
 #include "process/ProcessRunner.h"
 #include "process/ToolErrors.h"
 #include "process/UncachedNetwork.h"
-#include "common/TextFormat.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -218,25 +219,6 @@ QString ToolInstaller::checksumFor(const QByteArray &checksumList, const QString
     return {};
 }
 
-QString ToolInstaller::sha256OfFile(const QString &path, const CancelToken &token)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    QByteArray chunk(1 << 20, Qt::Uninitialized);
-    for (;;) {
-        token.throwIfCancelled();
-        const qint64 read = file.read(chunk.data(), chunk.size());
-        if (read < 0)
-            return {};
-        if (read == 0)
-            break;
-        hash.addData(QByteArrayView(chunk.constData(), read));
-    }
-    return QString::fromLatin1(hash.result().toHex());
-}
-
 Task<QString> ToolInstaller::latestReleaseVersion(QString repository, QString name, CancelToken token) const
 {
     token.throwIfCancelled();
@@ -331,7 +313,8 @@ Task<> verifyChecksum(ToolReleaseHosts hosts, ReleaseSpec spec, QString tag, Dow
     const QString expected = co_await publishedChecksum(hosts, spec, tag, asset.name, folder, token);
     if (expected.isEmpty())
         throw ToolInstallError(QStringLiteral("无法校验 %1：发布中没有它的 SHA-256 校验值，已停止安装").arg(spec.label));
-    const QString actual = co_await runOnWorker([path = asset.path, token] { return ToolInstaller::sha256OfFile(path, token); });
+    const QString actual = co_await runOnWorker([path = asset.path] { return sha256HexOfFile(path); });
+    token.throwIfCancelled();
     if (actual != expected)
         throw ToolInstallError(QStringLiteral("%1 校验失败：下载的文件与发布的 SHA-256 校验值不符，已停止安装").arg(spec.label));
 }
@@ -344,7 +327,7 @@ Task<QStringList> unpackExecutables(ReleaseSpec spec, DownloadedAsset asset, QSt
         co_return QStringList{asset.path};
     report(std::nullopt, QStringLiteral("正在解压 %1…").arg(spec.label));
     co_return co_await runOnWorker([spec, archive = asset.path, unpacked = folder + QStringLiteral("/extracted"), token] {
-        ArchiveExtractor::extract(archive, unpacked, token);
+        ArchiveExtractor::extract(archive, unpacked, {}, token);
         QStringList sources;
         for (const QString &name : spec.executables) {
             const QString found = findExecutable(unpacked, name);

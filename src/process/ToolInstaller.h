@@ -50,8 +50,6 @@ public:
     static int compareVersions(const QString &a, const QString &b);
     // SHA-256 (lower-case hex) of `assetName` in a "HASH  NAME" checksum list; empty if absent.
     static QString checksumFor(const QByteArray &checksumList, const QString &assetName);
-    // Reads the whole file: call it on a worker. Throws CancelledError once `token` is cancelled.
-    static QString sha256OfFile(const QString &path, const CancelToken &token = {});
 
 private:
     QString m_toolsFolder;

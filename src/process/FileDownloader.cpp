@@ -314,6 +314,8 @@ bool isRetryable(const std::exception_ptr &error)
         return status.statusCode() == 429 || status.statusCode() >= 500;
     } catch (const NetworkError &network) {
         return network.isTransient();
+    } catch (const CancelledError &) {
+        return false;
     } catch (...) {
         return false;
     }

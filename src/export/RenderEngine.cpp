@@ -192,8 +192,7 @@ Task<RenderResult> runRender(std::shared_ptr<const RenderInput> shared, Progress
         facts = *input.facts;
     } else {
         const QString source = input.sourcePath;
-        auto probing = runOnWorker([source] { return probeSource(source); });
-        facts = co_await std::move(probing);
+        facts = co_await runOnWorker([source] { return probeSource(source); });
         token.throwIfCancelled();
         RenderEngine::validateLength(input, facts);
     }
@@ -216,8 +215,7 @@ Task<RenderResult> runRender(std::shared_ptr<const RenderInput> shared, Progress
         follow.displayWidth = double(facts.displaySize->width);
         follow.frameCenter = OutputFrame::clampCenter(request.frame->center);
         follow.workFolder = workFolder;
-        auto following = SpeakerFollowing::writeCommands(ffmpeg, follow, detectorFactory(hooks), token);
-        const auto written = co_await std::move(following);
+        const auto written = co_await SpeakerFollowing::writeCommands(ffmpeg, follow, detectorFactory(hooks), token);
         followFileWritten = written.has_value();
         token.throwIfCancelled();
     }
@@ -245,15 +243,13 @@ Task<RenderResult> runRender(std::shared_ptr<const RenderInput> shared, Progress
     }
     token.throwIfCancelled();
 
-    auto choosing = runOnWorker([codec = request.encoder] { return chooseEncoder(codec); });
-    const EncoderChoice encoder = co_await std::move(choosing);
+    const EncoderChoice encoder = co_await runOnWorker([codec = request.encoder] { return chooseEncoder(codec); });
     leftovers.partialOutput = makePartialOutput(outputPath);
     const QStringList arguments = RenderArguments::build(input.sourcePath, request.range, layout.plan.filter,
                                                          encoder, leftovers.partialOutput);
     if (hooks.onStarted)
         hooks.onStarted();
-    auto rendering = ffmpeg.run(arguments, workFolder, layout.progressDuration, progress, token, environment);
-    co_await std::move(rendering);
+    co_await ffmpeg.run(arguments, workFolder, layout.progressDuration, progress, token, environment);
     token.throwIfCancelled();
 
     if (std::rename(QFile::encodeName(leftovers.partialOutput).constData(), QFile::encodeName(outputPath).constData()) != 0)

@@ -18,12 +18,11 @@ Task<> LibraryService::moveToTrash(MediaItem::Ptr item)
     const QString folder = item->folderPath();
     const TrashMover mover = m_trashMover;
     // Queued behind every record write of the film, so no later write can bring it back.
-    Task<Trash::Result> trashing = DiskQueue::library().perform([folder, mover] {
+    const Trash::Result result = co_await DiskQueue::library().perform([folder, mover] {
         if (!LibraryFiles::exists(folder))
             return Trash::Result{Trash::Outcome::Trashed, {}};
         return mover(folder);
     });
-    const Trash::Result result = co_await std::move(trashing);
     if (result.outcome == Trash::Outcome::NotSupported)
         throw TrashUnavailable(result.detail);
     if (result.outcome == Trash::Outcome::Failed)

@@ -62,8 +62,7 @@ Task<> PipelineSteps::render(Item item, ExportRequest request, Job job, CancelTo
 
     RenderResult result;
     try {
-        auto rendering = RenderEngine::render(input, progress, token, hooks);
-        result = co_await std::move(rendering);
+        result = co_await RenderEngine::render(input, progress, token, hooks);
     } catch (...) {
         job->setIsWaitingForRender(false);
         throw;

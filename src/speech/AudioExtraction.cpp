@@ -99,15 +99,13 @@ Task<> AudioExtraction::extract(QString ffmpeg, QString video, QString output, d
         }, Qt::QueuedConnection);
     });
     process->start();
-    auto starting = qCoro(*process).waitForStarted(-1);
-    const bool started = co_await std::move(starting);
+    const bool started = co_await qCoro(*process).waitForStarted(-1);
     if (!started) {
         token.throwIfCancelled();
         throw ProcessLaunchError(QStringLiteral("ffmpeg"), process->errorString());
     }
     if (process->state() != QProcess::NotRunning) {
-        auto finishing = qCoro(*process).waitForFinished(-1);
-        co_await std::move(finishing);
+        co_await qCoro(*process).waitForFinished(-1);
     }
     cancellation.reset();
     token.throwIfCancelled();

@@ -2,6 +2,7 @@
 
 #include "model/HashSupport.h"
 #include "common/RecordJson.h"
+#include "platform/OwnFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -43,6 +44,9 @@ std::optional<SpeakerMap> SpeakerMap::load(const QString &folder)
 void SpeakerMap::save(const QString &folder) const
 {
     const QByteArray bytes = RecordJson::encode(toJson());
+    if (OwnFiles::isSymbolicLink(filePath(folder)))
+        throw SpeakerMapError(QStringLiteral("无法保存说话人信息"), QStringLiteral("speakers_write"),
+                              QStringLiteral("refusing to write through a symbolic link"));
     QSaveFile file(filePath(folder));
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw SpeakerMapError(QStringLiteral("无法保存说话人信息"), QStringLiteral("speakers_write"), file.errorString());

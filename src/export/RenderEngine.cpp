@@ -262,6 +262,8 @@ Task<RenderResult> runRender(std::shared_ptr<const RenderInput> shared, Progress
         environment.insert(QStringLiteral("FONTCONFIG_FILE"), fontConfig);
     }
 
+    if (hooks.onQueued)
+        hooks.onQueued();
     std::optional<AsyncSemaphore::Permit> permit;
     if (hooks.gate) {
         auto acquiring = hooks.gate->acquire(token);

@@ -2,7 +2,6 @@
 
 #include "model/HashSupport.h"
 #include "common/RecordJson.h"
-#include "platform/OwnFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,6 +11,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <sys/stat.h>
 #include <cmath>
 
 namespace pelko {
@@ -44,7 +44,9 @@ std::optional<SpeakerMap> SpeakerMap::load(const QString &folder)
 void SpeakerMap::save(const QString &folder) const
 {
     const QByteArray bytes = RecordJson::encode(toJson());
-    if (OwnFiles::isSymbolicLink(filePath(folder)))
+    // Never through a link out of the film folder: QSaveFile would write the link's target.
+    struct stat info {};
+    if (::lstat(QFile::encodeName(filePath(folder)).constData(), &info) == 0 && S_ISLNK(info.st_mode))
         throw SpeakerMapError(QStringLiteral("无法保存说话人信息"), QStringLiteral("speakers_write"),
                               QStringLiteral("refusing to write through a symbolic link"));
     QSaveFile file(filePath(folder));

@@ -9,8 +9,7 @@
 #include "platform/ProcessGroup.h"
 #include "process/ExternalTool.h"
 #include "process/ProcessEnvironment.h"
-#include "shell/SettingsEnumerations.h"
-#include "shell/StoredChoices.h"
+#include "online/DownloadChoices.h"
 
 #include <QMap>
 #include <QString>

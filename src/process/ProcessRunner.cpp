@@ -1,7 +1,7 @@
 #include "process/ProcessRunner.h"
 
 #include "async/Sleep.h"
-#include "process/ResumeLater.h"
+#include "async/Latch.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -74,7 +74,7 @@ struct RunState {
     bool exited = false;
     bool launchFailed = false;
     QString launchError;
-    std::shared_ptr<detail::Latch> finished = std::make_shared<detail::Latch>();
+    Latch finished;
 
     bool isCancelled()
     {
@@ -86,7 +86,7 @@ struct RunState {
     void completeIfDone()
     {
         if (exited && ((output.ended && errors.ended) || isCancelled()))
-            finished->open();
+            finished.open();
     }
     void watch(OutputPipe &pipe, ProcessStream stream)
     {
@@ -155,7 +155,7 @@ void ProcessRunner::terminateProcessIfRunning(const ProcessGroupHandle &group, s
 Task<ProcessResult> ProcessRunner::run(QString executable, ProcessOptions options, CancelToken token)
 {
     token.throwIfCancelled();
-    const QString command = QFileInfo(executable).fileName();
+    const QString command = options.commandName.value_or(QFileInfo(executable).fileName());
 
     auto state = std::make_shared<RunState>();
     state->grace = options.terminationGrace;
@@ -182,8 +182,6 @@ Task<ProcessResult> ProcessRunner::run(QString executable, ProcessOptions option
     });
 
     RunState *raw = state.get();
-    raw->watch(raw->output, ProcessStream::StandardOutput);
-    raw->watch(raw->errors, ProcessStream::StandardError);
     auto onLaunch = std::move(options.onLaunch);
     QObject::connect(process, &QProcess::started, process, [raw, onLaunch] {
         auto group = std::make_shared<ProcessGroup>(static_cast<pid_t>(raw->process->processId()));
@@ -198,17 +196,20 @@ Task<ProcessResult> ProcessRunner::run(QString executable, ProcessOptions option
             stopGroup(raw->process.get(), group, raw->grace);
         if (onLaunch)
             onLaunch(group);
+        // Lines only after the launch was announced; the pipes hold what comes before.
+        raw->watch(raw->output, ProcessStream::StandardOutput);
+        raw->watch(raw->errors, ProcessStream::StandardError);
     });
     QObject::connect(process, &QProcess::finished, process, [raw] {
         raw->exited = true;
         raw->completeIfDone();
     });
     QObject::connect(process, &QProcess::errorOccurred, process, [raw](QProcess::ProcessError error) {
-        if (error != QProcess::FailedToStart || raw->finished->opened)
+        if (error != QProcess::FailedToStart || raw->finished.isOpen())
             return;
         raw->launchFailed = true;
         raw->launchError = raw->process->errorString();
-        raw->finished->open();
+        raw->finished.open();
     });
 
     CancelRegistration registration = token.onCancel([state] {
@@ -229,8 +230,7 @@ Task<ProcessResult> ProcessRunner::run(QString executable, ProcessOptions option
     // started have closed them.
     state->output.closeWritingEnd();
     state->errors.closeWritingEnd();
-    detail::LatchAwaiter latch{state->finished}; // named: g++ 12 destroys brace-made co_await temporaries twice
-    co_await latch;
+    co_await state->finished;
     registration.reset();
 
     ProcessGroupHandle group;

@@ -1,6 +1,7 @@
 #include "AppMenuCommands.h"
 #include "platform/KeychainStore.h"
 #include "shell/AppEnvironment.h"
+#include "shell/AppLaunch.h"
 #include "shell/AppNavigation.h"
 #include "settings/AppSettings.h"
 #include "shell/AppUpdater.h"
@@ -53,6 +54,7 @@ int main(int argc, char *argv[])
     QObject::connect(&instance, &pelko::SingleInstance::urlsReceived, &app, deliver);
 
     pelko::SecretServiceKeychain keychain;
+    pelko::AppLaunch::initialise(pelko::UserDefaults::standard());
     pelko::AppEnvironment environment(pelko::UserDefaults::standard(), keychain);
     pelko::InterfaceLanguage::install(app, environment.settings().launchLanguage());
     pelko::AppMenuCommands commands(environment.navigation(), environment.updater());
@@ -65,6 +67,8 @@ int main(int argc, char *argv[])
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     engine.load(QUrl(QStringLiteral("qrc:/Pelko/Ui/Main.qml")));
+    // The library window's launch task; it runs on by itself while the window is open.
+    pelko::AppLaunch::prepareTools(environment.tools());
     deliver(launchURLs);
     return app.exec();
 }

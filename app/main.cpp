@@ -1,4 +1,5 @@
 #include "AppMenuCommands.h"
+#include "platform/DesktopEntry.h"
 #include "platform/KeychainStore.h"
 #include "shell/AppEnvironment.h"
 #include "shell/AppLaunch.h"
@@ -10,6 +11,7 @@
 #include "shell/URLScheme.h"
 #include "settings/UserDefaults.h"
 
+#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -29,6 +31,12 @@ void deliver(const QStringList &urls)
         const std::optional<pelko::URLScheme::Request> request = pelko::URLScheme::parse(url);
         std::fprintf(stderr, "pelko: received %s (%s)\n", qPrintable(url), request ? "accepted" : "ignored");
     }
+}
+
+QByteArray readResource(const char *path)
+{
+    QFile file(QString::fromLatin1(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -52,6 +60,11 @@ int main(int argc, char *argv[])
     if (!instance.listen())
         std::fprintf(stderr, "pelko: cannot claim the single-instance socket\n");
     QObject::connect(&instance, &pelko::SingleInstance::urlsReceived, &app, deliver);
+
+    // A build started where it was built names itself to the desktop, so that pelko: links reach it.
+    if (!pelko::DesktopEntry::isInstalled())
+        pelko::DesktopEntry::registerBuild(QCoreApplication::applicationFilePath(), readResource(":/desktop/pelko.desktop"),
+                                           readResource(":/desktop/pelko.svg"));
 
     pelko::SecretServiceKeychain keychain;
     pelko::AppLaunch::initialise(pelko::UserDefaults::standard());

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <new>
 
 namespace pelko::LLMNetwork {
 
@@ -66,7 +67,15 @@ Task<QByteArray> send(QNetworkAccessManager *session, QNetworkRequest request, b
     reply->setReadBufferSize(1024 * 1024);
     auto read = std::make_shared<BoundedRead>();
     const qint64 limit = limits.maximumBytes;
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, read, limit] { read->take(reply, limit); });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, read, limit] {
+        try {
+            read->take(reply, limit);
+        } catch (const std::bad_alloc &) { // nothing escapes the reply's signal
+            read->tooLarge = true;
+            read->data.clear();
+            QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+        }
+    });
     auto *deadline = new QTimer(reply);
     deadline->setSingleShot(true);
     QObject::connect(deadline, &QTimer::timeout, reply, [reply, read] {

@@ -1,6 +1,6 @@
 #include "platform/OwnFiles.h"
 
-#include "platform/FileSystemError.h"
+#include "common/FileSystemError.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "library/LibraryError.h"
 #include "library/LibraryFiles.h"
 #include "model/SpeakerMap.h"
-#include "platform/FileSystemError.h"
+#include "common/FileSystemError.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstring>
+#include <exception>
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
@@ -72,6 +73,7 @@ struct RunState {
     bool cancelled = false;
 
     bool exited = false;
+    std::exception_ptr readFailure;
     bool launchFailed = false;
     QString launchError;
     Latch finished;
@@ -92,21 +94,28 @@ struct RunState {
     {
         pipe.notifier = std::make_unique<QSocketNotifier>(pipe.fds[0], QSocketNotifier::Read);
         QObject::connect(pipe.notifier.get(), &QSocketNotifier::activated, pipe.notifier.get(), [this, &pipe, stream] {
-            char buffer[65536];
-            for (;;) {
-                const ssize_t n = ::read(pipe.fds[0], buffer, sizeof buffer);
-                if (n > 0) {
-                    collector->receive(QByteArray(buffer, n), stream);
-                    continue;
+            // Nothing escapes the notifier's signal: a failing line handler or an allocation
+            // failure stops the reading, and the run throws it once the program has ended.
+            try {
+                char buffer[65536];
+                for (;;) {
+                    const ssize_t n = ::read(pipe.fds[0], buffer, sizeof buffer);
+                    if (n > 0) {
+                        collector->receive(QByteArray(buffer, n), stream);
+                        continue;
+                    }
+                    if (n < 0 && errno == EINTR)
+                        continue;
+                    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                        return;
+                    break; // the end, or a reading error that no retry mends
                 }
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-                    return;
-                pipe.closeReadingEnd(true); // the end, or a reading error that no retry mends
-                completeIfDone();
-                return;
+            } catch (...) {
+                if (!readFailure)
+                    readFailure = std::current_exception();
             }
+            pipe.closeReadingEnd(true);
+            completeIfDone();
         });
     }
 };
@@ -254,6 +263,8 @@ Task<ProcessResult> ProcessRunner::run(QString executable, ProcessOptions option
     }
     if (group)
         group->markEnded();
+    if (state->readFailure)
+        std::rethrow_exception(state->readFailure);
     if (crashed || exitCode != 0)
         throw ProcessError(command, exitCode, state->collector->errorTail(), crashed);
     ProcessResult result;

@@ -119,6 +119,16 @@ TEST(ProcessRunner, CompletesOnlyWhenWhatTheProgramStartedHasClosedItsOutput)
     EXPECT_EQ(lines.of(ProcessStream::StandardOutput), (QStringList{"early", "late"}));
 }
 
+TEST(ProcessRunner, AFailingLineHandlerEndsTheRunWithItsErrorAndLeavesNoProcess)
+{
+    ProcessOptions options;
+    pid_t group = 0;
+    options.onLaunch = [&](const ProcessGroupHandle &handle) { group = handle->leader(); };
+    options.onLine = [](ProcessStream, const QString &) { throw std::bad_alloc(); };
+    EXPECT_THROW(runShell(QStringLiteral("while :; do echo line; done"), options), std::bad_alloc);
+    EXPECT_TRUE(groupGone(group));
+}
+
 TEST(ProcessRunner, FailureCarriesTheLastTwentyErrorLines)
 {
     try {

@@ -100,8 +100,9 @@ QByteArray entryFor(const QByteArray &entryTemplate, const QString &executable, 
 
 bool isInstalled()
 {
+    const QString own = QDir::cleanPath(dataHome());
     for (const QString &folder : systemDataFolders()) {
-        if (QFileInfo::exists(folder + QStringLiteral("/applications/") + QLatin1String(fileName)))
+        if (QDir::cleanPath(folder) != own && QFileInfo::exists(folder + QStringLiteral("/applications/") + QLatin1String(fileName)))
             return true;
     }
     return false;

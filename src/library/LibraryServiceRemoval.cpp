@@ -46,9 +46,13 @@ Task<> LibraryService::deletePermanently(MediaItem::Ptr item)
             LibraryFiles::removeAll(info.absolutePath() + QLatin1Char('/') + left);
         const QString hidden = info.absolutePath() + QLatin1Char('/') + prefix +
                                QUuid::createUuid().toString(QUuid::WithoutBraces);
-        if (LibraryFiles::exists(folder) && LibraryFiles::moveWithoutReplacing(folder, hidden))
-            return LibraryFiles::removeAll(hidden);
-        return LibraryFiles::removeAll(folder);
+        if (!LibraryFiles::exists(folder) || !LibraryFiles::moveWithoutReplacing(folder, hidden))
+            return LibraryFiles::removeAll(folder);
+        if (LibraryFiles::removeAll(hidden))
+            return true;
+        // What could not be removed stays the film, listed as it is, not a hidden remainder.
+        LibraryFiles::moveWithoutReplacing(hidden, folder);
+        return false;
     });
     const bool removed = co_await std::move(removing);
     if (!removed)

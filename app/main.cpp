@@ -1,4 +1,5 @@
 #include "AppMenuCommands.h"
+#include "LibraryWindowModel.h"
 #include "platform/KeychainStore.h"
 #include "shell/AppEnvironment.h"
 #include "shell/AppNavigation.h"
@@ -21,10 +22,17 @@
 namespace {
 
 // Requests that reach the running instance, from its own launch or handed over by a later one.
-// The library window takes them once it exists; until then they are reported on stderr.
-void deliver(const QStringList &urls)
+// The library window answers them; before it exists they are only reported on stderr.
+void deliver(QQmlApplicationEngine &engine, const QStringList &urls)
 {
+    pelko::LibraryWindowModel *window = nullptr;
+    if (!engine.rootObjects().isEmpty())
+        window = engine.rootObjects().first()->findChild<pelko::LibraryWindowModel *>();
     for (const QString &url : urls) {
+        if (window) {
+            window->openSchemeURL(url);
+            continue;
+        }
         const std::optional<pelko::URLScheme::Request> request = pelko::URLScheme::parse(url);
         std::fprintf(stderr, "pelko: received %s (%s)\n", qPrintable(url), request ? "accepted" : "ignored");
     }
@@ -50,8 +58,7 @@ int main(int argc, char *argv[])
         return 0;
     if (!instance.listen())
         std::fprintf(stderr, "pelko: cannot claim the single-instance socket\n");
-    QObject::connect(&instance, &pelko::SingleInstance::urlsReceived, &app, deliver);
-
+    
     pelko::SecretServiceKeychain keychain;
     pelko::AppEnvironment environment(pelko::UserDefaults::standard(), keychain);
     pelko::InterfaceLanguage::install(app, environment.settings().launchLanguage());
@@ -65,6 +72,8 @@ int main(int argc, char *argv[])
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     engine.load(QUrl(QStringLiteral("qrc:/Pelko/Ui/Main.qml")));
-    deliver(launchURLs);
+    QObject::connect(&instance, &pelko::SingleInstance::urlsReceived, &app,
+                     [&engine](const QStringList &urls) { deliver(engine, urls); });
+    deliver(engine, launchURLs);
     return app.exec();
 }

@@ -90,10 +90,5 @@ ApplicationWindow {
         }
     }
 
-    Label {
-        anchors.centerIn: parent
-        text: qsTr("资料库")
-        color: Darkroom.textSecondary
-        font.pixelSize: 18
-    }
+    LibraryWindowRoot { anchors.fill: parent; settings: window.settings; navigation: window.navigation; library: window.library; pipeline: window.pipeline; tools: window.tools; models: window.models }
 }

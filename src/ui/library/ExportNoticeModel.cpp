@@ -37,6 +37,11 @@ QString ExportNoticeModel::revealTitle() const
     return QCoreApplication::translate("App", "在文件管理器中显示");
 }
 
+int ExportNoticeModel::animationDuration() const
+{
+    return qEnvironmentVariableIsSet("PELKO_REDUCE_MOTION") ? 0 : 200;
+}
+
 QStringList ExportNoticeModel::feedbackLines() const
 {
     return m_notice ? exportNoticeFeedbackLines(*m_notice) : QStringList();

@@ -28,6 +28,8 @@ class ExportNoticeModel : public QObject {
     Q_PROPERTY(bool showsReveal READ showsReveal NOTIFY noticeChanged)
     Q_PROPERTY(QString closeTitle READ closeTitle CONSTANT)
     Q_PROPERTY(QString revealTitle READ revealTitle CONSTANT)
+    // 200 ms, or 0 when the system asks for reduced motion (PELKO_REDUCE_MOTION).
+    Q_PROPERTY(int animationDuration READ animationDuration CONSTANT)
     Q_PROPERTY(bool feedbackOpen READ feedbackOpen WRITE setFeedbackOpen NOTIFY feedbackOpenChanged)
 
 public:
@@ -49,6 +51,7 @@ public:
     QString closeTitle() const;
     QString revealTitle() const;
     bool feedbackOpen() const { return m_feedbackOpen; }
+    int animationDuration() const;
     QStringList feedbackLines() const;
 
     // Opens and closes the card's feedback form; while it is open the card stays.

@@ -7,8 +7,8 @@
 #include "pipeline/PipelineJob.h"
 #include "process/ToolManager.h"
 #include "shell/AppNavigation.h"
-#include "shell/AppSettings.h"
-#include "shell/UsageEvents.h"
+#include "settings/AppSettings.h"
+#include "settings/UsageEvents.h"
 #include "speech/SpeechModelStore.h"
 
 #include <QPointer>
@@ -61,7 +61,7 @@ void ImportSheetModel::pendingChanged()
 
 void ImportSheetModel::setLinkMode(bool link)
 {
-    const auto mode = link ? StoredChoices::VideoImportMode::link : StoredChoices::VideoImportMode::copy;
+    const auto mode = link ? VideoImportMode::Link : VideoImportMode::Copy;
     if (m_mode == mode)
         return;
     m_mode = mode;
@@ -94,7 +94,7 @@ void ImportSheetModel::confirm()
     const QString spoken = m_settings.whisperLanguage();
     const LLMProviderID provider = m_settings.activeTranslationProvider().value_or(m_settings.translationProvider());
     const QList<QUrl> urls = m_urls;
-    const VideoImportMode mode = linkMode() ? VideoImportMode::Link : VideoImportMode::Copy;
+    const VideoImportMode mode = m_mode;
     QPointer<PipelineCoordinator> pipeline(&m_pipeline);
     QPointer<ImportSheetModel> self(this);
     [](VideoImporter &importer, QList<QUrl> urls, VideoImportMode mode, auto onFilm,

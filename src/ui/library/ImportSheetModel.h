@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ImportSheetState.h"
-#include "shell/StoredChoices.h"
+#include "library/LibraryTypes.h"
 
 #include <QObject>
 #include <QUrl>
@@ -43,7 +43,7 @@ public:
 
     bool visible() const { return !m_urls.isEmpty(); }
     const QList<QUrl> &urls() const { return m_urls; }
-    bool linkMode() const { return m_mode == StoredChoices::VideoImportMode::link; }
+    bool linkMode() const { return m_mode == VideoImportMode::Link; }
     void setLinkMode(bool link);
     QString title() const { return m_texts.title; }
     QString summary() const { return m_texts.summary; }
@@ -82,7 +82,7 @@ private:
     VideoImporter &m_importer;
     QList<QUrl> m_urls;
     ImportSheetTexts m_texts;
-    StoredChoices::VideoImportMode m_mode = StoredChoices::VideoImportMode::copy;
+    VideoImportMode m_mode = VideoImportMode::Copy;
 };
 
 } // namespace pelko

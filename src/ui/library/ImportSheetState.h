@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/SettingsEnumerations.h"
+#include "model/SubtitleChoices.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/MediaItem.h"
-#include "shell/SettingsEnumerations.h"
+#include "model/SubtitleChoices.h"
 #include "translation/LLMProviderID.h"
 
 #include <memory>

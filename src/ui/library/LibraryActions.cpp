@@ -7,7 +7,7 @@
 #include "pipeline/PipelineCoordinator.h"
 #include "platform/FileIdentity.h"
 #include "platform/FileReveal.h"
-#include "shell/AppSettings.h"
+#include "settings/AppSettings.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "LibraryActions.h"
 #include "library/LibraryService.h"
-#include "shell/AppSettings.h"
+#include "settings/AppSettings.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

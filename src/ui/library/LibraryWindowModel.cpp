@@ -12,9 +12,9 @@
 #include "pipeline/PipelineCoordinator.h"
 #include "process/ToolManager.h"
 #include "shell/AppNavigation.h"
-#include "shell/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "shell/URLScheme.h"
-#include "shell/UsageEvents.h"
+#include "settings/UsageEvents.h"
 #include "speech/SpeechModelStore.h"
 
 #include <QCoreApplication>
@@ -112,6 +112,16 @@ QString LibraryWindowModel::pageTitle() const
         return QCoreApplication::translate("App", "设置");
     const LibraryScope scope = item.scope().value_or(LibraryScope::all());
     return scope.source ? MediaSources::displayName(*scope.source) : QCoreApplication::translate("App", "全部影片");
+}
+
+QString LibraryWindowModel::onboardingTitle() const
+{
+    return QCoreApplication::translate("App", "欢迎使用 Pelko");
+}
+
+QString LibraryWindowModel::onboardingHint() const
+{
+    return QCoreApplication::translate("App", "新建一个资料库，或者打开已有的资料库，就可以开始了。");
 }
 
 void LibraryWindowModel::resetScopeAfterLibrarySwitch()

@@ -49,6 +49,9 @@ class LibraryWindowModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString pageKind READ pageKind NOTIFY pageChanged)
     Q_PROPERTY(QString pageKey READ pageKey NOTIFY pageChanged)
     Q_PROPERTY(QString pageTitle READ pageTitle NOTIFY pageChanged)
+    // The stand-in for the first-run flow until it joins: a title and a hint.
+    Q_PROPERTY(QString onboardingTitle READ onboardingTitle CONSTANT)
+    Q_PROPERTY(QString onboardingHint READ onboardingHint CONSTANT)
     Q_PROPERTY(pelko::SidebarModel *sidebar READ sidebar NOTIFY readyChanged)
     Q_PROPERTY(pelko::LibrarySwitcherModel *switcher READ switcher NOTIFY readyChanged)
     Q_PROPERTY(pelko::ImportSheetModel *importSheet READ importSheet NOTIFY readyChanged)
@@ -67,6 +70,8 @@ public:
     QString pageKind() const;
     QString pageKey() const;
     QString pageTitle() const;
+    QString onboardingTitle() const;
+    QString onboardingHint() const;
     SidebarModel *sidebar() const { return m_sidebar; }
     LibrarySwitcherModel *switcher() const { return m_switcher; }
     ImportSheetModel *importSheet() const { return m_importSheet; }

@@ -53,6 +53,7 @@ QVariantMap QuickPrompter::current() const
         {"startFolder", r.startFolder.isEmpty() ? QUrl() : QUrl::fromLocalFile(r.startFolder)},
         {"proposedName", r.proposedName},
         {"nameFilters", r.nameFilters},
+        {"feedbackTitle", QCoreApplication::translate("Feedback", "反馈…")},
     };
 }
 

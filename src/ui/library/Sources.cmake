@@ -1,6 +1,17 @@
 # The library window: root, sidebar, library switcher, import sheet and export notices.
 list(APPEND PELKO_UI_QML_FILES
-  library/LibraryWindowRoot.qml)
+  library/LibraryWindowRoot.qml
+  library/Sidebar.qml
+  library/SidebarRow.qml
+  library/FeedbackCard.qml
+  library/ActivityFooter.qml
+  library/LibrarySwitcher.qml
+  library/LibraryIcon.qml
+  library/LibraryButton.qml
+  library/ExportNoticeCard.qml
+  library/ImportVideosSheet.qml
+  library/ImportChoiceTile.qml
+  library/LibraryPrompts.qml)
 list(APPEND PELKO_UI_SOURCES
   library/SidebarState.h library/SidebarState.cpp
   library/SidebarModel.h library/SidebarModel.cpp
@@ -15,4 +26,5 @@ list(APPEND PELKO_UI_SOURCES
   library/LibraryPrompter.h
   library/QuickPrompter.h library/QuickPrompter.cpp
   library/LibraryActions.h library/LibraryActions.cpp
+  library/LibraryIcons.h library/LibraryIcons.cpp
   library/LibraryWindowModel.h library/LibraryWindowModel.cpp)

@@ -7,7 +7,7 @@
 #include "pipeline/PipelineJob.h"
 #include "pipeline/StandInServices.h"
 #include "shell/AppNavigation.h"
-#include "shell/SettingsFixture.h"
+#include "settings/SettingsFixture.h"
 #include "support/MediaFixtures.h"
 
 #include <QSignalSpy>
@@ -169,12 +169,12 @@ TEST_F(ImportSheetRun, ImportsTwoFilesByCopyThenByLinkAndRemembersTheMode)
     navigation.requestImport(urls);
     sheet.setLinkMode(true);
     sheet.cancel();
-    EXPECT_EQ(settings->importMode(), StoredChoices::VideoImportMode::copy);
+    EXPECT_EQ(settings->importMode(), VideoImportMode::Copy);
     navigation.requestImport(urls);
     EXPECT_FALSE(sheet.linkMode());
     sheet.setLinkMode(true);
     EXPECT_EQ(confirmAndWait(), 2);
-    EXPECT_EQ(settings->importMode(), StoredChoices::VideoImportMode::link);
+    EXPECT_EQ(settings->importMode(), VideoImportMode::Link);
     EXPECT_EQ(library.service->items().size(), 4);
     EXPECT_TRUE(library.service->items().first()->isLinked());
     navigation.requestImport(urls);

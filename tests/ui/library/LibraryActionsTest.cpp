@@ -2,7 +2,7 @@
 #include "library/LibraryActions.h"
 #include "library/LibraryTestSupport.h"
 #include "pipeline/StandInServices.h"
-#include "shell/SettingsFixture.h"
+#include "settings/SettingsFixture.h"
 #include "support/MediaFixtures.h"
 
 #include <QStandardPaths>

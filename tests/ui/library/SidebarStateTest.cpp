@@ -1,3 +1,4 @@
+#include "library/LibraryIcons.h"
 #include "library/SidebarState.h"
 
 #include <QUrl>
@@ -119,4 +120,14 @@ TEST(ActivityFooter, UnfinishedCountIgnoresFinishedJobs)
     EXPECT_EQ(unfinishedJobCount({job(S::queued), job(S::running), job(S::waitingForSetup), job(S::failed),
                                   job(S::completed), job(S::cancelled)}),
               3);
+}
+
+TEST(SidebarEntries, EveryIconHasADrawing)
+{
+    QList<MediaSource> all = MediaSources::all();
+    for (const SidebarEntry &entry : sidebarEntries(std::nullopt, 1, all)) {
+        if (entry.kind == SidebarEntry::Kind::row)
+            EXPECT_FALSE(LibraryIcons::path(entry.icon).isEmpty()) << entry.icon.toStdString();
+    }
+    EXPECT_TRUE(LibraryIcons::path("no such icon").isEmpty());
 }

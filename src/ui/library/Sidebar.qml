@@ -1,0 +1,113 @@
+import QtQuick
+import QtQuick.Controls
+import Pelko.Ui
+
+// The left column of the library window: switcher, list of pages, feedback card and footer.
+Rectangle {
+    id: sidebar
+    required property SidebarModel model
+    required property LibrarySwitcherModel switcher
+    objectName: "sidebar"
+    width: 220
+    color: Darkroom.panel
+
+    Column {
+        id: top
+        anchors.top: parent.top
+        anchors.topMargin: 12
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.leftMargin: 10
+        anchors.rightMargin: 10
+        LibrarySwitcher {
+            width: parent.width
+            model: sidebar.switcher
+        }
+    }
+
+    Flickable {
+        id: list
+        anchors.top: top.bottom
+        anchors.topMargin: 12
+        anchors.bottom: feedback.top
+        anchors.bottomMargin: 12
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.leftMargin: 10
+        anchors.rightMargin: 10
+        clip: true
+        contentHeight: entries.implicitHeight
+        boundsBehavior: Flickable.StopAtBounds
+        Column {
+            id: entries
+            width: list.width
+            spacing: 1
+            Repeater {
+                model: sidebar.model.entries
+                delegate: Loader {
+                    required property var modelData
+                    required property int index
+                    width: entries.width
+                    sourceComponent: modelData.kind === "heading" ? headingComponent : rowComponent
+                    Component {
+                        id: headingComponent
+                        Item {
+                            implicitHeight: label.implicitHeight + 4 + (modelData.firstHeading ? 0 : 16)
+                            Label {
+                                id: label
+                                anchors.left: parent.left
+                                anchors.leftMargin: 8
+                                anchors.bottom: parent.bottom
+                                anchors.bottomMargin: 4
+                                text: modelData.title
+                                font.pixelSize: 11
+                                font.weight: Font.DemiBold
+                                color: Darkroom.textFaint
+                            }
+                        }
+                    }
+                    Component {
+                        id: rowComponent
+                        SidebarRow {
+                            objectName: "sidebarRow" + index
+                            title: modelData.title
+                            icon: modelData.icon
+                            countText: modelData.countText
+                            selected: modelData.selected
+                            onClicked: sidebar.model.select(index)
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    FeedbackCard {
+        id: feedback
+        anchors.bottom: footer.top
+        anchors.bottomMargin: 10
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.leftMargin: 10
+        anchors.rightMargin: 10
+        title: sidebar.model.feedbackTitle
+        caption: sidebar.model.feedbackCaption
+        onClicked: sidebar.model.feedbackRequested()
+    }
+
+    ActivityFooter {
+        id: footer
+        anchors.bottom: parent.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        model: sidebar.model
+    }
+
+    Rectangle {
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        width: 1
+        color: Darkroom.hairline
+    }
+}

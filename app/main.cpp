@@ -1,5 +1,7 @@
 #include "AppMenuCommands.h"
 #include "LibraryWindowModel.h"
+#include "SchemeRequestHandler.h"
+#include "WindowRouter.h"
 #include "platform/KeychainStore.h"
 #include "shell/AppEnvironment.h"
 #include "shell/AppNavigation.h"
@@ -19,27 +21,6 @@
 
 #include <cstdio>
 
-namespace {
-
-// Requests that reach the running instance, from its own launch or handed over by a later one.
-// The library window answers them; before it exists they are only reported on stderr.
-void deliver(QQmlApplicationEngine &engine, const QStringList &urls)
-{
-    pelko::LibraryWindowModel *window = nullptr;
-    if (!engine.rootObjects().isEmpty())
-        window = engine.rootObjects().first()->findChild<pelko::LibraryWindowModel *>();
-    for (const QString &url : urls) {
-        if (window) {
-            window->openSchemeURL(url);
-            continue;
-        }
-        const std::optional<pelko::URLScheme::Request> request = pelko::URLScheme::parse(url);
-        std::fprintf(stderr, "pelko: received %s (%s)\n", qPrintable(url), request ? "accepted" : "ignored");
-    }
-}
-
-} // namespace
-
 int main(int argc, char *argv[])
 {
     // The built-in browser's engine must start before the application object.
@@ -58,22 +39,35 @@ int main(int argc, char *argv[])
         return 0;
     if (!instance.listen())
         std::fprintf(stderr, "pelko: cannot claim the single-instance socket\n");
-    
+
     pelko::SecretServiceKeychain keychain;
     pelko::AppEnvironment environment(pelko::UserDefaults::standard(), keychain);
     pelko::InterfaceLanguage::install(app, environment.settings().launchLanguage());
-    pelko::AppMenuCommands commands(environment.navigation(), environment.updater());
 
+    // Every window opens through the router, which hands each the shared objects it declares.
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
-    QVariantMap objects = environment.viewObjects();
-    objects.insert(QStringLiteral("commands"), QVariant::fromValue<QObject *>(&commands));
-    engine.setInitialProperties(objects);
-    QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
-                     [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
-    engine.load(QUrl(QStringLiteral("qrc:/Pelko/Ui/Main.qml")));
-    QObject::connect(&instance, &pelko::SingleInstance::urlsReceived, &app,
-                     [&engine](const QStringList &urls) { deliver(engine, urls); });
-    deliver(engine, launchURLs);
-    return app.exec();
+    pelko::WindowRouter router(engine);
+    for (const pelko::WindowScene &scene : pelko::WindowRouter::standardScenes())
+        router.addScene(scene);
+    pelko::AppMenuCommands commands(environment.navigation(), environment.updater(), router);
+    const QVariantMap objects = environment.viewObjects();
+    for (auto it = objects.begin(); it != objects.end(); ++it)
+        router.setSharedObject(it.key(), it.value().value<QObject *>());
+    router.setSharedObject(QStringLiteral("commands"), &commands);
+    if (!router.openMain())
+        return 1;
+
+    pelko::SchemeRequestHandler schemeRequests(environment.library(), router);
+    if (QQuickWindow *main = router.window(QStringLiteral("main"))) {
+        if (auto *libraryWindow = main->findChild<pelko::LibraryWindowModel *>())
+            schemeRequests.setLinkImporter(libraryWindow->linkImporter());
+    }
+    QObject::connect(&instance, &pelko::SingleInstance::urlsReceived, &schemeRequests,
+                     &pelko::SchemeRequestHandler::deliver);
+    schemeRequests.deliver(launchURLs);
+    const int status = app.exec();
+    // The windows' bindings read the services and the commands: they go first.
+    router.destroyAll();
+    return status;
 }

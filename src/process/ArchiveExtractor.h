@@ -2,7 +2,17 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <limits>
+
 namespace pelko {
+
+// Caps on what one archive may unpack to; an archive over either is refused before anything is
+// written, and a body longer than its header announced stops the extraction.
+struct ArchiveLimits {
+    std::int64_t maximumEntries = std::numeric_limits<std::int64_t>::max();
+    std::int64_t maximumBytes = std::numeric_limits<std::int64_t>::max();
+};
 
 // Unpacks a tar or zip archive (any compression libarchive reads) into a folder. The whole
 // archive is refused before anything is written when an entry is absolute, climbs with "..",
@@ -10,7 +20,7 @@ namespace pelko {
 // secure flags. Throws ToolInstallError ("压缩包不安全：…" or "无法解压 …").
 class ArchiveExtractor {
 public:
-    static void extract(const QString &archive, const QString &destination);
+    static void extract(const QString &archive, const QString &destination, ArchiveLimits limits = {});
 };
 
 } // namespace pelko

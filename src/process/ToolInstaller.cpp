@@ -1,15 +1,16 @@
 #include "process/ToolInstaller.h"
 
+#include "common/FileSystemError.h"
+#include "common/Sha256Hex.h"
+#include "common/TextFormat.h"
 #include "platform/AppDirectories.h"
-#include "platform/FileSystemError.h"
 #include "process/ArchiveExtractor.h"
 #include "process/DownloadErrors.h"
 #include "process/FileDownloader.h"
 #include "process/ProcessRunner.h"
-#include "process/ResumeLater.h"
+#include "async/Latch.h"
 #include "process/ToolErrors.h"
 #include "process/UncachedNetwork.h"
-#include "common/TextFormat.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -217,16 +218,6 @@ QString ToolInstaller::checksumFor(const QByteArray &checksumList, const QString
     return {};
 }
 
-QString ToolInstaller::sha256OfFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(&file);
-    return QString::fromLatin1(hash.result().toHex());
-}
-
 Task<QString> ToolInstaller::latestReleaseVersion(QString repository, QString name, CancelToken token) const
 {
     token.throwIfCancelled();
@@ -234,14 +225,13 @@ Task<QString> ToolInstaller::latestReleaseVersion(QString repository, QString na
     QNetworkRequest request = uncachedRequest(address);
     request.setTransferTimeout(60000);
     std::unique_ptr<QNetworkReply> reply(uncachedNetworkAccess().head(request));
-    auto finished = std::make_shared<detail::Latch>();
-    QObject::connect(reply.get(), &QNetworkReply::finished, reply.get(), [finished] { finished->open(); });
+    Latch finished;
+    QObject::connect(reply.get(), &QNetworkReply::finished, reply.get(), [finished] { finished.open(); });
     QNetworkReply *raw = reply.get();
     CancelRegistration registration = token.onCancel([raw] {
         QMetaObject::invokeMethod(raw, [raw] { raw->abort(); }, Qt::QueuedConnection);
     });
-    detail::LatchAwaiter latch{finished}; // named: g++ 12 destroys brace-made co_await temporaries twice
-    co_await latch;
+    co_await finished;
     registration.reset();
     token.throwIfCancelled();
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -324,7 +314,7 @@ Task<QString> install(const ToolInstaller &installer, ReleaseSpec spec, ToolProg
     const QString expected = co_await publishedChecksum(hosts, spec, tag, asset, work.path, token);
     if (expected.isEmpty())
         throw ToolInstallError(QStringLiteral("无法校验 %1：发布中没有它的 SHA-256 校验值，已停止安装").arg(spec.label));
-    if (ToolInstaller::sha256OfFile(downloaded) != expected)
+    if (sha256HexOfFile(downloaded) != expected)
         throw ToolInstallError(QStringLiteral("%1 校验失败：下载的文件与发布的 SHA-256 校验值不符，已停止安装").arg(spec.label));
 
     QStringList sources;

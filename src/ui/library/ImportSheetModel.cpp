@@ -8,7 +8,7 @@
 #include "process/ToolManager.h"
 #include "shell/AppNavigation.h"
 #include "settings/AppSettings.h"
-#include "settings/UsageEvents.h"
+#include "platform/UsageEvents.h"
 #include "speech/SpeechModelStore.h"
 
 #include <QPointer>

@@ -14,7 +14,7 @@
 #include "shell/AppNavigation.h"
 #include "settings/AppSettings.h"
 #include "shell/URLScheme.h"
-#include "settings/UsageEvents.h"
+#include "platform/UsageEvents.h"
 #include "speech/SpeechModelStore.h"
 
 #include <QCoreApplication>
@@ -147,26 +147,15 @@ void LibraryWindowModel::dropFiles(const QList<QUrl> &urls)
         m_navigation->requestImport(urls);
 }
 
-void LibraryWindowModel::openSchemeURL(const QString &url)
+URLScheme::LinkImporter LibraryWindowModel::linkImporter() const
 {
-    if (!m_library || !m_library->isOpen())
-        return;
-    const std::optional<URLScheme::Request> request = URLScheme::parse(url);
-    if (!request)
-        return;
-    QPointer<LibraryWindowModel> self(this);
-    [](QPointer<LibraryWindowModel> self, URLScheme::Request request) -> Task<> {
-        QPointer<VideoImporter> importer(self->m_importer);
-        const MediaItem::Ptr item = co_await URLScheme::handle(
-            request, *self->m_library, [importer](QUrl file) -> Task<MediaItem::Ptr> {
-                if (!importer || importer->isImporting(file))
-                    co_return MediaItem::Ptr();
-                const QList<MediaItem::Ptr> films = co_await importer->importVideoFiles({file}, VideoImportMode::Link);
-                co_return films.isEmpty() ? MediaItem::Ptr() : films.last();
-            });
-        if (self && item)
-            emit self->filmOpenRequested(item->id().toString(QUuid::WithoutBraces));
-    }(self, *request);
+    QPointer<VideoImporter> importer(m_importer);
+    return [importer](QUrl file) -> Task<MediaItem::Ptr> {
+        if (!importer || importer->isImporting(file))
+            co_return MediaItem::Ptr();
+        const QList<MediaItem::Ptr> films = co_await importer->importVideoFiles({file}, VideoImportMode::Link);
+        co_return films.isEmpty() ? MediaItem::Ptr() : films.last();
+    };
 }
 
 } // namespace pelko

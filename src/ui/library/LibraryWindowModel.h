@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/URLScheme.h"
+
 #include <QObject>
 #include <QQmlParserStatus>
 #include <QUrl>
@@ -25,8 +27,7 @@ class VideoImporter;
 
 // The library window's root: onboarding or the library, the page for the sidebar selection,
 // and the window's reactions (a library switch resets a source filter, a sign-in request
-// moves to the browser, the application becoming active rescans, URL-scheme requests open
-// films). Given the shared services by the window, it builds the models of its parts once
+// moves to the browser, the application becoming active rescans). Given the shared services by the window, it builds the models of its parts once
 // they are all set. Main thread.
 class LibraryWindowModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
@@ -82,15 +83,14 @@ public:
 
     // Files dropped on the window: the media files among them go to the import sheet.
     Q_INVOKABLE void dropFiles(const QList<QUrl> &urls);
-    // A pelko: URL handed to the program; ignored while no library is open.
-    Q_INVOKABLE void openSchemeURL(const QString &url);
+    // The import of a file named by a pelko: link: by link, reported in the import alert, and
+    // not a second time while the same file is being imported.
+    URLScheme::LinkImporter linkImporter() const;
 
 signals:
     void readyChanged();
     void showsLibraryChanged();
     void pageChanged();
-    // A film should open in its player window.
-    void filmOpenRequested(const QString &filmID);
     // The built-in browser should load this sign-in page.
     void browseRequested(const QUrl &url);
 

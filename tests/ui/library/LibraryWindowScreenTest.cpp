@@ -1,4 +1,5 @@
 #include "AppMenuCommands.h"
+#include "WindowRouter.h"
 #include "common/Darkroom.h"
 #include "library/LibraryService.h"
 #include "library/LibraryTestSupport.h"
@@ -38,8 +39,9 @@ protected:
     std::unique_ptr<UserDefaults> defaults;
     InMemoryKeychain keychain;
     std::unique_ptr<AppEnvironment> environment;
+    std::unique_ptr<WindowRouter> router;
     std::unique_ptr<AppMenuCommands> commands;
-    ScreenshotHarness screen;
+    ScreenshotHarness screen; // last: its window goes before the objects it binds to
 
     void SetUp() override
     {
@@ -65,13 +67,15 @@ protected:
         defaults = std::make_unique<UserDefaults>(settingsPath);
         environment = std::make_unique<AppEnvironment>(*defaults, keychain);
         await(environment->library().waitForReload());
-        commands = std::make_unique<AppMenuCommands>(environment->navigation(), environment->updater());
+        router = std::make_unique<WindowRouter>(screen.engine());
+        commands = std::make_unique<AppMenuCommands>(environment->navigation(), environment->updater(), *router);
     }
 
     QQuickWindow *showMain(QSize size)
     {
         QVariantMap objects = environment->viewObjects();
         objects.insert("commands", QVariant::fromValue<QObject *>(commands.get()));
+        objects.insert("router", QVariant::fromValue<QObject *>(router.get()));
         return screen.showWindow(QUrl("qrc:/Pelko/Ui/Main.qml"), objects, size);
     }
 

@@ -84,7 +84,7 @@ Item {
                     font.underline: linkHover.hovered
                     color: Darkroom.textTertiary
                     HoverHandler { id: linkHover; cursorShape: Qt.PointingHandCursor }
-                    TapHandler { onTapped: notice.model.feedbackOpen = true }
+                    TapHandler { onTapped: notice.model.openFeedback() }
                 }
                 Row {
                     anchors.right: parent.right

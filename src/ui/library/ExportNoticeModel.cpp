@@ -80,6 +80,12 @@ void ExportNoticeModel::setFeedbackOpen(bool open)
     emit feedbackOpenChanged();
 }
 
+void ExportNoticeModel::openFeedback()
+{
+    if (m_notice)
+        emit feedbackRequested(feedbackLines());
+}
+
 void ExportNoticeModel::close()
 {
     if (m_notice)

@@ -56,6 +56,9 @@ public:
 
     // Opens and closes the card's feedback form; while it is open the card stays.
     void setFeedbackOpen(bool open);
+    // The feedback link: asks for the feedback form about this notice. The form reports back
+    // through feedbackOpen while it is shown.
+    Q_INVOKABLE void openFeedback();
     Q_INVOKABLE void close();
     Q_INVOKABLE void revealOutput();
     // Dismisses the notice if its time has come; the timer calls it, tests may too.
@@ -64,6 +67,7 @@ public:
 signals:
     void noticeChanged();
     void feedbackOpenChanged();
+    void feedbackRequested(const QStringList &lines);
 
 private:
     void noticeArrived();

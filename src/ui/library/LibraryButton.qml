@@ -9,7 +9,7 @@ AbstractButton {
     property bool destructive: false
     property real capsuleHeight: 24
     implicitHeight: capsuleHeight
-    implicitWidth: label.implicitWidth + 2 * (capsuleHeight > 36 ? 18 : 12)
+    implicitWidth: contentItem.implicitWidth + 2 * (capsuleHeight > 36 ? 18 : 12)
     opacity: pressed ? 0.75 : (enabled ? 1 : 0.5)
     focusPolicy: Qt.StrongFocus
 
@@ -21,7 +21,6 @@ AbstractButton {
         border.color: Darkroom.hairline
     }
     contentItem: Label {
-        id: label
         text: button.text
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter

@@ -17,6 +17,13 @@ Item {
             alert.open()
         else
             alert.close()
+        if (kind === "openFile" || kind === "saveFile") {
+            if (kind === "saveFile" && request.proposedFile)
+                fileDialog.selectedFile = request.proposedFile
+            fileDialog.open()
+        } else if (kind === "openFolder") {
+            folderDialog.open()
+        }
     }
     onKindChanged: sync()
     onRequestChanged: sync()
@@ -79,48 +86,39 @@ Item {
                     onClicked: prompts.prompter.answer((prompts.request.buttons || []).length)
                 }
                 Repeater {
-                    model: prompts.request.buttons || []
+                    model: prompts.request.buttonItems || []
                     delegate: LibraryButton {
-                        required property string modelData
+                        required property var modelData
                         required property int index
                         objectName: "alertButton" + index
                         capsuleHeight: 28
-                        // The first button is the one that goes ahead.
-                        amber: index === 0 && !prompts.request.firstIsDestructive
-                        destructive: index === 0 && prompts.request.firstIsDestructive === true
-                        text: modelData
-                        onClicked: prompts.prompter.answer(index)
+                        amber: modelData.amber
+                        destructive: modelData.destructive
+                        text: modelData.title
                     }
+                    onItemAdded: (index, item) => item.clicked.connect(() => prompts.prompter.answer(index))
                 }
             }
         }
     }
 
-    Loader {
-        active: prompts.kind === "openFile" || prompts.kind === "saveFile"
-        sourceComponent: FileDialog {
-            title: prompts.request.title
-            fileMode: prompts.kind === "saveFile" ? FileDialog.SaveFile : FileDialog.OpenFile
-            acceptLabel: prompts.request.prompt
-            currentFolder: prompts.request.startFolder
-            selectedFile: prompts.kind === "saveFile" && prompts.request.startFolder.toString() !== ""
-                          ? prompts.request.startFolder + "/" + prompts.request.proposedName : ""
-            nameFilters: prompts.request.nameFilters
-            Component.onCompleted: open()
-            onAccepted: prompts.prompter.choosePath(selectedFile)
-            onRejected: prompts.prompter.dismiss()
-        }
+    FileDialog {
+        id: fileDialog
+        title: prompts.request.title || ""
+        fileMode: prompts.kind === "saveFile" ? FileDialog.SaveFile : FileDialog.OpenFile
+        acceptLabel: prompts.request.prompt || ""
+        currentFolder: prompts.request.startFolder || ""
+        nameFilters: prompts.request.nameFilters || []
+        onAccepted: prompts.prompter.choosePath(fileDialog.selectedFile)
+        onRejected: prompts.prompter.dismiss()
     }
 
-    Loader {
-        active: prompts.kind === "openFolder"
-        sourceComponent: FolderDialog {
-            title: prompts.request.title
-            acceptLabel: prompts.request.prompt
-            currentFolder: prompts.request.startFolder
-            Component.onCompleted: open()
-            onAccepted: prompts.prompter.choosePath(selectedFolder)
-            onRejected: prompts.prompter.dismiss()
-        }
+    FolderDialog {
+        id: folderDialog
+        title: prompts.request.title || ""
+        acceptLabel: prompts.request.prompt || ""
+        currentFolder: prompts.request.startFolder || ""
+        onAccepted: prompts.prompter.choosePath(folderDialog.selectedFolder)
+        onRejected: prompts.prompter.dismiss()
     }
 }

@@ -104,9 +104,11 @@ Item {
                     }
                 }
                 leftPadding: 30
-                onTriggered: switcher.model.choose(libraryItem.index)
             }
-            onObjectAdded: (index, object) => menu.insertItem(index + 1, object)
+            onObjectAdded: (index, object) => {
+                menu.insertItem(index + 1, object)
+                object.triggered.connect(() => switcher.model.choose(index))
+            }
             onObjectRemoved: (index, object) => menu.removeItem(object)
         }
         MenuSeparator {}

@@ -95,15 +95,9 @@ Item {
             anchors.bottom: parent.bottom
             property string key: windowModel.pageKey
             onKeyChanged: { active = false; active = true }
-            sourceComponent: Item {
-                objectName: windowModel.pageKind === "library" ? "libraryDetail" : windowModel.pageKind + "Page"
-                Label {
-                    anchors.centerIn: parent
-                    text: windowModel.pageTitle
-                    font.pixelSize: 18
-                    color: Darkroom.textSecondary
-                }
-            }
+            sourceComponent: LibraryPagePlaceholder {}
+            Binding { target: page.item; property: "pageKind"; value: windowModel.pageKind; when: page.item !== null }
+            Binding { target: page.item; property: "pageTitle"; value: windowModel.pageTitle; when: page.item !== null }
         }
 
         DropArea {

@@ -18,6 +18,19 @@ QString kindName(PromptRequest::Kind kind)
     return {};
 }
 
+// The first button goes ahead: amber, or coral when it destroys something.
+QVariantList buttonItems(const PromptRequest &request)
+{
+    QVariantList items;
+    for (qsizetype i = 0; i < request.buttons.size(); ++i) {
+        const bool first = i == 0;
+        items.append(QVariantMap{{"title", request.buttons[i]},
+                                 {"amber", first && !request.firstIsDestructive},
+                                 {"destructive", first && request.firstIsDestructive}});
+    }
+    return items;
+}
+
 } // namespace
 
 QuickPrompter::QuickPrompter(QObject *parent) : QObject(parent) {}
@@ -54,6 +67,9 @@ QVariantMap QuickPrompter::current() const
         {"proposedName", r.proposedName},
         {"nameFilters", r.nameFilters},
         {"feedbackTitle", QCoreApplication::translate("Feedback", "反馈…")},
+        {"buttonItems", buttonItems(r)},
+        {"proposedFile", r.startFolder.isEmpty() || r.proposedName.isEmpty()
+                             ? QUrl() : QUrl::fromLocalFile(r.startFolder + QLatin1Char('/') + r.proposedName)},
     };
 }
 

@@ -44,40 +44,8 @@ Rectangle {
             spacing: 1
             Repeater {
                 model: sidebar.model.entries
-                delegate: Loader {
-                    required property var modelData
-                    required property int index
-                    width: entries.width
-                    sourceComponent: modelData.kind === "heading" ? headingComponent : rowComponent
-                    Component {
-                        id: headingComponent
-                        Item {
-                            implicitHeight: label.implicitHeight + 4 + (modelData.firstHeading ? 0 : 16)
-                            Label {
-                                id: label
-                                anchors.left: parent.left
-                                anchors.leftMargin: 8
-                                anchors.bottom: parent.bottom
-                                anchors.bottomMargin: 4
-                                text: modelData.title
-                                font.pixelSize: 11
-                                font.weight: Font.DemiBold
-                                color: Darkroom.textFaint
-                            }
-                        }
-                    }
-                    Component {
-                        id: rowComponent
-                        SidebarRow {
-                            objectName: "sidebarRow" + index
-                            title: modelData.title
-                            icon: modelData.icon
-                            countText: modelData.countText
-                            selected: modelData.selected
-                            onClicked: sidebar.model.select(index)
-                        }
-                    }
-                }
+                delegate: SidebarEntry {}
+                onItemAdded: (index, item) => item.chosen.connect(sidebar.model.select)
             }
         }
     }

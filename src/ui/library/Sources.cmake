@@ -3,6 +3,8 @@ list(APPEND PELKO_UI_QML_FILES
   library/LibraryWindowRoot.qml
   library/Sidebar.qml
   library/SidebarRow.qml
+  library/SidebarEntry.qml
+  library/LibraryPagePlaceholder.qml
   library/FeedbackCard.qml
   library/ActivityFooter.qml
   library/LibrarySwitcher.qml

@@ -229,3 +229,18 @@ TEST_F(ImportSheetRun, SwitchingTheLibraryStopsTheRun)
     EXPECT_TRUE(library.service->items().isEmpty());
     EXPECT_TRUE(prompter.requests.isEmpty());
 }
+
+TEST_F(ImportSheetRun, AFileBeingImportedIsNotImportedASecondTime)
+{
+    const QString video = MediaFixtures::path(MediaFixtures::Kind::VideoWithSound);
+    const QFileInfo info(video);
+    const QUrl same = QUrl::fromLocalFile(info.absolutePath() + "/../" + info.dir().dirName() + "/" + info.fileName());
+    auto first = importer.importVideoFiles({QUrl::fromLocalFile(video)}, VideoImportMode::Link);
+    ASSERT_TRUE(importer.isImporting(same));
+    auto second = importer.importVideoFiles({same}, VideoImportMode::Link);
+    EXPECT_TRUE(await(std::move(second)).isEmpty());
+    EXPECT_EQ(await(std::move(first)).size(), 1);
+    EXPECT_FALSE(importer.isImporting(same));
+    EXPECT_EQ(library.service->items().size(), 1);
+    EXPECT_TRUE(prompter.requests.isEmpty());
+}

@@ -1,4 +1,5 @@
 #include "AppMenuCommands.h"
+#include "LibraryWindowModel.h"
 #include "platform/DesktopEntry.h"
 #include "SchemeRequestHandler.h"
 #include "WindowRouter.h"
@@ -79,6 +80,10 @@ int main(int argc, char *argv[])
     pelko::AppLaunch::prepareTools(environment.tools());
 
     pelko::SchemeRequestHandler schemeRequests(environment.library(), router);
+    if (QQuickWindow *main = router.window(QStringLiteral("main"))) {
+        if (auto *libraryWindow = main->findChild<pelko::LibraryWindowModel *>())
+            schemeRequests.setLinkImporter(libraryWindow->linkImporter());
+    }
     QObject::connect(&instance, &pelko::SingleInstance::urlsReceived, &schemeRequests,
                      &pelko::SchemeRequestHandler::deliver);
     schemeRequests.deliver(launchURLs);

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Pelko.Core
 import Pelko.Ui
 
 // The library window, scene "main", with the in-window menu bar.
@@ -31,14 +32,14 @@ ApplicationWindow {
     palette.highlightedText: Darkroom.onAmber
     palette.placeholderText: Darkroom.textFaint
 
-    required property QtObject settings
-    required property QtObject navigation
-    required property QtObject updater
-    required property QtObject library
-    required property QtObject tools
-    required property QtObject models
-    required property QtObject pipeline
-    required property QtObject commands
+    required property AppSettings settings
+    required property AppNavigation navigation
+    required property AppUpdater updater
+    required property LibraryService library
+    required property ToolManager tools
+    required property SpeechModelStore models
+    required property PipelineCoordinator pipeline
+    required property AppMenuCommands commands
 
     Connections {
         target: window.commands

@@ -5,4 +5,8 @@ list(APPEND PELKO_UI_SOURCES
   library/ExposureMarks.h library/ExposureMarks.cpp
   library/PlateContent.h library/PlateContent.cpp
   library/LinkExtraction.h library/LinkExtraction.cpp
-  library/WallLayout.h library/WallLayout.cpp)
+  library/WallLayout.h library/WallLayout.cpp
+  library/WallServices.h
+  library/FilmCard.h library/FilmCard.cpp
+  library/FilmWallModel.h library/FilmWallModel.cpp
+  library/LibraryPageModel.h library/LibraryPageModel.cpp)

@@ -41,23 +41,29 @@ double finiteFraction(std::optional<double> value)
     return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0;
 }
 
-QVariantMap menuEntry(FilmCard::Command command, const char *title, bool enabled = true, bool destructive = false)
+// Entries of lists the view repeats carry their card, so that a repeated item can call it.
+QVariantMap menuEntry(const FilmCard *card, FilmCard::Command command, const char *title, bool enabled = true,
+                      bool destructive = false)
 {
-    return {{"command", int(command)}, {"title", tr(title)}, {"enabled", enabled}, {"destructive", destructive}};
+    return {{"card", QVariant::fromValue(const_cast<FilmCard *>(card))}, {"command", int(command)}, {"title", tr(title)},
+            {"enabled", enabled}, {"destructive", destructive}, {"separator", false}};
 }
 
-QVariantMap separator() { return {{"separator", true}}; }
+QVariantMap separator() { return {{"separator", true}, {"enabled", false}}; }
 
-QVariantMap plateMap(const PlateContent &plate)
+QVariantMap plateMap(const FilmCard *card, const PlateContent &plate)
 {
+    const QVariant self = QVariant::fromValue(const_cast<FilmCard *>(card));
     QVariantList buttons;
-    for (const PlateContent::Button &button : plate.buttons)
-        buttons << QVariantMap{{"title", button.title}, {"primary", button.isPrimary}};
+    for (qsizetype i = 0; i < plate.buttons.size(); ++i)
+        buttons << QVariantMap{{"card", self}, {"index", int(i)}, {"title", plate.buttons[i].title},
+                               {"primary", plate.buttons[i].isPrimary}};
     QVariantList browsers;
     if (plate.hasBrowserMenu) {
         for (CookieBrowser browser : CookieBrowserAccess::installed()) {
             if (browser != CookieBrowser::none)
-                browsers << QVariantMap{{"browser", int(browser)}, {"name", cookieBrowserDisplayName(browser)}};
+                browsers << QVariantMap{{"card", self}, {"browser", int(browser)}, {"name", cookieBrowserDisplayName(browser)},
+                                        {"checked", browser == plate.cookieBrowser}};
         }
     }
     return {
@@ -221,7 +227,8 @@ QVariantMap FilmCard::computeFace() const
     face["showsGauge"] = showsGauge;
     QVariantList marks;
     if (showsGauge) {
-        for (const ExposureMarks::Mark &mark : ExposureMarks::marks(*job))
+        const QList<ExposureMarks::Mark> sections = ExposureMarks::marks(*job);
+        for (const ExposureMarks::Mark &mark : sections)
             marks << QVariantMap{{"title", mark.title},
                                  {"fill", mark.fill},
                                  {"color", ExposureMarks::sectionColor(mark, gaugePaused)},
@@ -246,7 +253,7 @@ QVariantMap FilmCard::computeFace() const
         plate = Plates::missingOriginal(item->linkedVideoPath());
     }
     face["showsPlate"] = plate.isShown();
-    face["plate"] = plateMap(plate);
+    face["plate"] = plateMap(this, plate);
 
     face["showsImporting"] = item && item->isImporting();
     face["importingText"] = tr("导入中…");
@@ -296,37 +303,37 @@ QVariantMap FilmCard::computeFace() const
     QVariantList menu;
     if (active) {
         if (suspended)
-            menu << menuEntry(Command::resume, "继续");
+            menu << menuEntry(this, Command::Resume, "继续");
         else if (job->isDownloadRunning())
-            menu << menuEntry(Command::pause, "暂停");
-        menu << menuEntry(Command::cancel, "取消");
+            menu << menuEntry(this, Command::Pause, "暂停");
+        menu << menuEntry(this, Command::Cancel, "取消");
         if (item)
             menu << separator();
     }
     if (job && job->state() == PipelineJob::State::failed) {
-        menu << menuEntry(Command::remove, "移除");
+        menu << menuEntry(this, Command::Remove, "移除");
         if (item)
             menu << separator();
     }
     if (item) {
-        menu << menuEntry(Command::open, "打开", !item->isImporting());
-        menu << menuEntry(Command::rename, "重命名", !item->isImporting());
+        menu << menuEntry(this, Command::Open, "打开", !item->isImporting());
+        menu << menuEntry(this, Command::Rename, "重命名", !item->isImporting());
         if (item->isLinked()) {
-            menu << menuEntry(Command::revealOriginal, "在文件管理器中显示原文件", !item->isLinkBroken());
-            menu << menuEntry(Command::revealFolder, "在文件管理器中显示资料文件夹") << separator();
+            menu << menuEntry(this, Command::RevealOriginal, "在文件管理器中显示原文件", !item->isLinkBroken());
+            menu << menuEntry(this, Command::RevealFolder, "在文件管理器中显示资料文件夹") << separator();
             if (item->isLinkBroken())
-                menu << menuEntry(Command::relocateOriginal, "重新定位原文件…");
+                menu << menuEntry(this, Command::RelocateOriginal, "重新定位原文件…");
             else
-                menu << menuEntry(Command::copyIntoLibrary, "拷贝到资料库", !item->isImporting());
+                menu << menuEntry(this, Command::CopyIntoLibrary, "拷贝到资料库", !item->isImporting());
         } else {
-            menu << menuEntry(Command::reveal, "在文件管理器中显示");
+            menu << menuEntry(this, Command::Reveal, "在文件管理器中显示");
         }
         if (item->isOnline())
             menu << separator()
-                 << menuEntry(Command::downloadVideo, "下载视频", !m_services.pipeline.videoDownloadJob(item->id()));
+                 << menuEntry(this, Command::DownloadVideo, "下载视频", !m_services.pipeline.videoDownloadJob(item->id()));
         if (exportJob)
-            menu << separator() << menuEntry(Command::stopExport, "停止导出");
-        menu << separator() << menuEntry(Command::requestDelete, "删除…", true, true);
+            menu << separator() << menuEntry(this, Command::StopExport, "停止导出");
+        menu << separator() << menuEntry(this, Command::RequestDelete, "删除…", true, true);
     }
     face["menu"] = menu;
     face["renamePlaceholder"] = tr("影片名称");
@@ -369,14 +376,14 @@ void FilmCard::runPlateButton(int index)
     if (index >= plate.buttons.size())
         return;
     static const QHash<PlateContent::Action, Command> commands = {
-        {PlateContent::Action::signInHere, Command::signIn},
-        {PlateContent::Action::retry, Command::retry},
-        {PlateContent::Action::remove, Command::remove},
-        {PlateContent::Action::grantAccess, Command::grantAccess},
-        {PlateContent::Action::pauseModelDownload, Command::pauseModelDownload},
-        {PlateContent::Action::installSetup, Command::installSetup},
-        {PlateContent::Action::openProviderSettings, Command::openProviderSettings},
-        {PlateContent::Action::relocateOriginal, Command::relocateOriginal},
+        {PlateContent::Action::signInHere, Command::SignIn},
+        {PlateContent::Action::retry, Command::Retry},
+        {PlateContent::Action::remove, Command::Remove},
+        {PlateContent::Action::grantAccess, Command::GrantAccess},
+        {PlateContent::Action::pauseModelDownload, Command::PauseModelDownload},
+        {PlateContent::Action::installSetup, Command::InstallSetup},
+        {PlateContent::Action::openProviderSettings, Command::OpenProviderSettings},
+        {PlateContent::Action::relocateOriginal, Command::RelocateOriginal},
     };
     run(commands.value(plate.buttons[index].action));
 }
@@ -395,63 +402,64 @@ void FilmCard::run(Command command)
     const std::shared_ptr<PipelineJob> job = m_job;
     const MediaItem::Ptr item = m_item;
     switch (command) {
-    case Command::open:
+    case Command::Open:
         if (item)
             emit openRequested(item->id());
         break;
-    case Command::rename:
-        break; // the view begins renaming
-    case Command::pause:
+    case Command::Rename:
+        emit renameRequested();
+        break;
+    case Command::Pause:
         if (job)
             pipeline.pause(*job);
         break;
-    case Command::resume:
+    case Command::Resume:
         if (job)
             pipeline.resume(*job);
         break;
-    case Command::cancel:
-    case Command::remove:
+    case Command::Cancel:
+    case Command::Remove:
         pipeline.cancel(job);
         break;
-    case Command::retry:
-    case Command::grantAccess: // the user makes the browser's profile readable, then it tries again
+    case Command::Retry:
+    case Command::GrantAccess: // the user makes the browser's profile readable, then it tries again
         pipeline.retry(job);
         break;
-    case Command::signIn:
+    case Command::SignIn:
         if (job && job->currentStep() && stepAs<steps::Download>(*job->currentStep())) {
             if (!m_services.navigation.sidebar() || !m_services.navigation.sidebar()->isBrowser())
                 m_services.navigation.setSidebar(SidebarItem::browser());
             pipeline.setLinkToBrowse(QUrl(stepAs<steps::Download>(*job->currentStep())->request.url));
         }
         break;
-    case Command::pauseModelDownload:
+    case Command::PauseModelDownload:
         if (job && !job->blockers().isEmpty())
             m_services.models.cancelDownload(SpeechModel::modelOrDefault(job->blockers().first().modelID).id);
         break;
-    case Command::installSetup:
+    case Command::InstallSetup:
         pipeline.installSetupRequirements();
         break;
-    case Command::openProviderSettings:
+    case Command::OpenProviderSettings:
         m_services.navigation.showSettings(SettingsPane::aiProviders);
         break;
-    case Command::relocateOriginal:
+    case Command::RelocateOriginal:
         if (item)
             emit relocateRequested(item->id());
         break;
-    case Command::revealOriginal:
+    case Command::RevealOriginal:
         if (item && item->videoURL())
             revealInFileManager(item->videoURL()->toLocalFile());
         break;
-    case Command::revealFolder:
+    case Command::RevealFolder:
         if (item)
             revealInFileManager(item->folderPath());
         break;
-    case Command::reveal:
+    case Command::Reveal:
         if (item)
             revealInFileManager(item->hasPlayableVideo() && item->videoURL() ? item->videoURL()->toLocalFile()
                                                                              : item->folderPath());
         break;
-    case Command::copyIntoLibrary:
+    case Command::CopyIntoLibrary:
         if (item)
             [](QPointer<FilmCard> self, LibraryService &library, MediaItem::Ptr film) -> Task<> {
                 try {
@@ -462,15 +470,15 @@ void FilmCard::run(Command command)
                 }
             }(QPointer<FilmCard>(this), m_services.library, item);
         break;
-    case Command::downloadVideo:
+    case Command::DownloadVideo:
         if (item)
             pipeline.enqueueDownload(*item);
         break;
-    case Command::stopExport:
+    case Command::StopExport:
         if (const auto exportJob = activeExport())
             exportJob->task.cancel();
         break;
-    case Command::requestDelete:
+    case Command::RequestDelete:
         if (item)
             emit deleteRequested(item->id());
         break;

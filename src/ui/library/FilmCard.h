@@ -26,9 +26,9 @@ class FilmCard : public QObject {
 public:
     // Actions of the plates, the job controls and the context menu.
     enum class Command {
-        open, rename, pause, resume, cancel, remove, retry, signIn, grantAccess, pauseModelDownload,
-        installSetup, openProviderSettings, relocateOriginal, revealOriginal, revealFolder, reveal,
-        copyIntoLibrary, downloadVideo, stopExport, requestDelete,
+        Open, Rename, Pause, Resume, Cancel, Remove, Retry, SignIn, GrantAccess, PauseModelDownload,
+        InstallSetup, OpenProviderSettings, RelocateOriginal, RevealOriginal, RevealFolder, Reveal,
+        CopyIntoLibrary, DownloadVideo, StopExport, RequestDelete,
     };
     Q_ENUM(Command)
 
@@ -53,6 +53,8 @@ public:
 
 signals:
     void faceChanged();
+    // "重命名" in the menu: the view turns the title into its edit field.
+    void renameRequested();
     void openRequested(const QUuid &filmID);
     void deleteRequested(const QUuid &filmID);
     void relocateRequested(const QUuid &filmID);

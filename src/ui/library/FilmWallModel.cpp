@@ -1,6 +1,7 @@
 #include "FilmWallModel.h"
 
 #include "FilmCard.h"
+#include "WallLayout.h"
 #include "library/LibraryService.h"
 #include "pipeline/PipelineCoordinator.h"
 
@@ -17,6 +18,16 @@ FilmWallModel::FilmWallModel(WallServices services, LibraryScope scope, QObject 
     connect(&m_services.library, &LibraryService::itemsChanged, this, &FilmWallModel::update);
     connect(&m_services.pipeline, &PipelineCoordinator::jobsChanged, this, &FilmWallModel::update);
     update();
+    setViewWidth(960);
+}
+
+void FilmWallModel::setViewWidth(double width)
+{
+    if (width == m_viewWidth)
+        return;
+    m_viewWidth = width;
+    m_layout = WallLayout::forWidth(width).toMap();
+    emit layoutChanged();
 }
 
 FilmWallModel::~FilmWallModel() = default;

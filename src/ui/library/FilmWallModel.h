@@ -28,6 +28,8 @@ class FilmWallModel : public QAbstractListModel {
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
     Q_PROPERTY(int filmCount READ filmCount NOTIFY countChanged)
     Q_PROPERTY(int jobCardCount READ jobCardCount NOTIFY countChanged)
+    // The grid for the width the view last reported (WallLayout::toMap); cards size themselves by it.
+    Q_PROPERTY(QVariant layout READ layout NOTIFY layoutChanged)
 public:
     enum Role { CardRole = Qt::UserRole + 1, KeyRole };
 
@@ -47,9 +49,12 @@ public:
     Q_INVOKABLE pelko::FilmCard *card(int row) const;
     // The row of a film or job id, or −1.
     Q_INVOKABLE int rowOf(const QString &key) const;
+    QVariant layout() const { return m_layout; }
+    Q_INVOKABLE void setViewWidth(double width);
 
 signals:
     void countChanged();
+    void layoutChanged();
     // A card asks to open its film in the player window.
     void openRequested(const QUuid &filmID);
     void deleteRequested(const QUuid &filmID);
@@ -73,6 +78,8 @@ private:
     LibraryScope m_scope;
     std::vector<Row> m_rows;
     int m_filmCount = 0;
+    double m_viewWidth = -1;
+    QVariant m_layout;
 };
 
 } // namespace pelko

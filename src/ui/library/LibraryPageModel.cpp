@@ -147,9 +147,9 @@ QVariantList LibraryPageModel::placeholderOpacities() const
     return opacities;
 }
 
-QVariantMap LibraryPageModel::texts() const
+QVariant LibraryPageModel::texts() const
 {
-    return {
+    return QVariantMap{
         {"emptyTitle", tr("还没有影片")},
         {"emptyHint", tr("Ctrl+V 粘贴视频链接下载，或把本地视频拖进来")},
         {"emptyScope", tr("这里还没有影片")},
@@ -164,6 +164,8 @@ QVariantMap LibraryPageModel::texts() const
         {"ok", tr("好")},
     };
 }
+
+QVariant LibraryPageModel::defaultLayout() const { return WallLayout::forWidth(960).toMap(); }
 
 bool LibraryPageModel::handleLinkText(const QString &text)
 {
@@ -210,9 +212,7 @@ bool LibraryPageModel::importFiles(const QList<QUrl> &urls)
     return true;
 }
 
-QVariantMap LibraryPageModel::layoutFor(double width) const { return WallLayout::forWidth(width).toMap(); }
-
-QVariantMap LibraryPageModel::deleteQuestion(const QString &filmID) const
+QVariant LibraryPageModel::deleteQuestion(const QString &filmID) const
 {
     const MediaItem::Ptr item = m_services ? m_services->library.item(QUuid(filmID)) : nullptr;
     if (!item)
@@ -221,7 +221,7 @@ QVariantMap LibraryPageModel::deleteQuestion(const QString &filmID) const
         item->isLinked()
             ? tr("影片文件夹（封面和字幕）会移到回收站，链接的原视频文件不受影响。永久删除则无法恢复。")
             : tr("影片文件夹（视频、封面和字幕）会移到回收站，需要时可从回收站放回资料库。永久删除则无法恢复。");
-    return {{"title", tr("将「%1」移到回收站？").arg(item->title())}, {"message", message},
+    return QVariantMap{{"title", tr("将「%1」移到回收站？").arg(item->title())}, {"message", message},
             {"trash", tr("移到回收站")}, {"permanent", tr("永久删除")}};
 }
 

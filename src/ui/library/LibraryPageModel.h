@@ -37,7 +37,9 @@ class LibraryPageModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool showsEmptyPrompt READ showsEmptyPrompt NOTIFY emptyStateChanged)
     Q_PROPERTY(bool showsEmptyScopeText READ showsEmptyScopeText NOTIFY emptyStateChanged)
     Q_PROPERTY(QVariantList placeholderOpacities READ placeholderOpacities NOTIFY emptyStateChanged)
-    Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
+    Q_PROPERTY(QVariant texts READ texts CONSTANT)
+    // The wall's grid until the view reports its width.
+    Q_PROPERTY(QVariant defaultLayout READ defaultLayout CONSTANT)
 public:
     explicit LibraryPageModel(QObject *parent = nullptr);
     LibraryPageModel(WallServices services, LibraryScope scope, QObject *parent = nullptr);
@@ -56,7 +58,8 @@ public:
     bool showsEmptyPrompt() const;
     bool showsEmptyScopeText() const;
     QVariantList placeholderOpacities() const;
-    QVariantMap texts() const;
+    QVariant texts() const;
+    QVariant defaultLayout() const;
 
     // Return or the download button: sends the field's links on and empties the field.
     Q_INVOKABLE bool submit();
@@ -65,10 +68,9 @@ public:
     Q_INVOKABLE bool pasteClipboard();
     // Dropped or chosen files: the audio and video files among them go to the import dialog.
     Q_INVOKABLE bool importFiles(const QList<QUrl> &urls);
-    Q_INVOKABLE QVariantMap layoutFor(double width) const;
 
     // The delete confirmation of a film: title, message and the two buttons' titles.
-    Q_INVOKABLE QVariantMap deleteQuestion(const QString &filmID) const;
+    Q_INVOKABLE QVariant deleteQuestion(const QString &filmID) const;
     // Cancels the film's jobs, then moves it to the Trash or deletes it for good.
     Q_INVOKABLE void confirmDelete(const QString &filmID, bool permanently);
 

@@ -181,6 +181,7 @@ PlateContent forJob(const PipelineJob &job, const PlateInputs &inputs)
             content.offersFeedback = true;
             content.hasBrowserMenu = true;
             content.browserMenuTitle = browser;
+            content.cookieBrowser = inputs.cookieBrowser;
             return content;
         }
         if (FailureReasons::isCookieAccessError(job.failureDetail()) && inputs.cookieBrowserNeedsDiskAccess) {

@@ -2,7 +2,7 @@
 
 #include "pipeline/SetupRequirement.h"
 #include "process/ToolStatus.h"
-#include "shell/SettingsEnumerations.h"
+#include "online/DownloadChoices.h"
 #include "speech/SpeechModelStore.h"
 
 #include <QHash>
@@ -42,6 +42,7 @@ struct PlateContent {
     bool offersFeedback = false;    // only together with a detail line
     bool hasBrowserMenu = false;    // the cookie-browser menu before the buttons
     QString browserMenuTitle;       // the chosen browser's name on the menu's pill
+    CookieBrowser cookieBrowser = CookieBrowser::none; // the chosen one, checked in the menu
     QList<Button> buttons;
 
     bool isShown() const { return kind != Kind::none; }

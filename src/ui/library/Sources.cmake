@@ -9,4 +9,26 @@ list(APPEND PELKO_UI_SOURCES
   library/WallServices.h
   library/FilmCard.h library/FilmCard.cpp
   library/FilmWallModel.h library/FilmWallModel.cpp
-  library/LibraryPageModel.h library/LibraryPageModel.cpp)
+  library/LibraryPageModel.h library/LibraryPageModel.cpp
+  library/GlowClock.h library/GlowClock.cpp
+  library/WallMotion.h library/WallMotion.cpp)
+list(APPEND PELKO_UI_QML_FILES
+  library/LibraryPage.qml
+  library/LinkField.qml
+  library/WallView.qml
+  library/PrintView.qml
+  library/PrintPlate.qml
+  library/PlatePill.qml
+  library/PrintStatus.qml
+  library/ExposureScale.qml
+  library/PrintGlow.qml
+  library/DevelopedCover.qml
+  library/JobControls.qml
+  library/ExportChip.qml
+  library/GaugeSection.qml
+  library/WallIcon.qml)
+list(APPEND PELKO_UI_SHADERS
+  library/shaders/printglow.frag
+  library/shaders/develop.frag
+  library/shaders/shadow.frag
+  library/shaders/ticks.frag)

@@ -1,5 +1,7 @@
 #include "WallLayout.h"
 
+#include <QVariantList>
+
 #include <algorithm>
 #include <cmath>
 
@@ -23,7 +25,18 @@ WallLayout WallLayout::forWidth(double width)
 
 QVariantMap WallLayout::toMap() const
 {
-    return {{"columns", columns},
+    // The dashed frames of an empty library, fading from 8 % to 2.4 %.
+    // Each is a rounded rectangle of radius 4 inside the cover's bounds, as an SVG path.
+    const double w = cardWidth - 0.5;
+    const double h = coverHeight - 0.5;
+    const QString frame = QStringLiteral("M4.5 0.5 L%1 0.5 A4 4 0 0 1 %2 4.5 L%2 %3 A4 4 0 0 1 %1 %4 L4.5 %4 "
+                                         "A4 4 0 0 1 0.5 %3 L0.5 4.5 A4 4 0 0 1 4.5 0.5 Z")
+                              .arg(w - 4).arg(w).arg(h - 4).arg(h);
+    QVariantList placeholders;
+    for (int i = 0; i < 8; ++i)
+        placeholders << QVariantMap{{"opacity", 0.08 - 0.008 * i}, {"width", cardWidth}, {"height", coverHeight},
+                                    {"path", frame}};
+    return {{"placeholders", placeholders},{"columns", columns},
             {"cardWidth", cardWidth},
             {"coverHeight", coverHeight},
             {"cardHeight", cardHeight},
@@ -31,7 +44,9 @@ QVariantMap WallLayout::toMap() const
             {"cellHeight", cardHeight + rowGap},
             {"leftInset", leftInset},
             {"topPadding", topPadding},
-            {"bottomPadding", bottomPadding}};
+            {"bottomPadding", bottomPadding},
+            {"columnGap", columnGap},
+            {"rowGap", rowGap}};
 }
 
 } // namespace pelko

@@ -210,7 +210,7 @@ TEST_F(Wall, DeletingAFilmCancelsItsJobsFirstAndTheCardGoes)
     blockingWait(fixture.pipeline.library.saveAndWait(film));
     LibraryPageModel page(fixture.services(), LibraryScope::all());
     const QString id = film->id().toString(QUuid::WithoutBraces);
-    const QVariantMap question = page.deleteQuestion(id);
+    const QVariantMap question = page.deleteQuestion(id).toMap();
     EXPECT_EQ(question["title"].toString(), QStringLiteral("将「要删的」移到回收站？"));
     EXPECT_TRUE(question["message"].toString().contains(QStringLiteral("视频、封面和字幕")));
 

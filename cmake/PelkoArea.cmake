@@ -7,9 +7,12 @@ function(pelko_add_area name)
   target_include_directories(pelko_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(pelko_${name} PUBLIC ${A_PUBLIC_LINKS} PRIVATE ${A_PRIVATE_LINKS})
   set_property(GLOBAL APPEND PROPERTY PELKO_AREA_TARGETS pelko_${name})
+  # Pelko.Core registers types of the areas; the type registrar reads their metatypes.
+  qt_extract_metatypes(pelko_${name})
 endfunction()
 
-# pelko_add_tests(area SOURCES … [LINKS …] [APP core|gui|webengine])
+# pelko_add_tests(area SOURCES … [LINKS …] [APP core|gui|webengine|screen])
+# APP screen: screenshot tests of views (tests/support/ScreenshotHarness.h), also labelled "screen".
 function(pelko_add_tests name)
   cmake_parse_arguments(A "" "APP" "SOURCES;LINKS" ${ARGN})
   if(NOT A_APP)
@@ -21,6 +24,10 @@ function(pelko_add_tests name)
   target_link_libraries(${target} PRIVATE pelko_testsupport_${A_APP} ${A_LINKS} GTest::gtest GTest::gmock)
   target_compile_options(${target} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/QtPrinters.h)
   # Parameter values stay out of the CTest names: raw bytes of structs are no name.
+  set(labels ${name})
+  if(A_APP STREQUAL "screen")
+    list(APPEND labels screen)
+  endif()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-    PROPERTIES TIMEOUT 300 LABELS ${name})
+    PROPERTIES TIMEOUT 300 LABELS "${labels}")
 endfunction()

@@ -1,6 +1,6 @@
 #include "async/TaskGroup.h"
 
-#include "async/TaskHandle.h"
+#include "async/Latch.h"
 
 #include <algorithm>
 
@@ -13,32 +13,37 @@ struct TaskGroup::Shared {
     std::deque<Child> queued;
     int running = 0;
     std::exception_ptr firstError;
-    std::shared_ptr<detail::Completion> completion = std::make_shared<detail::Completion>();
+    Latch finished;
 
+    bool starting = false;
+
+    // Children that end without suspending come back here from inside runChild; the loop of
+    // the outer call starts the next one, so the stack stays flat however many there are.
     void startMore(const std::shared_ptr<Shared> &self)
     {
+        if (starting)
+            return;
+        starting = true;
         while (!firstError && !source.isCancelled() && running < maxConcurrent && !queued.empty()) {
             Child child = std::move(queued.front());
             queued.pop_front();
             ++running;
             runChild(self, std::move(child));
         }
-        if (running == 0 && !completion->finished)
-            completion->finish();
+        starting = false;
+        if (running == 0)
+            finished.open();
     }
 
+    // The first failure of any kind, a child's own CancelledError too, cancels the others.
     static Task<> runChild(std::shared_ptr<Shared> self, Child child)
     {
         try {
             co_await child(self->source.token());
-        } catch (const CancelledError &) {
+        } catch (...) {
             if (!self->firstError && !self->source.isCancelled())
                 self->firstError = std::current_exception();
-        } catch (...) {
-            if (!self->firstError) {
-                self->firstError = std::current_exception();
-                self->source.cancel();
-            }
+            self->source.cancel();
         }
         --self->running;
         self->startMore(self);
@@ -60,8 +65,7 @@ Task<> TaskGroup::run()
 {
     auto shared = m_shared;
     shared->startMore(shared);
-    detail::CompletionAwaiter awaiter{shared->completion}; // named: g++ 12 destroys brace-made co_await temporaries twice
-    co_await awaiter;
+    co_await shared->finished;
     if (shared->firstError)
         std::rethrow_exception(shared->firstError);
     if (shared->parent.isCancelled() || shared->source.isCancelled())

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "online/OnlineStream.h"
-#include "shell/SettingsEnumerations.h"
+#include "online/DownloadChoices.h"
 
 #include <QString>
 

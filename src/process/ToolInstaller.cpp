@@ -6,7 +6,7 @@
 #include "process/DownloadErrors.h"
 #include "process/FileDownloader.h"
 #include "process/ProcessRunner.h"
-#include "process/ResumeLater.h"
+#include "async/Latch.h"
 #include "process/ToolErrors.h"
 #include "process/UncachedNetwork.h"
 #include "common/TextFormat.h"
@@ -234,14 +234,13 @@ Task<QString> ToolInstaller::latestReleaseVersion(QString repository, QString na
     QNetworkRequest request = uncachedRequest(address);
     request.setTransferTimeout(60000);
     std::unique_ptr<QNetworkReply> reply(uncachedNetworkAccess().head(request));
-    auto finished = std::make_shared<detail::Latch>();
-    QObject::connect(reply.get(), &QNetworkReply::finished, reply.get(), [finished] { finished->open(); });
+    Latch finished;
+    QObject::connect(reply.get(), &QNetworkReply::finished, reply.get(), [finished] { finished.open(); });
     QNetworkReply *raw = reply.get();
     CancelRegistration registration = token.onCancel([raw] {
         QMetaObject::invokeMethod(raw, [raw] { raw->abort(); }, Qt::QueuedConnection);
     });
-    detail::LatchAwaiter latch{finished}; // named: g++ 12 destroys brace-made co_await temporaries twice
-    co_await latch;
+    co_await finished;
     registration.reset();
     token.throwIfCancelled();
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);

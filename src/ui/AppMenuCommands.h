@@ -2,22 +2,26 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 namespace pelko {
 
 class AppNavigation;
 class AppUpdater;
+class WindowRouter;
 
 // The state and actions of the in-window menu bar: what is enabled and what each item does.
 // Actions that need a service not built yet stay disabled. Main thread only.
 class AppMenuCommands : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("created by the program")
     Q_PROPERTY(bool canCheckForUpdates READ canCheckForUpdates NOTIFY canCheckForUpdatesChanged)
     Q_PROPERTY(bool libraryOpen READ libraryOpen NOTIFY libraryOpenChanged)
     Q_PROPERTY(bool canSwitchLibrary READ canSwitchLibrary CONSTANT)
 
 public:
-    AppMenuCommands(AppNavigation &navigation, AppUpdater &updater, QObject *parent = nullptr);
+    AppMenuCommands(AppNavigation &navigation, AppUpdater &updater, WindowRouter &router, QObject *parent = nullptr);
 
     static constexpr const char *communityLink = "https://discord.gg/pelko";
 
@@ -32,12 +36,11 @@ public:
 signals:
     void canCheckForUpdatesChanged();
     void libraryOpenChanged();
-    // The window "main" should come to the front.
-    void mainWindowRequested();
 
 private:
     AppNavigation &m_navigation;
     AppUpdater &m_updater;
+    WindowRouter &m_router;
 };
 
 } // namespace pelko

@@ -9,6 +9,13 @@
 #if defined(PELKO_TEST_APP_WEBENGINE)
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #endif
+#if defined(PELKO_TEST_APP_SCREEN)
+#include <QFont>
+#include <QGuiApplication>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <cstdlib>
+#endif
 
 #include <clocale>
 #include <memory>
@@ -18,7 +25,18 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
     pelko::test::TestEnvironment::setUp();
     std::setlocale(LC_ALL, "C.UTF-8");
-#if defined(PELKO_TEST_APP_WEBENGINE)
+#if defined(PELKO_TEST_APP_SCREEN)
+    // Screenshots are taken of real windows on the X display (Xvfb) drawn with OpenGL (Mesa),
+    // with animations off so that one frame shows the settled state.
+    // Without a display the tests still list (CTest's discovery) and then fail with a clear message.
+    if (const char *display = std::getenv("DISPLAY"); display && *display)
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    ::setenv("PELKO_REDUCE_MOTION", "1", 1);
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    auto app = std::make_unique<QGuiApplication>(argc, argv);
+    QGuiApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC")));
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+#elif defined(PELKO_TEST_APP_WEBENGINE)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QtWebEngineQuick::initialize();
     auto app = std::make_unique<QGuiApplication>(argc, argv);

@@ -5,15 +5,16 @@
 #include "async/BlockingWait.h"
 #include "async/Sleep.h"
 #include "library/LibraryService.h"
-#include "model/KeychainStore.h"
+#include "platform/KeychainStore.h"
 #include "pipeline/AppPipelineServices.h"
 #include "pipeline/PipelineCoordinator.h"
 #include "pipeline/PipelineSteps.h"
+#include "translation/ProviderRequestLimiter.h"
 #include "platform/AppDirectories.h"
 #include "process/ToolManager.h"
-#include "shell/AppSettings.h"
-#include "shell/UsageEvents.h"
-#include "shell/UserDefaults.h"
+#include "settings/AppSettings.h"
+#include "settings/UsageEvents.h"
+#include "settings/UserDefaults.h"
 #include "speech/SpeechModelStore.h"
 #include "translation/LLMProviderPreset.h"
 #include "common/RecordJson.h"
@@ -59,11 +60,13 @@ struct PipelineRig {
                             AppDirectories::modelsFolder()};
     AppPipelineServices services{library, settings, tools, models, usage};
     PipelineCoordinator coordinator{services};
+    ProviderRequestLimiter requestLimiter;
     PipelineSteps steps{coordinator, library, settings, tools, models};
 
     explicit PipelineRig(const QString &libraryFolder)
     {
         coordinator.setStepBodies(&steps);
+        steps.setRequestLimiter(&requestLimiter);
         library.open(LibraryService::create(libraryFolder));
         blockingWait(library.waitForReload());
         models.refresh();

@@ -1,0 +1,81 @@
+#include "online/CookieBrowserAccess.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <dirent.h>
+
+namespace pelko::CookieBrowserAccess {
+namespace {
+
+QString home()
+{
+    return QDir::homePath();
+}
+
+bool existsAt(const QString &path)
+{
+    return QFileInfo::exists(path) || QFileInfo(path).isSymLink();
+}
+
+} // namespace
+
+QString profileFolder(CookieBrowser browser, const QString &homeFolder)
+{
+    const auto under = [&](const char *relative) { return homeFolder + QLatin1Char('/') + QLatin1String(relative); };
+    switch (browser) {
+    case CookieBrowser::none:
+    case CookieBrowser::safari:
+        return {};
+    case CookieBrowser::chrome:
+        return under(".config/google-chrome");
+    case CookieBrowser::chromium:
+        return under(".config/chromium");
+    case CookieBrowser::firefox:
+        return under(".mozilla/firefox");
+    case CookieBrowser::edge:
+        return under(".config/microsoft-edge");
+    case CookieBrowser::brave:
+        return under(".config/BraveSoftware/Brave-Browser");
+    case CookieBrowser::vivaldi:
+        return under(".config/vivaldi");
+    case CookieBrowser::opera:
+        return under(".config/opera");
+    }
+    return {};
+}
+
+bool isInstalled(CookieBrowser browser)
+{
+    if (browser == CookieBrowser::none)
+        return true;
+    const QString folder = profileFolder(browser, home());
+    return !folder.isEmpty() && existsAt(folder);
+}
+
+QList<CookieBrowser> installed()
+{
+    QList<CookieBrowser> browsers{CookieBrowser::none};
+    for (CookieBrowser browser : allCookieBrowsers()) {
+        if (browser != CookieBrowser::none && isInstalled(browser))
+            browsers.append(browser);
+    }
+    return browsers;
+}
+
+bool needsFullDiskAccess(CookieBrowser browser)
+{
+    if (browser == CookieBrowser::none || !isInstalled(browser))
+        return false;
+    const QByteArray path = QFile::encodeName(profileFolder(browser, home()));
+    DIR *dir = ::opendir(path.constData());
+    if (dir) {
+        ::closedir(dir);
+        return false;
+    }
+    // Only a refusal counts; a vanished folder or a disk error is not the user's to grant.
+    return errno == EACCES || errno == EPERM;
+}
+
+} // namespace pelko::CookieBrowserAccess

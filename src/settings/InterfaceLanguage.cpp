@@ -1,0 +1,48 @@
+#include "settings/InterfaceLanguage.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QTranslator>
+
+namespace pelko::InterfaceLanguage {
+
+QStringList candidateCodes(AppLanguage launchLanguage, const QStringList &systemLanguages)
+{
+    if (launchLanguage != AppLanguage::system)
+        return {rawValue(launchLanguage)};
+    QStringList codes;
+    for (const QString &name : systemLanguages) {
+        // QLocale names look like "zh-Hant-TW", "en-GB" or "ja".
+        for (AppLanguage language : allAppLanguages()) {
+            const QString code = rawValue(language);
+            if (language == AppLanguage::system)
+                continue;
+            if ((name == code || name.startsWith(code + QLatin1Char('-'))) && !codes.contains(code))
+                codes.append(code);
+        }
+        if (name == QLatin1String("zh-CN") || name == QLatin1String("zh-SG") || name == QLatin1String("zh"))
+            codes.append(QStringLiteral("zh-Hans"));
+        else if (name == QLatin1String("zh-TW") || name == QLatin1String("zh-HK"))
+            codes.append(QStringLiteral("zh-Hant"));
+    }
+    codes.removeDuplicates();
+    return codes;
+}
+
+QString install(QCoreApplication &application, AppLanguage launchLanguage)
+{
+    const QStringList codes = candidateCodes(launchLanguage, QLocale::system().uiLanguages());
+    for (const QString &code : codes) {
+        if (code == QLatin1String("zh-Hans"))
+            return {}; // the source language needs no table
+        auto *translator = new QTranslator(&application);
+        if (translator->load(QStringLiteral(":/i18n/pelko_") + code + QStringLiteral(".qm"))) {
+            QCoreApplication::installTranslator(translator);
+            return code;
+        }
+        delete translator;
+    }
+    return {};
+}
+
+} // namespace pelko::InterfaceLanguage

@@ -1,0 +1,11 @@
+#include "settings/UsageEvents.h"
+
+namespace pelko {
+
+UsageEvents &UsageEvents::none()
+{
+    static UsageEvents recorder;
+    return recorder;
+}
+
+} // namespace pelko

@@ -1,0 +1,172 @@
+#include "settings/UserDefaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QtDebug>
+
+#include <cmath>
+
+namespace pelko {
+
+UserDefaults::UserDefaults(QString filePath)
+    : m_filePath(std::move(filePath))
+{
+    m_values = readFile();
+}
+
+QString UserDefaults::standardFilePath()
+{
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (config.isEmpty() || !QDir::isAbsolutePath(config))
+        config = QDir::homePath() + QStringLiteral("/.config");
+    return config + QStringLiteral("/Pelko/settings.json");
+}
+
+UserDefaults &UserDefaults::standard()
+{
+    static UserDefaults store(standardFilePath());
+    return store;
+}
+
+void UserDefaults::setValue(const QString &key, const QJsonValue &value)
+{
+    if (value.isUndefined()) {
+        remove(key);
+        return;
+    }
+    m_values.insert(key, value);
+    QJsonObject onDisk = readFile();
+    onDisk.insert(key, value);
+    writeFile(onDisk);
+}
+
+void UserDefaults::remove(const QString &key)
+{
+    m_values.remove(key);
+    QJsonObject onDisk = readFile();
+    if (!onDisk.contains(key))
+        return;
+    onDisk.remove(key);
+    writeFile(onDisk);
+}
+
+void UserDefaults::reload()
+{
+    m_values = readFile();
+}
+
+std::optional<QString> UserDefaults::string(const QString &key) const
+{
+    const QJsonValue value = m_values.value(key);
+    if (!value.isString())
+        return std::nullopt;
+    return value.toString();
+}
+
+std::optional<QStringList> UserDefaults::stringList(const QString &key) const
+{
+    const QJsonValue value = m_values.value(key);
+    if (!value.isArray())
+        return std::nullopt;
+    QStringList list;
+    for (const QJsonValue &element : value.toArray()) {
+        if (!element.isString())
+            return std::nullopt;
+        list.append(element.toString());
+    }
+    return list;
+}
+
+std::optional<bool> UserDefaults::boolean(const QString &key) const
+{
+    const QJsonValue value = m_values.value(key);
+    if (value.isBool())
+        return value.toBool();
+    if (value.isDouble())
+        return value.toDouble() != 0;
+    return std::nullopt;
+}
+
+std::optional<qint64> UserDefaults::integer(const QString &key) const
+{
+    const QJsonValue value = m_values.value(key);
+    if (!value.isDouble())
+        return std::nullopt;
+    const double number = value.toDouble();
+    if (!std::isfinite(number) || std::trunc(number) != number || std::fabs(number) > 9.0e15)
+        return std::nullopt;
+    return static_cast<qint64>(number);
+}
+
+std::optional<double> UserDefaults::number(const QString &key) const
+{
+    const QJsonValue value = m_values.value(key);
+    if (!value.isDouble())
+        return std::nullopt;
+    return value.toDouble();
+}
+
+std::optional<QByteArray> UserDefaults::data(const QString &key) const
+{
+    const QJsonValue value = m_values.value(key);
+    if (value.isString())
+        return value.toString().toUtf8();
+    if (value.isObject())
+        return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+    if (value.isArray())
+        return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+    return std::nullopt;
+}
+
+void UserDefaults::setData(const QString &key, const QByteArray &data)
+{
+    setValue(key, QString::fromUtf8(data));
+}
+
+bool UserDefaults::boolReading(const QString &key) const
+{
+    const QJsonValue value = m_values.value(key);
+    if (value.isBool())
+        return value.toBool();
+    if (value.isDouble())
+        return value.toDouble() != 0;
+    if (value.isString()) {
+        const QString text = value.toString().trimmed();
+        if (text.isEmpty())
+            return false;
+        const QChar first = text.at(0);
+        return first == QLatin1Char('Y') || first == QLatin1Char('y') || first == QLatin1Char('T')
+            || first == QLatin1Char('t') || (first >= QLatin1Char('1') && first <= QLatin1Char('9'));
+    }
+    return false;
+}
+
+QJsonObject UserDefaults::readFile() const
+{
+    QFile file(m_filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    // A damaged file reads as empty; it is replaced by the next write.
+    return document.isObject() ? document.object() : QJsonObject();
+}
+
+void UserDefaults::writeFile(const QJsonObject &values) const
+{
+    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+    QSaveFile file(m_filePath);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qWarning("Pelko: cannot write the settings file %s", qPrintable(m_filePath));
+        return;
+    }
+    file.write(QJsonDocument(values).toJson(QJsonDocument::Indented));
+    if (!file.commit())
+        qWarning("Pelko: cannot write the settings file %s", qPrintable(m_filePath));
+}
+
+} // namespace pelko

@@ -1,0 +1,101 @@
+#include "platform/KeychainStore.h"
+
+#include "platform/SecretKeychain.h"
+
+#include <QProcess>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+using namespace pelko;
+
+namespace {
+
+// The contract both stores keep.
+void expectNameToTextContract(KeychainStore &store, const QString &prefix)
+{
+    const QString name = prefix + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    EXPECT_EQ(store.get(name), std::nullopt);
+    store.set(std::nullopt, name); // nothing to delete: fine
+    store.set(QString("first"), name);
+    EXPECT_EQ(store.get(name), QString("first"));
+    store.set(QString("second"), name);
+    EXPECT_EQ(store.get(name), QString("second"));
+    EXPECT_EQ(store.get(name.toUpper()), std::nullopt) << "names are case-sensitive";
+
+    const QString unicode = R"([{"id":"1","name":"X-Key","value":"密钥 🔑"}])";
+    store.set(unicode, name);
+    EXPECT_EQ(store.get(name), unicode);
+    store.set(QString(), name);
+    EXPECT_EQ(store.get(name), std::nullopt);
+}
+
+bool hasSecretService() { return !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"); }
+
+} // namespace
+
+TEST(InMemoryKeychain, KeepsTheContractAndReportsFailedWrites)
+{
+    InMemoryKeychain store;
+    expectNameToTextContract(store, "mem-");
+    store.set(QString("kept"), "k");
+    store.setFailsWrites(true);
+    try {
+        store.set(QString("new"), "k");
+        FAIL() << "no error";
+    } catch (const KeychainError &error) {
+        EXPECT_TRUE(error.userMessage().contains("钥匙串"));
+    }
+    EXPECT_THROW(store.set(std::nullopt, "k"), KeychainError);
+    EXPECT_EQ(store.get("k"), QString("kept"));
+}
+
+TEST(SecretServiceKeychain, KeepsTheContractInTheRealSecretService)
+{
+    if (!hasSecretService())
+        GTEST_SKIP() << "no D-Bus session";
+    SecretServiceKeychain store;
+    expectNameToTextContract(store, "pelko-test-");
+}
+
+TEST(SecretServiceKeychain, ItemsAreVisibleToSecretToolAndServicesAreApart)
+{
+    if (!hasSecretService())
+        GTEST_SKIP() << "no D-Bus session";
+    const QString name = "pelko-tool-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    SecretServiceKeychain store;
+    store.set(QString("sk-123"), name);
+
+    QProcess lookup;
+    lookup.start("secret-tool", {"lookup", "service", "org.brindlecap.Pelko", "account", name});
+    ASSERT_TRUE(lookup.waitForFinished(10000));
+    EXPECT_EQ(lookup.readAllStandardOutput(), "sk-123");
+
+    SecretServiceKeychain other("org.example.Other");
+    EXPECT_EQ(other.get(name), std::nullopt);
+    store.set(std::nullopt, name);
+}
+
+TEST(SecretServiceKeychain, BytesThatAreNotUtf8ReadAsAbsent)
+{
+    if (!hasSecretService())
+        GTEST_SKIP() << "no D-Bus session";
+    const QString name = "pelko-bytes-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    ASSERT_TRUE(SecretKeychain::store(KeychainStore::serviceName(), name, QByteArray("\xff\xfe", 2)).ok);
+    EXPECT_EQ(SecretKeychain::lookup(KeychainStore::serviceName(), name), QByteArray("\xff\xfe", 2));
+    EXPECT_EQ(SecretServiceKeychain().get(name), std::nullopt);
+    EXPECT_TRUE(SecretKeychain::clear(KeychainStore::serviceName(), name).ok);
+}
+
+TEST(SecretServiceKeychain, AFailedWriteIsReported)
+{
+    if (!hasSecretService())
+        GTEST_SKIP() << "no D-Bus session";
+    // Talking to a bus with no Secret Service fails like a missing or locked keyring does.
+    const QByteArray saved = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/pelko-bus");
+    SecretServiceKeychain store;
+    EXPECT_THROW(store.set(QString("v"), "pelko-unreachable"), KeychainError);
+    EXPECT_EQ(store.get("pelko-unreachable"), std::nullopt);
+    qputenv("DBUS_SESSION_BUS_ADDRESS", saved);
+}

@@ -1,6 +1,11 @@
-# The player window: the player model over its engine (libmpv), and the views.
+# The player window: the player model over its engine (libmpv), the layout maths and
+# the views.
 list(APPEND PELKO_UI_SOURCES
   player/PlaybackEngine.h
   player/MpvEngine.h player/MpvEngine.cpp
   player/MpvVideoItem.h player/MpvVideoItem.cpp
-  player/PlayerModel.h player/PlayerModel.cpp player/PlayerModelSubtitles.cpp)
+  player/PlaybackSpeeds.h player/PlaybackSpeeds.cpp
+  player/PlayerKeys.h player/PlayerKeys.cpp
+  player/PlayerModel.h player/PlayerModel.cpp player/PlayerModelSubtitles.cpp
+  player/SubtitleLayout.h player/SubtitleLayout.cpp
+  player/TranscriptFollow.h player/TranscriptFollow.cpp)

@@ -1,0 +1,163 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Pelko.Ui
+
+// The picture area: the video, the subtitles over it, the bottom shadow, the large play
+// button and the controls bar, which fade with the chrome.
+Item {
+    id: stage
+    objectName: "playerStage"
+    required property PlayerWindowModel vm
+    clip: true
+
+    onWidthChanged: vm.setStageSize(width, height)
+    onHeightChanged: vm.setStageSize(width, height)
+    Component.onCompleted: vm.setStageSize(width, height)
+
+    Rectangle {
+        anchors.fill: parent
+        color: "black"
+    }
+
+    Loader {
+        id: video
+        objectName: "videoSurface"
+        anchors { left: parent.left; right: parent.right; top: parent.top; bottom: parent.bottom
+                  bottomMargin: stage.vm.band }
+        active: stage.vm.engine !== null
+        sourceComponent: MpvVideoItem {
+            engine: stage.vm.engine
+        }
+    }
+
+    Text {
+        objectName: "missingVideo"
+        visible: stage.vm.missingVideoTitle !== ""
+        anchors.centerIn: parent
+        text: stage.vm.missingVideoTitle
+        color: Darkroom.text
+        font.pixelSize: 17
+        font.bold: true
+    }
+
+    // One click plays or pauses; a double click toggles theater mode instead.
+    MouseArea {
+        id: pointer
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: cursorHidden ? Qt.BlankCursor : Qt.ArrowCursor
+        property bool cursorHidden: false
+        onPositionChanged: stage.vm.showChrome()
+        onClicked: singleClick.restart()
+        onDoubleClicked: {
+            singleClick.stop()
+            stage.vm.toggleTheater()
+        }
+        Timer {
+            id: singleClick
+            interval: 250
+            onTriggered: stage.vm.togglePlayback()
+        }
+        Connections {
+            target: stage.vm
+            function onCursorHidden(hidden) { pointer.cursorHidden = hidden }
+        }
+    }
+
+    SubtitleOverlay {
+        objectName: "cueOverlay"
+        anchors.fill: parent
+        firstText: stage.vm.cueFirstRich
+        secondText: stage.vm.cueSecond
+        firstSize: stage.vm.cueFirstSize
+        secondSize: stage.vm.cueSecondSize
+        firstWeight: stage.vm.cueFirstWeight
+        secondWeight: stage.vm.cueSecondWeight
+        firstColor: stage.vm.cueFirstColor
+        secondColor: stage.vm.cueSecondColor
+        firstFamily: stage.vm.cueFirstFamily
+        secondFamily: stage.vm.cueSecondFamily
+        spacing: stage.vm.cueSpacing
+        bottomDistance: stage.vm.cueBottom
+        maxWidth: stage.vm.cueMaxWidth
+        box: stage.vm.cueBox
+        Behavior on bottomDistance { NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
+    }
+
+    Rectangle {
+        objectName: "shadowGradient"
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+        height: stage.vm.gradientHeight
+        opacity: stage.vm.chromeVisible ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
+        gradient: Gradient {
+            GradientStop { position: 0; color: "transparent" }
+            GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.78) }
+        }
+    }
+
+    RoundButton {
+        objectName: "bigPlayButton"
+        visible: stage.vm.showsBigPlay
+        width: stage.vm.bigPlaySize
+        height: width
+        anchors.centerIn: parent
+        anchors.verticalCenterOffset: -stage.vm.bigPlayLift
+        text: "▶"
+        font.pixelSize: stage.vm.isTheater ? 30 : 24
+        Accessible.name: stage.vm.bigPlayLabel
+        onClicked: stage.vm.togglePlayback()
+    }
+
+    RowLayout {
+        id: controls
+        objectName: "controlsBar"
+        visible: stage.vm.player !== null
+        opacity: stage.vm.chromeVisible ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom
+                  leftMargin: stage.vm.controlsSideInset; rightMargin: stage.vm.controlsSideInset
+                  bottomMargin: stage.vm.controlsBottomInset }
+        spacing: stage.vm.controlsSpacing
+
+        RoundButton {
+            objectName: "playPauseButton"
+            text: stage.vm.isPlaying ? "❚❚" : "▶"
+            Accessible.name: stage.vm.playPauseLabel
+            onClicked: stage.vm.togglePlayback()
+        }
+        Text {
+            objectName: "timeReadout"
+            text: stage.vm.timeReadout
+            color: Qt.rgba(Darkroom.text.r, Darkroom.text.g, Darkroom.text.b, 0.85)
+            font.pixelSize: 12
+            font.family: "monospace"
+        }
+        Slider {
+            id: bar
+            objectName: "progressBar"
+            Layout.fillWidth: true
+            from: 0
+            to: 1
+            value: pressed ? value : stage.vm.progress
+            onPressedChanged: {
+                stage.vm.isScrubbing = pressed
+                if (!pressed)
+                    stage.vm.seekFraction(value)
+            }
+            onMoved: stage.vm.showChrome()
+        }
+        SpeedMenu {
+            vm: stage.vm
+        }
+        RoundButton {
+            objectName: "fullScreenButton"
+            text: stage.vm.isTheater ? "⤡" : "⤢"
+            Accessible.name: stage.vm.fullScreenLabel
+            onClicked: stage.vm.toggleTheater()
+        }
+    }
+}

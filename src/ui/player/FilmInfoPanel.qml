@@ -27,7 +27,7 @@ Popup {
                 objectName: "filmInfoMeta"
                 text: panel.vm.infoMetaLine
                 color: Darkroom.textSecondary
-                font.pixelSize: 10.5
+                font.pixelSize: 11
                 font.family: "monospace"
                 font.letterSpacing: 1.2
             }

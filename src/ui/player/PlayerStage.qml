@@ -22,15 +22,13 @@ Item {
         color: "black"
     }
 
-    Loader {
-        id: video
+    // The renderer takes the engine when it first draws: the window builds the player before.
+    MpvVideoItem {
         objectName: "videoSurface"
         anchors { left: parent.left; right: parent.right; top: parent.top; bottom: parent.bottom
                   bottomMargin: stage.vm.band }
-        active: stage.vm.engine !== null
-        sourceComponent: MpvVideoItem {
-            engine: stage.vm.engine
-        }
+        visible: stage.vm.engine !== null
+        engine: stage.vm.engine
     }
 
     Text {

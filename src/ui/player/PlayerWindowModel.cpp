@@ -339,7 +339,8 @@ void PlayerWindowModel::exitTheater()
     if (!m_isTheater)
         return;
     m_isTheater = false;
-    if (std::exchange(m_enteredFullScreen, false) && m_windowFullScreen)
+    // Asked for whatever the window reports now: its state may still be on its way.
+    if (std::exchange(m_enteredFullScreen, false))
         emit fullScreenRequested(false);
     emit theaterChanged();
     relayoutCue();

@@ -55,13 +55,14 @@ Rectangle {
             text: panel.vm.transcriptSummary
             elide: Text.ElideRight
             color: Darkroom.textSecondary
-            font.pixelSize: 10.5
+            font.pixelSize: 11
             font.family: "monospace"
         }
         ToolButton {
             id: copy
             anchors { right: parent.right; rightMargin: 10; verticalCenter: parent.verticalCenter }
-            text: "⧉"
+            text: qsTranslate("Player", "拷贝")
+            font.pixelSize: 11
             ToolTip.visible: hovered
             ToolTip.text: qsTranslate("Player", "拷贝全部字幕")
             onClicked: panel.vm.transcript.copyAll()
@@ -154,7 +155,7 @@ Rectangle {
                         width: 42
                         text: entry.time
                         color: entry.active ? Darkroom.amber : Darkroom.textFaint
-                        font.pixelSize: 10.5
+                        font.pixelSize: 11
                         font.family: "monospace"
                         topPadding: 2
                     }
@@ -167,7 +168,7 @@ Rectangle {
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap
                             color: entry.active ? Darkroom.text : Qt.rgba(Darkroom.text.r, Darkroom.text.g, Darkroom.text.b, 0.78)
-                            font.pixelSize: 13.5
+                            font.pixelSize: 14
                             font.weight: entry.active ? Font.DemiBold : Font.Normal
                         }
                         Text {

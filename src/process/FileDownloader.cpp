@@ -1,7 +1,7 @@
 #include "process/FileDownloader.h"
 
 #include "async/Sleep.h"
-#include "platform/FileSystemError.h"
+#include "common/FileSystemError.h"
 #include "process/DownloadErrors.h"
 #include "async/Latch.h"
 
@@ -314,6 +314,8 @@ bool isRetryable(const std::exception_ptr &error)
         return status.statusCode() == 429 || status.statusCode() >= 500;
     } catch (const NetworkError &network) {
         return network.isTransient();
+    } catch (const CancelledError &) {
+        return false;
     } catch (...) {
         return false;
     }

@@ -14,7 +14,7 @@
 #include "shell/AppNavigation.h"
 #include "settings/AppSettings.h"
 #include "shell/AppUpdater.h"
-#include "settings/UsageEvents.h"
+#include "platform/UsageEvents.h"
 
 #include <QGuiApplication>
 #include <QVariantMap>

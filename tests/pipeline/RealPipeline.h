@@ -10,7 +10,7 @@
 #include "platform/AppDirectories.h"
 #include "process/ToolManager.h"
 #include "settings/AppSettings.h"
-#include "settings/UsageEvents.h"
+#include "platform/UsageEvents.h"
 #include "settings/UserDefaults.h"
 #include "speech/SpeechModelStore.h"
 #include "support/LoopbackServer.h"

@@ -27,8 +27,57 @@ Item {
         objectName: "videoSurface"
         anchors { left: parent.left; right: parent.right; top: parent.top; bottom: parent.bottom
                   bottomMargin: stage.vm.band }
-        visible: stage.vm.engine !== null
+        visible: stage.vm.engine !== null && stage.vm.streamLive
         engine: stage.vm.engine
+    }
+
+    // An online film whose picture cannot be shown: its sound plays under a veil.
+    Rectangle {
+        anchors.fill: parent
+        visible: stage.vm.onlineVeil
+        color: Qt.rgba(0, 0, 0, 0.62)
+    }
+
+    Rectangle {
+        objectName: "onlineLoading"
+        visible: stage.vm.onlineCard
+        anchors.centerIn: parent
+        width: loadingRow.implicitWidth + 30
+        height: loadingRow.implicitHeight + 20
+        radius: 8
+        color: Qt.rgba(Darkroom.panel.r, Darkroom.panel.g, Darkroom.panel.b, 0.94)
+        border.color: Darkroom.hairline
+        Row {
+            id: loadingRow
+            x: 14
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 10
+            BusyIndicator {
+                running: parent.visible
+                width: 20
+                height: 20
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Column {
+                spacing: 3
+                Text {
+                    text: stage.vm.onlineCardTitle
+                    color: Darkroom.text
+                    font.pixelSize: 13
+                    font.weight: Font.DemiBold
+                }
+                Text {
+                    text: stage.vm.onlineCardDetail
+                    color: Darkroom.textSecondary
+                    font.pixelSize: 11
+                }
+            }
+        }
+    }
+    BusyIndicator {
+        visible: stage.vm.onlineSpinner
+        running: visible
+        anchors.centerIn: parent
     }
 
     Text {
@@ -108,6 +157,45 @@ Item {
         font.pixelSize: stage.vm.isTheater ? 30 : 24
         Accessible.name: stage.vm.bigPlayLabel
         onClicked: stage.vm.togglePlayback()
+    }
+
+    Rectangle {
+        objectName: "onlineNotice"
+        visible: stage.vm.onlineNotice
+        x: 6
+        y: 6
+        width: 340
+        height: noticeColumn.implicitHeight + 24
+        radius: 10
+        color: Darkroom.panel
+        border.color: Darkroom.hairline
+        Column {
+            id: noticeColumn
+            x: 14
+            y: 12
+            width: parent.width - 28
+            spacing: 4
+            Text {
+                text: stage.vm.onlineNoticeTitle
+                color: Darkroom.text
+                font.pixelSize: 13
+                font.weight: Font.DemiBold
+            }
+            Text {
+                width: parent.width
+                text: stage.vm.onlineNoticeDetail
+                wrapMode: Text.Wrap
+                color: Darkroom.textSecondary
+                font.pixelSize: 12
+            }
+            Button {
+                visible: stage.vm.onlineRetry
+                text: qsTranslate("Player", "重试")
+                highlighted: stage.vm.onlineRetryPrimary
+                implicitHeight: 26
+                onClicked: stage.vm.retryStream()
+            }
+        }
     }
 
     RowLayout {

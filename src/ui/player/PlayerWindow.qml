@@ -16,6 +16,8 @@ DarkroomWindow {
     visible: true
     title: vm.title
     color: vm.isTheater ? "black" : Darkroom.base
+    palette.toolTipBase: Darkroom.raised
+    palette.toolTipText: Darkroom.text
 
     required property string mediaID
     required property LibraryService library

@@ -212,8 +212,15 @@ void PlayerWindowModel::setUp()
                     self->m_library->save(self->m_item);
             },
             [](const std::exception &error) { return FailureReasons::errorCode(error); }, nullptr, OnlineStream::Retry{});
+        connect(m_stream.get(), &OnlineStream::statusChanged, this, &PlayerWindowModel::refreshOnline);
+        connect(m_stream.get(), &OnlineStream::isBufferingChanged, this, &PlayerWindowModel::refreshOnline);
+        connect(m_player.get(), &PlayerModel::currentTimeChanged, this, [this] {
+            if (m_stream && m_stream->status() == OnlineStream::Status::Reconnecting)
+                refreshOnline();
+        });
         m_stream->attach(m_player.get());
     }
+    refreshOnline();
     emit playerChanged();
     emit playingChanged();
     emit timeChanged();
@@ -571,6 +578,38 @@ QStringList PlayerWindowModel::speedLabels() const
 int PlayerWindowModel::speedIndex() const
 {
     return int(PlaybackSpeeds::all().indexOf(appSettings() ? appSettings()->playbackSpeed() : 1.0f));
+}
+
+void PlayerWindowModel::refreshOnline()
+{
+    if (!m_stream) {
+        m_loading = {};
+        m_notice = {};
+    } else {
+        m_loading = OnlineOverlays::loading(m_stream->status(), m_stream->isBuffering(), m_stream->siteName(),
+                                            m_player ? m_player->currentTime() : 0);
+        m_notice = OnlineOverlays::notice(OnlineOverlays::Place::Player, m_stream->status(), m_item && m_item->onlineIssue(),
+                                          m_stream->siteName(),
+                                          appSettings() ? appSettings()->cookieBrowser() : CookieBrowser::none, false);
+    }
+    emit onlineChanged();
+    emit playingChanged(); // the large play button waits while the stream connects
+}
+
+bool PlayerWindowModel::streamLive() const
+{
+    return !m_stream || m_stream->status() == OnlineStream::Status::Live;
+}
+
+bool PlayerWindowModel::onlineVeil() const
+{
+    return m_stream && OnlineStream::isFailure(m_stream->status());
+}
+
+void PlayerWindowModel::retryStream()
+{
+    if (m_stream)
+        m_stream->retry();
 }
 
 QString PlayerWindowModel::transcriptSummary() const

@@ -4,6 +4,7 @@
 #include "PlayerModel.h"
 #include "SubtitleLayout.h"
 #include "TranscriptListModel.h"
+#include "online/OnlineOverlays.h"
 
 #include <QColor>
 #include <QObject>
@@ -82,6 +83,19 @@ class PlayerWindowModel : public QObject {
     Q_PROPERTY(double cueBottom READ cueBottom NOTIFY cueChanged)
     Q_PROPERTY(double cueMaxWidth READ cueMaxWidth NOTIFY cueChanged)
     Q_PROPERTY(bool cueBox READ cueBox NOTIFY cueChanged)
+    // An online film: the loading card over the picture and the notice plate.
+    Q_PROPERTY(bool isOnline READ isOnline NOTIFY playerChanged)
+    Q_PROPERTY(bool streamLive READ streamLive NOTIFY onlineChanged)
+    Q_PROPERTY(bool onlineVeil READ onlineVeil NOTIFY onlineChanged)
+    Q_PROPERTY(bool onlineCard READ onlineCard NOTIFY onlineChanged)
+    Q_PROPERTY(bool onlineSpinner READ onlineSpinner NOTIFY onlineChanged)
+    Q_PROPERTY(QString onlineCardTitle READ onlineCardTitle NOTIFY onlineChanged)
+    Q_PROPERTY(QString onlineCardDetail READ onlineCardDetail NOTIFY onlineChanged)
+    Q_PROPERTY(bool onlineNotice READ onlineNotice NOTIFY onlineChanged)
+    Q_PROPERTY(QString onlineNoticeTitle READ onlineNoticeTitle NOTIFY onlineChanged)
+    Q_PROPERTY(QString onlineNoticeDetail READ onlineNoticeDetail NOTIFY onlineChanged)
+    Q_PROPERTY(bool onlineRetry READ onlineRetry NOTIFY onlineChanged)
+    Q_PROPERTY(bool onlineRetryPrimary READ onlineRetryPrimary NOTIFY onlineChanged)
     // Transcript panel and film information.
     Q_PROPERTY(QString transcriptSummary READ transcriptSummary NOTIFY transcriptSummaryChanged)
     Q_PROPERTY(QString emptyTranscriptTitle READ emptyTranscriptTitle CONSTANT)
@@ -179,6 +193,20 @@ public:
     double cueMaxWidth() const { return m_block.maxWidth; }
     bool cueBox() const { return m_block.boxBackground; }
 
+    bool isOnline() const { return m_stream != nullptr; }
+    bool streamLive() const;
+    bool onlineVeil() const;
+    bool onlineCard() const { return m_loading.kind == OnlineOverlays::Loading::Kind::Card; }
+    bool onlineSpinner() const { return m_loading.kind == OnlineOverlays::Loading::Kind::Spinner; }
+    QString onlineCardTitle() const { return m_loading.title; }
+    QString onlineCardDetail() const { return m_loading.detail; }
+    bool onlineNotice() const { return m_notice.kind != OnlineOverlays::Notice::Kind::Nothing; }
+    QString onlineNoticeTitle() const { return m_notice.title; }
+    QString onlineNoticeDetail() const { return m_notice.detail; }
+    bool onlineRetry() const { return m_notice.quietRetry || m_notice.primaryRetry; }
+    bool onlineRetryPrimary() const { return m_notice.primaryRetry; }
+    Q_INVOKABLE void retryStream();
+
     QString transcriptSummary() const;
     QString emptyTranscriptTitle() const;
     QString emptyTranscriptHint() const;
@@ -199,6 +227,7 @@ signals:
     void speedChanged();
     void cueChanged();
     void transcriptSummaryChanged();
+    void onlineChanged();
     // The view carries these out on its window.
     void fullScreenRequested(bool fullScreen);
     void closeRequested();
@@ -210,6 +239,7 @@ private:
     void hideIfIdle();
     void relayoutCue();
     void applySpeedSetting();
+    void refreshOnline();
     void setChromeVisible(bool visible);
     AppSettings *appSettings() const;
 
@@ -232,6 +262,8 @@ private:
     double m_stageWidth = 0;
     double m_stageHeight = 0;
     SubtitleLayout::Block m_block;
+    OnlineOverlays::Loading m_loading;
+    OnlineOverlays::Notice m_notice;
     QString m_speakerPrefix;
     QColor m_speakerColor;
 };

@@ -15,7 +15,7 @@ Button {
     text: vm.speedLabel
     font.pixelSize: 12
     font.weight: Font.Medium
-    ToolTip.visible: hovered
+    ToolTip.visible: hovered && !speeds.visible
     ToolTip.text: qsTranslate("Player", "播放速度 (< >)")
     Accessible.name: qsTranslate("Player", "播放速度")
     contentItem: Text {

@@ -201,6 +201,36 @@ TEST_F(PlayerWindowTest, KeysActAsTheTableSays)
     EXPECT_TRUE(film->playbackPosition() >= 0);
 }
 
+TEST_F(PlayerWindowTest, TheSpeedMenuOffersSevenSpeedsAndTheInformationNamesTheFilm)
+{
+    film->setUploader(QString("Channel"));
+    film->setDuration(3725);
+    QQuickWindow *window = openByLink();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto *vm = window->findChild<PlayerWindowModel *>();
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.attach(window));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->player() != nullptr; }, 15000));
+
+    QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("speedMenuButton").toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("speed6") != nullptr && screen.find("speed6")->isVisible(); }));
+    QStringList offered;
+    for (int i = 0; i < 7; ++i)
+        offered << screen.find(QStringLiteral("speed%1").arg(i))->property("text").toString();
+    EXPECT_EQ(offered, (QStringList{"0.5×", "0.75×", "1×", "1.25×", "1.5×", "1.75×", "2×"}));
+    EXPECT_TRUE(screen.find("speed2")->property("checked").toBool());
+    screen.grab("speeds");
+    QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("speed4").toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] { return environment.settings().playbackSpeed() == 1.5f; }));
+    EXPECT_EQ(vm->speedLabel(), QString::fromUtf8("1.5×"));
+
+    QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("infoButton").toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("filmInfoMeta") && screen.find("filmInfoMeta")->isVisible(); }));
+    EXPECT_EQ(screen.find("filmInfoMeta")->property("text").toString(), QString::fromUtf8("YOUTUBE · CHANNEL · 1:02:05"));
+    screen.grab("information");
+}
+
 TEST_F(PlayerWindowTest, ASecondLinkForTheSameFilmRaisesTheSameWindow)
 {
     QQuickWindow *first = openByLink();

@@ -80,14 +80,47 @@ Item {
         anchors.centerIn: parent
     }
 
-    Text {
+    Column {
         objectName: "missingVideo"
         visible: stage.vm.missingVideoTitle !== ""
         anchors.centerIn: parent
-        text: stage.vm.missingVideoTitle
-        color: Darkroom.text
-        font.pixelSize: 17
-        font.bold: true
+        width: Math.min(parent.width - 56, 420)
+        spacing: 10
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "?"
+            color: Darkroom.amber
+            font.pixelSize: 30
+            font.weight: Font.Medium
+        }
+        Text {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: stage.vm.missingVideoTitle
+            color: Darkroom.text
+            font.pixelSize: 17
+            font.bold: true
+        }
+        TextEdit {
+            visible: text !== ""
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            readOnly: true
+            selectByMouse: true
+            text: stage.vm.missingVideoPath
+            color: Darkroom.textSecondary
+            font.pixelSize: 11
+            font.family: "monospace"
+        }
+        Text {
+            visible: text !== ""
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: stage.vm.missingVideoNote
+            color: Darkroom.textTertiary
+            font.pixelSize: 12
+        }
     }
 
     // One click plays or pauses; a double click toggles theater mode instead.
@@ -222,19 +255,38 @@ Item {
             font.pixelSize: 12
             font.family: "monospace"
         }
-        Slider {
-            id: bar
-            objectName: "progressBar"
+        Item {
             Layout.fillWidth: true
-            from: 0
-            to: 1
-            value: pressed ? value : stage.vm.progress
-            onPressedChanged: {
-                stage.vm.isScrubbing = pressed
-                if (!pressed)
-                    stage.vm.seekFraction(value)
+            implicitHeight: bar.implicitHeight
+            Slider {
+                id: bar
+                objectName: "progressBar"
+                anchors.fill: parent
+                from: 0
+                to: 1
+                value: pressed ? value : stage.vm.progress
+                onPressedChanged: {
+                    stage.vm.isScrubbing = pressed
+                    if (!pressed)
+                        stage.vm.seekFraction(value)
+                }
+                onMoved: stage.vm.showChrome()
             }
-            onMoved: stage.vm.showChrome()
+            // The film's highlights as amber spans along the groove.
+            Repeater {
+                model: stage.vm.highlightSpans
+                Rectangle {
+                    required property var modelData
+                    objectName: "highlightSpan"
+                    x: bar.leftPadding + modelData.start * bar.availableWidth
+                    y: bar.topPadding + bar.availableHeight / 2 - 2
+                    width: Math.max(2, modelData.width * bar.availableWidth)
+                    height: 4
+                    radius: 2
+                    color: Darkroom.amber
+                    opacity: 0.7
+                }
+            }
         }
         SpeedMenu {
             vm: stage.vm

@@ -1,6 +1,7 @@
 #include "PlayerWindowModel.h"
 
 #include "FilmInfo.h"
+#include "HighlightSpans.h"
 #include "MpvEngine.h"
 #include "PlaybackSpeeds.h"
 #include "common/Darkroom.h"
@@ -134,6 +135,8 @@ void PlayerWindowModel::findFilm()
     m_item = found;
     if (m_item) {
         connect(m_item.get(), &MediaItem::titleChanged, this, &PlayerWindowModel::filmChanged);
+        connect(m_item.get(), &MediaItem::clipSuggestionsChanged, this, &PlayerWindowModel::highlightsChanged);
+        connect(m_item.get(), &MediaItem::isLinkBrokenChanged, this, &PlayerWindowModel::filmChanged);
         connect(m_item.get(), &MediaItem::subtitleTracksChanged, this, [this] {
             if (m_player)
                 m_player->reloadSubtitles();
@@ -141,6 +144,7 @@ void PlayerWindowModel::findFilm()
         });
     }
     emit filmChanged();
+    emit highlightsChanged();
 }
 
 void PlayerWindowModel::libraryChanged()
@@ -187,6 +191,7 @@ void PlayerWindowModel::setUp()
     });
     connect(m_player.get(), &PlayerModel::currentTimeChanged, this, &PlayerWindowModel::timeChanged);
     connect(m_player.get(), &PlayerModel::durationChanged, this, &PlayerWindowModel::timeChanged);
+    connect(m_player.get(), &PlayerModel::durationChanged, this, &PlayerWindowModel::highlightsChanged);
     connect(m_player.get(), &PlayerModel::rateChanged, this, &PlayerWindowModel::speedChanged);
     connect(m_player.get(), &PlayerModel::speedChanged, this, &PlayerWindowModel::speedChanged);
     connect(m_player.get(), &PlayerModel::currentCueChanged, this, &PlayerWindowModel::relayoutCue);
@@ -538,6 +543,30 @@ QString PlayerWindowModel::missingVideoTitle() const
     if (!m_item || m_item->hasPlayableVideo() || m_item->isImporting())
         return {};
     return m_item->isLinked() ? tr("原视频文件已被移动或删除") : tr("视频文件不存在");
+}
+
+QString PlayerWindowModel::missingVideoPath() const
+{
+    if (missingVideoTitle().isEmpty() || !m_item->linkedVideoPath())
+        return {};
+    return abbreviateHomePath(*m_item->linkedVideoPath());
+}
+
+QString PlayerWindowModel::missingVideoNote() const
+{
+    return missingVideoPath().isEmpty() ? QString() : tr("字幕和观看进度都还在，找到原文件后即可继续播放。");
+}
+
+QVariantList PlayerWindowModel::highlightSpans() const
+{
+    QVariantList spans;
+    if (!m_item)
+        return spans;
+    const double length = m_player ? m_player->duration() : m_item->duration();
+    for (const HighlightSpans::Span &span : HighlightSpans::layout(m_item->clipSuggestions(), length))
+        spans << QVariantMap{{QStringLiteral("start"), span.start}, {QStringLiteral("width"), span.width},
+                             {QStringLiteral("number"), span.number}};
+    return spans;
 }
 
 QString PlayerWindowModel::timeReadout() const

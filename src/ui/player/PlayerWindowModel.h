@@ -58,6 +58,9 @@ class PlayerWindowModel : public QObject {
     Q_PROPERTY(QString playPauseLabel READ playPauseLabel NOTIFY playingChanged)
     Q_PROPERTY(QString fullScreenLabel READ fullScreenLabel NOTIFY theaterChanged)
     Q_PROPERTY(QString missingVideoTitle READ missingVideoTitle NOTIFY filmChanged)
+    Q_PROPERTY(QString missingVideoPath READ missingVideoPath NOTIFY filmChanged)
+    Q_PROPERTY(QString missingVideoNote READ missingVideoNote NOTIFY filmChanged)
+    Q_PROPERTY(QVariantList highlightSpans READ highlightSpans NOTIFY highlightsChanged)
     // Transport.
     Q_PROPERTY(QString timeReadout READ timeReadout NOTIFY timeChanged)
     Q_PROPERTY(double progress READ progress NOTIFY timeChanged)
@@ -166,6 +169,10 @@ public:
     QString playPauseLabel() const;
     QString fullScreenLabel() const;
     QString missingVideoTitle() const;
+    // For a linked film: its old path with the home folder as "~", and what is kept.
+    QString missingVideoPath() const;
+    QString missingVideoNote() const;
+    QVariantList highlightSpans() const;
 
     QString timeReadout() const;
     double progress() const;
@@ -228,6 +235,7 @@ signals:
     void cueChanged();
     void transcriptSummaryChanged();
     void onlineChanged();
+    void highlightsChanged();
     // The view carries these out on its window.
     void fullScreenRequested(bool fullScreen);
     void closeRequested();

@@ -2,6 +2,7 @@
 # the views.
 list(APPEND PELKO_UI_SOURCES
   player/FilmInfo.h player/FilmInfo.cpp
+  player/HighlightSpans.h player/HighlightSpans.cpp
   player/PlaybackEngine.h
   player/MpvEngine.h player/MpvEngine.cpp
   player/MpvVideoItem.h player/MpvVideoItem.cpp

@@ -70,3 +70,24 @@ TEST(FilmInfo, ShowsTheFileSizeAndRevealsTheVideoWhileItCanPlay)
 }
 
 } // namespace
+
+#include "HighlightSpans.h"
+
+namespace {
+
+TEST(HighlightSpans, PlacesHighlightsAlongTheBarClippedToTheFilm)
+{
+    const QList<ClipSuggestion> highlights{{QUuid::createUuid(), 1, "a", "", 10, 30},
+                                           {QUuid::createUuid(), 2, "b", "", 90, 120},
+                                           {QUuid::createUuid(), 3, "c", "", 50, 40}};
+    const QList<HighlightSpans::Span> spans = HighlightSpans::layout(highlights, 100);
+    ASSERT_EQ(spans.size(), 2);
+    EXPECT_DOUBLE_EQ(spans[0].start, 0.1);
+    EXPECT_DOUBLE_EQ(spans[0].width, 0.2);
+    EXPECT_NEAR(spans[1].width, 0.1, 1e-12); // clipped at the end
+    EXPECT_EQ(spans[1].number, 2);
+    EXPECT_TRUE(HighlightSpans::layout(highlights, 0).isEmpty());
+    EXPECT_TRUE(HighlightSpans::layout(highlights, NAN).isEmpty());
+}
+
+} // namespace

@@ -16,6 +16,7 @@
 #include "support/TestEnvironment.h"
 #include "support/TestTask.h"
 
+#include <QDir>
 #include <QFile>
 #include <QQmlApplicationEngine>
 #include <QSignalSpy>
@@ -229,6 +230,48 @@ TEST_F(PlayerWindowTest, TheSpeedMenuOffersSevenSpeedsAndTheInformationNamesTheF
     ASSERT_TRUE(screen.waitUntil([&] { return screen.find("filmInfoMeta") && screen.find("filmInfoMeta")->isVisible(); }));
     EXPECT_EQ(screen.find("filmInfoMeta")->property("text").toString(), QString::fromUtf8("YOUTUBE · CHANNEL · 1:02:05"));
     screen.grab("information");
+}
+
+TEST_F(PlayerWindowTest, AMovedOriginalShowsWhereItWasAndNoPlayer)
+{
+    film->setLinkedVideoPath(QDir::homePath() + "/Videos/旧的影片.mp4");
+    film->setVideoFileName(std::nullopt);
+    film->setIsLinkBroken(true);
+    film->editClipSuggestions([](QList<ClipSuggestion> &list) { list.append({QUuid::createUuid(), 1, "高光", "", 2, 4}); });
+    QQuickWindow *window = openByLink();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto *vm = window->findChild<PlayerWindowModel *>();
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.attach(window));
+    EXPECT_FALSE(vm->player());
+    EXPECT_EQ(vm->missingVideoTitle(), QStringLiteral("原视频文件已被移动或删除"));
+    EXPECT_EQ(vm->missingVideoPath(), QStringLiteral("~/Videos/旧的影片.mp4"));
+    EXPECT_FALSE(vm->missingVideoNote().isEmpty());
+    EXPECT_FALSE(screen.find("controlsBar")->isVisible());
+    screen.grab();
+    EXPECT_TRUE(screen.sceneRect("playerStage").contains(screen.sceneRect("missingVideo")));
+}
+
+TEST_F(PlayerWindowTest, HighlightsStandOnTheProgressBar)
+{
+    film->editClipSuggestions([](QList<ClipSuggestion> &list) { list.append({QUuid::createUuid(), 1, "高光", "", 2, 4}); });
+    QQuickWindow *window = openByLink();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto *vm = window->findChild<PlayerWindowModel *>();
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.attach(window));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->player() && vm->player()->duration() == 8; }, 15000));
+    ASSERT_EQ(vm->highlightSpans().size(), 1);
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("highlightSpan") != nullptr; }));
+    const QRectF bar = screen.sceneRect("progressBar");
+    const QRectF span = screen.sceneRect("highlightSpan");
+    EXPECT_GT(span.width(), 0);
+    EXPECT_TRUE(bar.contains(span.center()));
+    EXPECT_GT(span.left(), bar.left() + bar.width() * 0.2);
+    EXPECT_LT(span.right(), bar.left() + bar.width() * 0.55);
+    screen.grab();
 }
 
 TEST_F(PlayerWindowTest, ASecondLinkForTheSameFilmRaisesTheSameWindow)

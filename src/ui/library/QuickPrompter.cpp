@@ -1,0 +1,110 @@
+#include "QuickPrompter.h"
+
+#include <QCoreApplication>
+
+namespace pelko {
+
+namespace {
+
+QString kindName(PromptRequest::Kind kind)
+{
+    switch (kind) {
+    case PromptRequest::Kind::alert: return QStringLiteral("alert");
+    case PromptRequest::Kind::question: return QStringLiteral("question");
+    case PromptRequest::Kind::openFile: return QStringLiteral("openFile");
+    case PromptRequest::Kind::openFolder: return QStringLiteral("openFolder");
+    case PromptRequest::Kind::saveFile: return QStringLiteral("saveFile");
+    }
+    return {};
+}
+
+// The first button goes ahead: amber, or coral when it destroys something.
+QVariantList buttonItems(const PromptRequest &request)
+{
+    QVariantList items;
+    for (qsizetype i = 0; i < request.buttons.size(); ++i) {
+        const bool first = i == 0;
+        items.append(QVariantMap{{"title", request.buttons[i]},
+                                 {"amber", first && !request.firstIsDestructive},
+                                 {"destructive", first && request.firstIsDestructive}});
+    }
+    return items;
+}
+
+} // namespace
+
+QuickPrompter::QuickPrompter(QObject *parent) : QObject(parent) {}
+
+// Waiters left at shutdown are never resumed; their frames go with the process.
+QuickPrompter::~QuickPrompter() = default;
+
+Task<PromptAnswer> QuickPrompter::present(PromptRequest request)
+{
+    auto pending = std::make_shared<Pending>();
+    pending->request = std::move(request);
+    m_queue.push_back(pending);
+    if (m_queue.size() == 1)
+        emit currentChanged();
+    co_return co_await Awaiter{pending};
+}
+
+QVariantMap QuickPrompter::current() const
+{
+    if (m_queue.empty())
+        return {};
+    const PromptRequest &r = m_queue.front()->request;
+    return {
+        {"kind", kindName(r.kind)},
+        {"style", r.style == PromptRequest::Style::critical ? QStringLiteral("critical") : QStringLiteral("warning")},
+        {"title", r.title},
+        {"message", r.message},
+        {"informative", r.informative},
+        {"buttons", r.buttons},
+        {"firstIsDestructive", r.firstIsDestructive},
+        {"offersFeedback", r.offersFeedback},
+        {"prompt", r.prompt},
+        {"startFolder", r.startFolder.isEmpty() ? QUrl() : QUrl::fromLocalFile(r.startFolder)},
+        {"proposedName", r.proposedName},
+        {"nameFilters", r.nameFilters},
+        {"feedbackTitle", QCoreApplication::translate("Feedback", "反馈…")},
+        {"buttonItems", buttonItems(r)},
+        {"proposedFile", r.startFolder.isEmpty() || r.proposedName.isEmpty()
+                             ? QUrl() : QUrl::fromLocalFile(r.startFolder + QLatin1Char('/') + r.proposedName)},
+    };
+}
+
+void QuickPrompter::finish(PromptAnswer answer)
+{
+    if (m_queue.empty())
+        return;
+    std::shared_ptr<Pending> pending = m_queue.front();
+    m_queue.pop_front();
+    pending->answer = std::move(answer);
+    emit currentChanged();
+    if (pending->waiter) {
+        // Resumed from the event loop, not from inside the view's signal handler.
+        QMetaObject::invokeMethod(this, [pending] { pending->waiter.resume(); }, Qt::QueuedConnection);
+    }
+}
+
+void QuickPrompter::answer(int button)
+{
+    if (m_queue.empty())
+        return;
+    const PromptRequest &request = m_queue.front()->request;
+    if (request.offersFeedback && button == request.buttons.size())
+        emit feedbackRequested(request.message, request.informative);
+    finish({button, std::nullopt});
+}
+
+void QuickPrompter::choosePath(const QUrl &url)
+{
+    finish({-1, url.isLocalFile() ? std::optional<QString>(url.toLocalFile()) : std::nullopt});
+}
+
+void QuickPrompter::dismiss()
+{
+    finish({});
+}
+
+} // namespace pelko

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "LibraryPrompter.h"
+
+#include <QObject>
+#include <QUrl>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <coroutine>
+#include <deque>
+#include <memory>
+
+namespace pelko {
+
+// The prompts of the library window as an observable queue for the window's dialog
+// component: it shows `current` and answers with `answer` or `choosePath`. Main thread.
+class QuickPrompter : public QObject, public LibraryPrompter {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("created by the library window model")
+    Q_PROPERTY(bool active READ active NOTIFY currentChanged)
+    Q_PROPERTY(QVariantMap current READ current NOTIFY currentChanged)
+
+public:
+    explicit QuickPrompter(QObject *parent = nullptr);
+    ~QuickPrompter() override;
+
+    Task<PromptAnswer> present(PromptRequest request) override;
+
+    bool active() const { return !m_queue.empty(); }
+    // kind ("alert", "question", "openFile", "openFolder", "saveFile"), style, title, message,
+    // informative, buttons, firstIsDestructive, offersFeedback, prompt, startFolder (URL),
+    // proposedName, nameFilters.
+    QVariantMap current() const;
+
+    Q_INVOKABLE void answer(int button);
+    Q_INVOKABLE void choosePath(const QUrl &url);
+    Q_INVOKABLE void dismiss(); // closed without a choice
+
+signals:
+    void currentChanged();
+    // The user chose "反馈…" on a failure alert.
+    void feedbackRequested(const QString &message, const QString &informative);
+
+private:
+    struct Pending {
+        PromptRequest request;
+        std::optional<PromptAnswer> answer;
+        std::coroutine_handle<> waiter;
+    };
+    struct Awaiter {
+        std::shared_ptr<Pending> pending;
+        bool await_ready() const { return pending->answer.has_value(); }
+        void await_suspend(std::coroutine_handle<> handle) { pending->waiter = handle; }
+        PromptAnswer await_resume() const { return *pending->answer; }
+    };
+    void finish(PromptAnswer answer);
+
+    std::deque<std::shared_ptr<Pending>> m_queue;
+};
+
+} // namespace pelko

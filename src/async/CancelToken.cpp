@@ -5,6 +5,8 @@
 namespace pelko {
 namespace detail {
 
+static_assert(std::atomic<bool>::is_always_lock_free, "isCancelled polls without a lock");
+
 struct CancelState : std::enable_shared_from_this<CancelState> {
     std::mutex mutex;
     std::condition_variable finished;
@@ -28,10 +30,11 @@ struct CancelState : std::enable_shared_from_this<CancelState> {
             runningId = node.key();
             runningThread = std::this_thread::get_id();
             lock.unlock();
+            // A cancel callback must not stop the others from running.
             try {
                 node.mapped()();
+            } catch (const CancelledError &) {
             } catch (...) {
-                // A cancel callback must not stop the others from running.
             }
             lock.lock();
             runningId = 0;

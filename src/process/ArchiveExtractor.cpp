@@ -74,8 +74,10 @@ void checkEntries(const QString &path, const ArchiveLimits &limits)
 
 } // namespace
 
-void ArchiveExtractor::extract(const QString &archivePath, const QString &destination, ArchiveLimits limits)
+void ArchiveExtractor::extract(const QString &archivePath, const QString &destination, ArchiveLimits limits,
+                               const CancelToken &token)
 {
+    token.throwIfCancelled();
     checkEntries(archivePath, limits);
     if (!QDir().mkpath(destination))
         throw ToolInstallError(QStringLiteral("无法解压 %1").arg(QFileInfo(archivePath).fileName()), destination);
@@ -97,6 +99,7 @@ void ArchiveExtractor::extract(const QString &archivePath, const QString &destin
     int status;
     std::int64_t written = 0;
     while ((status = archive_read_next_header(reader.get(), &entry)) == ARCHIVE_OK) {
+        token.throwIfCancelled();
         const QByteArray target = QFile::encodeName(root + QLatin1Char('/') + QString::fromUtf8(archive_entry_pathname(entry)));
         archive_entry_set_pathname(entry, target.constData());
         if (const char *hard = archive_entry_hardlink(entry)) {

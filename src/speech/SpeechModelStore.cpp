@@ -98,8 +98,7 @@ Task<> SpeechModelStore::runDownload(QPointer<SpeechModelStore> store, SpeechMod
         };
         DownloadOptions options;
         options.maxAttempts = 4;
-        Task<> transfer = FileDownloader::download(url, destination, std::move(progress), token, options);
-        co_await std::move(transfer);
+        co_await FileDownloader::download(url, destination, std::move(progress), token, options);
         if (!ModelFileFormat::isModelFile(destination)) {
             QFile::remove(destination);
             throw AppError(tr("下载的文件不是有效的模型文件，请检查 Hugging Face 地址。"), QStringLiteral("model_format"));
@@ -129,6 +128,7 @@ void SpeechModelStore::finishDownload(const SpeechModel &model, std::exception_p
         } catch (const std::exception &failure) {
             description = QString::fromUtf8(failure.what());
         } catch (...) {
+            rethrowIfCancelled();
             description = tr("未知错误");
         }
         setLastError(model.name + tr(" 下载失败：") + description);

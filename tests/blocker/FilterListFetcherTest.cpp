@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -306,6 +307,18 @@ TEST_F(FilterListFetch, ATransferFailureFailsTheFetch)
         closed = gone.url("/a.txt");
     }
     EXPECT_THROW(fetch("ads", {closed}, false), NetworkError);
+}
+
+TEST_F(FilterListFetch, CancellingStopsTheRequestAndWritesNothing)
+{
+    HttpResponse slow = HttpResponse::text(200, headerA);
+    slow.delayMs = 10000;
+    server.route("/a.txt", slow);
+    CancelSource cancel;
+    QTimer::singleShot(50, [&cancel] { cancel.cancel(); });
+    EXPECT_THROW(test::await(fetcher->fetch("ads", {server.url("/a.txt")}, false, cancel.token())), CancelledError);
+    EXPECT_FALSE(QFile::exists(listFile()));
+    EXPECT_FALSE(fetcher->saved().contains("ads"));
 }
 
 TEST(HeaderCheck, LooksAtTheFirst512Bytes)

@@ -144,6 +144,8 @@ int runJob(CommandContext &context, PipelineRig &rig, const std::shared_ptr<Pipe
     rig.coordinator.add(job);
     try {
         blockingWait(job->task.join());
+    } catch (const CancelledError &) {
+        // The job's end is printed below, cancelled or not.
     } catch (...) {
     }
     // A cancelled download's staging folder goes once the job's task has ended.

@@ -131,7 +131,7 @@ TEST_F(LibraryWindowScreen, SidebarListsSourcesCountsAndTheSwitcher)
         // Every row fits above the feedback card.
         EXPECT_LE(screen.sceneRect("sidebarRow10").bottom(), screen.sceneRect("feedbackCard").top());
         EXPECT_GT(inkOf("feedbackCard", Darkroom::text()), 30);
-        EXPECT_TRUE(screen.find("libraryDetail"));
+        EXPECT_TRUE(screen.find("libraryPage")); // the wall of films
         EXPECT_FALSE(screen.find("activityFooter")->isVisible());
     }
 }

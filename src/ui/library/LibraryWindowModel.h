@@ -50,6 +50,8 @@ class LibraryWindowModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString pageKind READ pageKind NOTIFY pageChanged)
     Q_PROPERTY(QString pageKey READ pageKey NOTIFY pageChanged)
     Q_PROPERTY(QString pageTitle READ pageTitle NOTIFY pageChanged)
+    // The library page's scope: "" for every film, else the source's raw value.
+    Q_PROPERTY(QString pageScope READ pageScope NOTIFY pageChanged)
     // The stand-in for the first-run flow until it joins: a title and a hint.
     Q_PROPERTY(QString onboardingTitle READ onboardingTitle CONSTANT)
     Q_PROPERTY(QString onboardingHint READ onboardingHint CONSTANT)
@@ -71,6 +73,7 @@ public:
     QString pageKind() const;
     QString pageKey() const;
     QString pageTitle() const;
+    QString pageScope() const;
     QString onboardingTitle() const;
     QString onboardingHint() const;
     SidebarModel *sidebar() const { return m_sidebar; }

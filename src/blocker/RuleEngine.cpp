@@ -1,8 +1,20 @@
 #include "blocker/RuleEngine.h"
 
+#include "blocker/RuleCompiler.h"
+
 #include <QSet>
 
 namespace pelko {
+
+RuleEngine RuleEngine::fromFilterLists(const QStringList &texts)
+{
+    QList<std::shared_ptr<const RuleSet>> sets;
+    for (const auto &rules : FilterListConverter::cutIntoLists(RuleCompiler::convertTexts(texts), RuleCompiler::maximumRulesPerList)) {
+        if (std::shared_ptr<const RuleSet> set = RuleSet::build(rules))
+            sets << std::move(set);
+    }
+    return RuleEngine(std::move(sets));
+}
 
 bool RuleEngine::blocks(const RuleRequest &request) const
 {

@@ -17,6 +17,9 @@ public:
     RuleEngine() = default;
     explicit RuleEngine(QList<std::shared_ptr<const RuleSet>> lists) : m_lists(std::move(lists)) {}
 
+    // Converts filter-list texts and indexes the resulting rule lists, as a compile would.
+    static RuleEngine fromFilterLists(const QStringList &texts);
+
     bool isEmpty() const { return m_lists.isEmpty(); }
     const QList<std::shared_ptr<const RuleSet>> &lists() const { return m_lists; }
 

@@ -1,5 +1,7 @@
 #include "blocker/RuleRequest.h"
 
+#include "blocker/RegistrableDomain.h"
+
 namespace pelko {
 namespace {
 
@@ -34,6 +36,13 @@ std::string hostOf(std::string_view url)
 }
 
 } // namespace
+
+bool RuleRequest::isFirstParty() const
+{
+    if (m_firstParty < 0)
+        m_firstParty = RegistrableDomain::sameSite(host, topHost) ? 1 : 0;
+    return m_firstParty == 1;
+}
 
 RuleRequest RuleRequest::make(std::string url, std::string topUrl, ResourceType type)
 {

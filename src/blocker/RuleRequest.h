@@ -17,8 +17,15 @@ struct RuleRequest {
     std::string topHost;  // lower-case host of the top document, empty when unknown
     ResourceType type = ResourceType::Other;
 
+    // Whether host and top host share their registrable domain; looked up once, when a
+    // rule first asks.
+    bool isFirstParty() const;
+
     static RuleRequest make(const QUrl &url, const QUrl &topDocument, ResourceType type);
     static RuleRequest make(std::string url, std::string topUrl, ResourceType type);
+
+private:
+    mutable qint8 m_firstParty = -1;
 };
 
 } // namespace pelko

@@ -3,8 +3,6 @@
 // a host label, with "[/:?&=]" as separator; they are matched directly. Other patterns go to RE2.
 #include "blocker/RuleSet.h"
 
-#include "blocker/RegistrableDomain.h"
-
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -228,8 +226,7 @@ bool RuleSet::Compiled::applies(const RuleRequest &request) const
     if (!unlessDomains.empty() && domainMatches(unlessDomains, request.topHost))
         return false;
     if (load != 0) {
-        const bool firstParty = RegistrableDomain::sameSite(request.host, request.topHost);
-        if (firstParty != (load == 1))
+        if (request.isFirstParty() != (load == 1))
             return false;
     }
     return matchesPattern(request);

@@ -48,7 +48,8 @@ Task<PromptAnswer> QuickPrompter::present(PromptRequest request)
     m_queue.push_back(pending);
     if (m_queue.size() == 1)
         emit currentChanged();
-    co_return co_await Awaiter{pending};
+    co_await pending->answered;
+    co_return *pending->answer;
 }
 
 QVariantMap QuickPrompter::current() const
@@ -106,10 +107,8 @@ void QuickPrompter::finish(PromptAnswer answer)
     m_queue.pop_front();
     pending->answer = std::move(answer);
     emit currentChanged();
-    if (pending->waiter) {
-        // Resumed from the event loop, not from inside the view's signal handler.
-        QMetaObject::invokeMethod(this, [pending] { pending->waiter.resume(); }, Qt::QueuedConnection);
-    }
+    // The waiter resumes from the event loop, not from inside the view's signal handler.
+    pending->answered.open();
 }
 
 void QuickPrompter::answer(int button)

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "LibraryPrompter.h"
+#include "async/Latch.h"
 
 #include <QObject>
 #include <QUrl>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
-#include <coroutine>
 #include <deque>
 #include <memory>
 
@@ -57,13 +57,7 @@ private:
     struct Pending {
         PromptRequest request;
         std::optional<PromptAnswer> answer;
-        std::coroutine_handle<> waiter;
-    };
-    struct Awaiter {
-        std::shared_ptr<Pending> pending;
-        bool await_ready() const { return pending->answer.has_value(); }
-        void await_suspend(std::coroutine_handle<> handle) { pending->waiter = handle; }
-        PromptAnswer await_resume() const { return *pending->answer; }
+        Latch answered;
     };
     void finish(PromptAnswer answer);
 

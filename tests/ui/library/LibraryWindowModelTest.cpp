@@ -109,7 +109,8 @@ TEST_F(LibraryWindowModelTest, BecomingActiveRescansTheLibrary)
     build();
     QSignalSpy reloaded(library.service.get(), &LibraryService::reloadFinished);
     emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
-    EXPECT_FALSE(library.service->isReloading());
+    EXPECT_TRUE(reloaded.isEmpty());
     emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
-    EXPECT_TRUE(reloaded.wait(10'000));
+    // The rescan may already have ended by the time the spy is asked.
+    EXPECT_TRUE(!reloaded.isEmpty() || reloaded.wait(10'000));
 }

@@ -72,7 +72,7 @@ Task<> LibraryService::probeAndCover(MediaItem::Ptr item, QString videoPath)
         co_return;
     try {
         co_await MediaProbe::writePosterFrame(videoPath, item->folderPath() + QLatin1Char('/') + coverName,
-                                                      probe.duration / 10);
+                                              probe.duration / 10);
         item->setThumbnailFileName(coverName);
     } catch (const std::exception &) {
         // A film without a cover is still a film.

@@ -84,7 +84,7 @@ Task<TranscriptionResult> WhisperTranscriber::transcribe(QString video, double d
     std::function<TranscriptionResult(const std::vector<float> &, EngineRun &)> engine =
         [input](const std::vector<float> &samples, EngineRun &run) { return WhisperEngine::run(samples, input, run); };
     co_return co_await TranscriberFrame::run<TranscriptionResult>(std::move(frame), std::move(engine),
-                                                                                   std::move(onProgress));
+                                                                  std::move(onProgress));
 }
 
 } // namespace pelko

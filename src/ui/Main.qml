@@ -70,5 +70,5 @@ DarkroomWindow {
     }
 
     // The window's content: the library window's root view takes this place.
-    LibraryWindowRoot { anchors.fill: parent; settings: window.settings; navigation: window.navigation; library: window.library; pipeline: window.pipeline; tools: window.tools; models: window.models }
+    LibraryWindowRoot { anchors.fill: parent; settings: window.settings; navigation: window.navigation; library: window.library; pipeline: window.pipeline; tools: window.tools; models: window.models; router: window.router }
 }

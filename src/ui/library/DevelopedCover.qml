@@ -8,6 +8,8 @@ Item {
     required property var face
     property real radius: 4
     readonly property bool hasContent: root.face.hasItem === true || root.face.hasJob === true
+    // Without a GPU shader pipeline (software rendering) the picture shows as it is.
+    readonly property bool shaders: GraphicsInfo.api !== GraphicsInfo.Software
 
     Rectangle {
         anchors.fill: parent
@@ -25,7 +27,7 @@ Item {
     Image {
         id: image
         anchors.fill: parent
-        visible: false
+        visible: !root.shaders
         fillMode: Image.PreserveAspectCrop
         asynchronous: true
         cache: true
@@ -37,7 +39,7 @@ Item {
     }
     ShaderEffect {
         anchors.fill: parent
-        visible: image.status === Image.Ready
+        visible: root.shaders && image.status === Image.Ready
         property variant source: image
         property size size: Qt.size(width, height)
         property real blur: root.face.blur || 0

@@ -10,10 +10,19 @@ Item {
     height: 16
 
     component Ruler: ShaderEffect {
+        id: ruler
         property color colour
         property size size: Qt.size(width, height)
         height: 5
         fragmentShader: "qrc:/Pelko/Ui/library/shaders/ticks.frag.qsb"
+        // Software rendering draws no shaders: the ruler is a plain line there.
+        Rectangle {
+            visible: ruler.GraphicsInfo.api === GraphicsInfo.Software
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: 1
+            color: ruler.colour
+        }
     }
 
     Ruler { id: track; width: parent.width; colour: Darkroom.textFaint }

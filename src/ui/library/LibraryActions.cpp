@@ -44,9 +44,11 @@ bool holdsManifest(const QString &folder)
     return QFileInfo(folder + QStringLiteral("/library.json")).isFile();
 }
 
+// The user's videos folder, or the home folder where there is none.
 QString moviesFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    const QString movies = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    return QFileInfo(movies).isDir() ? movies : QDir::homePath();
 }
 
 } // namespace

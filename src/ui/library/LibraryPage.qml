@@ -16,6 +16,8 @@ Item {
     required property QtObject navigation
     // "" for every film, or a source's raw value.
     property string scope: ""
+    // Opens a film's player window when a card is opened.
+    property WindowRouter router: null
     readonly property alias page: model
     readonly property string title: model.windowTitle
     // A card asks for the player window of its film.
@@ -29,6 +31,7 @@ Item {
         tools: root.tools
         models: root.models
         navigation: root.navigation
+        router: root.router
         scope: root.scope
         onPlayerRequested: filmID => root.playerRequested(filmID)
         onPermanentDeleteOffered: (filmID, title, message) => {

@@ -2,6 +2,7 @@
 
 #include "LinkExtraction.h"
 #include "WallLayout.h"
+#include "WindowRouter.h"
 #include "library/LibraryError.h"
 #include "library/LibraryService.h"
 #include "pipeline/FailureReasons.h"
@@ -85,8 +86,11 @@ void LibraryPageModel::componentComplete()
 void LibraryPageModel::build()
 {
     m_wall = std::make_unique<FilmWallModel>(*m_services, m_scope);
-    connect(m_wall.get(), &FilmWallModel::openRequested, this,
-            [this](const QUuid &id) { emit playerRequested(id.toString(QUuid::WithoutBraces)); });
+    connect(m_wall.get(), &FilmWallModel::openRequested, this, [this](const QUuid &id) {
+        emit playerRequested(id.toString(QUuid::WithoutBraces));
+        if (auto *router = qobject_cast<WindowRouter *>(m_router))
+            router->openPlayer(id);
+    });
     connect(m_wall.get(), &FilmWallModel::deleteRequested, this,
             [this](const QUuid &id) { emit deleteRequested(id.toString(QUuid::WithoutBraces)); });
     connect(m_wall.get(), &FilmWallModel::actionFailed, this, &LibraryPageModel::alertRequested);

@@ -28,6 +28,8 @@ class LibraryPageModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QObject *tools MEMBER m_tools)
     Q_PROPERTY(QObject *models MEMBER m_models)
     Q_PROPERTY(QObject *navigation MEMBER m_navigation)
+    // The window router that opens a film's player window; none: the page only signals.
+    Q_PROPERTY(QObject *router MEMBER m_router)
     // "" for every film, else a source's raw value ("youtube", "local" …).
     Q_PROPERTY(QString scope READ scopeName WRITE setScopeName NOTIFY scopeChanged)
     Q_PROPERTY(pelko::FilmWallModel *wall READ wall NOTIFY wallChanged)
@@ -92,7 +94,7 @@ private:
     void build();
     std::optional<WallServices> servicesFromProperties() const;
 
-    QPointer<QObject> m_library, m_pipeline, m_settings, m_tools, m_models, m_navigation;
+    QPointer<QObject> m_library, m_pipeline, m_settings, m_tools, m_models, m_navigation, m_router;
     std::optional<WallServices> m_services;
     LibraryScope m_scope;
     std::unique_ptr<FilmWallModel> m_wall;

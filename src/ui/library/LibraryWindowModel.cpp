@@ -101,6 +101,15 @@ QString LibraryWindowModel::pageKey() const
     return QStringLiteral("library:") + (scope.source ? MediaSources::rawValue(*scope.source) : QStringLiteral("all"));
 }
 
+QString LibraryWindowModel::pageScope() const
+{
+    if (!m_navigation)
+        return {};
+    const SidebarItem item = m_navigation->sidebar().value_or(SidebarItem::library());
+    const std::optional<LibraryScope> scope = item.scope();
+    return scope && scope->source ? MediaSources::rawValue(*scope->source) : QString();
+}
+
 QString LibraryWindowModel::pageTitle() const
 {
     if (!m_navigation)

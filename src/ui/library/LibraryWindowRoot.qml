@@ -12,6 +12,7 @@ Item {
     required property QtObject pipeline
     property QtObject tools: null
     property QtObject models: null
+    property WindowRouter router: null
     objectName: "libraryWindowRoot"
 
     readonly property LibraryWindowModel window: windowModel
@@ -28,6 +29,25 @@ Item {
     Rectangle {
         anchors.fill: parent
         color: Darkroom.base
+    }
+
+    function showPage() {
+        if (page.key === "") {
+            page.source = ""
+        } else if (windowModel.pageKind === "library") {
+            page.setSource("LibraryPage.qml", {
+                library: root.library, pipeline: root.pipeline, settings: root.settings,
+                tools: root.tools, models: root.models, navigation: root.navigation,
+                scope: windowModel.pageScope })
+        } else {
+            page.setSource("LibraryPagePlaceholder.qml", {
+                pageKind: windowModel.pageKind, pageTitle: windowModel.pageTitle })
+        }
+    }
+
+    function openPlayer(filmID) {
+        if (root.router)
+            root.router.open("player", filmID)
     }
 
     // Until the first-run flow joins: a way to make or open a library.
@@ -76,6 +96,17 @@ Item {
         visible: windowModel.ready && windowModel.showsLibrary
         anchors.fill: parent
 
+        // Files dropped anywhere but on the library page (which takes its own) are imported.
+        DropArea {
+            anchors.fill: parent
+            onDropped: (drop) => {
+                if (drop.hasUrls) {
+                    windowModel.dropFiles(drop.urls)
+                    drop.acceptProposedAction()
+                }
+            }
+        }
+
         Sidebar {
             id: sidebar
             anchors.left: parent.left
@@ -85,28 +116,20 @@ Item {
             switcher: windowModel.switcher
         }
 
-        // The page of the selection. The library wall takes this place when it joins; a new
-        // key builds a fresh page.
+        // The page of the selection; a new key builds a fresh page. The browser and the
+        // settings panes have stand-ins until they join.
         Loader {
             id: page
             anchors.left: sidebar.right
             anchors.right: parent.right
             anchors.top: parent.top
             anchors.bottom: parent.bottom
-            property string key: windowModel.pageKey
-            onKeyChanged: { active = false; active = true }
-            sourceComponent: LibraryPagePlaceholder {}
-            Binding { target: page.item; property: "pageKind"; value: windowModel.pageKind; when: page.item !== null }
-            Binding { target: page.item; property: "pageTitle"; value: windowModel.pageTitle; when: page.item !== null }
-        }
-
-        DropArea {
-            anchors.fill: parent
-            onDropped: (drop) => {
-                if (drop.hasUrls) {
-                    windowModel.dropFiles(drop.urls)
-                    drop.acceptProposedAction()
-                }
+            readonly property string key: windowModel.ready && content.visible ? windowModel.pageKey : ""
+            onKeyChanged: root.showPage()
+            onLoaded: {
+                const library = page.item as LibraryPage
+                if (library)
+                    library.playerRequested.connect(root.openPlayer)
             }
         }
 

@@ -15,6 +15,8 @@ ShaderEffect {
     Behavior on level { enabled: !WallMotion.reduced; NumberAnimation { duration: 800; easing.type: Easing.OutCubic } }
 
     GlowClock { id: clock; running: glow.visible }
+    // Without a GPU shader pipeline the card shows the plain picture.
+    opacity: GraphicsInfo.api === GraphicsInfo.Software ? 0 : 1
     enabled: false
     fragmentShader: "qrc:/Pelko/Ui/library/shaders/printglow.frag.qsb"
 }

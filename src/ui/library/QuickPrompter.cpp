@@ -1,6 +1,9 @@
 #include "QuickPrompter.h"
 
+#include "common/TextFormat.h"
+
 #include <QCoreApplication>
+#include <QDir>
 
 namespace pelko {
 
@@ -45,7 +48,8 @@ Task<PromptAnswer> QuickPrompter::present(PromptRequest request)
     m_queue.push_back(pending);
     if (m_queue.size() == 1)
         emit currentChanged();
-    co_return co_await Awaiter{pending};
+    co_await pending->answered;
+    co_return *pending->answer;
 }
 
 QVariantMap QuickPrompter::current() const
@@ -68,9 +72,31 @@ QVariantMap QuickPrompter::current() const
         {"nameFilters", r.nameFilters},
         {"feedbackTitle", QCoreApplication::translate("Feedback", "反馈…")},
         {"buttonItems", buttonItems(r)},
+        {"nameLabel", QCoreApplication::translate("Library", "名称：")},
+        {"locationLabel", QCoreApplication::translate("Library", "位置：")},
+        {"chooseTitle", QCoreApplication::translate("Library", "选择…")},
+        {"cancelTitle", QCoreApplication::translate("Library", "取消")},
+        {"startFolderText", abbreviateHomePath(r.startFolder)},
         {"proposedFile", r.startFolder.isEmpty() || r.proposedName.isEmpty()
                              ? QUrl() : QUrl::fromLocalFile(r.startFolder + QLatin1Char('/') + r.proposedName)},
     };
+}
+
+QString QuickPrompter::kind() const
+{
+    return m_queue.empty() ? QString() : kindName(m_queue.front()->request.kind);
+}
+
+QUrl QuickPrompter::startFolder() const
+{
+    if (m_queue.empty() || m_queue.front()->request.startFolder.isEmpty())
+        return {};
+    return QUrl::fromLocalFile(m_queue.front()->request.startFolder);
+}
+
+QString QuickPrompter::proposedName() const
+{
+    return m_queue.empty() ? QString() : m_queue.front()->request.proposedName;
 }
 
 void QuickPrompter::finish(PromptAnswer answer)
@@ -81,10 +107,8 @@ void QuickPrompter::finish(PromptAnswer answer)
     m_queue.pop_front();
     pending->answer = std::move(answer);
     emit currentChanged();
-    if (pending->waiter) {
-        // Resumed from the event loop, not from inside the view's signal handler.
-        QMetaObject::invokeMethod(this, [pending] { pending->waiter.resume(); }, Qt::QueuedConnection);
-    }
+    // The waiter resumes from the event loop, not from inside the view's signal handler.
+    pending->answered.open();
 }
 
 void QuickPrompter::answer(int button)
@@ -100,6 +124,26 @@ void QuickPrompter::answer(int button)
 void QuickPrompter::choosePath(const QUrl &url)
 {
     finish({-1, url.isLocalFile() ? std::optional<QString>(url.toLocalFile()) : std::nullopt});
+}
+
+QString QuickPrompter::folderText(const QUrl &folder) const
+{
+    return abbreviateHomePath(QDir::cleanPath(folder.toLocalFile()));
+}
+
+void QuickPrompter::saveInto(const QUrl &folder, const QString &name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty() || trimmed.contains(QLatin1Char('/')) || !folder.isLocalFile())
+        return;
+    finish({-1, QDir::cleanPath(folder.toLocalFile()) + QLatin1Char('/') + trimmed});
+}
+
+bool QuickPrompter::isUsableName(const QString &name) const
+{
+    const QString trimmed = name.trimmed();
+    return !trimmed.isEmpty() && !trimmed.contains(QLatin1Char('/')) && trimmed != QLatin1String(".") &&
+           trimmed != QLatin1String("..");
 }
 
 void QuickPrompter::dismiss()

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "LibraryPrompter.h"
+#include "async/Latch.h"
 
 #include <QObject>
 #include <QUrl>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
-#include <coroutine>
 #include <deque>
 #include <memory>
 
@@ -21,6 +21,9 @@ class QuickPrompter : public QObject, public LibraryPrompter {
     QML_UNCREATABLE("created by the library window model")
     Q_PROPERTY(bool active READ active NOTIFY currentChanged)
     Q_PROPERTY(QVariantMap current READ current NOTIFY currentChanged)
+    Q_PROPERTY(QString kind READ kind NOTIFY currentChanged)
+    Q_PROPERTY(QUrl startFolder READ startFolder NOTIFY currentChanged)
+    Q_PROPERTY(QString proposedName READ proposedName NOTIFY currentChanged)
 
 public:
     explicit QuickPrompter(QObject *parent = nullptr);
@@ -31,12 +34,19 @@ public:
     bool active() const { return !m_queue.empty(); }
     // kind ("alert", "question", "openFile", "openFolder", "saveFile"), style, title, message,
     // informative, buttons, firstIsDestructive, offersFeedback, prompt, startFolder (URL),
-    // proposedName, nameFilters.
+    // proposedName, nameFilters, and the save panel's labels.
     QVariantMap current() const;
+    QString kind() const;
+    QUrl startFolder() const;
+    QString proposedName() const;
 
     Q_INVOKABLE void answer(int button);
     Q_INVOKABLE void choosePath(const QUrl &url);
     Q_INVOKABLE void dismiss(); // closed without a choice
+    // The save panel: a name typed into a folder; a name with "/" or an empty one is refused.
+    Q_INVOKABLE void saveInto(const QUrl &folder, const QString &name);
+    Q_INVOKABLE bool isUsableName(const QString &name) const;
+    Q_INVOKABLE QString folderText(const QUrl &folder) const;
 
 signals:
     void currentChanged();
@@ -47,13 +57,7 @@ private:
     struct Pending {
         PromptRequest request;
         std::optional<PromptAnswer> answer;
-        std::coroutine_handle<> waiter;
-    };
-    struct Awaiter {
-        std::shared_ptr<Pending> pending;
-        bool await_ready() const { return pending->answer.has_value(); }
-        void await_suspend(std::coroutine_handle<> handle) { pending->waiter = handle; }
-        PromptAnswer await_resume() const { return *pending->answer; }
+        Latch answered;
     };
     void finish(PromptAnswer answer);
 

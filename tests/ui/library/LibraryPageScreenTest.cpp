@@ -4,6 +4,7 @@
 #include "WallFixture.h"
 
 #include "common/Darkroom.h"
+#include "WindowRouter.h"
 #include "support/ScreenshotHarness.h"
 
 #include <QClipboard>
@@ -74,7 +75,14 @@ TEST(LibraryPageScreen, APastedLinkDevelopsOnItsCardAndTheFinishedFilmOpens)
     const QString link = fixture.serveFilm(250'000);
 
     ScreenshotHarness screen;
-    QQuickItem *page = screen.showComponent(QStringLiteral("LibraryPage"), pageProperties(fixture, {1600, 1000}), {1600, 1000});
+    // The player window is a stand-in; the router is the program's own.
+    WindowRouter router(screen.engine());
+    router.addScene({QStringLiteral("player"),
+                     QUrl::fromLocalFile(QStringLiteral(PELKO_SOURCE_DIR "/tests/ui/library/fixtures/PlayerStandIn.qml")),
+                     QStringLiteral("mediaID")});
+    QVariantMap properties = pageProperties(fixture, {1600, 1000});
+    properties.insert(QStringLiteral("router"), QVariant::fromValue<QObject *>(&router));
+    QQuickItem *page = screen.showComponent(QStringLiteral("LibraryPage"), properties, {1600, 1000});
     ASSERT_TRUE(page);
     QSignalSpy opened(page, SIGNAL(playerRequested(QString)));
 
@@ -117,8 +125,12 @@ TEST(LibraryPageScreen, APastedLinkDevelopsOnItsCardAndTheFinishedFilmOpens)
     EXPECT_LT(amberish(screen, QRectF(card.left() + 20, card.top(), card.width() - 40, 2)), 5);
 
     QTest::mouseDClick(screen.window(), Qt::LeftButton, {}, card.center().toPoint());
-    ASSERT_GE(opened.count(), 1);
+    ASSERT_EQ(opened.count(), 1); // a double click opens the film once
     EXPECT_EQ(opened.first().first().toString(), filmKey);
+    QQuickWindow *player = router.window(QStringLiteral("player"), filmKey);
+    ASSERT_TRUE(player);
+    EXPECT_EQ(player->property("mediaID").toString(), filmKey);
+    router.destroyAll();
 }
 
 TEST(LibraryPageScreen, PlatesOfBlockedFailedAndLostFilmsAtTheSmallestWindow)

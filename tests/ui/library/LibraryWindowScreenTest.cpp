@@ -5,6 +5,7 @@
 #include "library/LibraryTestSupport.h"
 #include "library/ImportSheetModel.h"
 #include "library/LibraryActions.h"
+#include "library/LibrarySwitcherModel.h"
 #include "library/QuickPrompter.h"
 #include "pipeline/PipelineJob.h"
 #include "library/LibraryWindowModel.h"
@@ -130,7 +131,7 @@ TEST_F(LibraryWindowScreen, SidebarListsSourcesCountsAndTheSwitcher)
         // Every row fits above the feedback card.
         EXPECT_LE(screen.sceneRect("sidebarRow10").bottom(), screen.sceneRect("feedbackCard").top());
         EXPECT_GT(inkOf("feedbackCard", Darkroom::text()), 30);
-        EXPECT_TRUE(screen.find("libraryDetail"));
+        EXPECT_TRUE(screen.find("libraryPage")); // the wall of films
         EXPECT_FALSE(screen.find("activityFooter")->isVisible());
     }
 }
@@ -212,6 +213,42 @@ TEST_F(LibraryWindowScreen, ExportNoticeSitsInTheCornerAndCloses)
     EXPECT_LE(screen.sceneRect("noticeFile").right(), card.right() - 14);
     QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("noticeClose").toPoint());
     EXPECT_TRUE(screen.waitUntil([&] { return !environment->pipeline().exportNotice(); }));
+
+    // A failure names the job, shows at most three lines of the message and no reveal button.
+    environment->pipeline().postExportNotice(ExportNotice{
+        QUuid::createUuid(), "港口的早晨", std::nullopt,
+        QString("编码器在第 1532 帧停止了：设备上没有剩余空间。请清理磁盘后重新导出，或者换一个保存位置。"
+                "如果问题一直出现，请把这段信息反馈给开发者，我们会尽快查看原因并修正。多余的一行不应出现。"),
+        std::nullopt});
+    ASSERT_TRUE(screen.waitUntil([&] { return textOf("noticeHeadline") == "导出失败"; }));
+    screen.grab("failure");
+    EXPECT_EQ(textOf("noticeFile"), "港口的早晨");
+    EXPECT_FALSE(screen.find("noticeReveal")->isVisible());
+    const QRectF failed = screen.sceneRect("exportNotice");
+    EXPECT_NEAR(failed.bottom(), 600 - 20, 1);
+    EXPECT_GT(failed.top(), 300);
+}
+
+TEST_F(LibraryWindowScreen, WithoutAnOpenLibraryTheWindowOffersToMakeOne)
+{
+    environment->settings().setHasCompletedOnboarding(false);
+    ASSERT_TRUE(showMain(QSize(960, 600)));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("onboarding") && screen.find("onboarding")->isVisible(); }));
+    screen.grab();
+    EXPECT_FALSE(screen.find("sidebar")->isVisible());
+    EXPECT_GT(inkOf("onboarding", Darkroom::amber(), 10), 200); // the amber button
+
+    // The new-library panel asks for a name and a folder, then creates and opens the library.
+    windowModel()->switcher()->newLibrary();
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("saveName") && screen.find("saveName")->isVisible(); }));
+    EXPECT_EQ(textOf("saveName"), "影视库.pelko");
+    EXPECT_EQ(textOf("saveFolder"), "~"); // no videos folder in this home
+    screen.grab("panel");
+    screen.find("saveName")->setProperty("text", "新片库");
+    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("saveConfirm").toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] { return environment->library().rootPath() == QDir::homePath() + "/新片库.pelko"; }));
+    EXPECT_FALSE(windowModel()->prompter()->active());
+    EXPECT_EQ(environment->settings().recentLibraryPaths().first(), QDir::homePath() + "/新片库.pelko");
 }
 
 TEST_F(LibraryWindowScreen, FooterCountsWaitingWorkAndTheSwitcherMenuListsLibraries)

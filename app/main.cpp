@@ -1,15 +1,15 @@
 #include "AppMenuCommands.h"
 #include "SchemeRequestHandler.h"
 #include "WindowRouter.h"
-#include "model/KeychainStore.h"
+#include "platform/KeychainStore.h"
 #include "shell/AppEnvironment.h"
 #include "shell/AppNavigation.h"
-#include "shell/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "shell/AppUpdater.h"
-#include "shell/InterfaceLanguage.h"
+#include "settings/InterfaceLanguage.h"
 #include "shell/SingleInstance.h"
 #include "shell/URLScheme.h"
-#include "shell/UserDefaults.h"
+#include "settings/UserDefaults.h"
 
 #include <QFont>
 #include <QGuiApplication>

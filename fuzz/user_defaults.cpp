@@ -1,6 +1,6 @@
 #include "FuzzSupport.h"
 
-#include "shell/UserDefaults.h"
+#include "settings/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>

@@ -7,6 +7,7 @@
 namespace pelko {
 
 struct AsyncSemaphore::Waiter {
+    CancelToken token;
     std::coroutine_handle<> handle;
     bool granted = false;
     bool resumed = false;
@@ -28,11 +29,15 @@ struct AsyncSemaphore::Shared {
     int permits = 0;
     std::deque<std::shared_ptr<Waiter>> waiters;
 
+    // A waiter whose token is cancelled is passed over even when its removal has not run yet:
+    // its own cancellation resumes it.
     void give()
     {
-        if (!waiters.empty()) {
+        while (!waiters.empty()) {
             std::shared_ptr<Waiter> next = waiters.front();
             waiters.pop_front();
+            if (next->token.isCancelled())
+                continue;
             next->granted = true;
             Waiter::resumeLater(next);
             return;
@@ -91,6 +96,7 @@ public:
           m_waiter(std::make_shared<AsyncSemaphore::Waiter>()),
           m_registration(std::make_unique<CancelRegistration>())
     {
+        m_waiter->token = m_token;
     }
 
     bool await_ready()
@@ -144,7 +150,10 @@ Task<AsyncSemaphore::Permit> AsyncSemaphore::acquire(CancelToken token)
     const bool granted = co_await AcquireAwaiter(shared, token);
     if (!granted)
         throw CancelledError();
-    co_return Permit(std::weak_ptr<void>(std::static_pointer_cast<void>(shared)));
+    Permit permit(std::weak_ptr<void>(std::static_pointer_cast<void>(shared)));
+    // Cancelled after the grant: the permit goes back to the next waiter.
+    token.throwIfCancelled();
+    co_return permit;
 }
 
 void AsyncSemaphore::signal() { m_shared->give(); }

@@ -1,12 +1,15 @@
 #include "async/CancelToken.h"
 
+#include <atomic>
+
 namespace pelko {
 namespace detail {
 
-struct CancelState {
+struct CancelState : std::enable_shared_from_this<CancelState> {
     std::mutex mutex;
     std::condition_variable finished;
-    bool cancelled = false;
+    // Written under `mutex`, read without it: isCancelled is polled in tight loops.
+    std::atomic<bool> cancelled = false;
     std::uint64_t nextId = 1;
     std::map<std::uint64_t, std::function<void()>> callbacks;
     std::uint64_t runningId = 0;
@@ -14,10 +17,12 @@ struct CancelState {
 
     void cancel()
     {
+        // A callback may drop the last owner of this state; it must outlive the loop below.
+        const std::shared_ptr<CancelState> keepAlive = shared_from_this();
         std::unique_lock lock(mutex);
-        if (cancelled)
+        if (cancelled.load(std::memory_order_relaxed))
             return;
-        cancelled = true;
+        cancelled.store(true, std::memory_order_release);
         while (!callbacks.empty()) {
             auto node = callbacks.extract(callbacks.begin());
             runningId = node.key();
@@ -78,10 +83,7 @@ void CancelRegistration::reset()
 
 bool CancelToken::isCancelled() const
 {
-    if (!m_state)
-        return false;
-    std::lock_guard lock(m_state->mutex);
-    return m_state->cancelled;
+    return m_state && m_state->cancelled.load(std::memory_order_acquire);
 }
 
 void CancelToken::throwIfCancelled() const
@@ -120,8 +122,8 @@ CancelSource::CancelSource(const CancelToken &parent) : CancelSource()
 CancelSource::~CancelSource()
 {
     m_parentLink.reset();
-    if (m_state)
-        m_state->cancel();
+    if (const auto state = m_state)
+        state->cancel();
 }
 
 CancelSource::CancelSource(CancelSource &&other) noexcept
@@ -133,8 +135,8 @@ CancelSource &CancelSource::operator=(CancelSource &&other) noexcept
 {
     if (this != &other) {
         m_parentLink.reset();
-        if (m_state)
-            m_state->cancel();
+        if (const auto state = m_state)
+            state->cancel();
         m_state = std::move(other.m_state);
         m_parentLink = std::move(other.m_parentLink);
     }
@@ -145,8 +147,8 @@ CancelToken CancelSource::token() const { return CancelToken(m_state); }
 
 void CancelSource::cancel()
 {
-    if (m_state)
-        m_state->cancel();
+    if (const auto state = m_state)
+        state->cancel();
 }
 
 bool CancelSource::isCancelled() const { return token().isCancelled(); }

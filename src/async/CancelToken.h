@@ -48,6 +48,7 @@ class CancelToken {
 public:
     CancelToken() = default;
 
+    // Lock-free: fit for polling in tight loops.
     bool isCancelled() const;
     void throwIfCancelled() const;
 

@@ -15,30 +15,35 @@ struct TaskGroup::Shared {
     std::exception_ptr firstError;
     std::shared_ptr<detail::Completion> completion = std::make_shared<detail::Completion>();
 
+    bool starting = false;
+
+    // Children that end without suspending come back here from inside runChild; the loop of
+    // the outer call starts the next one, so the stack stays flat however many there are.
     void startMore(const std::shared_ptr<Shared> &self)
     {
+        if (starting)
+            return;
+        starting = true;
         while (!firstError && !source.isCancelled() && running < maxConcurrent && !queued.empty()) {
             Child child = std::move(queued.front());
             queued.pop_front();
             ++running;
             runChild(self, std::move(child));
         }
+        starting = false;
         if (running == 0 && !completion->finished)
             completion->finish();
     }
 
+    // The first failure of any kind, a child's own CancelledError too, cancels the others.
     static Task<> runChild(std::shared_ptr<Shared> self, Child child)
     {
         try {
             co_await child(self->source.token());
-        } catch (const CancelledError &) {
+        } catch (...) {
             if (!self->firstError && !self->source.isCancelled())
                 self->firstError = std::current_exception();
-        } catch (...) {
-            if (!self->firstError) {
-                self->firstError = std::current_exception();
-                self->source.cancel();
-            }
+            self->source.cancel();
         }
         --self->running;
         self->startMore(self);

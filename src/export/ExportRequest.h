@@ -3,8 +3,7 @@
 #include "export/OutputFrame.h"
 #include "model/SubtitleSelection.h"
 #include "model/SubtitleStyle.h"
-#include "shell/SettingsEnumerations.h"
-#include "shell/StoredChoices.h"
+#include "export/ExportChoices.h"
 
 #include <QHashFunctions>
 #include <QUrl>

@@ -2,7 +2,7 @@
 
 #include "async/Task.h"
 #include "online/CookieMirror.h"
-#include "shell/SettingsEnumerations.h"
+#include "online/DownloadChoices.h"
 
 #include <QList>
 #include <QNetworkCookie>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/StoredChoices.h"
+#include "online/DownloadChoices.h"
 
 #include <QString>
 #include <QStringList>

@@ -8,8 +8,7 @@
 #include "online/YtDlpOutputParser.h"
 #include "platform/ProcessGroup.h"
 #include "process/ExternalTool.h"
-#include "shell/SettingsEnumerations.h"
-#include "shell/StoredChoices.h"
+#include "online/DownloadChoices.h"
 
 #include <QMap>
 #include <QString>

@@ -2,9 +2,9 @@
 
 #include "library/LibraryService.h"
 #include "process/ToolManager.h"
-#include "shell/AppSettings.h"
-#include "shell/CookieBrowserAccess.h"
-#include "shell/UsageEvents.h"
+#include "settings/AppSettings.h"
+#include "online/CookieBrowserAccess.h"
+#include "settings/UsageEvents.h"
 #include "speech/SpeechModel.h"
 #include "speech/SpeechModelStore.h"
 #include "translation/LLMProviderPreset.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/SettingsEnumerations.h"
+#include "online/DownloadChoices.h"
 
 #include <QString>
 

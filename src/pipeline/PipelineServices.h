@@ -5,8 +5,8 @@
 #include "pipeline/PipelineStep.h"
 #include "process/ExternalTool.h"
 #include "process/ToolStatus.h"
-#include "shell/SettingsEnumerations.h"
-#include "shell/StoredChoices.h"
+#include "export/ExportChoices.h"
+#include "online/DownloadChoices.h"
 #include "translation/LLMProviderID.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "export/ExportRequest.h"
-#include "shell/StoredChoices.h"
+#include "online/DownloadChoices.h"
 #include "pipeline/JobStage.h"
 #include "translation/LLMProviderID.h"
 

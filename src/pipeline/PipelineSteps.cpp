@@ -12,8 +12,8 @@
 #include "pipeline/PipelineJob.h"
 #include "process/ToolErrors.h"
 #include "process/ToolManager.h"
-#include "shell/AppSettings.h"
-#include "shell/CookieBrowserAccess.h"
+#include "settings/AppSettings.h"
+#include "online/CookieBrowserAccess.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -7,7 +7,7 @@
 #include "pipeline/PipelineError.h"
 #include "pipeline/PipelineJob.h"
 #include "process/ToolManager.h"
-#include "shell/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "speech/MossTranscriber.h"
 #include "speech/SpeechModel.h"
 #include "speech/SpeechModelStore.h"

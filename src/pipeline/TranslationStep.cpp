@@ -9,7 +9,7 @@
 #include "pipeline/PipelineCoordinator.h"
 #include "pipeline/PipelineError.h"
 #include "pipeline/PipelineJob.h"
-#include "shell/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "translation/LLMProviderPreset.h"
 #include "translation/ProviderRequestLimiter.h"
 #include "translation/StoredTranslationCache.h"

@@ -11,9 +11,9 @@
 #include "process/ToolManager.h"
 #include "speech/SpeechModelStore.h"
 #include "shell/AppNavigation.h"
-#include "shell/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "shell/AppUpdater.h"
-#include "shell/UsageEvents.h"
+#include "settings/UsageEvents.h"
 
 #include <QGuiApplication>
 #include <QVariantMap>

@@ -1,6 +1,6 @@
 #include "shell/SidebarItem.h"
 
-#include "shell/EnumRawValues.h"
+#include "common/EnumRawValues.h"
 
 namespace pelko {
 namespace {

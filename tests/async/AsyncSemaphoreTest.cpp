@@ -80,6 +80,24 @@ TEST(AsyncSemaphore, CancelledWaiterLeavesTheQueueAndNeverGetsAPermit)
     EXPECT_EQ(semaphore.availablePermits(), 1);
 }
 
+TEST(AsyncSemaphore, PermitReleasedRightAfterACancelPassesOverTheCancelledWaiter)
+{
+    AsyncSemaphore semaphore(1);
+    auto held = test::await(semaphore.acquire());
+    CancelSource source;
+    bool gotPermit = false;
+    auto waiter = [&]() -> Task<> {
+        auto permit = co_await semaphore.acquire(source.token());
+        gotPermit = true;
+    }();
+    source.cancel();
+    held.release(); // before the event loop has run the waiter's removal
+    EXPECT_THROW(test::await(std::move(waiter)), CancelledError);
+    EXPECT_FALSE(gotPermit);
+    EXPECT_EQ(semaphore.availablePermits(), 1);
+    EXPECT_EQ(semaphore.waiterCount(), 0);
+}
+
 TEST(AsyncSemaphore, PermitGivesItselfBackWhenDestroyedOrMoved)
 {
     AsyncSemaphore semaphore(1);

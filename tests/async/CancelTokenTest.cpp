@@ -83,3 +83,21 @@ TEST(CancelToken, DestroyingARegistrationWaitsForItsRunningCallback)
     EXPECT_TRUE(finished);
     canceller.join();
 }
+
+TEST(CancelToken, CallbackMayDropTheLastOwnerOfItsSource)
+{
+    // The source and its registration belong to one object that the callback deletes.
+    struct Owner {
+        CancelSource source;
+        CancelRegistration registration;
+    };
+    auto owner = std::make_unique<Owner>();
+    int calls = 0;
+    owner->registration = owner->source.token().onCancel([&] {
+        ++calls;
+        owner.reset();
+    });
+    owner->source.cancel();
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(owner);
+}

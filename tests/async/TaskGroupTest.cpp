@@ -69,3 +69,36 @@ TEST(TaskGroup, EmptyGroupFinishesAtOnce)
     TaskGroup group(2);
     EXPECT_NO_THROW(test::await(group.run()));
 }
+
+TEST(TaskGroup, AChildsOwnCancellationCancelsItsSiblings)
+{
+    TaskGroup group(2);
+    bool siblingCancelled = false;
+    group.add([](CancelToken) -> Task<> {
+        co_await sleepFor(5ms);
+        throw CancelledError();
+    });
+    group.add([&](CancelToken token) -> Task<> {
+        try {
+            co_await sleepFor(5s, token);
+        } catch (const CancelledError &) {
+            siblingCancelled = true;
+            throw;
+        }
+    });
+    EXPECT_THROW(test::await(group.run()), CancelledError);
+    EXPECT_TRUE(siblingCancelled);
+}
+
+TEST(TaskGroup, ManyChildrenThatNeverSuspendKeepTheStackFlat)
+{
+    TaskGroup group(1);
+    int done = 0;
+    for (int i = 0; i < 50'000; ++i)
+        group.add([&](CancelToken) -> Task<> {
+            ++done;
+            co_return;
+        });
+    test::await(group.run());
+    EXPECT_EQ(done, 50'000);
+}

@@ -1,4 +1,4 @@
-#include "SettingsFixture.h"
+#include "settings/SettingsFixture.h"
 
 #include "shell/AppEnvironment.h"
 #include "shell/AppNavigation.h"

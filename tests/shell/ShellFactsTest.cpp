@@ -1,11 +1,14 @@
 // Settings enumerations, cookie browsers, the interface language, the relaunch and the
 // machine facts.
-#include "shell/CookieBrowserAccess.h"
-#include "shell/InterfaceLanguage.h"
-#include "shell/MachineFacts.h"
+#include "export/ExportChoices.h"
+#include "library/LibraryTypes.h"
+#include "model/SubtitleChoices.h"
+#include "online/CookieBrowserAccess.h"
+#include "online/DownloadChoices.h"
+#include "settings/SettingsChoices.h"
+#include "settings/InterfaceLanguage.h"
+#include "settings/MachineFacts.h"
 #include "shell/Relaunch.h"
-#include "shell/SettingsEnumerations.h"
-#include "shell/StoredChoices.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -31,7 +34,7 @@ TEST(SettingsEnumerations, RawValuesAreExactAndOrdered)
     for (AppLanguage language : allAppLanguages())
         EXPECT_EQ(parseAppLanguage(rawValue(language)), language);
     EXPECT_EQ(parseClipAmount("many"), ClipAmount::many);
-    EXPECT_EQ(rawValue(StoredChoices::VideoImportMode::link), "link");
+    EXPECT_EQ(LibraryTypes::rawValue(VideoImportMode::Link), "link");
     EXPECT_EQ(ffmpegVideoArguments(VideoEncoder::x264),
               (QStringList{"-c:v", "libx264", "-preset", "medium", "-crf", "20"}));
     EXPECT_EQ(cookieBrowserDisplayName(CookieBrowser::none), "不使用");

@@ -2,7 +2,7 @@
 #include "CommandRegistry.h"
 
 #include "model/ASSWriter.h"
-#include "model/KeychainStore.h"
+#include "platform/KeychainStore.h"
 #include "model/MediaItemRecord.h"
 #include "model/SRTCodec.h"
 #include "model/SubtitleComposer.h"

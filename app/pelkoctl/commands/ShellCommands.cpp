@@ -1,11 +1,11 @@
 // Subcommands over the settings, the URL scheme, cookie browsers and the provider table.
 #include "CommandRegistry.h"
 
-#include "model/KeychainStore.h"
-#include "shell/AppSettings.h"
-#include "shell/CookieBrowserAccess.h"
+#include "platform/KeychainStore.h"
+#include "settings/AppSettings.h"
+#include "online/CookieBrowserAccess.h"
 #include "shell/URLScheme.h"
-#include "shell/UserDefaults.h"
+#include "settings/UserDefaults.h"
 #include "translation/LLMProviderPreset.h"
 
 #include <QJsonArray>

@@ -2,8 +2,8 @@
 #include "WindowRouter.h"
 #include "common/Darkroom.h"
 #include "shell/AppEnvironment.h"
-#include "shell/UserDefaults.h"
-#include "model/KeychainStore.h"
+#include "settings/UserDefaults.h"
+#include "platform/KeychainStore.h"
 #include "support/ScreenshotHarness.h"
 #include "support/TestEnvironment.h"
 

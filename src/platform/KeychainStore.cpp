@@ -1,4 +1,4 @@
-#include "model/KeychainStore.h"
+#include "platform/KeychainStore.h"
 
 #include "platform/SecretKeychain.h"
 

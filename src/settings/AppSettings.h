@@ -1,7 +1,10 @@
 #pragma once
 
-#include "shell/SettingsEnumerations.h"
-#include "shell/StoredChoices.h"
+#include "export/ExportChoices.h"
+#include "library/LibraryTypes.h"
+#include "model/SubtitleChoices.h"
+#include "online/DownloadChoices.h"
+#include "settings/SettingsChoices.h"
 #include "translation/LLMEndpoint.h"
 #include "translation/LLMProviderID.h"
 
@@ -55,7 +58,7 @@ class AppSettings : public QObject {
     Q_PROPERTY(bool cinemaAutoFullScreen READ cinemaAutoFullScreen WRITE setCinemaAutoFullScreen NOTIFY cinemaAutoFullScreenChanged)
     Q_PROPERTY(float playbackSpeed READ playbackSpeed WRITE setPlaybackSpeed NOTIFY playbackSpeedChanged)
     Q_PROPERTY(pelko::VideoEncoder exportEncoder READ exportEncoder WRITE setExportEncoder NOTIFY exportEncoderChanged)
-    Q_PROPERTY(pelko::StoredChoices::VideoImportMode importMode READ importMode WRITE setImportMode NOTIFY importModeChanged)
+    Q_PROPERTY(pelko::VideoImportMode importMode READ importMode WRITE setImportMode NOTIFY importModeChanged)
     Q_PROPERTY(pelko::SubtitleDelivery studioSubtitleDelivery READ studioSubtitleDelivery WRITE setStudioSubtitleDelivery NOTIFY studioSubtitleDeliveryChanged)
     Q_PROPERTY(pelko::ExportQuality studioExportQuality READ studioExportQuality WRITE setStudioExportQuality NOTIFY studioExportQualityChanged)
     Q_PROPERTY(bool studioExportsFCPXML READ studioExportsFCPXML WRITE setStudioExportsFCPXML NOTIFY studioExportsFCPXMLChanged)
@@ -123,7 +126,7 @@ public:
     bool cinemaAutoFullScreen() const { return m_cinemaAutoFullScreen; }
     float playbackSpeed() const { return m_playbackSpeed; }
     VideoEncoder exportEncoder() const { return m_exportEncoder; }
-    StoredChoices::VideoImportMode importMode() const { return m_importMode; }
+    VideoImportMode importMode() const { return m_importMode; }
     SubtitleDelivery studioSubtitleDelivery() const { return m_studioSubtitleDelivery; }
     ExportQuality studioExportQuality() const { return m_studioExportQuality; }
     bool studioExportsFCPXML() const { return m_studioExportsFCPXML; }
@@ -160,7 +163,7 @@ public:
     void setCinemaAutoFullScreen(bool value);
     void setPlaybackSpeed(float value); // written unchanged; only listed speeds survive a load
     void setExportEncoder(VideoEncoder value);
-    void setImportMode(StoredChoices::VideoImportMode value);
+    void setImportMode(VideoImportMode value);
     void setStudioSubtitleDelivery(SubtitleDelivery value);
     void setStudioExportQuality(ExportQuality value);
     void setStudioExportsFCPXML(bool value);
@@ -318,7 +321,7 @@ private:
     bool m_cinemaAutoFullScreen = false;
     float m_playbackSpeed = 1.0f;
     VideoEncoder m_exportEncoder = VideoEncoder::videoToolbox;
-    StoredChoices::VideoImportMode m_importMode = StoredChoices::VideoImportMode::copy;
+    VideoImportMode m_importMode = VideoImportMode::Copy;
     SubtitleDelivery m_studioSubtitleDelivery = SubtitleDelivery::burnIn;
     ExportQuality m_studioExportQuality = ExportQuality::p1080;
     bool m_studioExportsFCPXML = false;

@@ -1,9 +1,9 @@
-#include "shell/AppSettings.h"
+#include "settings/AppSettings.h"
 
-#include "model/KeychainStore.h"
-#include "shell/MachineFacts.h"
-#include "shell/UsageEvents.h"
-#include "shell/UserDefaults.h"
+#include "platform/KeychainStore.h"
+#include "settings/MachineFacts.h"
+#include "settings/UsageEvents.h"
+#include "settings/UserDefaults.h"
 
 #include <QJsonArray>
 
@@ -101,8 +101,7 @@ void AppSettings::load()
         : 1.0f;
     m_exportEncoder = d.string("exportEncoder") == QStringLiteral("x264") ? VideoEncoder::x264
                                                                          : VideoEncoder::videoToolbox;
-    m_importMode = d.string("importMode") == QStringLiteral("link") ? StoredChoices::VideoImportMode::link
-                                                                   : StoredChoices::VideoImportMode::copy;
+    m_importMode = d.string("importMode") == QStringLiteral("link") ? VideoImportMode::Link : VideoImportMode::Copy;
     m_studioSubtitleDelivery = readChoice(d, "studioSubtitleDelivery", parseSubtitleDelivery, SubtitleDelivery::burnIn);
     m_studioExportQuality = readChoice(d, "studioExportQuality", parseExportQuality, ExportQuality::p1080);
     m_studioExportsFCPXML = d.boolReading("studioExportsFCPXML");
@@ -323,10 +322,10 @@ void AppSettings::setExportEncoder(VideoEncoder value)
     m_defaults.setValue("exportEncoder", rawValue(value));
 }
 
-void AppSettings::setImportMode(StoredChoices::VideoImportMode value)
+void AppSettings::setImportMode(VideoImportMode value)
 {
     store(this, m_importMode, value, &AppSettings::importModeChanged);
-    m_defaults.setValue("importMode", rawValue(value));
+    m_defaults.setValue("importMode", LibraryTypes::rawValue(value));
 }
 
 void AppSettings::setStudioSubtitleDelivery(SubtitleDelivery value)

@@ -1,9 +1,9 @@
 // Every persisted setting in its JSON form, for the developer helper and for assigning a
 // setting by its key.
-#include "shell/AppSettings.h"
+#include "settings/AppSettings.h"
 
 #include "common/AppError.h"
-#include "shell/UserDefaults.h"
+#include "settings/UserDefaults.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -115,7 +115,7 @@ QJsonObject AppSettings::persistedValues() const
         {"cinemaAutoFullScreen", m_cinemaAutoFullScreen},
         {"playbackSpeed", QString::number(m_playbackSpeed).toDouble()},
         {"exportEncoder", rawValue(m_exportEncoder)},
-        {"importMode", rawValue(m_importMode)},
+        {"importMode", LibraryTypes::rawValue(m_importMode)},
         {"studioSubtitleDelivery", rawValue(m_studioSubtitleDelivery)},
         {"studioExportQuality", rawValue(m_studioExportQuality)},
         {"studioExportsFCPXML", m_studioExportsFCPXML},
@@ -203,7 +203,7 @@ void AppSettings::assignPersistedValue(const QString &key, const QJsonValue &v)
         {"cinemaAutoFullScreen", [&](auto &j) { setCinemaAutoFullScreen(flag(k, j)); }},
         {"playbackSpeed", [&](auto &j) { setPlaybackSpeed(float(number(k, j))); }},
         {"exportEncoder", [&](auto &j) { setExportEncoder(choice(k, j, parseVideoEncoder)); }},
-        {"importMode", [&](auto &j) { setImportMode(choice(k, j, parseVideoImportMode)); }},
+        {"importMode", [&](auto &j) { setImportMode(choice(k, j, LibraryTypes::importModeFromRawValue)); }},
         {"studioSubtitleDelivery", [&](auto &j) { setStudioSubtitleDelivery(choice(k, j, parseSubtitleDelivery)); }},
         {"studioExportQuality", [&](auto &j) { setStudioExportQuality(choice(k, j, parseExportQuality)); }},
         {"studioExportsFCPXML", [&](auto &j) { setStudioExportsFCPXML(flag(k, j)); }},

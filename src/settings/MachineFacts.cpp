@@ -1,4 +1,4 @@
-#include "shell/MachineFacts.h"
+#include "settings/MachineFacts.h"
 
 #include <QThread>
 

@@ -1,4 +1,4 @@
-#include "shell/InterfaceLanguage.h"
+#include "settings/InterfaceLanguage.h"
 
 #include <QCoreApplication>
 #include <QLocale>

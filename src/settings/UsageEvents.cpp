@@ -1,4 +1,4 @@
-#include "shell/UsageEvents.h"
+#include "settings/UsageEvents.h"
 
 namespace pelko {
 

@@ -1,4 +1,4 @@
-#include "shell/UserDefaults.h"
+#include "settings/UserDefaults.h"
 
 #include <QDir>
 #include <QFile>

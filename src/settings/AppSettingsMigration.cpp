@@ -1,8 +1,8 @@
 // Conversions of the single translation service of older versions into per-provider settings.
-#include "shell/AppSettings.h"
+#include "settings/AppSettings.h"
 
-#include "model/KeychainStore.h"
-#include "shell/UserDefaults.h"
+#include "platform/KeychainStore.h"
+#include "settings/UserDefaults.h"
 #include "translation/LLMProviderPreset.h"
 #include "common/TextFormat.h"
 

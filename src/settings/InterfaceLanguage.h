@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/SettingsEnumerations.h"
+#include "settings/SettingsChoices.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "model/KeychainStore.h"
-#include "shell/AppSettings.h"
-#include "shell/UsageEvents.h"
-#include "shell/UserDefaults.h"
+#include "platform/KeychainStore.h"
+#include "settings/AppSettings.h"
+#include "settings/UsageEvents.h"
+#include "settings/UserDefaults.h"
 #include "support/TestEnvironment.h"
 
 #include <QJsonDocument>

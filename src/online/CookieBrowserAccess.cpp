@@ -1,4 +1,4 @@
-#include "shell/CookieBrowserAccess.h"
+#include "online/CookieBrowserAccess.h"
 
 #include <QDir>
 #include <QFileInfo>

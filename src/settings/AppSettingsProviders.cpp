@@ -1,10 +1,10 @@
 // The translation-service side of the settings: providers, options, keys, headers and the
 // ready set.
-#include "shell/AppSettings.h"
+#include "settings/AppSettings.h"
 
-#include "model/KeychainStore.h"
-#include "shell/UsageEvents.h"
-#include "shell/UserDefaults.h"
+#include "platform/KeychainStore.h"
+#include "settings/UsageEvents.h"
+#include "settings/UserDefaults.h"
 #include "translation/LLMProviderPreset.h"
 
 #include <QJsonArray>

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+namespace pelko {
+
+// Subtitle choices the settings keep and several areas read, stored as their text raw values.
+// Reading a raw value matches exactly; any other text gives no value.
+namespace SubtitleChoices {
+Q_NAMESPACE
+
+// What subtitle work follows a download.
+enum class DownloadSubtitlePlan { none, original, translated };
+Q_ENUM_NS(DownloadSubtitlePlan)
+
+enum class SubtitleSize { small, medium, large };
+Q_ENUM_NS(SubtitleSize)
+
+} // namespace SubtitleChoices
+
+using SubtitleChoices::DownloadSubtitlePlan;
+using SubtitleChoices::SubtitleSize;
+
+QString rawValue(DownloadSubtitlePlan value);
+QString rawValue(SubtitleSize value);
+
+std::optional<DownloadSubtitlePlan> parseDownloadSubtitlePlan(const QString &text);
+std::optional<SubtitleSize> parseSubtitleSize(const QString &text);
+
+// Every case, in the fixed order that lists and pickers offer.
+const QList<DownloadSubtitlePlan> &allDownloadSubtitlePlans();
+const QList<SubtitleSize> &allSubtitleSizes();
+
+// "小", "中", "大", table "App", comment "Subtitle size option".
+QString subtitleSizeLabel(SubtitleSize size);
+// The player's text-size factor: 0.036, 0.045, 0.056.
+double subtitleSizeFactor(SubtitleSize size);
+
+// The plan read as two switches, and edited as such.
+bool recognizes(DownloadSubtitlePlan plan);
+bool translates(DownloadSubtitlePlan plan);
+DownloadSubtitlePlan withRecognition(DownloadSubtitlePlan plan, bool on);
+DownloadSubtitlePlan withTranslation(DownloadSubtitlePlan plan, bool on);
+
+} // namespace pelko

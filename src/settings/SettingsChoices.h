@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+namespace pelko {
+
+// The closed choices that only the settings give meaning to, stored as their text raw values.
+// Reading a raw value matches exactly; any other text gives no value and the default holds.
+namespace SettingsChoices {
+Q_NAMESPACE
+
+// The interface language; `system` has the raw value "".
+enum class AppLanguage { system, simplifiedChinese, traditionalChinese, english, japanese, korean };
+Q_ENUM_NS(AppLanguage)
+
+// How many clips the clip finder asks for: few (2–3), some (4–6), many (8–12).
+enum class ClipAmount { few, some, many };
+Q_ENUM_NS(ClipAmount)
+
+} // namespace SettingsChoices
+
+using SettingsChoices::AppLanguage;
+using SettingsChoices::ClipAmount;
+
+QString rawValue(AppLanguage value);
+QString rawValue(ClipAmount value);
+
+std::optional<AppLanguage> parseAppLanguage(const QString &text);
+std::optional<ClipAmount> parseClipAmount(const QString &text);
+
+// Every language, in the fixed order that the picker offers.
+const QList<AppLanguage> &allAppLanguages();
+
+// "跟随系统" (table "Settings") for `system`; each language named in its own script.
+QString appLanguageDisplayName(AppLanguage language);
+
+} // namespace pelko

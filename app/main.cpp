@@ -1,4 +1,5 @@
 #include "AppMenuCommands.h"
+#include "InterfaceFonts.h"
 #include "SchemeRequestHandler.h"
 #include "WindowRouter.h"
 #include "platform/KeychainStore.h"
@@ -11,7 +12,6 @@
 #include "shell/URLScheme.h"
 #include "settings/UserDefaults.h"
 
-#include <QFont>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
@@ -28,7 +28,7 @@ int main(int argc, char *argv[])
     QGuiApplication::setApplicationName(QStringLiteral("Pelko"));
     QGuiApplication::setOrganizationName(QStringLiteral("Pelko"));
     QGuiApplication::setDesktopFileName(QStringLiteral("pelko"));
-    QGuiApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC")));
+    pelko::InterfaceFonts::install();
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 
     // One instance per user: a later launch hands its pelko: URLs over and ends.

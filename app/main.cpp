@@ -1,4 +1,6 @@
+#include "AlertPresenter.h"
 #include "AppMenuCommands.h"
+#include "FilePanels.h"
 #include "InterfaceFonts.h"
 #include "SchemeRequestHandler.h"
 #include "WindowRouter.h"
@@ -49,15 +51,22 @@ int main(int argc, char *argv[])
     pelko::WindowRouter router(engine);
     for (const pelko::WindowScene &scene : pelko::WindowRouter::standardScenes())
         router.addScene(scene);
-    pelko::AppMenuCommands commands(environment.navigation(), environment.updater(), router);
+    pelko::AlertPresenter alerts(engine);
+    pelko::FilePanels panels(engine);
+    pelko::AppMenuCommands commands(environment.navigation(), environment.updater(), router, panels);
     const QVariantMap objects = environment.viewObjects();
     for (auto it = objects.begin(); it != objects.end(); ++it)
         router.setSharedObject(it.key(), it.value().value<QObject *>());
     router.setSharedObject(QStringLiteral("commands"), &commands);
+    router.setSharedObject(QStringLiteral("alerts"), &alerts);
+    router.setSharedObject(QStringLiteral("panels"), &panels);
     if (!router.openMain())
         return 1;
 
     pelko::SchemeRequestHandler schemeRequests(environment.library(), router);
+    schemeRequests.setFailureReporter([&alerts](const QString &message) {
+        alerts.ask({QCoreApplication::translate("App", "无法打开这个视频"), message, {}});
+    });
     QObject::connect(&instance, &pelko::SingleInstance::urlsReceived, &schemeRequests,
                      &pelko::SchemeRequestHandler::deliver);
     schemeRequests.deliver(launchURLs);

@@ -7,6 +7,7 @@ namespace pelko {
 
 class AppNavigation;
 class AppUpdater;
+class FilePanels;
 class WindowRouter;
 
 // The state and actions of the in-window menu bar: what is enabled and what each item does.
@@ -18,7 +19,8 @@ class AppMenuCommands : public QObject {
     Q_PROPERTY(bool canSwitchLibrary READ canSwitchLibrary CONSTANT)
 
 public:
-    AppMenuCommands(AppNavigation &navigation, AppUpdater &updater, WindowRouter &router, QObject *parent = nullptr);
+    AppMenuCommands(AppNavigation &navigation, AppUpdater &updater, WindowRouter &router, FilePanels &panels,
+                    QObject *parent = nullptr);
 
     static constexpr const char *communityLink = "https://discord.gg/pelko";
 
@@ -27,6 +29,8 @@ public:
     bool canSwitchLibrary() const { return false; } // the library panels join with the library window
 
     Q_INVOKABLE void showSettings();
+    // Brings the window "main" forward, asks for media files and hands the chosen ones to the import.
+    Q_INVOKABLE void importVideos();
     Q_INVOKABLE void checkForUpdates();
     Q_INVOKABLE void openCommunity();
 
@@ -38,6 +42,7 @@ private:
     AppNavigation &m_navigation;
     AppUpdater &m_updater;
     WindowRouter &m_router;
+    FilePanels &m_panels;
 };
 
 } // namespace pelko

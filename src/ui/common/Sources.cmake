@@ -5,7 +5,8 @@ list(APPEND PELKO_UI_QML_FILES
   common/QuietButton.qml
   common/GlassIconButton.qml
   common/RaisedIconButton.qml
-  common/MiniSwitch.qml)
+  common/MiniSwitch.qml
+  common/AlertWindow.qml)
 list(APPEND PELKO_UI_SOURCES
   common/InterfaceIcons.h common/InterfaceIcons.cpp
   common/Motion.h common/Motion.cpp

@@ -170,6 +170,11 @@ QQuickItem *ScreenshotHarness::find(const QString &objectName) const
     return m_window ? findBelow(m_window->contentItem(), objectName) : nullptr;
 }
 
+QQuickItem *ScreenshotHarness::find(const QString &objectName, QQuickItem *item)
+{
+    return findBelow(item, objectName);
+}
+
 QRectF ScreenshotHarness::sceneRect(const QString &objectName) const
 {
     const QQuickItem *item = find(objectName);

@@ -6,12 +6,19 @@ list(APPEND PELKO_UI_QML_FILES
   common/GlassIconButton.qml
   common/RaisedIconButton.qml
   common/MiniSwitch.qml
-  common/AlertWindow.qml)
+  common/AlertWindow.qml
+  common/RisoVideoFrame.qml
+  common/ThumbnailView.qml)
 list(APPEND PELKO_UI_SOURCES
   common/InterfaceIcons.h common/InterfaceIcons.cpp
   common/Motion.h common/Motion.cpp
   common/ButtonStyle.h common/ButtonStyle.cpp
-  common/MiniSwitchStyle.h common/MiniSwitchStyle.cpp)
+  common/MiniSwitchStyle.h common/MiniSwitchStyle.cpp
+  common/RisoArt.h common/RisoArt.cpp
+  common/RisoPictures.h common/RisoPictures.cpp
+  common/RisoText.h common/RisoText.cpp
+  common/CoverImage.h common/CoverImage.cpp
+  common/ThumbnailLoader.h common/ThumbnailLoader.cpp)
 
 # The icon table: each symbol's Breeze icon, copied into the resources under its symbol name.
 set(PELKO_BREEZE_ICONS /usr/share/icons/breeze-dark)

@@ -8,7 +8,8 @@ list(APPEND PELKO_UI_QML_FILES
   common/MiniSwitch.qml
   common/AlertWindow.qml
   common/RisoVideoFrame.qml
-  common/ThumbnailView.qml)
+  common/ThumbnailView.qml
+  common/SpeakerHeader.qml)
 list(APPEND PELKO_UI_SOURCES
   common/InterfaceIcons.h common/InterfaceIcons.cpp
   common/Motion.h common/Motion.cpp
@@ -18,7 +19,9 @@ list(APPEND PELKO_UI_SOURCES
   common/RisoPictures.h common/RisoPictures.cpp
   common/RisoText.h common/RisoText.cpp
   common/CoverImage.h common/CoverImage.cpp
-  common/ThumbnailLoader.h common/ThumbnailLoader.cpp)
+  common/ThumbnailLoader.h common/ThumbnailLoader.cpp
+  common/TranscriptText.h common/TranscriptText.cpp
+  common/SpeakerHeaderModel.h common/SpeakerHeaderModel.cpp)
 
 # The icon table: each symbol's Breeze icon, copied into the resources under its symbol name.
 set(PELKO_BREEZE_ICONS /usr/share/icons/breeze-dark)

@@ -7,6 +7,8 @@ function(pelko_add_area name)
   target_include_directories(pelko_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(pelko_${name} PUBLIC ${A_PUBLIC_LINKS} PRIVATE ${A_PRIVATE_LINKS})
   set_property(GLOBAL APPEND PROPERTY PELKO_AREA_TARGETS pelko_${name})
+  # Pelko.Core registers types of the areas; the type registrar reads their metatypes.
+  qt_extract_metatypes(pelko_${name})
 endfunction()
 
 # pelko_add_tests(area SOURCES … [LINKS …] [APP core|gui|webengine|screen])

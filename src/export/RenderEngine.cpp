@@ -1,7 +1,8 @@
 #include "export/RenderEngine.h"
 
 #include "async/MainThread.h"
-#include "export/AtomicWrite.h"
+#include "common/AtomicWrite.h"
+#include "common/FileSystemError.h"
 #include "export/CascadePersonDetector.h"
 #include "export/ExportError.h"
 #include "export/RenderFontConfig.h"
@@ -9,7 +10,6 @@
 #include "model/SRTCodec.h"
 #include "model/SubtitleComposer.h"
 #include "platform/AppDirectories.h"
-#include "platform/FileSystemError.h"
 
 #include <QDir>
 #include <QFile>

@@ -142,6 +142,8 @@ Task<> PipelineCoordinator::run(JobPointer job, CancelToken token)
             co_await perform(step, job, token);
             if (!self)
                 co_return;
+            // A body that returns after its job was cancelled has not done the step.
+            token.throwIfCancelled();
             job->completeStages(index);
             QVariantMap properties = stepAnalyticsProperties(step, *job);
             properties.insert(QStringLiteral("seconds"), qint64(started.msecsTo(QDateTime::currentDateTimeUtc()) / 1000));

@@ -3,6 +3,7 @@
 #include "pipeline/PipelineSteps.h"
 
 #include "async/MainThread.h"
+#include "common/FileSystemError.h"
 #include "library/LibraryFiles.h"
 #include "library/LibraryService.h"
 #include "library/MediaProbeTasks.h"
@@ -10,7 +11,6 @@
 #include "pipeline/PipelineCoordinator.h"
 #include "pipeline/PipelineJob.h"
 #include "platform/AppDirectories.h"
-#include "platform/FileSystemError.h"
 
 #include <QCoreApplication>
 #include <QDir>

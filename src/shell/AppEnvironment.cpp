@@ -10,10 +10,11 @@
 #include "process/ToolInstaller.h"
 #include "process/ToolManager.h"
 #include "speech/SpeechModelStore.h"
+#include "translation/ProviderRequestLimiter.h"
 #include "shell/AppNavigation.h"
 #include "settings/AppSettings.h"
 #include "shell/AppUpdater.h"
-#include "settings/UsageEvents.h"
+#include "platform/UsageEvents.h"
 
 #include <QGuiApplication>
 #include <QVariantMap>
@@ -81,6 +82,8 @@ AppEnvironment::AppEnvironment(UserDefaults &defaults, KeychainStore &keychain, 
         m_pipeline = new PipelineCoordinator(*m_pipelineServices, this);
         auto steps = std::make_unique<PipelineSteps>(*m_pipeline, *m_library, *m_settings, *m_tools, *m_models);
         steps->setBrowserCookies(m_browserCookies);
+        m_requestLimiter = std::make_unique<ProviderRequestLimiter>();
+        steps->setRequestLimiter(m_requestLimiter.get());
         m_pipeline->setStepBodies(steps.get());
         m_stepBodies = std::move(steps);
         return true;

@@ -13,6 +13,7 @@ class AppPipelineServices;
 class BrowserCookies;
 class PipelineCoordinator;
 class PipelineStepBodies;
+class ProviderRequestLimiter;
 class SpeechModelStore;
 class ToolManager;
 class WebProfile;
@@ -44,6 +45,8 @@ public:
     ToolManager &tools() const { return *m_tools; }
     SpeechModelStore &models() const { return *m_models; }
     PipelineCoordinator &pipeline() const { return *m_pipeline; }
+    // The one bound on LLM requests per provider, for every translation of the program.
+    ProviderRequestLimiter &requestLimiter() const { return *m_requestLimiter; }
     // Absent without a graphical application (the web engine needs one).
     BrowserCookies *browserCookies() const { return m_browserCookies; }
 
@@ -70,6 +73,7 @@ private:
     BrowserCookies *m_browserCookies = nullptr;
     ToolManager *m_tools = nullptr;
     SpeechModelStore *m_models = nullptr;
+    std::unique_ptr<ProviderRequestLimiter> m_requestLimiter;
     std::unique_ptr<AppPipelineServices> m_pipelineServices;
     std::unique_ptr<PipelineStepBodies> m_stepBodies;
     PipelineCoordinator *m_pipeline = nullptr;

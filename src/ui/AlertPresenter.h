@@ -1,6 +1,8 @@
 #pragma once
 
+#ifndef Q_MOC_RUN // moc cannot read the standard coroutine headers the latch uses
 #include "PendingAnswer.h"
+#endif
 #include "async/Task.h"
 
 #include <QList>

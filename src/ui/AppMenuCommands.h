@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 namespace pelko {
 
@@ -14,6 +15,8 @@ class WindowRouter;
 // Actions that need a service not built yet stay disabled. Main thread only.
 class AppMenuCommands : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("created by the program")
     Q_PROPERTY(bool canCheckForUpdates READ canCheckForUpdates NOTIFY canCheckForUpdatesChanged)
     Q_PROPERTY(bool libraryOpen READ libraryOpen NOTIFY libraryOpenChanged)
     Q_PROPERTY(bool canSwitchLibrary READ canSwitchLibrary CONSTANT)

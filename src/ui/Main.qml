@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Pelko.Core
 import Pelko.Ui
 
 // The library window, scene "main", with the in-window menu bar.
@@ -13,15 +14,15 @@ DarkroomWindow {
     minimumHeight: 600
     visible: true
 
-    required property QtObject settings
-    required property QtObject navigation
-    required property QtObject updater
-    required property QtObject library
-    required property QtObject tools
-    required property QtObject models
-    required property QtObject pipeline
-    required property QtObject commands
-    required property QtObject router
+    required property AppSettings settings
+    required property AppNavigation navigation
+    required property AppUpdater updater
+    required property LibraryService library
+    required property ToolManager tools
+    required property SpeechModelStore models
+    required property PipelineCoordinator pipeline
+    required property AppMenuCommands commands
+    required property WindowRouter router
 
     menuBar: MenuBar {
         Menu {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "async/Latch.h"
 #include "async/Task.h"
-#include "async/TaskHandle.h"
 
 #include <memory>
 #include <optional>
@@ -19,23 +19,23 @@ public:
     Task<T> wait() const
     {
         const std::shared_ptr<State> state = m_state;
-        co_await detail::CompletionAwaiter{state->completion};
+        co_await state->latch;
         co_return *state->value;
     }
 
     void answer(T value) const
     {
-        if (m_state->completion->finished)
+        if (m_state->latch.isOpen())
             return;
         m_state->value = std::move(value);
-        m_state->completion->finish();
+        m_state->latch.open();
     }
 
-    bool isAnswered() const { return m_state->completion->finished; }
+    bool isAnswered() const { return m_state->latch.isOpen(); }
 
 private:
     struct State {
-        std::shared_ptr<detail::Completion> completion = std::make_shared<detail::Completion>();
+        Latch latch;
         std::optional<T> value;
     };
     std::shared_ptr<State> m_state;

@@ -110,6 +110,7 @@ TEST(IncludeGraph, TheSourcesKeepTheDeclaredGraph)
 TEST(IncludeGraph, CMakeAddsTheAreasInTheGraphsOrder)
 {
     QStringList core = declaredGraph().order;
+    core.removeAll("coretypes");
     core.removeAll("ui");
     core.removeAll("app");
     EXPECT_EQ(cmakeAreaOrder(readFile(PELKO_SOURCE_DIR "/src/CMakeLists.txt")), core);

@@ -6,10 +6,11 @@
 #include "pipeline/AppPipelineServices.h"
 #include "pipeline/PipelineCoordinator.h"
 #include "pipeline/PipelineSteps.h"
+#include "translation/ProviderRequestLimiter.h"
 #include "platform/AppDirectories.h"
 #include "process/ToolManager.h"
 #include "settings/AppSettings.h"
-#include "settings/UsageEvents.h"
+#include "platform/UsageEvents.h"
 #include "settings/UserDefaults.h"
 #include "speech/SpeechModelStore.h"
 #include "support/LoopbackServer.h"
@@ -56,11 +57,13 @@ struct RealPipeline {
                             AppDirectories::modelsFolder()};
     AppPipelineServices services{library, settings, tools, models, usage};
     PipelineCoordinator coordinator{services};
+    ProviderRequestLimiter requestLimiter;
     PipelineSteps steps{coordinator, library, settings, tools, models};
 
     RealPipeline()
     {
         coordinator.setStepBodies(&steps);
+        steps.setRequestLimiter(&requestLimiter);
         library.open(LibraryService::create(libraryFolder));
         blockingWait(library.waitForReload());
         models.refresh();

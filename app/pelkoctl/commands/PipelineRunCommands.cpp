@@ -9,10 +9,11 @@
 #include "pipeline/AppPipelineServices.h"
 #include "pipeline/PipelineCoordinator.h"
 #include "pipeline/PipelineSteps.h"
+#include "translation/ProviderRequestLimiter.h"
 #include "platform/AppDirectories.h"
 #include "process/ToolManager.h"
 #include "settings/AppSettings.h"
-#include "settings/UsageEvents.h"
+#include "platform/UsageEvents.h"
 #include "settings/UserDefaults.h"
 #include "speech/SpeechModelStore.h"
 #include "translation/LLMProviderPreset.h"
@@ -59,11 +60,13 @@ struct PipelineRig {
                             AppDirectories::modelsFolder()};
     AppPipelineServices services{library, settings, tools, models, usage};
     PipelineCoordinator coordinator{services};
+    ProviderRequestLimiter requestLimiter;
     PipelineSteps steps{coordinator, library, settings, tools, models};
 
     explicit PipelineRig(const QString &libraryFolder)
     {
         coordinator.setStepBodies(&steps);
+        steps.setRequestLimiter(&requestLimiter);
         library.open(LibraryService::create(libraryFolder));
         blockingWait(library.waitForReload());
         models.refresh();
@@ -141,6 +144,8 @@ int runJob(CommandContext &context, PipelineRig &rig, const std::shared_ptr<Pipe
     rig.coordinator.add(job);
     try {
         blockingWait(job->task.join());
+    } catch (const CancelledError &) {
+        // The job's end is printed below, cancelled or not.
     } catch (...) {
     }
     // A cancelled download's staging folder goes once the job's task has ended.

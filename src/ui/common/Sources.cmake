@@ -9,7 +9,8 @@ list(APPEND PELKO_UI_QML_FILES
   common/AlertWindow.qml
   common/RisoVideoFrame.qml
   common/ThumbnailView.qml
-  common/SpeakerHeader.qml)
+  common/SpeakerHeader.qml
+  common/Mascot.qml)
 list(APPEND PELKO_UI_SOURCES
   common/InterfaceIcons.h common/InterfaceIcons.cpp
   common/Motion.h common/Motion.cpp
@@ -21,7 +22,8 @@ list(APPEND PELKO_UI_SOURCES
   common/CoverImage.h common/CoverImage.cpp
   common/ThumbnailLoader.h common/ThumbnailLoader.cpp
   common/TranscriptText.h common/TranscriptText.cpp
-  common/SpeakerHeaderModel.h common/SpeakerHeaderModel.cpp)
+  common/SpeakerHeaderModel.h common/SpeakerHeaderModel.cpp
+  common/MascotModel.h common/MascotModel.cpp)
 
 # The icon table: each symbol's Breeze icon, copied into the resources under its symbol name.
 set(PELKO_BREEZE_ICONS /usr/share/icons/breeze-dark)

@@ -7,7 +7,7 @@ import Pelko.Ui
 // amber. Escape and the window's close button choose the cancel button, Return the default one.
 Window {
     id: window
-    required property QtObject alerts
+    required property AlertPresenter alerts
     // The alert this window shows; a later alert gets a window of its own.
     required property string alertTitle
     required property string alertMessage
@@ -73,26 +73,29 @@ Window {
             spacing: 10
             Repeater {
                 model: window.alertButtons
-                delegate: Loader {
+                onItemAdded: (index, item) => item.chosen.connect(window.alerts.answer)
+                delegate: Item {
+                    id: slot
                     required property var modelData
-                    sourceComponent: modelData.role === "default" ? amber : quiet
-                    Component {
+                    signal chosen(string id)
+                    readonly property bool primary: modelData.role === "default"
+                    implicitWidth: primary ? amber.implicitWidth : quiet.implicitWidth
+                    implicitHeight: 32
+                    AmberButton {
                         id: amber
-                        AmberButton {
-                            objectName: "alertButton_" + modelData.id
-                            text: modelData.text
-                            onClicked: window.alerts.answer(modelData.id)
-                        }
+                        visible: slot.primary
+                        objectName: visible ? "alertButton_" + slot.modelData.id : ""
+                        text: slot.modelData.text
+                        onClicked: slot.chosen(slot.modelData.id)
                     }
-                    Component {
+                    QuietButton {
                         id: quiet
-                        QuietButton {
-                            objectName: "alertButton_" + modelData.id
-                            text: modelData.text
-                            buttonHeight: 32
-                            destructive: modelData.role === "destructive"
-                            onClicked: window.alerts.answer(modelData.id)
-                        }
+                        visible: !slot.primary
+                        objectName: visible ? "alertButton_" + slot.modelData.id : ""
+                        text: slot.modelData.text
+                        buttonHeight: 32
+                        destructive: slot.modelData.role === "destructive"
+                        onClicked: slot.chosen(slot.modelData.id)
                     }
                 }
             }

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QQuickPaintedItem>
+#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 namespace pelko {
@@ -10,11 +11,14 @@ namespace pelko {
 class CoverImage : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QImage image READ image WRITE setImage NOTIFY imageChanged)
+    // A QImage in a variant; anything else shows nothing.
+    Q_PROPERTY(QVariant image READ imageValue WRITE setImageValue NOTIFY imageChanged)
 public:
     explicit CoverImage(QQuickItem *parent = nullptr);
     QImage image() const { return m_image; }
     void setImage(const QImage &image);
+    QVariant imageValue() const { return QVariant::fromValue(m_image); }
+    void setImageValue(const QVariant &value) { setImage(value.value<QImage>()); }
     void paint(QPainter *painter) override;
     // The part of a picture of `source` size that fills `target` (centred crop).
     static QRectF fillSourceRect(const QSizeF &source, const QSizeF &target);

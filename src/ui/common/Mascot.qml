@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Shapes
-import Qt5Compat.GraphicalEffects
 import Pelko.Ui
 
 // The onboarding's small character: a dark arch with two eyes that follow the pointer, holding a
@@ -24,7 +23,7 @@ Item {
     Accessible.ignored: true
 
     MascotModel {
-        id: model
+        id: figureModel
         prop: mascot.prop
         mood: mascot.mood
         gaze: mascot.gaze
@@ -34,14 +33,21 @@ Item {
         reduceMotion: Motion.reduced
         running: mascot.visible
     }
-    onPointerChanged: if (hasPointer) model.setPointer(pointer)
-    onHasPointerChanged: hasPointer ? model.setPointer(pointer) : model.clearPointer()
+    onPointerChanged: if (hasPointer) figureModel.setPointer(pointer)
+    onHasPointerChanged: hasPointer ? figureModel.setPointer(pointer) : figureModel.clearPointer()
 
+    // The top 72 % shows fully; below, the figure fades out towards its bottom edge (a shader;
+    // under software rendering the plain figure shows).
     Item {
         id: canvas
+        objectName: "drawing"
         width: mascot.width
         height: mascot.height
-        visible: false
+        layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
+        layer.effect: ShaderEffect {
+            property real fadeStart: 0.72
+            fragmentShader: "qrc:/Pelko/Ui/common/shaders/verticalfade.frag.qsb"
+        }
     Item {
         id: figure
         width: 100
@@ -74,46 +80,25 @@ Item {
             }
         }
 
-        Repeater {
-            model: [{ cx: 41, cy: 56, angle: 9, left: true }, { cx: 64, cy: 51, angle: -9, left: false }]
-            Item {
-                required property var modelData
-                objectName: modelData.left ? "leftEye" : "rightEye"
-                x: modelData.cx - 8; y: modelData.cy - 11.5; width: 16; height: 23
-                rotation: modelData.angle
-                Item {
-                    anchors.fill: parent
-                    visible: mascot.mood === MascotModel.Looking
-                    transform: Scale { origin.x: 8; origin.y: 11.5; yScale: model.blinking ? 0.08 : 1
-                        Behavior on yScale { enabled: !Motion.reduced; NumberAnimation { duration: 80 } } }
-                    Shape {
-                        anchors.fill: parent
-                        ShapePath { strokeColor: "transparent"; fillColor: mascot.brick
-                            PathAngleArc { centerX: 8 - 1.6; centerY: 11.5 + 1.3; radiusX: 8; radiusY: 11.5; sweepAngle: 360 } }
-                        ShapePath { strokeColor: "transparent"; fillColor: Darkroom.text
-                            PathAngleArc { centerX: 8; centerY: 11.5; radiusX: 8; radiusY: 11.5; sweepAngle: 360 } }
-                    }
-                    Rectangle {
-                        objectName: "pupil"
-                        readonly property point offset: modelData.left ? model.leftPupil : model.rightPupil
-                        x: 4 + offset.x; y: 7.5 + offset.y; width: 8; height: 8; radius: 4
-                        color: mascot.ink; antialiasing: true
-                        Behavior on x { SpringAnimation { spring: 9; damping: 1; epsilon: 0.05 } }
-                        Behavior on y { SpringAnimation { spring: 9; damping: 1; epsilon: 0.05 } }
-                    }
-                }
-                Shape {
-                    objectName: "happyEye"
-                    visible: mascot.mood === MascotModel.Happy
-                    x: 0; y: 5.75; width: 16; height: 11.5
-                    ShapePath {
-                        strokeColor: Darkroom.text; strokeWidth: 3.2; fillColor: "transparent"
-                        capStyle: ShapePath.RoundCap; joinStyle: ShapePath.MiterJoin; miterLimit: 10
-                        startX: 0; startY: 11.5
-                        PathQuad { x: 16; y: 11.5; controlX: 8; controlY: -0.6 * 11.5 }
-                    }
-                }
-            }
+        MascotEye {
+            objectName: "leftEye"
+            x: 41 - 8; y: 56 - 11.5
+            rotation: 9
+            pupil: figureModel.leftPupil
+            blinking: figureModel.blinking
+            happy: mascot.mood === MascotModel.Happy
+            ink: mascot.ink
+            brick: mascot.brick
+        }
+        MascotEye {
+            objectName: "rightEye"
+            x: 64 - 8; y: 51 - 11.5
+            rotation: -9
+            pupil: figureModel.rightPupil
+            blinking: figureModel.blinking
+            happy: mascot.mood === MascotModel.Happy
+            ink: mascot.ink
+            brick: mascot.brick
         }
 
         // The prop, bobbing 4 units while busy.
@@ -121,51 +106,15 @@ Item {
             id: propLayer
             objectName: "prop"
             width: 100; height: 40
-            y: 0
             SequentialAnimation on y {
-                running: model.bobbing
+                running: figureModel.bobbing
                 loops: Animation.Infinite
                 NumberAnimation { from: 0; to: 4; duration: 450; easing.type: Easing.InOutQuad }
                 NumberAnimation { from: 4; to: 0; duration: 450; easing.type: Easing.InOutQuad }
                 onRunningChanged: if (!running) propLayer.y = 0
             }
-            Repeater {
-                model: [{ dx: -1.6, dy: 1.3, colour: mascot.brick }, { dx: 0, dy: 0, colour: Darkroom.text }]
-                Item {
-                    required property var modelData
-                    x: modelData.dx; y: modelData.dy; width: 100; height: 40
-                    Shape {
-                        visible: mascot.prop === MascotModel.Arrow
-                        x: 50 - 14; y: 14.5 - 14.5; width: 28; height: 29
-                        ShapePath {
-                            fillColor: modelData.colour; strokeColor: modelData.colour
-                            strokeWidth: 0.12 * 28; joinStyle: ShapePath.RoundJoin; capStyle: ShapePath.FlatCap
-                            startX: 0.31 * 28; startY: 0.06 * 29
-                            PathLine { x: 0.69 * 28; y: 0.06 * 29 }
-                            PathLine { x: 0.69 * 28; y: 0.5 * 29 }
-                            PathLine { x: 0.95 * 28; y: 0.5 * 29 }
-                            PathLine { x: 0.5 * 28; y: 0.95 * 29 }
-                            PathLine { x: 0.05 * 28; y: 0.5 * 29 }
-                            PathLine { x: 0.31 * 28; y: 0.5 * 29 }
-                            PathLine { x: 0.31 * 28; y: 0.06 * 29 }
-                        }
-                    }
-                    Rectangle {
-                        visible: mascot.prop === MascotModel.Subtitles
-                        x: 50 - 17; y: 11 - 9; width: 34; height: 18; radius: 3.5
-                        color: modelData.colour; antialiasing: true
-                    }
-                    Text {
-                        visible: mascot.prop === MascotModel.Question
-                        x: 52 - width / 2; y: 10 - height / 2
-                        text: "?"
-                        color: modelData.colour
-                        font.family: Darkroom.uiFontFamily
-                        font.pixelSize: 26
-                        font.weight: Font.Black
-                    }
-                }
-            }
+            MascotProp { x: -1.6; y: 1.3; kind: mascot.prop; colour: mascot.brick }
+            MascotProp { kind: mascot.prop; colour: Darkroom.text }
             Column {
                 visible: mascot.prop === MascotModel.Subtitles
                 x: 50 - 11; y: 11 + 2 - height / 2
@@ -176,27 +125,5 @@ Item {
         }
     }
 
-    }
-
-    // The top 72 % shows fully; below, the figure fades out towards its bottom edge.
-    Item {
-        id: fade
-        anchors.fill: parent
-        visible: false
-        LinearGradient {
-            anchors.fill: parent
-            start: Qt.point(0, 0)
-            end: Qt.point(0, height)
-            gradient: Gradient {
-                GradientStop { position: 0.72; color: "black" }
-                GradientStop { position: 1.0; color: "transparent" }
-            }
-        }
-    }
-    OpacityMask {
-        objectName: "drawing"
-        anchors.fill: parent
-        source: canvas
-        maskSource: fade
     }
 }

@@ -91,14 +91,27 @@ void RisoGrain::paintGrain(QPainter *painter, const QSizeF &size)
 RisoInterviewSet::RisoInterviewSet(QQuickItem *parent) : QQuickPaintedItem(parent)
 {
     prepare(this);
-    setOpaquePainting(true);
     setImplicitSize(268, 151);
+}
+
+void RisoInterviewSet::setCornerRadius(qreal radius)
+{
+    if (qFuzzyCompare(m_cornerRadius, radius))
+        return;
+    m_cornerRadius = radius;
+    emit cornerRadiusChanged();
+    update();
 }
 
 void RisoInterviewSet::paint(QPainter *painter)
 {
-    painter->fillRect(QRectF(0, 0, width(), height()), ink(RisoArt::Ink::ground));
     painter->setRenderHint(QPainter::Antialiasing);
+    if (m_cornerRadius > 0) {
+        QPainterPath outline;
+        outline.addRoundedRect(QRectF(0, 0, width(), height()), m_cornerRadius, m_cornerRadius);
+        painter->setClipPath(outline);
+    }
+    painter->fillRect(QRectF(0, 0, width(), height()), ink(RisoArt::Ink::ground));
     painter->setPen(Qt::NoPen);
     painter->save();
     painter->translate(0, -12);

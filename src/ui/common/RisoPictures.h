@@ -34,13 +34,21 @@ public:
     static void paintGrain(QPainter *painter, const QSizeF &size);
 };
 
-// The interview scene, 268 × 151: a lamp, two seated figures and a table, with grain.
+// The interview scene, 268 × 151: a lamp, two seated figures and a table, with grain; cut to
+// rounded corners when `cornerRadius` is set.
 class RisoInterviewSet : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
+    Q_PROPERTY(qreal cornerRadius READ cornerRadius WRITE setCornerRadius NOTIFY cornerRadiusChanged)
 public:
     explicit RisoInterviewSet(QQuickItem *parent = nullptr);
+    qreal cornerRadius() const { return m_cornerRadius; }
+    void setCornerRadius(qreal radius);
     void paint(QPainter *painter) override;
+signals:
+    void cornerRadiusChanged();
+private:
+    qreal m_cornerRadius = 0;
 };
 
 } // namespace pelko

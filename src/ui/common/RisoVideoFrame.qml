@@ -1,9 +1,8 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Pelko.Ui
 
 // A miniature video frame, 268 × 151: the interview scene, a running timecode and a subtitle
-// block (hidden while `subtitle` is empty).
+// block (hidden while `subtitle` is empty), in a frame with rounded corners.
 Item {
     id: frame
     property string subtitle
@@ -16,72 +15,56 @@ Item {
     height: 151
     Accessible.ignored: true
 
-    Item {
-        id: picture
+    RisoInterviewSet {
         anchors.fill: parent
-        visible: false
-        RisoInterviewSet { anchors.fill: parent }
-        Text {
-            objectName: "timecode"
-            x: 9
-            y: 7
-            text: RisoText.timecode(frame.time)
-            font.family: "Noto Sans Mono CJK SC"
-            font.pixelSize: 7
-            font.weight: Font.Medium
-            font.letterSpacing: 0.3
-            color: Qt.rgba(0xE6 / 255, 0xDD / 255, 0xCD / 255, 0.5)
-        }
-        Item {
-            id: block
-            objectName: "subtitleBlock"
-            anchors.horizontalCenter: parent.horizontalCenter
-            anchors.bottom: parent.bottom
-            anchors.bottomMargin: 8
-            width: parent.width - 20
-            height: lines.implicitHeight
-            opacity: frame.subtitle === "" ? 0 : 1
-            Column {
-                id: lines
-                width: parent.width
-                spacing: 3
-                visible: false
-                Text {
-                    width: parent.width
-                    text: frame.subtitle
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.Wrap
-                    font.family: Darkroom.uiFontFamily
-                    font.pixelSize: 10
-                    font.weight: Font.DemiBold
-                    color: "white"
-                }
-                Text {
-                    width: parent.width
-                    text: frame.source
-                    visible: text !== ""
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.Wrap
-                    font.family: Darkroom.uiFontFamily
-                    font.pointSize: 7.5 * 0.75 // 7.5 pixels
-                    font.weight: Font.Medium
-                    color: Qt.rgba(0.86, 0.86, 0.86, 1)
-                }
-            }
-            DropShadow {
-                anchors.fill: lines
-                source: lines
-                radius: 2.5
-                samples: 7
-                verticalOffset: 0.5
-                color: Qt.rgba(0, 0, 0, 0.95)
-            }
-        }
+        cornerRadius: 8
     }
-    OpacityMask {
-        anchors.fill: parent
-        source: picture
-        maskSource: Rectangle { width: frame.width; height: frame.height; radius: 8; visible: false }
+    Text {
+        objectName: "timecode"
+        x: 9
+        y: 7
+        text: RisoText.timecode(frame.time)
+        font.family: "Noto Sans Mono CJK SC"
+        font.pixelSize: 7
+        font.weight: Font.Medium
+        font.letterSpacing: 0.3
+        color: Qt.rgba(0xE6 / 255, 0xDD / 255, 0xCD / 255, 0.5)
+    }
+    Column {
+        id: block
+        objectName: "subtitleBlock"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 8
+        width: parent.width - 20
+        spacing: 3
+        opacity: frame.subtitle === "" ? 0 : 1
+        // A dark edge under the glyphs keeps the lines legible over the picture.
+        Text {
+            width: parent.width
+            text: frame.subtitle
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            font.family: Darkroom.uiFontFamily
+            font.pixelSize: 10
+            font.weight: Font.DemiBold
+            color: "white"
+            style: Text.Raised
+            styleColor: Qt.rgba(0, 0, 0, 0.95)
+        }
+        Text {
+            width: parent.width
+            text: frame.source
+            visible: text !== ""
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            font.family: Darkroom.uiFontFamily
+            font.pointSize: 7.5 * 0.75 // 7.5 pixels
+            font.weight: Font.Medium
+            color: Qt.rgba(0.86, 0.86, 0.86, 1)
+            style: Text.Raised
+            styleColor: Qt.rgba(0, 0, 0, 0.95)
+        }
     }
     Rectangle {
         anchors.fill: parent

@@ -10,7 +10,12 @@ list(APPEND PELKO_UI_QML_FILES
   common/RisoVideoFrame.qml
   common/ThumbnailView.qml
   common/SpeakerHeader.qml
-  common/Mascot.qml)
+  common/Mascot.qml
+  common/MascotEye.qml
+  common/MascotProp.qml
+  common/FullDiskAccessGuideWindow.qml)
+list(APPEND PELKO_UI_SHADERS
+  common/shaders/verticalfade.frag)
 list(APPEND PELKO_UI_SOURCES
   common/InterfaceIcons.h common/InterfaceIcons.cpp
   common/Motion.h common/Motion.cpp
@@ -23,7 +28,8 @@ list(APPEND PELKO_UI_SOURCES
   common/ThumbnailLoader.h common/ThumbnailLoader.cpp
   common/TranscriptText.h common/TranscriptText.cpp
   common/SpeakerHeaderModel.h common/SpeakerHeaderModel.cpp
-  common/MascotModel.h common/MascotModel.cpp)
+  common/MascotModel.h common/MascotModel.cpp
+  common/FullDiskAccessGuide.h common/FullDiskAccessGuide.cpp)
 
 # The icon table: each symbol's Breeze icon, copied into the resources under its symbol name.
 set(PELKO_BREEZE_ICONS /usr/share/icons/breeze-dark)

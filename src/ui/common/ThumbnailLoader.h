@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QObject>
 #include <QUrl>
+#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -27,8 +28,9 @@ class ThumbnailLoader : public QObject {
     Q_PROPERTY(QString seed READ seed WRITE setSeed NOTIFY seedChanged)
     Q_PROPERTY(bool isAudio READ isAudio WRITE setIsAudio NOTIFY isAudioChanged)
     Q_PROPERTY(QColor placeholderColor READ placeholderColor NOTIFY seedChanged)
-    Q_PROPERTY(QImage localImage READ localImage NOTIFY imagesChanged)
-    Q_PROPERTY(QImage remoteImage READ remoteImage NOTIFY imagesChanged)
+    // QImage values (as variants, which QML passes on to CoverImage unchanged).
+    Q_PROPERTY(QVariant localImage READ localImageValue NOTIFY imagesChanged)
+    Q_PROPERTY(QVariant remoteImage READ remoteImageValue NOTIFY imagesChanged)
     // Which layer shows over the placeholder.
     Q_PROPERTY(Layer layer READ layer NOTIFY imagesChanged)
     // The remote cover arrived by download (it fades in) rather than from a cache.
@@ -65,6 +67,8 @@ public:
     QColor placeholderColor() const { return placeholderColor(m_seed); }
     QImage localImage() const { return m_localImage.value_or(QImage()); }
     QImage remoteImage() const { return m_remoteImage.value_or(QImage()); }
+    QVariant localImageValue() const { return QVariant::fromValue(localImage()); }
+    QVariant remoteImageValue() const { return QVariant::fromValue(remoteImage()); }
     Layer layer() const;
     bool remoteFades() const { return m_remoteFades; }
     bool isLoading() const { return m_loading; }

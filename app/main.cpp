@@ -21,6 +21,7 @@
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char *argv[])
 {
@@ -42,7 +43,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "pelko: cannot claim the single-instance socket\n");
 
     pelko::SecretServiceKeychain keychain;
-    pelko::AppEnvironment environment(pelko::UserDefaults::standard(), keychain);
+    pelko::AppEnvironment environment(pelko::UserDefaults::standard(), keychain, nullptr, nullptr,
+                                      pelko::AppEnvironment::Start::AfterFirstWindow);
     pelko::InterfaceLanguage::install(app, environment.settings().launchLanguage());
 
     // Every window opens through the router, which hands each the shared objects it declares.
@@ -60,8 +62,21 @@ int main(int argc, char *argv[])
     router.setSharedObject(QStringLiteral("commands"), &commands);
     router.setSharedObject(QStringLiteral("alerts"), &alerts);
     router.setSharedObject(QStringLiteral("panels"), &panels);
-    if (!router.openMain())
+    QQuickWindow *main = router.openMain();
+    if (!main)
         return 1;
+    // The start-up benchmark's probe: report the library window's first frame and end at once,
+    // before anything else runs.
+    if (qEnvironmentVariable("PELKO_STARTUP_PROBE") == QLatin1String("1")) {
+        QObject::connect(main, &QQuickWindow::frameSwapped, &app, [] {
+            std::fprintf(stdout, "pelko: first frame\n");
+            std::fflush(stdout);
+            std::_Exit(0);
+        });
+    }
+    // What the first window does not need starts once it is on screen.
+    QObject::connect(main, &QQuickWindow::frameSwapped, &environment,
+                     [&environment] { environment.startDeferredServices(); }, Qt::QueuedConnection);
 
     pelko::SchemeRequestHandler schemeRequests(environment.library(), router);
     schemeRequests.setFailureReporter([&alerts](const QString &message) {

@@ -2,10 +2,13 @@
 #include "AppMenuCommands.h"
 #include "FilePanels.h"
 #include "InterfaceFonts.h"
+#include "LibraryWindowModel.h"
+#include "platform/DesktopEntry.h"
 #include "SchemeRequestHandler.h"
 #include "WindowRouter.h"
 #include "platform/KeychainStore.h"
 #include "shell/AppEnvironment.h"
+#include "shell/AppLaunch.h"
 #include "shell/AppNavigation.h"
 #include "settings/AppSettings.h"
 #include "shell/AppUpdater.h"
@@ -14,6 +17,7 @@
 #include "shell/URLScheme.h"
 #include "settings/UserDefaults.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
@@ -22,6 +26,16 @@
 
 #include <cstdio>
 #include <cstdlib>
+
+namespace {
+
+QByteArray readResource(const char *path)
+{
+    QFile file(QString::fromLatin1(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -42,7 +56,13 @@ int main(int argc, char *argv[])
     if (!instance.listen())
         std::fprintf(stderr, "pelko: cannot claim the single-instance socket\n");
 
+    // A build started where it was built names itself to the desktop, so that pelko: links reach it.
+    if (!pelko::DesktopEntry::isInstalled())
+        pelko::DesktopEntry::registerBuild(QCoreApplication::applicationFilePath(), readResource(":/desktop/pelko.desktop"),
+                                           readResource(":/desktop/pelko.svg"));
+
     pelko::SecretServiceKeychain keychain;
+    pelko::AppLaunch::initialise(pelko::UserDefaults::standard());
     pelko::AppEnvironment environment(pelko::UserDefaults::standard(), keychain, nullptr, nullptr,
                                       pelko::AppEnvironment::Start::AfterFirstWindow);
     pelko::InterfaceLanguage::install(app, environment.settings().launchLanguage());
@@ -55,7 +75,8 @@ int main(int argc, char *argv[])
         router.addScene(scene);
     pelko::AlertPresenter alerts(engine);
     pelko::FilePanels panels(engine);
-    pelko::AppMenuCommands commands(environment.navigation(), environment.updater(), router, panels);
+    pelko::AppMenuCommands commands(environment.navigation(), environment.updater(), router);
+    commands.setFilePanels(&panels);
     const QVariantMap objects = environment.viewObjects();
     for (auto it = objects.begin(); it != objects.end(); ++it)
         router.setSharedObject(it.key(), it.value().value<QObject *>());
@@ -78,7 +99,12 @@ int main(int argc, char *argv[])
     QObject::connect(main, &QQuickWindow::frameSwapped, &environment,
                      [&environment] { environment.startDeferredServices(); }, Qt::QueuedConnection);
 
+    // The library window's launch task; it runs on by itself while the window is open.
+    pelko::AppLaunch::prepareTools(environment.tools());
+
     pelko::SchemeRequestHandler schemeRequests(environment.library(), router);
+    if (auto *libraryWindow = main->findChild<pelko::LibraryWindowModel *>())
+        schemeRequests.setLinkImporter(libraryWindow->linkImporter());
     schemeRequests.setFailureReporter([&alerts](const QString &message) {
         alerts.ask({QCoreApplication::translate("App", "无法打开这个视频"), message, {}});
     });

@@ -11,9 +11,8 @@
 
 namespace pelko {
 
-AppMenuCommands::AppMenuCommands(AppNavigation &navigation, AppUpdater &updater, WindowRouter &router,
-                                 FilePanels &panels, QObject *parent)
-    : QObject(parent), m_navigation(navigation), m_updater(updater), m_router(router), m_panels(panels)
+AppMenuCommands::AppMenuCommands(AppNavigation &navigation, AppUpdater &updater, WindowRouter &router, QObject *parent)
+    : QObject(parent), m_navigation(navigation), m_updater(updater), m_router(router)
 {
     connect(&m_updater, &AppUpdater::canCheckForUpdatesChanged, this, &AppMenuCommands::canCheckForUpdatesChanged);
 }
@@ -32,8 +31,10 @@ void AppMenuCommands::showSettings()
 void AppMenuCommands::importVideos()
 {
     QQuickWindow *main = m_router.openMain();
+    if (!m_panels)
+        return;
     [](QPointer<AppMenuCommands> self, QPointer<QQuickWindow> main) -> Task<> {
-        const QList<QUrl> files = co_await self->m_panels.chooseMediaFiles(main);
+        const QList<QUrl> files = co_await self->m_panels->chooseMediaFiles(main);
         if (self && !files.isEmpty())
             self->m_navigation.requestImport(files);
     }(this, main);

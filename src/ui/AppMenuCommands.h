@@ -22,8 +22,9 @@ class AppMenuCommands : public QObject {
     Q_PROPERTY(bool canSwitchLibrary READ canSwitchLibrary CONSTANT)
 
 public:
-    AppMenuCommands(AppNavigation &navigation, AppUpdater &updater, WindowRouter &router, FilePanels &panels,
-                    QObject *parent = nullptr);
+    AppMenuCommands(AppNavigation &navigation, AppUpdater &updater, WindowRouter &router, QObject *parent = nullptr);
+    // The panels "导入视频…" asks with; without them the item only brings the window forward.
+    void setFilePanels(FilePanels *panels) { m_panels = panels; }
 
     static constexpr const char *communityLink = "https://discord.gg/pelko";
 
@@ -45,7 +46,7 @@ private:
     AppNavigation &m_navigation;
     AppUpdater &m_updater;
     WindowRouter &m_router;
-    FilePanels &m_panels;
+    FilePanels *m_panels = nullptr;
 };
 
 } // namespace pelko

@@ -167,4 +167,6 @@ URLScheme::LinkImporter LibraryWindowModel::linkImporter() const
     };
 }
 
+QObject *LibraryWindowModel::actionsObject() const { return m_actions; }
+
 } // namespace pelko

@@ -60,6 +60,8 @@ class LibraryWindowModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(pelko::ImportSheetModel *importSheet READ importSheet NOTIFY readyChanged)
     Q_PROPERTY(pelko::ExportNoticeModel *notice READ notice NOTIFY readyChanged)
     Q_PROPERTY(pelko::QuickPrompter *prompter READ prompter NOTIFY readyChanged)
+    // The library actions, for the pages that delete, copy in and relocate films.
+    Q_PROPERTY(QObject *actions READ actionsObject NOTIFY readyChanged)
 
 public:
     explicit LibraryWindowModel(QObject *parent = nullptr);
@@ -82,6 +84,7 @@ public:
     ExportNoticeModel *notice() const { return m_notice; }
     QuickPrompter *prompter() const { return m_prompter; }
     LibraryActions *actions() const { return m_actions; }
+    QObject *actionsObject() const;
     VideoImporter *importer() const { return m_importer; }
 
     // Files dropped on the window: the media files among them go to the import sheet.

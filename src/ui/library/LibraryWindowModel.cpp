@@ -167,4 +167,5 @@ URLScheme::LinkImporter LibraryWindowModel::linkImporter() const
     };
 }
 
+
 } // namespace pelko

@@ -167,6 +167,4 @@ URLScheme::LinkImporter LibraryWindowModel::linkImporter() const
     };
 }
 
-QObject *LibraryWindowModel::actionsObject() const { return m_actions; }
-
 } // namespace pelko

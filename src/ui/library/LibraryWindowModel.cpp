@@ -167,5 +167,4 @@ URLScheme::LinkImporter LibraryWindowModel::linkImporter() const
     };
 }
 
-
 } // namespace pelko

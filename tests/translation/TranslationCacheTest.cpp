@@ -88,7 +88,9 @@ TEST(StoredTranslationCache, KeepsEntriesAcrossOpeningsUntilEmptied)
     EXPECT_FALSE(cache.cachedText(QStringLiteral("a")).has_value());
 }
 
-TEST(StoredTranslationCache, StoresABatchAtOnceLeavingOutKeysTheStoreCannotTake)
+// Keys past LMDB's limit (a long subtitle line) are kept under their SHA-256, like the
+// thumbnails' keys.
+TEST(StoredTranslationCache, StoresABatchAtOnceWithLongKeysHashed)
 {
     const QString folder = test::TestEnvironment::makeFolder(QStringLiteral("batch"));
     StoredTranslationCache cache(folder);
@@ -99,20 +101,23 @@ TEST(StoredTranslationCache, StoresABatchAtOnceLeavingOutKeysTheStoreCannotTake)
                     {QStringLiteral("b"), QStringLiteral("乙")}});
     EXPECT_EQ(cache.cachedText(QStringLiteral("a")), QStringLiteral("新"));
     EXPECT_EQ(cache.cachedText(QStringLiteral("b")), QStringLiteral("乙"));
-    EXPECT_EQ(cache.entryCount(), 2);
+    EXPECT_EQ(cache.cachedText(tooLong), QStringLiteral("x"));
+    EXPECT_FALSE(cache.cachedText(tooLong + QStringLiteral("k")).has_value());
+    EXPECT_EQ(cache.entryCount(), 3);
 
     auto store = TranslationStore::open(test::TestEnvironment::makeFolder(QStringLiteral("pairs")), QStringLiteral("t.mdb"),
                                         size_t(1) << 20);
     ASSERT_TRUE(store);
-    EXPECT_FALSE(store->setStrings({{tooLong, QStringLiteral("x")}, {QStringLiteral("c"), QStringLiteral("丙")}}));
+    EXPECT_TRUE(store->setStrings({{tooLong, QStringLiteral("x")}, {QStringLiteral("c"), QStringLiteral("丙")}}));
     EXPECT_EQ(store->string(QStringLiteral("c")), QStringLiteral("丙"));
+    EXPECT_EQ(store->string(tooLong), QStringLiteral("x"));
     // A batch larger than the map grows it like single writes do.
     const QString big(1 << 16, QLatin1Char('x'));
     QList<std::pair<QString, QString>> many;
     for (int i = 0; i < 40; ++i)
         many.append({QString::number(i), big});
     EXPECT_TRUE(store->setStrings(many));
-    EXPECT_EQ(store->entryCount(), 41);
+    EXPECT_EQ(store->entryCount(), 42);
 }
 
 TEST(StoredTranslationCache, GrowsItsMapInsteadOfRefusingWrites)

@@ -1,5 +1,6 @@
 #include "export/RenderEngine.h"
 
+#include "platform/TemporaryWorkFolder.h"
 #include "async/MainThread.h"
 #include "export/AtomicWrite.h"
 #include "export/CascadePersonDetector.h"
@@ -42,9 +43,8 @@ double renderDuration(const RenderInput &input, const SourceFacts &facts)
     return std::isfinite(input.storedDuration) && input.storedDuration > 0 ? input.storedDuration : 0;
 }
 
-// Removes the work folder and the unfinished output in every outcome.
+// Removes the unfinished output in every outcome.
 struct RenderLeftovers {
-    QString workFolder;
     QString partialOutput;
     RenderLeftovers() = default;
     RenderLeftovers(const RenderLeftovers &) = delete;
@@ -53,8 +53,6 @@ struct RenderLeftovers {
     {
         if (!partialOutput.isEmpty())
             QFile::remove(partialOutput);
-        if (!workFolder.isEmpty())
-            QDir(workFolder).removeRecursively();
     }
 };
 
@@ -198,9 +196,9 @@ Task<RenderResult> runRender(std::shared_ptr<const RenderInput> shared, Progress
         RenderEngine::validateLength(input, facts);
     }
 
+    const TemporaryWorkFolder work;
+    const QString workFolder = work.path();
     RenderLeftovers leftovers;
-    leftovers.workFolder = AppDirectories::makeTemporaryWorkFolder();
-    const QString workFolder = leftovers.workFolder;
     const FFmpegClient ffmpeg(input.ffmpegPath);
 
     bool followFileWritten = false;

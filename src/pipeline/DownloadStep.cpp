@@ -2,6 +2,7 @@
 // when asked, the site's own subtitles. On failure no film is left behind.
 #include "pipeline/PipelineSteps.h"
 
+#include "platform/TemporaryWorkFolder.h"
 #include "async/MainThread.h"
 #include "library/LibraryFiles.h"
 #include "library/LibraryService.h"
@@ -26,15 +27,6 @@ namespace {
 QString tr(const char *text) { return QCoreApplication::translate("Downloads", text); }
 
 const QString coverName = QStringLiteral("cover.jpg");
-
-// The one way out of the step for its private work folder.
-struct WorkFolder {
-    QString path;
-    explicit WorkFolder(QString folder) : path(std::move(folder)) {}
-    WorkFolder(const WorkFolder &) = delete;
-    WorkFolder &operator=(const WorkFolder &) = delete;
-    ~WorkFolder() { removeItemIgnoringErrors(path); }
-};
 
 // Failures that a newer yt-dlp may cure.
 bool curedByUpdate(const std::exception_ptr &failure)
@@ -87,10 +79,10 @@ Task<> PipelineSteps::download(DownloadRequest request, Job job, CancelToken tok
     job->setStatusText(tr("解析中"));
     job->setDetailText(QString());
 
-    const WorkFolder work(AppDirectories::makeTemporaryWorkFolder());
-    auto preparing = prepareYtDlpClient(request, work.path, client);
+    const TemporaryWorkFolder work;
+    auto preparing = prepareYtDlpClient(request, work.path(), client);
     co_await std::move(preparing);
-    const QString metadataFile = work.path + QStringLiteral("/info.json");
+    const QString metadataFile = work.path() + QStringLiteral("/info.json");
 
     // Phase A: the metadata, with one update of yt-dlp when it may help.
     std::optional<VideoMetadata> metadata;

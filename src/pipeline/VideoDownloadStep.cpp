@@ -2,6 +2,7 @@
 // changes only once the new file is in place.
 #include "pipeline/PipelineSteps.h"
 
+#include "platform/TemporaryWorkFolder.h"
 #include "async/MainThread.h"
 #include "library/LibraryFiles.h"
 #include "library/LibraryService.h"
@@ -74,8 +75,8 @@ static void replaceVideoFile(const QString &destination, const QString &download
 Task<> PipelineSteps::downloadVideo(DownloadRequest request, Item item, Job job, CancelToken token)
 {
     YtDlpClient client = makeClient();
-    const WorkFolder work(AppDirectories::makeTemporaryWorkFolder());
-    auto preparing = prepareYtDlpClient(request, work.path, client);
+    const TemporaryWorkFolder work;
+    auto preparing = prepareYtDlpClient(request, work.path(), client);
     co_await std::move(preparing);
     token.throwIfCancelled();
 

@@ -25,7 +25,8 @@ public:
     static QString cacheFolder();
 
     // A new private folder (mode 0700, made by mkdtemp) inside the user's temporary folder,
-    // named "Pelko-" + random letters. The caller removes it. Throws FileSystemError.
+    // named "Pelko-" + random letters. The caller removes it (TemporaryWorkFolder does). Throws
+    // FileSystemError.
     static QString makeTemporaryWorkFolder();
 
     // Creates `path` with its parents; returns `path` whether or not that worked.

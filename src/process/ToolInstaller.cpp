@@ -9,6 +9,7 @@
 #include "process/ResumeLater.h"
 #include "process/ToolErrors.h"
 #include "process/UncachedNetwork.h"
+#include "platform/TemporaryWorkFolder.h"
 #include "common/TextFormat.h"
 
 #include <QCryptographicHash>
@@ -95,12 +96,6 @@ ReleaseSpec specFor(ExternalTool tool)
     return ytDlpSpec();
 }
 
-// Removes the temporary work folder when the install ends, however it ends.
-struct WorkFolder {
-    QString path = AppDirectories::makeTemporaryWorkFolder();
-    ~WorkFolder() { QDir(path).removeRecursively(); }
-    QString file(const QString &name) const { return path + QLatin1Char('/') + name; }
-};
 
 QString safeStamp(const QString &tag)
 {
@@ -289,7 +284,7 @@ Task<QString> install(const ToolInstaller &installer, ReleaseSpec spec, ToolProg
         if (progress)
             progress(fraction, message);
     };
-    WorkFolder work;
+    const TemporaryWorkFolder work; // removed when the install ends, however it ends
     QString tag = spec.tag;
     if (tag.isEmpty())
         tag = co_await installer.latestReleaseVersion(spec.repository, spec.label, token);
@@ -321,7 +316,7 @@ Task<QString> install(const ToolInstaller &installer, ReleaseSpec spec, ToolProg
 
     // Nothing downloaded runs before it matches what the release publishes.
     report(std::nullopt, QStringLiteral("正在校验 %1…").arg(spec.label));
-    const QString expected = co_await publishedChecksum(hosts, spec, tag, asset, work.path, token);
+    const QString expected = co_await publishedChecksum(hosts, spec, tag, asset, work.path(), token);
     if (expected.isEmpty())
         throw ToolInstallError(QStringLiteral("无法校验 %1：发布中没有它的 SHA-256 校验值，已停止安装").arg(spec.label));
     if (ToolInstaller::sha256OfFile(downloaded) != expected)

@@ -1,6 +1,7 @@
 #include "online/CookieMirror.h"
 #include "online/CookieRules.h"
 #include "online/PrivateFile.h"
+#include "platform/TemporaryWorkFolder.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -130,11 +131,11 @@ TEST(CookieFile, IsWrittenPrivatelyWhenTheSiteHasCookies)
     EXPECT_EQ(readAll(*again), QStringLiteral("# Netscape HTTP Cookie File\n"));
 }
 
-TEST(PrivateWorkFolder, IsPrivateAndGoesAwayWithItsOwner)
+TEST(TemporaryWorkFolder, IsPrivateAndGoesAwayWithItsOwner)
 {
     QString path;
     {
-        const std::shared_ptr<PrivateWorkFolder> folder = PrivateWorkFolder::create();
+        const auto folder = std::make_shared<TemporaryWorkFolder>();
         path = folder->path();
         EXPECT_EQ(modeOf(path), 0700);
         ASSERT_TRUE(writePrivateFile(path + QStringLiteral("/secret"), "s"));

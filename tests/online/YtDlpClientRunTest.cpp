@@ -1,5 +1,6 @@
 #include "online/CookieRules.h"
 #include "online/PrivateFile.h"
+#include "platform/TemporaryWorkFolder.h"
 #include "online/YtDlpClient.h"
 #include "online/YtDlpDecodeError.h"
 #include "process/ProcessError.h"
@@ -221,7 +222,7 @@ TEST_F(RealYtDlp, SendsTheBrowserCookiesWithTheProfileUserAgent)
     session.setDomain(QStringLiteral("127.0.0.1"));
     session.setPath(QStringLiteral("/"));
     session.setHttpOnly(true);
-    const std::shared_ptr<PrivateWorkFolder> work = PrivateWorkFolder::create();
+    const auto work = std::make_shared<TemporaryWorkFolder>();
     const std::optional<QString> cookies = CookieRules::writeCookieFile(page, CookieBrowser::none, work->path(), {session});
     ASSERT_TRUE(cookies.has_value());
 

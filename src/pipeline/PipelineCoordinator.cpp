@@ -17,9 +17,11 @@ namespace {
 QString tr(const char *text) { return QCoreApplication::translate("Downloads", text); }
 } // namespace
 
-PipelineCoordinator::PipelineCoordinator(PipelineServices &services, QObject *parent)
+PipelineCoordinator::PipelineCoordinator(PipelineServices &services, const StepBodiesFactory &makeStepBodies,
+                                         QObject *parent)
     : QObject(parent), m_services(services)
 {
+    m_bodies = makeStepBodies(*this);
     QPointer<PipelineCoordinator> self(this);
     m_services.setLibraryWillClose([self] {
         if (self)

@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -41,11 +42,13 @@ class PipelineCoordinator : public QObject {
 public:
     using JobPointer = std::shared_ptr<PipelineJob>;
 
-    explicit PipelineCoordinator(PipelineServices &services, QObject *parent = nullptr);
+    // Makes the step bodies the coordinator runs and owns; they may keep the coordinator.
+    using StepBodiesFactory = std::function<std::unique_ptr<PipelineStepBodies>(PipelineCoordinator &)>;
+
+    PipelineCoordinator(PipelineServices &services, const StepBodiesFactory &makeStepBodies,
+                        QObject *parent = nullptr);
     ~PipelineCoordinator() override;
 
-    // The step bodies are set once, right after construction (they need the coordinator).
-    void setStepBodies(PipelineStepBodies *bodies) { m_bodies = bodies; }
     PipelineServices &services() { return m_services; }
     AsyncSemaphore &transcriptionGate() { return m_transcriptionGate; }
     AsyncSemaphore &renderGate() { return m_renderGate; }
@@ -144,7 +147,7 @@ public:
 
 private:
     PipelineServices &m_services;
-    PipelineStepBodies *m_bodies = nullptr;
+    std::unique_ptr<PipelineStepBodies> m_bodies;
     QList<JobPointer> m_jobs;
     std::optional<ExportNotice> m_exportNotice;
     std::optional<QUrl> m_linkToBrowse;

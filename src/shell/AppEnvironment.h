@@ -9,10 +9,9 @@
 namespace pelko {
 
 class AppNavigation;
-class AppPipelineServices;
 class BrowserCookies;
 class PipelineCoordinator;
-class PipelineStepBodies;
+class PipelineStack;
 class SpeechModelStore;
 class ToolManager;
 class WebProfile;
@@ -70,8 +69,7 @@ private:
     BrowserCookies *m_browserCookies = nullptr;
     ToolManager *m_tools = nullptr;
     SpeechModelStore *m_models = nullptr;
-    std::unique_ptr<AppPipelineServices> m_pipelineServices;
-    std::unique_ptr<PipelineStepBodies> m_stepBodies;
+    std::unique_ptr<PipelineStack> m_pipelineStack;
     PipelineCoordinator *m_pipeline = nullptr;
     QStringList m_startupOrder;
 };

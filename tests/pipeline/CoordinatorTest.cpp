@@ -37,14 +37,14 @@ int liveMembersOfGroup(pid_t group)
 class CoordinatorTest : public ::testing::Test {
 protected:
     test::StandInServices services;
-    test::StandInSteps steps{services};
-    PipelineCoordinator coordinator{services};
-
-    void SetUp() override
-    {
-        steps.coordinator = &coordinator;
-        coordinator.setStepBodies(&steps);
-    }
+    test::StandInSteps *m_steps = nullptr;
+    PipelineCoordinator coordinator{services, [this](PipelineCoordinator &owner) {
+                                        auto steps = std::make_unique<test::StandInSteps>(services);
+                                        steps->coordinator = &owner;
+                                        m_steps = steps.get();
+                                        return steps;
+                                    }};
+    test::StandInSteps &steps = *m_steps;
 
     static void finish(const PipelineCoordinator::JobPointer &job) { test::await(job->task.join()); }
 

@@ -3,9 +3,9 @@
 #include "async/BlockingWait.h"
 #include "library/LibraryService.h"
 #include "platform/KeychainStore.h"
-#include "pipeline/AppPipelineServices.h"
-#include "pipeline/PipelineCoordinator.h"
+#include "pipeline/PipelineStack.h"
 #include "pipeline/PipelineSteps.h"
+#include "pipeline/PipelineCoordinator.h"
 #include "platform/AppDirectories.h"
 #include "process/ToolManager.h"
 #include "settings/AppSettings.h"
@@ -54,13 +54,11 @@ struct RealPipeline {
                       std::make_shared<ToolInstaller>(AppDirectories::toolsFolder())};
     SpeechModelStore models{SpeechModelSettings{[] { return QString(); }, [] { return QString(); }, [](const QString &) {}},
                             AppDirectories::modelsFolder()};
-    AppPipelineServices services{library, settings, tools, models, usage};
-    PipelineCoordinator coordinator{services};
-    PipelineSteps steps{coordinator, library, settings, tools, models};
+    PipelineStack stack{{library, settings, tools, models, usage}};
+    PipelineCoordinator &coordinator = stack.coordinator();
 
     RealPipeline()
     {
-        coordinator.setStepBodies(&steps);
         library.open(LibraryService::create(libraryFolder));
         blockingWait(library.waitForReload());
         models.refresh();

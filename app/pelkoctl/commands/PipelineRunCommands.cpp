@@ -6,9 +6,8 @@
 #include "async/Sleep.h"
 #include "library/LibraryService.h"
 #include "platform/KeychainStore.h"
-#include "pipeline/AppPipelineServices.h"
+#include "pipeline/PipelineStack.h"
 #include "pipeline/PipelineCoordinator.h"
-#include "pipeline/PipelineSteps.h"
 #include "platform/AppDirectories.h"
 #include "process/ToolManager.h"
 #include "settings/AppSettings.h"
@@ -57,13 +56,11 @@ struct PipelineRig {
                       std::make_shared<ToolInstaller>(AppDirectories::toolsFolder())};
     SpeechModelStore models{SpeechModelSettings{[] { return QString(); }, [] { return QString(); }, [](const QString &) {}},
                             AppDirectories::modelsFolder()};
-    AppPipelineServices services{library, settings, tools, models, usage};
-    PipelineCoordinator coordinator{services};
-    PipelineSteps steps{coordinator, library, settings, tools, models};
+    PipelineStack stack{{library, settings, tools, models, usage}};
+    PipelineCoordinator &coordinator = stack.coordinator();
 
     explicit PipelineRig(const QString &libraryFolder)
     {
-        coordinator.setStepBodies(&steps);
         library.open(LibraryService::create(libraryFolder));
         blockingWait(library.waitForReload());
         models.refresh();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/RawValue.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -33,18 +35,22 @@ using ExportChoices::ExportQuality;
 using ExportChoices::SubtitleDelivery;
 using ExportChoices::VideoEncoder;
 
-QString rawValue(VideoEncoder value);
-QString rawValue(SubtitleDelivery value);
-QString rawValue(ExportQuality value);
-
-std::optional<VideoEncoder> parseVideoEncoder(const QString &text);
-std::optional<SubtitleDelivery> parseSubtitleDelivery(const QString &text);
-std::optional<ExportQuality> parseExportQuality(const QString &text);
-
-// Every encoder, in the fixed order that pickers offer.
-const QList<VideoEncoder> &allVideoEncoders();
-
 // The six FFmpeg video arguments of an encoder, in order.
 QStringList ffmpegVideoArguments(VideoEncoder encoder);
+
+template <>
+struct RawValues<VideoEncoder> {
+    static constexpr std::array<std::string_view, 2> texts{"videoToolbox", "x264"};
+};
+
+template <>
+struct RawValues<SubtitleDelivery> {
+    static constexpr std::array<std::string_view, 3> texts{"burnIn", "sidecar", "none"};
+};
+
+template <>
+struct RawValues<ExportQuality> {
+    static constexpr std::array<std::string_view, 3> texts{"original", "p1080", "p720"};
+};
 
 } // namespace pelko

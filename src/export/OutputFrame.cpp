@@ -4,63 +4,6 @@
 
 namespace pelko {
 
-QString rawValue(FrameRatio ratio)
-{
-    switch (ratio) {
-    case FrameRatio::original:
-        return QStringLiteral("original");
-    case FrameRatio::portrait:
-        return QStringLiteral("portrait");
-    case FrameRatio::square:
-        return QStringLiteral("square");
-    case FrameRatio::fourByFive:
-        return QStringLiteral("fourByFive");
-    }
-    return {};
-}
-
-QString rawValue(FrameFill fill)
-{
-    switch (fill) {
-    case FrameFill::crop:
-        return QStringLiteral("crop");
-    case FrameFill::blur:
-        return QStringLiteral("blur");
-    case FrameFill::black:
-        return QStringLiteral("black");
-    }
-    return {};
-}
-
-const QList<FrameRatio> &allFrameRatios()
-{
-    static const QList<FrameRatio> all{FrameRatio::original, FrameRatio::portrait, FrameRatio::square,
-                                       FrameRatio::fourByFive};
-    return all;
-}
-
-const QList<FrameFill> &allFrameFills()
-{
-    static const QList<FrameFill> all{FrameFill::crop, FrameFill::blur, FrameFill::black};
-    return all;
-}
-
-std::optional<FrameRatio> parseFrameRatio(const QString &text)
-{
-    for (FrameRatio ratio : allFrameRatios())
-        if (rawValue(ratio) == text)
-            return ratio;
-    return std::nullopt;
-}
-
-std::optional<FrameFill> parseFrameFill(const QString &text)
-{
-    for (FrameFill fill : allFrameFills())
-        if (rawValue(fill) == text)
-            return fill;
-    return std::nullopt;
-}
-
 std::optional<double> ratioValue(FrameRatio ratio)
 {
     switch (ratio) {

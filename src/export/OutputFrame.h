@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/RawValue.h"
+
 #include <QHashFunctions>
 #include <QList>
 #include <QString>
@@ -13,12 +15,6 @@ enum class FrameRatio { original, portrait, square, fourByFive };
 // How the target ratio is reached.
 enum class FrameFill { crop, blur, black };
 
-QString rawValue(FrameRatio ratio);
-QString rawValue(FrameFill fill);
-std::optional<FrameRatio> parseFrameRatio(const QString &text);
-std::optional<FrameFill> parseFrameFill(const QString &text);
-const QList<FrameRatio> &allFrameRatios();
-const QList<FrameFill> &allFrameFills();
 // Width ÷ height; absent for `original`.
 std::optional<double> ratioValue(FrameRatio ratio);
 
@@ -69,5 +65,15 @@ struct OutputFrame {
 };
 
 size_t qHash(const OutputFrame &frame, size_t seed = 0);
+
+template <>
+struct RawValues<FrameRatio> {
+    static constexpr std::array<std::string_view, 4> texts{"original", "portrait", "square", "fourByFive"};
+};
+
+template <>
+struct RawValues<FrameFill> {
+    static constexpr std::array<std::string_view, 3> texts{"crop", "blur", "black"};
+};
 
 } // namespace pelko

@@ -1,34 +1,10 @@
 #include "model/SubtitleChoices.h"
 
-#include "common/EnumRawValues.h"
+#include "common/RawValue.h"
 
 #include <QCoreApplication>
 
 namespace pelko {
-namespace {
-
-constexpr detail::EnumRawValues<DownloadSubtitlePlan, 3> plans{{"none", "original", "translated"}};
-constexpr detail::EnumRawValues<SubtitleSize, 3> sizes{{"small", "medium", "large"}};
-
-} // namespace
-
-QString rawValue(DownloadSubtitlePlan value) { return plans.rawValue(value); }
-QString rawValue(SubtitleSize value) { return sizes.rawValue(value); }
-
-std::optional<DownloadSubtitlePlan> parseDownloadSubtitlePlan(const QString &text) { return plans.parse(text); }
-std::optional<SubtitleSize> parseSubtitleSize(const QString &text) { return sizes.parse(text); }
-
-const QList<DownloadSubtitlePlan> &allDownloadSubtitlePlans()
-{
-    static const QList<DownloadSubtitlePlan> all = plans.all();
-    return all;
-}
-
-const QList<SubtitleSize> &allSubtitleSizes()
-{
-    static const QList<SubtitleSize> all = sizes.all();
-    return all;
-}
 
 QString subtitleSizeLabel(SubtitleSize size)
 {

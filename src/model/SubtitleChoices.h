@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/RawValue.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -25,16 +27,6 @@ Q_ENUM_NS(SubtitleSize)
 using SubtitleChoices::DownloadSubtitlePlan;
 using SubtitleChoices::SubtitleSize;
 
-QString rawValue(DownloadSubtitlePlan value);
-QString rawValue(SubtitleSize value);
-
-std::optional<DownloadSubtitlePlan> parseDownloadSubtitlePlan(const QString &text);
-std::optional<SubtitleSize> parseSubtitleSize(const QString &text);
-
-// Every case, in the fixed order that lists and pickers offer.
-const QList<DownloadSubtitlePlan> &allDownloadSubtitlePlans();
-const QList<SubtitleSize> &allSubtitleSizes();
-
 // "小", "中", "大", table "App", comment "Subtitle size option".
 QString subtitleSizeLabel(SubtitleSize size);
 // The player's text-size factor: 0.036, 0.045, 0.056.
@@ -45,5 +37,15 @@ bool recognizes(DownloadSubtitlePlan plan);
 bool translates(DownloadSubtitlePlan plan);
 DownloadSubtitlePlan withRecognition(DownloadSubtitlePlan plan, bool on);
 DownloadSubtitlePlan withTranslation(DownloadSubtitlePlan plan, bool on);
+
+template <>
+struct RawValues<DownloadSubtitlePlan> {
+    static constexpr std::array<std::string_view, 3> texts{"none", "original", "translated"};
+};
+
+template <>
+struct RawValues<SubtitleSize> {
+    static constexpr std::array<std::string_view, 3> texts{"small", "medium", "large"};
+};
 
 } // namespace pelko

@@ -57,7 +57,7 @@ bool isInstalled(CookieBrowser browser)
 QList<CookieBrowser> installed()
 {
     QList<CookieBrowser> browsers{CookieBrowser::none};
-    for (CookieBrowser browser : allCookieBrowsers()) {
+    for (CookieBrowser browser : allCases<CookieBrowser>()) {
         if (browser != CookieBrowser::none && isInstalled(browser))
             browsers.append(browser);
     }

@@ -227,7 +227,7 @@ void PipelineCoordinator::recognize(MediaItem &item, const QString &spokenLangua
                 continue;
             std::optional<LLMProviderID> fromTrack;
             if (track.source && track.source->provider)
-                fromTrack = parseLLMProviderID(*track.source->provider);
+                fromTrack = parseRaw<LLMProviderID>(*track.source->provider);
             const LLMProviderID provider =
                 fromTrack.value_or(m_services.activeTranslationProvider().value_or(m_services.translationProvider()));
             TranslateOptions options;

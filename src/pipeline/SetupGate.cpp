@@ -90,7 +90,7 @@ Task<std::optional<PipelineCoordinator::Missing>> PipelineCoordinator::missingRe
                                     : SetupRequirement::forTool(ExternalTool::FFmpeg)};
     }
     QPointer<PipelineCoordinator> self(this);
-    for (ExternalTool tool : allExternalTools()) {
+    for (ExternalTool tool : allCases<ExternalTool>()) {
         if (m_services.toolStatus(tool).kind() == ToolStatus::Kind::Checking) {
             co_await m_services.refreshToolStatus(tool);
             if (!self)

@@ -5,7 +5,7 @@ namespace pelko {
 QString SetupRequirement::id() const
 {
     switch (kind) {
-    case Kind::tool: return QStringLiteral("tool-") + toolRawValue(tool);
+    case Kind::tool: return QStringLiteral("tool-") + rawValue(tool);
     case Kind::subtitleFFmpeg: return QStringLiteral("tool-ffmpeg-libass");
     case Kind::whisperModel: return QStringLiteral("model-") + modelID;
     case Kind::translationService: return QStringLiteral("translation-service");
@@ -16,7 +16,7 @@ QString SetupRequirement::id() const
 QString SetupRequirement::usageName() const
 {
     switch (kind) {
-    case Kind::tool: return toolRawValue(tool);
+    case Kind::tool: return rawValue(tool);
     case Kind::subtitleFFmpeg: return QStringLiteral("ffmpeg_libass");
     case Kind::whisperModel: return QStringLiteral("whisper_model");
     case Kind::translationService: return QStringLiteral("translation_service");

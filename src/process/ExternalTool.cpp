@@ -4,31 +4,6 @@
 
 namespace pelko {
 
-const QList<ExternalTool> &allExternalTools()
-{
-    static const QList<ExternalTool> tools{ExternalTool::YtDlp, ExternalTool::FFmpeg, ExternalTool::QuickJS};
-    return tools;
-}
-
-QString toolRawValue(ExternalTool tool)
-{
-    switch (tool) {
-    case ExternalTool::YtDlp: return QStringLiteral("ytDlp");
-    case ExternalTool::FFmpeg: return QStringLiteral("ffmpeg");
-    case ExternalTool::QuickJS: return QStringLiteral("quickJS");
-    }
-    return {};
-}
-
-std::optional<ExternalTool> toolFromRawValue(const QString &raw)
-{
-    for (ExternalTool tool : allExternalTools()) {
-        if (toolRawValue(tool) == raw)
-            return tool;
-    }
-    return std::nullopt;
-}
-
 QString toolDisplayName(ExternalTool tool)
 {
     switch (tool) {

@@ -114,7 +114,7 @@ Task<> ToolManager::prepareTools()
 {
     // Started together so that the three probes run at the same time.
     std::vector<Task<>> detections;
-    for (ExternalTool tool : allExternalTools())
+    for (ExternalTool tool : allCases<ExternalTool>())
         detections.push_back(refreshStatus(tool));
     for (Task<> &detection : detections)
         co_await std::move(detection);

@@ -58,7 +58,7 @@ void AppSettings::migrateLegacyProvider()
     const std::optional<QString> oldKey = m_keychain.get(legacyKeyItem);
     if (const std::optional<QString> done = m_defaults.string(migratedMarker)) {
         if (oldKey) {
-            const LLMProviderID target = parseLLMProviderID(*done).value_or(LLMProviderID::openAI);
+            const LLMProviderID target = parseRaw<LLMProviderID>(*done).value_or(LLMProviderID::openAI);
             bool moved = !apiKeyForProvider(target).isEmpty();
             if (!moved) {
                 try {

@@ -56,7 +56,7 @@ std::optional<AppSettings::OptionsMap> decodeOptions(const QByteArray &data)
         if (!reasoning.isUndefined() && !reasoning.isNull()) {
             if (!reasoning.isString())
                 return std::nullopt;
-            options.reasoning = parseReasoningLevel(reasoning.toString());
+            options.reasoning = parseRaw<ReasoningLevel>(reasoning.toString());
             if (!options.reasoning)
                 return std::nullopt;
         }
@@ -67,7 +67,7 @@ std::optional<AppSettings::OptionsMap> decodeOptions(const QByteArray &data)
                 return std::nullopt;
             options.maxConcurrency = qint64(number);
         }
-        if (const std::optional<LLMProviderID> id = parseLLMProviderID(it.key()))
+        if (const std::optional<LLMProviderID> id = parseRaw<LLMProviderID>(it.key()))
             map[*id] = options;
     }
     return map;
@@ -99,7 +99,7 @@ void AppSettings::loadProviderSettings()
     if (const std::optional<QByteArray> data = m_defaults.data("translationProviderOptions"))
         m_providerOptions = decodeOptions(*data).value_or(OptionsMap());
 
-    m_translationProvider = parseLLMProviderID(m_defaults.string("translationProvider").value_or(QString()))
+    m_translationProvider = parseRaw<LLMProviderID>(m_defaults.string("translationProvider").value_or(QString()))
                                 .value_or(LLMProviderID::openAI);
 
     m_providerKeys.clear();
@@ -117,7 +117,7 @@ void AppSettings::loadProviderSettings()
     const QJsonValue enabled = m_defaults.value("enabledProviders");
     if (enabled.isArray()) {
         for (const QJsonValue &element : enabled.toArray()) {
-            if (const auto id = parseLLMProviderID(element.toString()))
+            if (const auto id = parseRaw<LLMProviderID>(element.toString()))
                 m_enabledProviders.insert(*id);
         }
     }
@@ -220,7 +220,7 @@ std::optional<AppSettings::ClipFinderChoice> AppSettings::clipFinderChoice() con
     const auto usable = [this](LLMProviderID provider) {
         return m_enabledProviders.count(provider) && isProviderReady(provider);
     };
-    if (const auto saved = parseLLMProviderID(m_clipFinderProvider)) {
+    if (const auto saved = parseRaw<LLMProviderID>(m_clipFinderProvider)) {
         if (usable(*saved) && !m_clipFinderModel.isEmpty())
             return ClipFinderChoice{*saved, m_clipFinderModel};
     }

@@ -13,7 +13,7 @@ QStringList candidateCodes(AppLanguage launchLanguage, const QStringList &system
     QStringList codes;
     for (const QString &name : systemLanguages) {
         // QLocale names look like "zh-Hant-TW", "en-GB" or "ja".
-        for (AppLanguage language : allAppLanguages()) {
+        for (AppLanguage language : allCases<AppLanguage>()) {
             const QString code = rawValue(language);
             if (language == AppLanguage::system)
                 continue;

@@ -1,28 +1,10 @@
 #include "settings/SettingsChoices.h"
 
-#include "common/EnumRawValues.h"
+#include "common/RawValue.h"
 
 #include <QCoreApplication>
 
 namespace pelko {
-namespace {
-
-constexpr detail::EnumRawValues<AppLanguage, 6> languages{{"", "zh-Hans", "zh-Hant", "en", "ja", "ko"}};
-constexpr detail::EnumRawValues<ClipAmount, 3> amounts{{"few", "some", "many"}};
-
-} // namespace
-
-QString rawValue(AppLanguage value) { return languages.rawValue(value); }
-QString rawValue(ClipAmount value) { return amounts.rawValue(value); }
-
-std::optional<AppLanguage> parseAppLanguage(const QString &text) { return languages.parse(text); }
-std::optional<ClipAmount> parseClipAmount(const QString &text) { return amounts.parse(text); }
-
-const QList<AppLanguage> &allAppLanguages()
-{
-    static const QList<AppLanguage> all = languages.all();
-    return all;
-}
 
 QString appLanguageDisplayName(AppLanguage language)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/RawValue.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -26,16 +28,17 @@ Q_ENUM_NS(ClipAmount)
 using SettingsChoices::AppLanguage;
 using SettingsChoices::ClipAmount;
 
-QString rawValue(AppLanguage value);
-QString rawValue(ClipAmount value);
-
-std::optional<AppLanguage> parseAppLanguage(const QString &text);
-std::optional<ClipAmount> parseClipAmount(const QString &text);
-
-// Every language, in the fixed order that the picker offers.
-const QList<AppLanguage> &allAppLanguages();
-
 // "跟随系统" (table "Settings") for `system`; each language named in its own script.
 QString appLanguageDisplayName(AppLanguage language);
+
+template <>
+struct RawValues<AppLanguage> {
+    static constexpr std::array<std::string_view, 6> texts{"", "zh-Hans", "zh-Hant", "en", "ja", "ko"};
+};
+
+template <>
+struct RawValues<ClipAmount> {
+    static constexpr std::array<std::string_view, 3> texts{"few", "some", "many"};
+};
 
 } // namespace pelko

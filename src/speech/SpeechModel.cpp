@@ -125,29 +125,6 @@ const QList<SpeechModel::Language> &SpeechModel::languages()
     return list;
 }
 
-namespace SpeechEngines {
-
-QString rawValue(SpeechModel::Engine engine)
-{
-    return engine == SpeechModel::Engine::moss ? QStringLiteral("moss") : QStringLiteral("whisper");
-}
-
-std::optional<SpeechModel::Engine> fromRawValue(const QString &text)
-{
-    if (text == QLatin1String("whisper"))
-        return SpeechModel::Engine::whisper;
-    if (text == QLatin1String("moss"))
-        return SpeechModel::Engine::moss;
-    return std::nullopt;
-}
-
-QList<SpeechModel::Engine> allCases()
-{
-    return {SpeechModel::Engine::whisper, SpeechModel::Engine::moss};
-}
-
-} // namespace SpeechEngines
-
 size_t qHash(const SpeechModel &model, size_t seed)
 {
     return qHashMulti(seed, model.id, model.name, model.sizeBytes, model.summary, model.speed,

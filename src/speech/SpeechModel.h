@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/RawValue.h"
+
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -48,13 +50,11 @@ struct SpeechModel {
     static const QList<Language> &languages();
 };
 
-namespace SpeechEngines {
-QString rawValue(SpeechModel::Engine engine);
-// Exact, case-sensitive; anything else gives nothing.
-std::optional<SpeechModel::Engine> fromRawValue(const QString &text);
-QList<SpeechModel::Engine> allCases();
-} // namespace SpeechEngines
-
 size_t qHash(const SpeechModel &model, size_t seed = 0);
+
+template <>
+struct RawValues<SpeechModel::Engine> {
+    static constexpr std::array<std::string_view, 2> texts{"whisper", "moss"};
+};
 
 } // namespace pelko

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/RawValue.h"
+
 #include <QHashFunctions>
 #include <QString>
 
@@ -37,15 +39,14 @@ inline constexpr int llmProviderCount = 19;
 // Every provider, in catalogue order.
 const std::array<LLMProviderID, llmProviderCount> &allLLMProviders();
 
-// "openai", "anthropic", … "custom".
-QString rawValue(LLMProviderID id);
-
-// Exact, case-sensitive match against the nineteen raw values.
-std::optional<LLMProviderID> parseLLMProviderID(const QString &text);
-
 inline size_t qHash(LLMProviderID id, size_t seed = 0) noexcept
 {
     return ::qHash(static_cast<int>(id), seed);
 }
+
+template <>
+struct RawValues<LLMProviderID> {
+    static constexpr std::array<std::string_view, 19> texts{"openai", "anthropic", "gemini", "deepseek", "openrouter", "xai", "mistral", "groq", "qwen", "moonshot", "zhipu", "zai", "volcengine", "siliconflow", "minimax", "mimo", "ollama", "lmstudio", "custom"};
+};
 
 } // namespace pelko

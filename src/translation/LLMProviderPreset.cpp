@@ -123,28 +123,6 @@ QList<LLMProviderPreset> buildCatalogue()
 
 } // namespace
 
-QString rawValue(LLMAPIFormat format)
-{
-    switch (format) {
-    case LLMAPIFormat::openAI:
-        return QStringLiteral("openAI");
-    case LLMAPIFormat::anthropic:
-        return QStringLiteral("anthropic");
-    case LLMAPIFormat::gemini:
-        return QStringLiteral("gemini");
-    }
-    return {};
-}
-
-std::optional<LLMAPIFormat> parseLLMAPIFormat(const QString &text)
-{
-    for (LLMAPIFormat format : {LLMAPIFormat::openAI, LLMAPIFormat::anthropic, LLMAPIFormat::gemini}) {
-        if (rawValue(format) == text)
-            return format;
-    }
-    return std::nullopt;
-}
-
 QString LLMProviderPreset::defaultBaseURL() const
 {
     return regions.isEmpty() ? QString() : regions.first().baseURL;

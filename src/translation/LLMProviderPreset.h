@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/RawValue.h"
+
 #include "translation/LLMProviderID.h"
 #include "translation/LLMProviderReasoning.h"
 
@@ -12,9 +14,6 @@ namespace pelko {
 
 // The wire format of a provider's API.
 enum class LLMAPIFormat { openAI, anthropic, gemini };
-
-QString rawValue(LLMAPIFormat format); // "openAI", "anthropic", "gemini"
-std::optional<LLMAPIFormat> parseLLMAPIFormat(const QString &text);
 
 // One selectable base address of a provider; the first region of a preset is its default.
 struct ProviderRegion {
@@ -46,6 +45,11 @@ struct LLMProviderPreset {
     static const QList<LLMProviderPreset> &all();
     // Every identifier has a preset, so this never fails.
     static const LLMProviderPreset &byID(LLMProviderID id);
+};
+
+template <>
+struct RawValues<LLMAPIFormat> {
+    static constexpr std::array<std::string_view, 3> texts{"openAI", "anthropic", "gemini"};
 };
 
 } // namespace pelko

@@ -5,37 +5,6 @@
 #include <array>
 
 namespace pelko {
-namespace {
-
-constexpr std::array<const char *, 6> rawValues = {
-    "automatic", "off", "minimal", "low", "medium", "high",
-};
-
-} // namespace
-
-const QList<ReasoningLevel> &allReasoningLevels()
-{
-    static const QList<ReasoningLevel> all = {
-        ReasoningLevel::automatic, ReasoningLevel::off,    ReasoningLevel::minimal,
-        ReasoningLevel::low,       ReasoningLevel::medium, ReasoningLevel::high,
-    };
-    return all;
-}
-
-QString rawValue(ReasoningLevel level)
-{
-    return QString::fromLatin1(rawValues[static_cast<int>(level)]);
-}
-
-std::optional<ReasoningLevel> parseReasoningLevel(const QString &text)
-{
-    for (size_t i = 0; i < rawValues.size(); ++i) {
-        if (text == QLatin1String(rawValues[i]))
-            return static_cast<ReasoningLevel>(i);
-    }
-    return std::nullopt;
-}
-
 QString reasoningLevelTitle(ReasoningLevel level)
 {
     switch (level) {

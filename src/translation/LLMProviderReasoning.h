@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/RawValue.h"
+
 #include <QList>
 #include <QString>
 
@@ -11,10 +13,6 @@ namespace pelko {
 // provider decide.
 enum class ReasoningLevel { automatic, off, minimal, low, medium, high };
 
-// All levels in display order.
-const QList<ReasoningLevel> &allReasoningLevels();
-QString rawValue(ReasoningLevel level);
-std::optional<ReasoningLevel> parseReasoningLevel(const QString &text);
 // Display text, looked up at call time in the table "Subtitles".
 QString reasoningLevelTitle(ReasoningLevel level);
 
@@ -42,6 +40,11 @@ struct ReasoningStyle {
     QList<ReasoningLevel> supportedLevels() const;
 
     friend bool operator==(const ReasoningStyle &, const ReasoningStyle &) = default;
+};
+
+template <>
+struct RawValues<ReasoningLevel> {
+    static constexpr std::array<std::string_view, 6> texts{"automatic", "off", "minimal", "low", "medium", "high"};
 };
 
 } // namespace pelko

@@ -129,9 +129,9 @@ TEST(ExportRequest, ComparesEveryFieldAndFollowsOnlyANarrowerCrop)
     EXPECT_EQ(qualityCap(ExportQuality::original), std::nullopt);
     EXPECT_EQ(qualityCap(ExportQuality::p1080), 1080);
     EXPECT_EQ(qualityCap(ExportQuality::p720), 720);
-    for (FrameRatio ratio : allFrameRatios())
-        EXPECT_EQ(parseFrameRatio(rawValue(ratio)), ratio);
-    EXPECT_EQ(parseFrameFill(QStringLiteral("Crop")), std::nullopt);
+    for (FrameRatio ratio : allCases<FrameRatio>())
+        EXPECT_EQ(parseRaw<FrameRatio>(rawValue(ratio)), ratio);
+    EXPECT_EQ(parseRaw<FrameFill>(QStringLiteral("Crop")), std::nullopt);
 }
 
 } // namespace

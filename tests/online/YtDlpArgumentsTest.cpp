@@ -137,7 +137,7 @@ TEST(DownloadQualities, HaveTitlesAndOnlineSitesAreKnown)
     EXPECT_EQ(DownloadFormats::title(DownloadQuality::compatible1080), QStringLiteral("1080p"));
     EXPECT_EQ(DownloadFormats::title(DownloadQuality::best), QStringLiteral("最高画质"));
     EXPECT_EQ(DownloadFormats::title(DownloadQuality::audioOnly), QStringLiteral("仅音频"));
-    EXPECT_FALSE(parseDownloadQuality(QStringLiteral("1080p")).has_value());
+    EXPECT_FALSE(parseRaw<DownloadQuality>(QStringLiteral("1080p")).has_value());
 
     EXPECT_TRUE(DownloadFormats::supportsOnlinePlayback(QStringLiteral("https://www.youtube.com/watch?v=1")));
     EXPECT_TRUE(DownloadFormats::supportsOnlinePlayback(QStringLiteral("https://b23.tv/x")));

@@ -62,7 +62,7 @@ struct RealPipeline {
         library.open(LibraryService::create(libraryFolder));
         blockingWait(library.waitForReload());
         models.refresh();
-        for (ExternalTool tool : allExternalTools())
+        for (ExternalTool tool : allCases<ExternalTool>())
             blockingWait(tools.refreshStatus(tool));
     }
 

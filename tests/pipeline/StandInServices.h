@@ -36,7 +36,7 @@ public:
         ++toolInstalls;
         co_await sleepFor(std::chrono::milliseconds(5));
         if (installsSucceed)
-            statuses[tool] = ToolStatus::installed({"/managed/" + toolRawValue(tool), "2", true, true});
+            statuses[tool] = ToolStatus::installed({"/managed/" + rawValue(tool), "2", true, true});
         const auto *installed = statuses[tool].installedTool();
         co_return installed && (!needsSubtitleBurnIn || installed->supportsSubtitleBurnIn);
     }

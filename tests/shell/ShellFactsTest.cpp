@@ -22,19 +22,19 @@ using namespace pelko;
 
 TEST(SettingsEnumerations, RawValuesAreExactAndOrdered)
 {
-    EXPECT_EQ(parseCookieBrowser(""), CookieBrowser::none);
-    EXPECT_EQ(parseAppLanguage(""), AppLanguage::system);
-    EXPECT_FALSE(parseSubtitleSize(""));
-    EXPECT_FALSE(parseDownloadSubtitlePlan(""));
-    EXPECT_FALSE(parseVideoEncoder(""));
-    EXPECT_FALSE(parseCookieBrowser("Safari"));
-    EXPECT_FALSE(parseVideoEncoder("X264"));
-    EXPECT_EQ(allCookieBrowsers().size(), 9);
-    EXPECT_EQ(allCookieBrowsers().last(), CookieBrowser::opera);
-    for (AppLanguage language : allAppLanguages())
-        EXPECT_EQ(parseAppLanguage(rawValue(language)), language);
-    EXPECT_EQ(parseClipAmount("many"), ClipAmount::many);
-    EXPECT_EQ(LibraryTypes::rawValue(VideoImportMode::Link), "link");
+    EXPECT_EQ(parseRaw<CookieBrowser>(""), CookieBrowser::none);
+    EXPECT_EQ(parseRaw<AppLanguage>(""), AppLanguage::system);
+    EXPECT_FALSE(parseRaw<SubtitleSize>(""));
+    EXPECT_FALSE(parseRaw<DownloadSubtitlePlan>(""));
+    EXPECT_FALSE(parseRaw<VideoEncoder>(""));
+    EXPECT_FALSE(parseRaw<CookieBrowser>("Safari"));
+    EXPECT_FALSE(parseRaw<VideoEncoder>("X264"));
+    EXPECT_EQ(allCases<CookieBrowser>().size(), 9);
+    EXPECT_EQ(allCases<CookieBrowser>().last(), CookieBrowser::opera);
+    for (AppLanguage language : allCases<AppLanguage>())
+        EXPECT_EQ(parseRaw<AppLanguage>(rawValue(language)), language);
+    EXPECT_EQ(parseRaw<ClipAmount>("many"), ClipAmount::many);
+    EXPECT_EQ(rawValue(VideoImportMode::Link), "link");
     EXPECT_EQ(ffmpegVideoArguments(VideoEncoder::x264),
               (QStringList{"-c:v", "libx264", "-preset", "medium", "-crf", "20"}));
     EXPECT_EQ(cookieBrowserDisplayName(CookieBrowser::none), "不使用");
@@ -56,7 +56,7 @@ TEST(SettingsEnumerations, PlanSwitchesEditThePlan)
 TEST(CookieBrowserAccess, ListsInstalledProfilesInEnumerationOrder)
 {
     EXPECT_EQ(CookieBrowserAccess::installed(), QList<CookieBrowser>{CookieBrowser::none});
-    for (CookieBrowser browser : allCookieBrowsers())
+    for (CookieBrowser browser : allCases<CookieBrowser>())
         EXPECT_FALSE(CookieBrowserAccess::needsFullDiskAccess(browser));
 
     const QString home = QDir::homePath();

@@ -31,10 +31,10 @@ TEST(SpeechModelCatalogue, LooksUpByExactIdentifierAndEngine)
     EXPECT_EQ(moss[0].id, QStringLiteral("moss-q5_k_m"));
     EXPECT_EQ(SpeechModel::models(SpeechModel::Engine::whisper), SpeechModel::all().mid(0, 7));
 
-    EXPECT_EQ(SpeechEngines::fromRawValue("whisper"), SpeechModel::Engine::whisper);
-    EXPECT_EQ(SpeechEngines::fromRawValue("moss"), SpeechModel::Engine::moss);
-    EXPECT_FALSE(SpeechEngines::fromRawValue("Whisper"));
-    EXPECT_FALSE(SpeechEngines::fromRawValue(""));
+    EXPECT_EQ(parseRaw<SpeechModel::Engine>("whisper"), SpeechModel::Engine::whisper);
+    EXPECT_EQ(parseRaw<SpeechModel::Engine>("moss"), SpeechModel::Engine::moss);
+    EXPECT_FALSE(parseRaw<SpeechModel::Engine>("Whisper"));
+    EXPECT_FALSE(parseRaw<SpeechModel::Engine>(""));
 }
 
 TEST(SpeechModelCatalogue, EqualityCoversTheSummary)

@@ -11,8 +11,8 @@ TEST(LLMProviderID, NineteenRoundTripInCatalogueOrder)
     EXPECT_EQ(allLLMProviders().front(), LLMProviderID::openAI);
     EXPECT_EQ(allLLMProviders().back(), LLMProviderID::custom);
     for (LLMProviderID id : allLLMProviders())
-        EXPECT_EQ(parseLLMProviderID(rawValue(id)), id);
-    EXPECT_FALSE(parseLLMProviderID("OpenAI"));
+        EXPECT_EQ(parseRaw<LLMProviderID>(rawValue(id)), id);
+    EXPECT_FALSE(parseRaw<LLMProviderID>("OpenAI"));
     EXPECT_EQ(LLMProviderPreset::all().size(), 19);
     for (LLMProviderID id : allLLMProviders())
         EXPECT_EQ(LLMProviderPreset::byID(id).id, id);
@@ -49,8 +49,8 @@ TEST(ReasoningStyle, SupportedLevelsPerStyle)
               (QList<L>{L::automatic, L::off, L::minimal, L::low, L::medium, L::high}));
     EXPECT_EQ(LLMProviderPreset::byID(LLMProviderID::anthropic).reasoning.supportedLevels(),
               (QList<L>{L::automatic, L::low, L::medium, L::high}));
-    EXPECT_EQ(parseReasoningLevel("medium"), L::medium);
-    EXPECT_FALSE(parseReasoningLevel("Medium"));
+    EXPECT_EQ(parseRaw<ReasoningLevel>("medium"), L::medium);
+    EXPECT_FALSE(parseRaw<ReasoningLevel>("Medium"));
 }
 
 struct BaseURLCase {

@@ -42,7 +42,7 @@ DownloadQuality takeQuality(CommandContext &context)
     const std::optional<QString> text = context.takeOption(QStringLiteral("quality"));
     if (!text)
         return DownloadQuality::compatible1080;
-    if (const std::optional<DownloadQuality> quality = parseDownloadQuality(*text))
+    if (const std::optional<DownloadQuality> quality = parseRaw<DownloadQuality>(*text))
         return *quality;
     throw AppError(QStringLiteral("未知的画质：%1（可用 compatible1080、compatible720、best、audioOnly）").arg(*text));
 }
@@ -163,7 +163,7 @@ const RegisterCommand site({{"site"}, "site URL", AppKind::Core, [](CommandConte
     const QUrl url(text);
     const QString key = SiteClassification::baseDomain(url.host(QUrl::FullyEncoded));
     context.printJson(QJsonObject{
-        {QStringLiteral("source"), MediaSources::rawValue(MediaSources::detect(text))},
+        {QStringLiteral("source"), rawValue(MediaSources::detect(text))},
         {QStringLiteral("baseDomain"), key},
         {QStringLiteral("displayName"), SiteClassification::siteDisplayName(key)},
         {QStringLiteral("pageKind"), SiteClassification::kindName(SiteClassification::videoPageKind(url))},

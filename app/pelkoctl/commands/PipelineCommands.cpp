@@ -13,7 +13,7 @@ const RegisterCommand classifyError({{"classify-error"}, "classify-error TEXT [-
     [](CommandContext &context) {
         const QString browserRaw = context.takeOption("browser").value_or(QString());
         const auto browser = browserRaw == QLatin1String("none") ? std::optional(pelko::CookieBrowser::none)
-                                                                  : pelko::parseCookieBrowser(browserRaw);
+                                                                  : pelko::parseRaw<pelko::CookieBrowser>(browserRaw);
         if (!browser) {
             context.printError(QStringLiteral("未知的浏览器：%1").arg(browserRaw));
             return 2;

@@ -64,7 +64,7 @@ struct PipelineRig {
         library.open(LibraryService::create(libraryFolder));
         blockingWait(library.waitForReload());
         models.refresh();
-        for (ExternalTool tool : allExternalTools())
+        for (ExternalTool tool : allCases<ExternalTool>())
             blockingWait(tools.refreshStatus(tool));
     }
     ~PipelineRig() { QDir(settingsFolder).removeRecursively(); }
@@ -182,7 +182,7 @@ const RegisterCommand pipelineDownload({{"pipeline", "download"},
         const QString library = requiredOption(context, QStringLiteral("library"));
         DownloadRequest request;
         if (const auto quality = context.takeOption(QStringLiteral("quality"))) {
-            const auto parsed = parseDownloadQuality(*quality);
+            const auto parsed = parseRaw<DownloadQuality>(*quality);
             if (!parsed)
                 throw AppError(QStringLiteral("未知的画质：%1").arg(*quality), QStringLiteral("usage"));
             request.quality = *parsed;
@@ -198,7 +198,7 @@ const RegisterCommand pipelineDownload({{"pipeline", "download"},
         std::optional<LLMProviderID> provider;
         if (target) {
             const QString id = requiredOption(context, QStringLiteral("provider"));
-            provider = parseLLMProviderID(id);
+            provider = parseRaw<LLMProviderID>(id);
             if (!provider)
                 throw AppError(QStringLiteral("未知的翻译接口：%1").arg(id), QStringLiteral("usage"));
             const QString model = requiredOption(context, QStringLiteral("model"));
@@ -245,9 +245,9 @@ ExportRequest readExportRequest(const QString &path)
             throw invalid(QStringLiteral("range"));
         request.range = TimeRange{bounds.at(0).toDouble(), bounds.at(1).toDouble()};
     }
-    const auto quality = parseExportQuality(json.optionalString("quality").value_or("p1080"));
-    const auto encoder = parseVideoEncoder(json.optionalString("encoder").value_or("x264"));
-    const auto subtitles = parseSubtitleDelivery(json.optionalString("subtitles").value_or("burnIn"));
+    const auto quality = parseRaw<ExportQuality>(json.optionalString("quality").value_or("p1080"));
+    const auto encoder = parseRaw<VideoEncoder>(json.optionalString("encoder").value_or("x264"));
+    const auto subtitles = parseRaw<SubtitleDelivery>(json.optionalString("subtitles").value_or("burnIn"));
     if (!quality || !encoder || !subtitles)
         throw invalid(QStringLiteral("quality / encoder / subtitles"));
     request.quality = *quality;
@@ -255,8 +255,8 @@ ExportRequest readExportRequest(const QString &path)
     request.subtitles = *subtitles;
     if (const auto frame = json.object().value("frame"); frame.isObject()) {
         const RecordReader f(frame.toObject(), QStringLiteral("frame"));
-        const auto ratio = parseFrameRatio(f.string("ratio"));
-        const auto fill = parseFrameFill(f.string("fill"));
+        const auto ratio = parseRaw<FrameRatio>(f.string("ratio"));
+        const auto fill = parseRaw<FrameFill>(f.string("fill"));
         if (!ratio || !fill)
             throw invalid(QStringLiteral("frame"));
         request.frame = OutputFrame{*ratio, *fill, f.optionalNumber("center").value_or(0.5)};

@@ -72,7 +72,7 @@ const RegisterCommand modelsList({{"models", "list"}, "models list", AppKind::Co
     QJsonArray list;
     for (const SpeechModel &model : SpeechModel::all())
         list.append(QJsonObject{{"id", model.id},
-                                {"engine", SpeechEngines::rawValue(model.engine)},
+                                {"engine", rawValue(model.engine)},
                                 {"installed", store.installedModelIDs().contains(model.id)},
                                 {"partialBytes", store.partialBytes().value(model.id, 0)}});
     context.printJson(list);

@@ -6,7 +6,7 @@ namespace pelko {
 
 QStringList ffmpegVideoArguments(VideoEncoder encoder)
 {
-    if (encoder == VideoEncoder::x264)
+    if (encoder == VideoEncoder::X264)
         return {"-c:v", "libx264", "-preset", "medium", "-crf", "20"};
     return {"-c:v", "h264_videotoolbox", "-q:v", "65", "-allow_sw", "1"};
 }

@@ -18,15 +18,15 @@ Q_NAMESPACE
 
 // How exports encode video. "videoToolbox" keeps its stored name; on Linux it renders with
 // h264_vaapi where a VA-API device works, else libx264.
-enum class VideoEncoder { videoToolbox, x264 };
+enum class VideoEncoder { VideoToolbox, X264 };
 Q_ENUM_NS(VideoEncoder)
 
 // How an export carries subtitles.
-enum class SubtitleDelivery { burnIn, sidecar, none };
+enum class SubtitleDelivery { BurnIn, Sidecar, None };
 Q_ENUM_NS(SubtitleDelivery)
 
 // The export resolution.
-enum class ExportQuality { original, p1080, p720 };
+enum class ExportQuality { Original, P1080, P720 };
 Q_ENUM_NS(ExportQuality)
 
 } // namespace ExportChoices

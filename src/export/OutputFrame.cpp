@@ -7,13 +7,13 @@ namespace pelko {
 std::optional<double> ratioValue(FrameRatio ratio)
 {
     switch (ratio) {
-    case FrameRatio::original:
+    case FrameRatio::Original:
         return std::nullopt;
-    case FrameRatio::portrait:
+    case FrameRatio::Portrait:
         return 0.5625;
-    case FrameRatio::square:
+    case FrameRatio::Square:
         return 1.0;
-    case FrameRatio::fourByFive:
+    case FrameRatio::FourByFive:
         return 0.8;
     }
     return std::nullopt;
@@ -60,7 +60,7 @@ FrameFilter OutputFrame::filter(qint64 width, qint64 height, double ratio, Frame
     if (!std::isfinite(ratio) || ratio <= 0 || std::abs(aspect - ratio) <= 0.01)
         return {std::nullopt, {width, height}};
 
-    if (fill == FrameFill::blur || fill == FrameFill::black) {
+    if (fill == FrameFill::Blur || fill == FrameFill::Black) {
         qint64 w = width;
         qint64 h = height;
         if (aspect > ratio)
@@ -68,7 +68,7 @@ FrameFilter OutputFrame::filter(qint64 width, qint64 height, double ratio, Frame
         else
             w = evenDimension(double(height) * ratio);
         const QString size = number(w) + QLatin1Char(':') + number(h);
-        if (fill == FrameFill::black)
+        if (fill == FrameFill::Black)
             return {QStringLiteral("pad=") + size + QStringLiteral(":(ow-iw)/2:(oh-ih)/2:black"), {w, h}};
         return {QStringLiteral("split=2[bg][fg];[bg]scale=") + size
                     + QStringLiteral(":force_original_aspect_ratio=increase,crop=") + size

@@ -11,11 +11,11 @@
 namespace pelko {
 
 // The target aspect ratio of a reframed render.
-enum class FrameRatio { original, portrait, square, fourByFive };
+enum class FrameRatio { Original, Portrait, Square, FourByFive };
 // How the target ratio is reached.
-enum class FrameFill { crop, blur, black };
+enum class FrameFill { Crop, Blur, Black };
 
-// Width ÷ height; absent for `original`.
+// Width ÷ height; absent for `Original`.
 std::optional<double> ratioValue(FrameRatio ratio);
 
 // A picture size in whole pixels.
@@ -47,8 +47,8 @@ inline constexpr qint64 maximumDimension = qint64(1) << 30;
 qint64 evenDimension(double value);
 
 struct OutputFrame {
-    FrameRatio ratio = FrameRatio::original;
-    FrameFill fill = FrameFill::crop;
+    FrameRatio ratio = FrameRatio::Original;
+    FrameFill fill = FrameFill::Crop;
     double center = 0.5; // 0 = window at the left edge, 1 = at the right edge
 
     bool operator==(const OutputFrame &) const = default;

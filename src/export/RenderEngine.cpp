@@ -95,7 +95,7 @@ RenderLayout RenderLayout::make(const RenderInput &input, const SourceFacts &fac
     plan.sourceSize = facts.displaySize;
     plan.frame = request.frame;
     plan.cap = qualityCap(request.quality);
-    if (request.subtitles == SubtitleDelivery::burnIn)
+    if (request.subtitles == SubtitleDelivery::BurnIn)
         plan.subtitlesFile = RenderEngine::subtitlesFileName;
     if (followFileWritten)
         plan.sendcmdFile = SpeakerFollowing::commandFileName;
@@ -225,7 +225,7 @@ Task<RenderResult> runRender(std::shared_ptr<const RenderInput> shared, Progress
         WatermarkLabel::renderPNG(QDir(workFolder).filePath(RenderEngine::watermarkFileName), layout.watermarkShortSide);
 
     EnvironmentOverrides environment;
-    if (request.subtitles == SubtitleDelivery::burnIn) {
+    if (request.subtitles == SubtitleDelivery::BurnIn) {
         std::optional<QSizeF> canvas;
         if (layout.assCanvas)
             canvas = QSizeF(double(layout.assCanvas->width), double(layout.assCanvas->height));
@@ -261,7 +261,7 @@ Task<RenderResult> runRender(std::shared_ptr<const RenderInput> shared, Progress
     RenderResult result;
     result.outputPath = outputPath;
     result.encoderName = encoder.encoderName();
-    if (request.subtitles == SubtitleDelivery::sidecar && !layout.cues.isEmpty()) {
+    if (request.subtitles == SubtitleDelivery::Sidecar && !layout.cues.isEmpty()) {
         const QString sidecar = RenderEngine::sidecarPath(outputPath);
         try {
             writeFileAtomically(sidecar, SRTCodec::write(SubtitleComposer::bilingualCues(layout.cues)).toUtf8());
@@ -282,7 +282,7 @@ Task<RenderResult> RenderEngine::render(RenderInput input, ProgressCallback prog
 {
     token.throwIfCancelled();
     validate(input);
-    if (input.request.subtitles == SubtitleDelivery::burnIn
+    if (input.request.subtitles == SubtitleDelivery::BurnIn
         && RenderLayout::make(input, SourceFacts{}, false).cues.isEmpty())
         throw ExportError::noSubtitlesToBurn();
     if (input.facts)

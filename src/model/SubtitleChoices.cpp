@@ -9,11 +9,11 @@ namespace pelko {
 QString subtitleSizeLabel(SubtitleSize size)
 {
     switch (size) {
-    case SubtitleSize::small:
+    case SubtitleSize::Small:
         return QCoreApplication::translate("App", "小", "Subtitle size option");
-    case SubtitleSize::medium:
+    case SubtitleSize::Medium:
         return QCoreApplication::translate("App", "中", "Subtitle size option");
-    case SubtitleSize::large:
+    case SubtitleSize::Large:
         return QCoreApplication::translate("App", "大", "Subtitle size option");
     }
     return {};
@@ -22,30 +22,30 @@ QString subtitleSizeLabel(SubtitleSize size)
 double subtitleSizeFactor(SubtitleSize size)
 {
     switch (size) {
-    case SubtitleSize::small:
+    case SubtitleSize::Small:
         return 0.036;
-    case SubtitleSize::medium:
+    case SubtitleSize::Medium:
         return 0.045;
-    case SubtitleSize::large:
+    case SubtitleSize::Large:
         return 0.056;
     }
     return 0.045;
 }
 
-bool recognizes(DownloadSubtitlePlan plan) { return plan != DownloadSubtitlePlan::none; }
-bool translates(DownloadSubtitlePlan plan) { return plan == DownloadSubtitlePlan::translated; }
+bool recognizes(DownloadSubtitlePlan plan) { return plan != DownloadSubtitlePlan::None; }
+bool translates(DownloadSubtitlePlan plan) { return plan == DownloadSubtitlePlan::Translated; }
 
 DownloadSubtitlePlan withRecognition(DownloadSubtitlePlan plan, bool on)
 {
     if (!on)
-        return DownloadSubtitlePlan::none;
-    return plan == DownloadSubtitlePlan::none ? DownloadSubtitlePlan::original : plan;
+        return DownloadSubtitlePlan::None;
+    return plan == DownloadSubtitlePlan::None ? DownloadSubtitlePlan::Original : plan;
 }
 
 DownloadSubtitlePlan withTranslation(DownloadSubtitlePlan plan, bool on)
 {
     Q_UNUSED(plan)
-    return on ? DownloadSubtitlePlan::translated : DownloadSubtitlePlan::original;
+    return on ? DownloadSubtitlePlan::Translated : DownloadSubtitlePlan::Original;
 }
 
 } // namespace pelko

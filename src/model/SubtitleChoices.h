@@ -16,10 +16,10 @@ namespace SubtitleChoices {
 Q_NAMESPACE
 
 // What subtitle work follows a download.
-enum class DownloadSubtitlePlan { none, original, translated };
+enum class DownloadSubtitlePlan { None, Original, Translated };
 Q_ENUM_NS(DownloadSubtitlePlan)
 
-enum class SubtitleSize { small, medium, large };
+enum class SubtitleSize { Small, Medium, Large };
 Q_ENUM_NS(SubtitleSize)
 
 } // namespace SubtitleChoices

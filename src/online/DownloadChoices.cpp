@@ -9,23 +9,23 @@ namespace pelko {
 QString cookieBrowserDisplayName(CookieBrowser browser)
 {
     switch (browser) {
-    case CookieBrowser::none:
+    case CookieBrowser::None:
         return QCoreApplication::translate("App", "不使用");
-    case CookieBrowser::safari:
+    case CookieBrowser::Safari:
         return QStringLiteral("Safari");
-    case CookieBrowser::chrome:
+    case CookieBrowser::Chrome:
         return QStringLiteral("Chrome");
-    case CookieBrowser::chromium:
+    case CookieBrowser::Chromium:
         return QStringLiteral("Chromium");
-    case CookieBrowser::firefox:
+    case CookieBrowser::Firefox:
         return QStringLiteral("Firefox");
-    case CookieBrowser::edge:
+    case CookieBrowser::Edge:
         return QStringLiteral("Edge");
-    case CookieBrowser::brave:
+    case CookieBrowser::Brave:
         return QStringLiteral("Brave");
-    case CookieBrowser::vivaldi:
+    case CookieBrowser::Vivaldi:
         return QStringLiteral("Vivaldi");
-    case CookieBrowser::opera:
+    case CookieBrowser::Opera:
         return QStringLiteral("Opera");
     }
     return {};

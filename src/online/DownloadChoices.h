@@ -16,15 +16,15 @@ namespace DownloadChoices {
 Q_NAMESPACE
 
 // The quality of a video download.
-enum class DownloadQuality { compatible1080, compatible720, best, audioOnly };
+enum class DownloadQuality { Compatible1080, Compatible720, Best, AudioOnly };
 Q_ENUM_NS(DownloadQuality)
 
 // Whether a download keeps the video or plays it online.
-enum class DownloadPlayback { save, online };
+enum class DownloadPlayback { Save, Online };
 Q_ENUM_NS(DownloadPlayback)
 
-// Whose browser sign-ins the downloader borrows; `none` has the raw value "".
-enum class CookieBrowser { none, safari, chrome, chromium, firefox, edge, brave, vivaldi, opera };
+// Whose browser sign-ins the downloader borrows; `None` has the raw value "".
+enum class CookieBrowser { None, Safari, Chrome, Chromium, Firefox, Edge, Brave, Vivaldi, Opera };
 Q_ENUM_NS(CookieBrowser)
 
 } // namespace DownloadChoices
@@ -33,7 +33,7 @@ using DownloadChoices::CookieBrowser;
 using DownloadChoices::DownloadPlayback;
 using DownloadChoices::DownloadQuality;
 
-// Brand names as written; only `none` ("不使用", table "App") is localised, at call time.
+// Brand names as written; only `None` ("不使用", table "App") is localised, at call time.
 QString cookieBrowserDisplayName(CookieBrowser browser);
 
 template <>

@@ -121,7 +121,7 @@ Task<> PipelineSteps::download(DownloadRequest request, Job job, CancelToken tok
         item->setOnlineVideoID(metadata->id);
     m_library.save(item);
     job->setMediaID(item->id());
-    job->beginStage(request.quality == DownloadQuality::audioOnly ? QStringLiteral("audio") : QStringLiteral("video"));
+    job->beginStage(request.quality == DownloadQuality::AudioOnly ? QStringLiteral("audio") : QStringLiteral("video"));
     job->setStatusText(tr("连接中"));
 
     LibraryService &library = m_library;
@@ -189,7 +189,7 @@ Task<> PipelineSteps::download(DownloadRequest request, Job job, CancelToken tok
     }
     job->partialDownloadFolder.reset();
     item->setVideoFileName(name);
-    if (!hasCover && request.quality != DownloadQuality::audioOnly) {
+    if (!hasCover && request.quality != DownloadQuality::AudioOnly) {
         try {
             auto posterFrame = MediaProbe::writePosterFrame(destination, cover, 0);
             co_await std::move(posterFrame);

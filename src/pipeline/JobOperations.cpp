@@ -35,7 +35,7 @@ PipelineCoordinator::JobPointer PipelineCoordinator::videoDownloadJob(const QUui
 PipelineCoordinator::JobPointer PipelineCoordinator::unfinishedJob(const QUuid &mediaID) const
 {
     for (const JobPointer &job : m_jobs) {
-        if (isJobOf(*job, mediaID) && !job->hasRenderStep() && job->state() != PipelineJob::State::completed)
+        if (isJobOf(*job, mediaID) && !job->hasRenderStep() && job->state() != PipelineJob::State::Completed)
             return job;
     }
     return nullptr;
@@ -45,7 +45,7 @@ QList<PipelineCoordinator::JobPointer> PipelineCoordinator::unattachedJobs() con
 {
     QList<JobPointer> result;
     for (const JobPointer &job : m_jobs) {
-        if (!job->mediaID() && !job->hasRenderStep() && job->state() != PipelineJob::State::completed)
+        if (!job->mediaID() && !job->hasRenderStep() && job->state() != PipelineJob::State::Completed)
             result << job;
     }
     return result;
@@ -89,7 +89,7 @@ QList<SubtitleWork> PipelineCoordinator::subtitleWork(const QUuid &mediaID) cons
 {
     QList<SubtitleWork> entries;
     for (const JobPointer &job : m_jobs) {
-        if (!isJobOf(*job, mediaID) || job->hasRenderStep() || job->state() == PipelineJob::State::completed)
+        if (!isJobOf(*job, mediaID) || job->hasRenderStep() || job->state() == PipelineJob::State::Completed)
             continue;
         for (int index = 0; index < job->steps().size(); ++index) {
             if (index < job->currentStepIndex())
@@ -105,33 +105,33 @@ QList<SubtitleWork> PipelineCoordinator::subtitleWork(const QUuid &mediaID) cons
             work.job = job;
             const bool current = index == job->currentStepIndex();
             switch (job->state()) {
-            case PipelineJob::State::queued:
-                work.phase = SubtitleWork::Phase::waiting;
+            case PipelineJob::State::Queued:
+                work.phase = SubtitleWork::Phase::Waiting;
                 break;
-            case PipelineJob::State::running:
-                work.phase = current ? SubtitleWork::Phase::running : SubtitleWork::Phase::waiting;
+            case PipelineJob::State::Running:
+                work.phase = current ? SubtitleWork::Phase::Running : SubtitleWork::Phase::Waiting;
                 if (current) {
                     work.progress = job->progress();
                     work.status = job->statusText();
                     work.detail = job->detailText();
                 }
                 break;
-            case PipelineJob::State::waitingForSetup:
-                work.phase = current ? SubtitleWork::Phase::blocked : SubtitleWork::Phase::waiting;
+            case PipelineJob::State::WaitingForSetup:
+                work.phase = current ? SubtitleWork::Phase::Blocked : SubtitleWork::Phase::Waiting;
                 if (current && !job->blockers().isEmpty())
                     work.blocker = job->blockers().first();
                 break;
-            case PipelineJob::State::failed:
-                work.phase = current ? SubtitleWork::Phase::failed : SubtitleWork::Phase::notStarted;
+            case PipelineJob::State::Failed:
+                work.phase = current ? SubtitleWork::Phase::Failed : SubtitleWork::Phase::NotStarted;
                 if (current) {
                     work.status = job->failureTitle();
                     work.detail = job->failureDetail();
                 }
                 break;
-            case PipelineJob::State::cancelled:
-                work.phase = SubtitleWork::Phase::cancelled;
+            case PipelineJob::State::Cancelled:
+                work.phase = SubtitleWork::Phase::Cancelled;
                 break;
-            case PipelineJob::State::completed:
+            case PipelineJob::State::Completed:
                 break;
             }
             entries << work;
@@ -205,8 +205,8 @@ void PipelineCoordinator::enqueueDownload(MediaItem &item)
     if (!item.isOnline() || !item.sourceURL() || videoDownloadJob(item.id()))
         return;
     DownloadQuality quality = m_services.downloadQuality();
-    if (quality == DownloadQuality::audioOnly)
-        quality = DownloadQuality::compatible1080;
+    if (quality == DownloadQuality::AudioOnly)
+        quality = DownloadQuality::Compatible1080;
     const QUuid id = item.id();
     removeJobs([id](const PipelineJob &job) { return job.mediaID() == id && job.hasDownloadVideoStep() && job.isFinished(); });
     static const char *qualityNames[] = {"compatible1080", "compatible720", "best", "audioOnly"};

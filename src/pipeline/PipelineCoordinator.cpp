@@ -124,7 +124,7 @@ void PipelineCoordinator::add(JobPointer job)
 Task<> PipelineCoordinator::run(JobPointer job, CancelToken token)
 {
     QPointer<PipelineCoordinator> self(this);
-    job->setState(PipelineJob::State::running);
+    job->setState(PipelineJob::State::Running);
     try {
         for (int index = 0; index < job->steps().size(); ++index) {
             token.throwIfCancelled();
@@ -171,7 +171,7 @@ void PipelineCoordinator::completeJob(const JobPointer &job)
 {
     job->setProgress(1.0);
     job->setSpeed(std::nullopt);
-    job->setState(PipelineJob::State::completed);
+    job->setState(PipelineJob::State::Completed);
     job->setFinishedAt(QDateTime::currentDateTimeUtc());
     if (job->hasRenderStep()) {
         postExportNotice(ExportNotice{QUuid::createUuid(), job->title(), job->outputURL(), std::nullopt,
@@ -186,14 +186,14 @@ void PipelineCoordinator::cancelJobRun(const JobPointer &job)
 {
     if (const PipelineStep *step = job->currentStep()) {
         QVariantMap properties = stepAnalyticsProperties(*step, *job);
-        properties.insert(QStringLiteral("was_waiting_for_setup"), job->state() == PipelineJob::State::waitingForSetup);
+        properties.insert(QStringLiteral("was_waiting_for_setup"), job->state() == PipelineJob::State::WaitingForSetup);
         properties.insert(QStringLiteral("progress"), job->progress().value_or(0.0));
         m_services.capture(QStringLiteral("pipeline_step_cancelled"), properties);
     }
     job->setSpeed(std::nullopt);
     job->setStatusText(tr("已停止"));
     job->setDetailText(QString());
-    job->setState(PipelineJob::State::cancelled);
+    job->setState(PipelineJob::State::Cancelled);
 }
 
 void PipelineCoordinator::failJob(const JobPointer &job, const std::exception &error)

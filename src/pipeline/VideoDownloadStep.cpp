@@ -35,23 +35,23 @@ struct WorkFolder {
     ~WorkFolder() { removeItemIgnoringErrors(path); }
 };
 
-enum class Retry { none, withoutBrowserCookies, afterUpdate };
+enum class Retry { None, WithoutBrowserCookies, AfterUpdate };
 
 Retry retryFor(const std::exception_ptr &failure, CookieBrowser browser)
 {
     try {
         std::rethrow_exception(failure);
     } catch (const CancelledError &) {
-        return Retry::none;
+        return Retry::None;
     } catch (const std::exception &error) {
-        if (browser != CookieBrowser::none && FailureReasons::isCookieAccessError(FailureReasons::errorText(error)))
-            return Retry::withoutBrowserCookies;
+        if (browser != CookieBrowser::None && FailureReasons::isCookieAccessError(FailureReasons::errorText(error)))
+            return Retry::WithoutBrowserCookies;
         const QString code = FailureReasons::errorCode(error);
         if (code == QLatin1String("forbidden") || code == QLatin1String("format_unavailable"))
-            return Retry::afterUpdate;
+            return Retry::AfterUpdate;
     } catch (...) {
     }
-    return Retry::none;
+    return Retry::None;
 }
 
 } // namespace
@@ -100,10 +100,10 @@ Task<> PipelineSteps::downloadVideo(DownloadRequest request, Item item, Job job,
     }
     if (failure && !token.isCancelled()) {
         const Retry retry = retryFor(failure, client.cookieBrowser);
-        if (retry != Retry::none) {
+        if (retry != Retry::None) {
             try {
-                if (retry == Retry::withoutBrowserCookies) {
-                    client.cookieBrowser = CookieBrowser::none;
+                if (retry == Retry::WithoutBrowserCookies) {
+                    client.cookieBrowser = CookieBrowser::None;
                 } else {
                     auto updating = updateYtDlpAndRetry(client, job, token);
                     client = co_await std::move(updating);

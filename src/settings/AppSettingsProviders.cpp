@@ -100,7 +100,7 @@ void AppSettings::loadProviderSettings()
         m_providerOptions = decodeOptions(*data).value_or(OptionsMap());
 
     m_translationProvider = parseRaw<LLMProviderID>(m_defaults.string("translationProvider").value_or(QString()))
-                                .value_or(LLMProviderID::openAI);
+                                .value_or(LLMProviderID::OpenAI);
 
     m_providerKeys.clear();
     m_providerHeaders.clear();
@@ -171,14 +171,14 @@ ReasoningLevel AppSettings::reasoningForProvider(LLMProviderID provider) const
     const std::optional<ReasoningLevel> chosen = optionsForProvider(provider).reasoning;
     if (chosen && supported.contains(*chosen))
         return *chosen;
-    return supported.contains(ReasoningLevel::off) ? ReasoningLevel::off : ReasoningLevel::automatic;
+    return supported.contains(ReasoningLevel::Off) ? ReasoningLevel::Off : ReasoningLevel::Automatic;
 }
 
 int AppSettings::maxConcurrencyForProvider(LLMProviderID provider) const
 {
     if (const std::optional<qint64> stored = optionsForProvider(provider).maxConcurrency)
         return int(std::clamp<qint64>(*stored, 1, 32));
-    return LLMProviderPreset::byID(provider).needsAPIKey || provider == LLMProviderID::custom ? 3 : 1;
+    return LLMProviderPreset::byID(provider).needsAPIKey || provider == LLMProviderID::Custom ? 3 : 1;
 }
 
 QList<LLMProviderID> AppSettings::enabledProvidersInOrder() const

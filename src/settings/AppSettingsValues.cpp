@@ -79,7 +79,7 @@ QJsonObject AppSettings::persistedValues() const
             member.insert("maxConcurrency", double(*o.maxConcurrency));
         options.insert(rawValue(provider), member);
     }
-    const QJsonArray languages = m_appLanguage == AppLanguage::system
+    const QJsonArray languages = m_appLanguage == AppLanguage::System
         ? QJsonArray()
         : QJsonArray{rawValue(m_appLanguage)};
 
@@ -144,7 +144,7 @@ void AppSettings::assignPersistedValue(const QString &key, const QJsonValue &v)
         {"sharesUsageData", [&](auto &j) { setSharesUsageData(flag(k, j)); }},
         {"AppleLanguages", [&](auto &j) {
              if (j.isArray() && j.toArray().isEmpty()) {
-                 setAppLanguage(AppLanguage::system);
+                 setAppLanguage(AppLanguage::System);
                  return;
              }
              const QJsonValue code = j.isArray() ? j.toArray().first() : j;

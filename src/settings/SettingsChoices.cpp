@@ -9,17 +9,17 @@ namespace pelko {
 QString appLanguageDisplayName(AppLanguage language)
 {
     switch (language) {
-    case AppLanguage::system:
+    case AppLanguage::System:
         return QCoreApplication::translate("Settings", "跟随系统");
-    case AppLanguage::simplifiedChinese:
+    case AppLanguage::SimplifiedChinese:
         return QStringLiteral("简体中文");
-    case AppLanguage::traditionalChinese:
+    case AppLanguage::TraditionalChinese:
         return QStringLiteral("繁體中文");
-    case AppLanguage::english:
+    case AppLanguage::English:
         return QStringLiteral("English");
-    case AppLanguage::japanese:
+    case AppLanguage::Japanese:
         return QStringLiteral("日本語");
-    case AppLanguage::korean:
+    case AppLanguage::Korean:
         return QStringLiteral("한국어");
     }
     return {};

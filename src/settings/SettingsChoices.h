@@ -15,12 +15,12 @@ namespace pelko {
 namespace SettingsChoices {
 Q_NAMESPACE
 
-// The interface language; `system` has the raw value "".
-enum class AppLanguage { system, simplifiedChinese, traditionalChinese, english, japanese, korean };
+// The interface language; `System` has the raw value "".
+enum class AppLanguage { System, SimplifiedChinese, TraditionalChinese, English, Japanese, Korean };
 Q_ENUM_NS(AppLanguage)
 
 // How many clips the clip finder asks for: few (2–3), some (4–6), many (8–12).
-enum class ClipAmount { few, some, many };
+enum class ClipAmount { Few, Some, Many };
 Q_ENUM_NS(ClipAmount)
 
 } // namespace SettingsChoices
@@ -28,7 +28,7 @@ Q_ENUM_NS(ClipAmount)
 using SettingsChoices::AppLanguage;
 using SettingsChoices::ClipAmount;
 
-// "跟随系统" (table "Settings") for `system`; each language named in its own script.
+// "跟随系统" (table "Settings") for `System`; each language named in its own script.
 QString appLanguageDisplayName(AppLanguage language);
 
 template <>

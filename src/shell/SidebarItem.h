@@ -13,7 +13,7 @@ namespace pelko {
 
 // The panes of the settings page, in order; stored as "general", "speech", "aiProviders",
 // "translation".
-enum class SettingsPane { general, speech, aiProviders, translation };
+enum class SettingsPane { General, Speech, AiProviders, Translation };
 
 // Which films the library page shows: all, or those of one source.
 struct LibraryScope {

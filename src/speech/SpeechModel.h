@@ -14,7 +14,7 @@ namespace pelko {
 // One entry of the built-in catalogue of speech models. Plain value; equality covers every
 // field, so entries built under different locales differ by their summaries.
 struct SpeechModel {
-    enum class Engine { whisper, moss };
+    enum class Engine { Whisper, Moss };
 
     QString id;
     QString name;
@@ -22,7 +22,7 @@ struct SpeechModel {
     QString summary;
     int speed = 0;    // 1 slowest … 5 fastest
     int accuracy = 0; // 1 least … 5 most accurate
-    Engine engine = Engine::whisper;
+    Engine engine = Engine::Whisper;
     std::optional<QString> repository; // absent: the default whisper repository
     std::optional<QString> file;       // absent: "ggml-" + id + ".bin"
 

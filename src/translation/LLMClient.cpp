@@ -290,15 +290,15 @@ LLMClient::PreparedRequest LLMClient::makeRequest(const LLMEndpoint &endpoint, c
     QString address;
     QJsonObject body;
     switch (preset.format) {
-    case LLMAPIFormat::openAI:
+    case LLMAPIFormat::OpenAI:
         address = base.endsWith(completionsSuffix) ? base : base + completionsSuffix;
         body = openAIBody(model, messages, temperature, endpoint);
         break;
-    case LLMAPIFormat::anthropic:
+    case LLMAPIFormat::Anthropic:
         address = base + QStringLiteral("/messages");
         body = anthropicBody(model, messages, endpoint);
         break;
-    case LLMAPIFormat::gemini: {
+    case LLMAPIFormat::Gemini: {
         const QString name = model.startsWith(QLatin1String("models/")) ? model : QStringLiteral("models/") + model;
         address = base + QLatin1Char('/') + name + QStringLiteral(":generateContent");
         body = geminiBody(model, messages, temperature, endpoint);
@@ -319,19 +319,19 @@ QNetworkRequest LLMClient::baseRequest(const QUrl &address, const LLMEndpoint &e
     request.setTransferTimeout(defaultTimeoutMs);
     const QString key = endpoint.apiKey.trimmed();
     switch (LLMProviderPreset::byID(endpoint.provider).format) {
-    case LLMAPIFormat::openAI:
+    case LLMAPIFormat::OpenAI:
         if (!key.isEmpty())
             setHeader(request, QStringLiteral("Authorization"), QStringLiteral("Bearer ") + key);
         break;
-    case LLMAPIFormat::anthropic:
+    case LLMAPIFormat::Anthropic:
         setHeader(request, QStringLiteral("x-api-key"), key);
         setHeader(request, QStringLiteral("anthropic-version"), QStringLiteral("2023-06-01"));
         break;
-    case LLMAPIFormat::gemini:
+    case LLMAPIFormat::Gemini:
         setHeader(request, QStringLiteral("x-goog-api-key"), key);
         break;
     }
-    if (endpoint.provider == LLMProviderID::openRouter) {
+    if (endpoint.provider == LLMProviderID::OpenRouter) {
         setHeader(request, QStringLiteral("HTTP-Referer"), QString::fromLatin1(homePage));
         setHeader(request, QStringLiteral("X-Title"), QStringLiteral("Pelko"));
     }
@@ -350,14 +350,14 @@ QUrl LLMClient::modelListAddress(const LLMEndpoint &endpoint)
         base.chop(completionsSuffix.size());
     QString address = base + QStringLiteral("/models");
     switch (LLMProviderPreset::byID(endpoint.provider).format) {
-    case LLMAPIFormat::anthropic:
+    case LLMAPIFormat::Anthropic:
         address += QStringLiteral("?limit=1000");
         break;
-    case LLMAPIFormat::gemini:
+    case LLMAPIFormat::Gemini:
         address += QStringLiteral("?pageSize=1000");
         break;
-    case LLMAPIFormat::openAI:
-        if (endpoint.provider == LLMProviderID::siliconFlow)
+    case LLMAPIFormat::OpenAI:
+        if (endpoint.provider == LLMProviderID::SiliconFlow)
             address += QStringLiteral("?type=text&sub_type=chat");
         break;
     }
@@ -368,13 +368,13 @@ std::optional<QString> LLMClient::replyText(const QJsonObject &object, LLMAPIFor
 {
     std::optional<QString> text;
     switch (format) {
-    case LLMAPIFormat::openAI:
+    case LLMAPIFormat::OpenAI:
         text = openAIText(object);
         break;
-    case LLMAPIFormat::anthropic:
+    case LLMAPIFormat::Anthropic:
         text = anthropicText(object);
         break;
-    case LLMAPIFormat::gemini:
+    case LLMAPIFormat::Gemini:
         text = geminiText(object);
         break;
     }
@@ -395,7 +395,7 @@ QString LLMClient::stripThinkBlocks(const QString &text)
 QStringList LLMClient::modelIDs(const QJsonObject &object, LLMAPIFormat format)
 {
     QStringList ids;
-    if (format == LLMAPIFormat::gemini) {
+    if (format == LLMAPIFormat::Gemini) {
         for (const QJsonObject &model : objectsOf(object.value(QLatin1String("models"))).value_or(QList<QJsonObject>())) {
             if (std::optional<QString> id = geminiModelID(model))
                 ids.append(*id);

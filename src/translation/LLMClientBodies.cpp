@@ -9,7 +9,7 @@ namespace {
 
 QString effortText(ReasoningLevel level)
 {
-    return level == ReasoningLevel::off ? QStringLiteral("none") : rawValue(level);
+    return level == ReasoningLevel::Off ? QStringLiteral("none") : rawValue(level);
 }
 
 QString joinedSystemText(const QList<ChatMessage> &messages)
@@ -24,14 +24,14 @@ QString joinedSystemText(const QList<ChatMessage> &messages)
 
 void addReasoning(QJsonObject &body, const ReasoningStyle &style, ReasoningLevel level)
 {
-    if (level == ReasoningLevel::automatic)
+    if (level == ReasoningLevel::Automatic)
         return;
-    const bool off = level == ReasoningLevel::off;
+    const bool off = level == ReasoningLevel::Off;
     switch (style.kind) {
-    case ReasoningStyle::Kind::reasoningEffort:
+    case ReasoningStyle::Kind::ReasoningEffort:
         body.insert(QStringLiteral("reasoning_effort"), effortText(level));
         break;
-    case ReasoningStyle::Kind::thinkingType:
+    case ReasoningStyle::Kind::ThinkingType:
         if (off) {
             body.insert(QStringLiteral("thinking"), QJsonObject{{QStringLiteral("type"), QStringLiteral("disabled")}});
         } else {
@@ -88,17 +88,17 @@ QJsonObject LLMClient::anthropicBody(const QString &model, const QList<ChatMessa
     }
     QString effort;
     switch (endpoint.reasoning) {
-    case ReasoningLevel::automatic:
-    case ReasoningLevel::off:
+    case ReasoningLevel::Automatic:
+    case ReasoningLevel::Off:
         break;
-    case ReasoningLevel::minimal:
-    case ReasoningLevel::low:
+    case ReasoningLevel::Minimal:
+    case ReasoningLevel::Low:
         effort = QStringLiteral("low");
         break;
-    case ReasoningLevel::medium:
+    case ReasoningLevel::Medium:
         effort = QStringLiteral("medium");
         break;
-    case ReasoningLevel::high:
+    case ReasoningLevel::High:
         effort = QStringLiteral("high");
         break;
     }
@@ -134,20 +134,20 @@ QJsonObject LLMClient::geminiBody(const QString &model, const QList<ChatMessage>
 
 std::optional<QJsonObject> LLMClient::geminiThinkingConfig(const QString &model, ReasoningLevel level)
 {
-    if (level == ReasoningLevel::automatic)
+    if (level == ReasoningLevel::Automatic)
         return std::nullopt;
     const QString name = model.toLower();
-    const bool lowest = level == ReasoningLevel::off || level == ReasoningLevel::minimal;
+    const bool lowest = level == ReasoningLevel::Off || level == ReasoningLevel::Minimal;
     if (name.contains(QLatin1String("gemini-2."))) {
         int budget = 0;
         switch (level) {
-        case ReasoningLevel::low:
+        case ReasoningLevel::Low:
             budget = 1024;
             break;
-        case ReasoningLevel::medium:
+        case ReasoningLevel::Medium:
             budget = 8192;
             break;
-        case ReasoningLevel::high:
+        case ReasoningLevel::High:
             budget = 24576;
             break;
         default:
@@ -171,7 +171,7 @@ bool LLMClient::sendsTemperature(const QString &model, const LLMEndpoint &endpoi
 {
     if (!LLMProviderPreset::byID(endpoint.provider).sendsTemperature)
         return false;
-    if (endpoint.provider != LLMProviderID::openAI)
+    if (endpoint.provider != LLMProviderID::OpenAI)
         return true;
     static const QRegularExpression reasoningModel(QStringLiteral("^o\\d"));
     const QString name = model.toLower();

@@ -34,26 +34,26 @@ LLMClientError LLMClientError::http(int status, QString body)
         start.chop(1);
     const QString message = QCoreApplication::translate("Subtitles", "接口返回 HTTP %1：%2")
                                 .arg(QString::number(status), start);
-    return LLMClientError(Kind::http, status, std::move(body), message, httpReasonCode(status));
+    return LLMClientError(Kind::Http, status, std::move(body), message, httpReasonCode(status));
 }
 
 LLMClientError LLMClientError::invalidBaseURL()
 {
-    return LLMClientError(Kind::invalidBaseURL, 0, {},
+    return LLMClientError(Kind::InvalidBaseURL, 0, {},
                           QCoreApplication::translate("Subtitles", "Base URL 无效"),
                           QStringLiteral("llm_invalid_base_url"));
 }
 
 LLMClientError LLMClientError::emptyResponse()
 {
-    return LLMClientError(Kind::emptyResponse, 0, {},
+    return LLMClientError(Kind::EmptyResponse, 0, {},
                           QCoreApplication::translate("Subtitles", "接口没有返回内容"),
                           QStringLiteral("llm_empty_response"));
 }
 
 bool LLMClientError::isRetryable() const
 {
-    return m_kind == Kind::http && (m_status == 429 || m_status >= 500);
+    return m_kind == Kind::Http && (m_status == 429 || m_status >= 500);
 }
 
 LLMNetworkError::LLMNetworkError(const QString &description)

@@ -13,7 +13,7 @@
 namespace pelko {
 
 // The wire format of a provider's API.
-enum class LLMAPIFormat { openAI, anthropic, gemini };
+enum class LLMAPIFormat { OpenAI, Anthropic, Gemini };
 
 // One selectable base address of a provider; the first region of a preset is its default.
 struct ProviderRegion {
@@ -25,10 +25,10 @@ struct ProviderRegion {
 
 // The built-in description of one provider. Immutable; the catalogue is built once.
 struct LLMProviderPreset {
-    LLMProviderID id = LLMProviderID::custom;
+    LLMProviderID id = LLMProviderID::Custom;
     QString name; // display name, localised when the catalogue is first built
     std::optional<QString> icon;
-    LLMAPIFormat format = LLMAPIFormat::openAI;
+    LLMAPIFormat format = LLMAPIFormat::OpenAI;
     QList<ProviderRegion> regions;
     ReasoningStyle reasoning;
     QStringList models; // suggested models, default first

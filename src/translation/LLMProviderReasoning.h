@@ -9,9 +9,9 @@
 
 namespace pelko {
 
-// The reasoning effort a user picks per provider. `automatic` sends nothing and lets the
+// The reasoning effort a user picks per provider. `Automatic` sends nothing and lets the
 // provider decide.
-enum class ReasoningLevel { automatic, off, minimal, low, medium, high };
+enum class ReasoningLevel { Automatic, Off, Minimal, Low, Medium, High };
 
 // Display text, looked up at call time in the table "Subtitles".
 QString reasoningLevelTitle(ReasoningLevel level);
@@ -19,8 +19,8 @@ QString reasoningLevelTitle(ReasoningLevel level);
 // How a provider accepts reasoning options on the wire.
 struct ReasoningStyle {
     enum class Kind {
-        reasoningEffort, // top-level "reasoning_effort"; `levels` are those accepted
-        thinkingType,    // "thinking" {"type": enabledType}, plus an effort from `levels`
+        ReasoningEffort, // top-level "reasoning_effort"; `levels` are those accepted
+        ThinkingType,    // "thinking" {"type": enabledType}, plus an effort from `levels`
         none,
         openRouter,
         enableThinking,
@@ -36,7 +36,7 @@ struct ReasoningStyle {
     static ReasoningStyle thinkingType(QString enabledType, QList<ReasoningLevel> effort);
     static ReasoningStyle simple(Kind kind);
 
-    // The levels a settings page may offer, `automatic` first.
+    // The levels a settings page may offer, `Automatic` first.
     QList<ReasoningLevel> supportedLevels() const;
 
     friend bool operator==(const ReasoningStyle &, const ReasoningStyle &) = default;

@@ -111,7 +111,7 @@ private:
     // Stays at one address while the waiter is queued.
     struct State {
         std::shared_ptr<ProviderRequestLimiter::Shared> shared;
-        LLMProviderID provider = LLMProviderID::custom;
+        LLMProviderID provider = LLMProviderID::Custom;
         int limit = 1;
         CancelToken token;
         ProviderRequestLimiter::Waiter waiter;

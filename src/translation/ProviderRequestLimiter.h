@@ -32,7 +32,7 @@ public:
         friend class ProviderRequestLimiter;
         Slot(std::weak_ptr<void> state, LLMProviderID provider);
         std::weak_ptr<void> m_state;
-        LLMProviderID m_provider = LLMProviderID::custom;
+        LLMProviderID m_provider = LLMProviderID::Custom;
         bool m_held = false;
     };
 

@@ -21,7 +21,7 @@ bool AppMenuCommands::canCheckForUpdates() const
 
 void AppMenuCommands::showSettings()
 {
-    m_navigation.showSettings(SettingsPane::general);
+    m_navigation.showSettings(SettingsPane::General);
     emit mainWindowRequested();
 }
 

@@ -74,7 +74,7 @@ TEST(WebProfile, ExportsACookieSetByAPage)
 
     const QString page = server.url(QStringLiteral("/watch")).toString();
     const auto folder = std::make_shared<TemporaryWorkFolder>();
-    const std::optional<QString> file = await(cookies.cookieFile(page, CookieBrowser::none, folder->path()));
+    const std::optional<QString> file = await(cookies.cookieFile(page, CookieBrowser::None, folder->path()));
     ASSERT_TRUE(file.has_value());
     QFile text(*file);
     ASSERT_TRUE(text.open(QIODevice::ReadOnly));

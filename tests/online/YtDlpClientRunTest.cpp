@@ -142,7 +142,7 @@ TEST(YtDlpRun, DownloadIgnoresAnAnnouncedFileOutsideTheDestination)
         .runs(QStringLiteral("touch '%1/video.mp4' '%1/video.f18.mp4.part'").arg(dest))
         .write();
     int reports = 0;
-    const QString file = await(clientFor(fake.path()).download(page, DownloadQuality::compatible720, std::nullopt, dest, {},
+    const QString file = await(clientFor(fake.path()).download(page, DownloadQuality::Compatible720, std::nullopt, dest, {},
                                                                 [&](const YtDlpProgress &, int, int) { ++reports; }));
     EXPECT_EQ(file, dest + QStringLiteral("/video.mp4"));
     EXPECT_EQ(reports, 1);
@@ -176,7 +176,7 @@ TEST_F(RealYtDlp, DownloadsAClipWithProgress)
     QList<YtDlpProgress> reports;
     bool launched = false;
     const QString file = await(client.download(m_server.url(QStringLiteral("/clip.mp4")).toString(),
-                                               DownloadQuality::compatible1080, std::nullopt, dest,
+                                               DownloadQuality::Compatible1080, std::nullopt, dest,
                                                [&](const ProcessGroupHandle &) { launched = true; },
                                                [&](const YtDlpProgress &progress, int part, int parts) {
                                                    EXPECT_EQ(part, 1);
@@ -201,7 +201,7 @@ TEST_F(RealYtDlp, CancellingStopsTheWholeProcessGroup)
     CancelSource source;
     pid_t leader = 0;
     EXPECT_THROW(await(clientFor(m_ytDlp).download(
-                     m_server.url(QStringLiteral("/clip.mp4")).toString(), DownloadQuality::compatible1080, std::nullopt,
+                     m_server.url(QStringLiteral("/clip.mp4")).toString(), DownloadQuality::Compatible1080, std::nullopt,
                      dest, [&](const ProcessGroupHandle &group) { leader = group->leader(); },
                      [&](const YtDlpProgress &progress, int, int) {
                          if (progress.status == QLatin1String("downloading"))
@@ -223,12 +223,12 @@ TEST_F(RealYtDlp, SendsTheBrowserCookiesWithTheProfileUserAgent)
     session.setPath(QStringLiteral("/"));
     session.setHttpOnly(true);
     const auto work = std::make_shared<TemporaryWorkFolder>();
-    const std::optional<QString> cookies = CookieRules::writeCookieFile(page, CookieBrowser::none, work->path(), {session});
+    const std::optional<QString> cookies = CookieRules::writeCookieFile(page, CookieBrowser::None, work->path(), {session});
     ASSERT_TRUE(cookies.has_value());
 
     const YtDlpClient client = clientFor(m_ytDlp).withCookieFile(*cookies, QStringLiteral("PelkoProfile/1.0"));
     const QString dest = TestEnvironment::makeFolder(QStringLiteral("dest"));
-    await(client.download(page, DownloadQuality::compatible720, std::nullopt, dest, {}, {}));
+    await(client.download(page, DownloadQuality::Compatible720, std::nullopt, dest, {}, {}));
 
     const QList<HttpRequest> requests = m_server.requestsTo(QStringLiteral("/clip.mp4"));
     ASSERT_FALSE(requests.isEmpty());

@@ -78,10 +78,10 @@ struct RealPipeline {
 
     void useTranslationServer(const QString &baseURL)
     {
-        settings.setBaseURLForProvider(baseURL, LLMProviderID::openAI);
-        settings.setModelForProvider(QStringLiteral("gpt-test"), LLMProviderID::openAI);
-        settings.setProviderEnabled(true, LLMProviderID::openAI);
-        settings.storeTranslationProvider(LLMProviderID::openAI);
+        settings.setBaseURLForProvider(baseURL, LLMProviderID::OpenAI);
+        settings.setModelForProvider(QStringLiteral("gpt-test"), LLMProviderID::OpenAI);
+        settings.setProviderEnabled(true, LLMProviderID::OpenAI);
+        settings.storeTranslationProvider(LLMProviderID::OpenAI);
     }
 };
 

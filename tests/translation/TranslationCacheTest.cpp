@@ -13,7 +13,7 @@ using namespace pelko;
 
 namespace {
 
-TranslationConfiguration configuration(QString model, QString language, QString prompt, LLMProviderID provider = LLMProviderID::openAI)
+TranslationConfiguration configuration(QString model, QString language, QString prompt, LLMProviderID provider = LLMProviderID::OpenAI)
 {
     TranslationConfiguration c;
     c.endpoint.provider = provider;
@@ -31,9 +31,9 @@ TEST(TranslationCacheKey, DependsOnModelLanguagePromptAndLineOnly)
     EXPECT_EQ(key, key.toLower());
 
     auto otherProvider = configuration(QStringLiteral(" gpt\n"), QStringLiteral("Simplified Chinese"), QStringLiteral("  \n"),
-                                       LLMProviderID::openRouter);
+                                       LLMProviderID::OpenRouter);
     otherProvider.endpoint.baseURL = QStringLiteral("http://elsewhere/v1");
-    otherProvider.endpoint.reasoning = ReasoningLevel::high;
+    otherProvider.endpoint.reasoning = ReasoningLevel::High;
     EXPECT_EQ(translationCacheKey(QStringLiteral(" Hello\n"), otherProvider, std::nullopt), key);
 
     EXPECT_NE(translationCacheKey(QStringLiteral("Hello"), configuration(QStringLiteral("gpt"), QStringLiteral("Japanese"), {}), std::nullopt), key);

@@ -73,12 +73,12 @@ struct PipelineRig {
 QString stateName(PipelineJob::State state)
 {
     switch (state) {
-    case PipelineJob::State::queued: return QStringLiteral("queued");
-    case PipelineJob::State::running: return QStringLiteral("running");
-    case PipelineJob::State::waitingForSetup: return QStringLiteral("waitingForSetup");
-    case PipelineJob::State::completed: return QStringLiteral("completed");
-    case PipelineJob::State::failed: return QStringLiteral("failed");
-    case PipelineJob::State::cancelled: return QStringLiteral("cancelled");
+    case PipelineJob::State::Queued: return QStringLiteral("queued");
+    case PipelineJob::State::Running: return QStringLiteral("running");
+    case PipelineJob::State::WaitingForSetup: return QStringLiteral("waitingForSetup");
+    case PipelineJob::State::Completed: return QStringLiteral("completed");
+    case PipelineJob::State::Failed: return QStringLiteral("failed");
+    case PipelineJob::State::Cancelled: return QStringLiteral("cancelled");
     }
     return {};
 }
@@ -87,7 +87,7 @@ QJsonObject snapshot(const PipelineJob &job)
 {
     QString stage;
     for (const JobStage &candidate : job.stages()) {
-        if (candidate.state == JobStage::State::active)
+        if (candidate.state == JobStage::State::Active)
             stage = candidate.id;
     }
     return {{QStringLiteral("state"), stateName(job.state())},
@@ -148,7 +148,7 @@ int runJob(CommandContext &context, PipelineRig &rig, const std::shared_ptr<Pipe
     QJsonObject outcome{{QStringLiteral("result"), stateName(job->state())}};
     if (job->mediaID())
         outcome.insert(QStringLiteral("filmID"), RecordJson::formatUuid(*job->mediaID()));
-    if (job->state() == PipelineJob::State::failed) {
+    if (job->state() == PipelineJob::State::Failed) {
         outcome.insert(QStringLiteral("title"), job->failureTitle());
         outcome.insert(QStringLiteral("message"), job->failureDetail());
         outcome.insert(QStringLiteral("code"), rig.usage.lastReason);
@@ -161,8 +161,8 @@ int runJob(CommandContext &context, PipelineRig &rig, const std::shared_ptr<Pipe
         outcome.insert(QStringLiteral("output"), job->outputURL()->toLocalFile());
     context.print(QString::fromUtf8(RecordJson::encodeCompact(outcome)));
     switch (job->state()) {
-    case PipelineJob::State::completed: return 0;
-    case PipelineJob::State::cancelled: return 130;
+    case PipelineJob::State::Completed: return 0;
+    case PipelineJob::State::Cancelled: return 130;
     default: return 1;
     }
 }

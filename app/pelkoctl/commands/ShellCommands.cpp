@@ -29,8 +29,8 @@ QString reasoningKind(pelko::ReasoningStyle::Kind kind)
 {
     using K = pelko::ReasoningStyle::Kind;
     switch (kind) {
-    case K::reasoningEffort: return "reasoningEffort";
-    case K::thinkingType: return "thinkingType";
+    case K::ReasoningEffort: return "reasoningEffort";
+    case K::ThinkingType: return "thinkingType";
     case K::none: return "none";
     case K::openRouter: return "openRouter";
     case K::enableThinking: return "enableThinking";

@@ -151,7 +151,7 @@ const RegisterCommand transcribe({{"transcribe"},
             throw AppError(QStringLiteral("语音模型 %1 尚未下载").arg(model->name));
         auto progress = [&context](double f) { printProgress(context, f); };
         TranscriptionResult result;
-        if (model->engine == SpeechModel::Engine::moss) {
+        if (model->engine == SpeechModel::Engine::Moss) {
             MossTranscriber moss;
             moss.ffmpeg = ffmpegPath();
             moss.model = path;

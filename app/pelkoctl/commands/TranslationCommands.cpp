@@ -64,7 +64,7 @@ QList<pelko::ChatMessage> messagesFrom(const QJsonArray &array)
 // The concurrency the settings give a provider without a stored choice.
 int defaultConcurrency(pelko::LLMProviderID provider)
 {
-    const bool remote = pelko::LLMProviderPreset::byID(provider).needsAPIKey || provider == pelko::LLMProviderID::custom;
+    const bool remote = pelko::LLMProviderPreset::byID(provider).needsAPIKey || provider == pelko::LLMProviderID::Custom;
     return remote ? 3 : 1;
 }
 

@@ -1,4 +1,6 @@
 #include "AppMenuCommands.h"
+#include "SchemeRequestHandler.h"
+#include "WindowRouter.h"
 #include "platform/KeychainStore.h"
 #include "shell/AppEnvironment.h"
 #include "shell/AppNavigation.h"
@@ -18,20 +20,6 @@
 
 #include <cstdio>
 
-namespace {
-
-// Requests that reach the running instance, from its own launch or handed over by a later one.
-// The library window takes them once it exists; until then they are reported on stderr.
-void deliver(const QStringList &urls)
-{
-    for (const QString &url : urls) {
-        const std::optional<pelko::URLScheme::Request> request = pelko::URLScheme::parse(url);
-        std::fprintf(stderr, "pelko: received %s (%s)\n", qPrintable(url), request ? "accepted" : "ignored");
-    }
-}
-
-} // namespace
-
 int main(int argc, char *argv[])
 {
     // The built-in browser's engine must start before the application object.
@@ -50,21 +38,31 @@ int main(int argc, char *argv[])
         return 0;
     if (!instance.listen())
         std::fprintf(stderr, "pelko: cannot claim the single-instance socket\n");
-    QObject::connect(&instance, &pelko::SingleInstance::urlsReceived, &app, deliver);
 
     pelko::SecretServiceKeychain keychain;
     pelko::AppEnvironment environment(pelko::UserDefaults::standard(), keychain);
     pelko::InterfaceLanguage::install(app, environment.settings().launchLanguage());
-    pelko::AppMenuCommands commands(environment.navigation(), environment.updater());
 
+    // Every window opens through the router, which hands each the shared objects it declares.
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
-    QVariantMap objects = environment.viewObjects();
-    objects.insert(QStringLiteral("commands"), QVariant::fromValue<QObject *>(&commands));
-    engine.setInitialProperties(objects);
-    QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
-                     [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
-    engine.load(QUrl(QStringLiteral("qrc:/Pelko/Ui/Main.qml")));
-    deliver(launchURLs);
-    return app.exec();
+    pelko::WindowRouter router(engine);
+    for (const pelko::WindowScene &scene : pelko::WindowRouter::standardScenes())
+        router.addScene(scene);
+    pelko::AppMenuCommands commands(environment.navigation(), environment.updater(), router);
+    const QVariantMap objects = environment.viewObjects();
+    for (auto it = objects.begin(); it != objects.end(); ++it)
+        router.setSharedObject(it.key(), it.value().value<QObject *>());
+    router.setSharedObject(QStringLiteral("commands"), &commands);
+    if (!router.openMain())
+        return 1;
+
+    pelko::SchemeRequestHandler schemeRequests(environment.library(), router);
+    QObject::connect(&instance, &pelko::SingleInstance::urlsReceived, &schemeRequests,
+                     &pelko::SchemeRequestHandler::deliver);
+    schemeRequests.deliver(launchURLs);
+    const int status = app.exec();
+    // The windows' bindings read the services and the commands: they go first.
+    router.destroyAll();
+    return status;
 }

@@ -21,6 +21,8 @@ int runChild(const QStringList &arguments)
         return srtRoundTripChild(rest);
     if (kind == QLatin1String("library-open"))
         return libraryOpenChild(rest);
+    if (kind == QLatin1String("filter-list-compile"))
+        return filterListCompileChild(rest);
     if (kind == QLatin1String("library-generate"))
         return libraryGenerateChild(rest);
     std::fprintf(stderr, "unknown child %s\n", qPrintable(kind));
@@ -60,7 +62,8 @@ int main(int argc, char **argv)
             BenchRow (*run)(const BenchContext &);
         };
         const Benchmark benchmarks[] = {{"srt", srtRoundTrip}, {"library", libraryOpen},
-                                        {"translation", translationThroughput}, {"startup", processStartup}};
+                                        {"translation", translationThroughput}, {"startup", processStartup},
+                                        {"blocker", filterListCompile}};
         QList<BenchRow> rows;
         for (const Benchmark &benchmark : benchmarks) {
             if (!only.isEmpty() && !only.contains(QLatin1String(benchmark.key)))

@@ -20,11 +20,13 @@ BenchRow srtRoundTrip(const BenchContext &context);
 BenchRow libraryOpen(const BenchContext &context);
 BenchRow translationThroughput(const BenchContext &context);
 BenchRow processStartup(const BenchContext &context);
+BenchRow filterListCompile(const BenchContext &context);
 
 // The measured halves that run as children of the harness: exit 0 when the work was done
 // and its result is the expected one.
 int srtRoundTripChild(const QStringList &arguments);   // IN OUT EXPECTED_CUES
 int libraryOpenChild(const QStringList &arguments);    // LIBRARY EXPECTED_FILMS
+int filterListCompileChild(const QStringList &arguments); // LIST…
 // Leaves the generated library in FOLDER, for profiling by hand.
 int libraryGenerateChild(const QStringList &arguments); // FOLDER
 

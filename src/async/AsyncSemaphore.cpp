@@ -1,6 +1,6 @@
 #include "async/AsyncSemaphore.h"
 
-#include <QCoreApplication>
+#include "async/Latch.h"
 
 #include <algorithm>
 
@@ -8,39 +8,32 @@ namespace pelko {
 
 struct AsyncSemaphore::Waiter {
     CancelToken token;
-    std::coroutine_handle<> handle;
+    Latch woken;
     bool granted = false;
-    bool resumed = false;
-
-    // Resumes from the main event loop, never from inside whoever gave the permit back. A
-    // suspended frame stays alive until it is resumed, and this runs at most once.
-    static void resumeLater(std::shared_ptr<Waiter> waiter)
-    {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [waiter] {
-            if (waiter->resumed)
-                return;
-            waiter->resumed = true;
-            waiter->handle.resume();
-        }, Qt::QueuedConnection);
-    }
 };
 
 struct AsyncSemaphore::Shared {
+    int limit = 0;
+    // Below zero after the limit was lowered while permits were out: returns pay that off.
     int permits = 0;
+    int held = 0;
     std::deque<std::shared_ptr<Waiter>> waiters;
 
     // A waiter whose token is cancelled is passed over even when its removal has not run yet:
-    // its own cancellation resumes it.
+    // its own cancellation wakes it.
     void give()
     {
-        while (!waiters.empty()) {
-            std::shared_ptr<Waiter> next = waiters.front();
-            waiters.pop_front();
-            if (next->token.isCancelled())
-                continue;
-            next->granted = true;
-            Waiter::resumeLater(next);
-            return;
+        if (permits >= 0) {
+            while (!waiters.empty()) {
+                std::shared_ptr<Waiter> next = waiters.front();
+                waiters.pop_front();
+                if (next->token.isCancelled())
+                    continue;
+                next->granted = true;
+                ++held;
+                next->woken.open();
+                return;
+            }
         }
         ++permits;
     }
@@ -75,90 +68,68 @@ void AsyncSemaphore::Permit::release()
     if (!m_held)
         return;
     m_held = false;
-    if (auto state = m_state.lock())
-        static_cast<AsyncSemaphore::Shared *>(state.get())->give();
+    if (auto state = m_state.lock()) {
+        auto *shared = static_cast<AsyncSemaphore::Shared *>(state.get());
+        --shared->held;
+        shared->give();
+    }
     m_state.reset();
 }
 
 AsyncSemaphore::AsyncSemaphore(int permits) : m_shared(std::make_shared<Shared>())
 {
-    m_shared->permits = std::max(0, permits);
+    m_shared->limit = std::max(0, permits);
+    m_shared->permits = m_shared->limit;
 }
 
 AsyncSemaphore::~AsyncSemaphore() = default;
 
-namespace {
-
-class AcquireAwaiter {
-public:
-    AcquireAwaiter(std::shared_ptr<AsyncSemaphore::Shared> shared, CancelToken token)
-        : m_shared(std::move(shared)), m_token(std::move(token)),
-          m_waiter(std::make_shared<AsyncSemaphore::Waiter>()),
-          m_registration(std::make_unique<CancelRegistration>())
-    {
-        m_waiter->token = m_token;
-    }
-
-    bool await_ready()
-    {
-        if (m_token.isCancelled())
-            return true;
-        if (m_shared->permits > 0) {
-            --m_shared->permits;
-            m_waiter->granted = true;
-            return true;
-        }
-        return false;
-    }
-
-    void await_suspend(std::coroutine_handle<> handle)
-    {
-        m_waiter->handle = handle;
-        m_shared->waiters.push_back(m_waiter);
-        std::weak_ptr<AsyncSemaphore::Shared> weakShared = m_shared;
-        std::shared_ptr<AsyncSemaphore::Waiter> waiter = m_waiter;
-        *m_registration = m_token.onCancel([weakShared, waiter] {
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [weakShared, waiter] {
-                if (waiter->resumed || waiter->granted)
-                    return;
-                if (auto shared = weakShared.lock())
-                    shared->leave(waiter);
-                waiter->resumed = true;
-                waiter->handle.resume();
-            }, Qt::QueuedConnection);
-        });
-    }
-
-    bool await_resume()
-    {
-        m_registration->reset();
-        return m_waiter->granted;
-    }
-
-private:
-    std::shared_ptr<AsyncSemaphore::Shared> m_shared;
-    CancelToken m_token;
-    std::shared_ptr<AsyncSemaphore::Waiter> m_waiter;
-    std::unique_ptr<CancelRegistration> m_registration;
-};
-
-} // namespace
-
 Task<AsyncSemaphore::Permit> AsyncSemaphore::acquire(CancelToken token)
 {
+    token.throwIfCancelled();
     std::shared_ptr<Shared> shared = m_shared;
-    const bool granted = co_await AcquireAwaiter(shared, token);
-    if (!granted)
+    const auto asPermit = [&shared] { return Permit(std::weak_ptr<void>(std::static_pointer_cast<void>(shared))); };
+    if (shared->permits > 0) {
+        --shared->permits;
+        ++shared->held;
+        co_return asPermit();
+    }
+    auto waiter = std::make_shared<Waiter>();
+    waiter->token = token;
+    shared->waiters.push_back(waiter);
+    CancelRegistration registration = token.onCancel([woken = waiter->woken] { woken.open(); });
+    co_await waiter->woken;
+    registration.reset();
+    if (!waiter->granted) {
+        shared->leave(waiter);
         throw CancelledError();
-    Permit permit(std::weak_ptr<void>(std::static_pointer_cast<void>(shared)));
-    // Cancelled after the grant: the permit goes back to the next waiter.
+    }
+    Permit permit = asPermit();
+    // Cancelled after the grant: the permit goes on to the next waiter.
     token.throwIfCancelled();
     co_return permit;
 }
 
 void AsyncSemaphore::signal() { m_shared->give(); }
 
-int AsyncSemaphore::availablePermits() const { return m_shared->permits; }
+void AsyncSemaphore::setLimit(int permits)
+{
+    permits = std::max(0, permits);
+    const int change = permits - m_shared->limit;
+    m_shared->limit = permits;
+    if (change < 0) {
+        m_shared->permits += change;
+        return;
+    }
+    for (int i = 0; i < change; ++i)
+        m_shared->give();
+}
+
+int AsyncSemaphore::limit() const { return m_shared->limit; }
+
+int AsyncSemaphore::availablePermits() const { return std::max(0, m_shared->permits); }
+
+int AsyncSemaphore::heldPermits() const { return m_shared->held; }
 
 int AsyncSemaphore::waiterCount() const { return int(m_shared->waiters.size()); }
 

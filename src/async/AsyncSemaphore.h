@@ -3,9 +3,6 @@
 #include "async/CancelToken.h"
 #include "async/Task.h"
 
-#include <QObject>
-
-#include <coroutine>
 #include <deque>
 #include <memory>
 
@@ -13,8 +10,8 @@ namespace pelko {
 
 // A counting semaphore for coroutines of the main thread. A caller without a permit is
 // suspended, not blocked, and resumed in the order of arrival. A permit is an object that
-// gives itself back when destroyed; a waiter whose token is cancelled leaves the queue at once
-// and never receives one.
+// gives itself back when destroyed; a waiter whose token is cancelled leaves the queue and
+// never keeps one. Main thread only.
 class AsyncSemaphore {
 public:
     class Permit {
@@ -47,7 +44,13 @@ public:
     // A permit handed back without a matching acquire adds one, as with any counting semaphore.
     void signal();
 
+    // Changes the number of permits in all. Permits out beyond a lowered limit stay valid; the
+    // ones they give back are kept until the count is within the limit again.
+    void setLimit(int permits);
+    int limit() const;
+
     int availablePermits() const;
+    int heldPermits() const;
     int waiterCount() const;
 
     struct Waiter;

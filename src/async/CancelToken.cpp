@@ -28,10 +28,11 @@ struct CancelState : std::enable_shared_from_this<CancelState> {
             runningId = node.key();
             runningThread = std::this_thread::get_id();
             lock.unlock();
+            // A cancel callback must not stop the others from running.
             try {
                 node.mapped()();
+            } catch (const CancelledError &) {
             } catch (...) {
-                // A cancel callback must not stop the others from running.
             }
             lock.lock();
             runningId = 0;

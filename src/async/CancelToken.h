@@ -13,11 +13,26 @@
 
 namespace pelko {
 
-// Thrown by an awaited operation whose token was cancelled. Never shown to the user.
-class CancelledError : public std::exception {
+// Thrown by an awaited operation whose token was cancelled. Never shown to the user. It stands
+// outside the std::exception hierarchy, so that no handler of ordinary failures can take it for
+// one; a `catch (...)` that neither rethrows nor keeps the exception calls rethrowIfCancelled()
+// first, or follows a handler of CancelledError of its own (a test of the suite checks this).
+class CancelledError {
 public:
-    const char *what() const noexcept override { return "cancelled"; }
+    const char *what() const noexcept { return "cancelled"; }
 };
+
+// Inside a handler: rethrows the exception being handled when it is a cancellation.
+inline void rethrowIfCancelled()
+{
+    try {
+        throw;
+    } catch (const CancelledError &) {
+        throw;
+    } catch (...) {
+        return;
+    }
+}
 
 namespace detail {
 struct CancelState;

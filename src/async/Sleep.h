@@ -7,7 +7,7 @@
 
 namespace pelko {
 
-// Suspends the calling coroutine for `duration` on the current thread's event loop.
+// Suspends the calling coroutine of the main thread for `duration`.
 // Throws CancelledError as soon as `token` is cancelled, without waiting out the time.
 Task<> sleepFor(std::chrono::milliseconds duration, CancelToken token = {});
 

@@ -1,6 +1,6 @@
 #include "async/TaskGroup.h"
 
-#include "async/TaskHandle.h"
+#include "async/Latch.h"
 
 #include <algorithm>
 
@@ -13,7 +13,7 @@ struct TaskGroup::Shared {
     std::deque<Child> queued;
     int running = 0;
     std::exception_ptr firstError;
-    std::shared_ptr<detail::Completion> completion = std::make_shared<detail::Completion>();
+    Latch finished;
 
     bool starting = false;
 
@@ -31,8 +31,8 @@ struct TaskGroup::Shared {
             runChild(self, std::move(child));
         }
         starting = false;
-        if (running == 0 && !completion->finished)
-            completion->finish();
+        if (running == 0)
+            finished.open();
     }
 
     // The first failure of any kind, a child's own CancelledError too, cancels the others.
@@ -65,8 +65,7 @@ Task<> TaskGroup::run()
 {
     auto shared = m_shared;
     shared->startMore(shared);
-    detail::CompletionAwaiter awaiter{shared->completion}; // named: g++ 12 destroys brace-made co_await temporaries twice
-    co_await awaiter;
+    co_await shared->finished;
     if (shared->firstError)
         std::rethrow_exception(shared->firstError);
     if (shared->parent.isCancelled() || shared->source.isCancelled())

@@ -13,7 +13,7 @@ namespace pelko {
 // Runs child tasks with at most `maxConcurrent` of them at a time. The first child that fails
 // cancels the others, starts no more, and its error is rethrown by `run` once every started
 // child has ended. Cancelling the parent token cancels every child; `run` then throws
-// CancelledError. All on the calling thread's event loop.
+// CancelledError. All on the main thread.
 class TaskGroup {
 public:
     using Child = std::function<Task<>(CancelToken)>;

@@ -1,49 +1,15 @@
 #pragma once
 
 #include "async/CancelToken.h"
+#include "async/Latch.h"
 #include "async/Task.h"
 
-#include <QCoreApplication>
-#include <QObject>
-
-#include <coroutine>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 
 namespace pelko {
-
-namespace detail {
-
-// Resumes the joiners of a finished task from the event loop of their thread.
-struct Completion {
-    bool finished = false;
-    std::exception_ptr error;
-    std::vector<std::coroutine_handle<>> joiners;
-
-    // Joiners resume from the main event loop; a suspended coroutine frame stays alive until
-    // it is resumed, so the handle is safe to hold.
-    void finish()
-    {
-        finished = true;
-        for (std::coroutine_handle<> handle : std::exchange(joiners, {}))
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
-    }
-};
-
-struct CompletionAwaiter {
-    std::shared_ptr<Completion> completion;
-    bool await_ready() const { return completion->finished; }
-    void await_suspend(std::coroutine_handle<> handle)
-    {
-        completion->joiners.push_back(handle);
-    }
-    void await_resume() const {}
-};
-
-} // namespace detail
 
 // A running task that can be cancelled and joined. The task starts at once, runs on the
 // main thread's event loop, and owns its cancellation: destroying the handle cancels it
@@ -65,7 +31,7 @@ public:
     }
 
     bool isValid() const { return m_state != nullptr; }
-    bool isFinished() const { return m_state && m_state->completion->finished; }
+    bool isFinished() const { return m_state && m_state->finished.isOpen(); }
     void cancel()
     {
         if (m_state)
@@ -81,16 +47,15 @@ private:
     struct State {
         CancelSource source;
         std::optional<Value> value;
-        std::shared_ptr<detail::Completion> completion = std::make_shared<detail::Completion>();
+        std::exception_ptr error;
+        Latch finished;
     };
 
     static Task<T> joinState(std::shared_ptr<State> state)
     {
-        std::shared_ptr<detail::Completion> completion = state->completion;
-        detail::CompletionAwaiter awaiter{completion}; // named: g++ 12 destroys brace-made co_await temporaries twice
-        co_await awaiter;
-        if (std::exception_ptr error = completion->error)
-            std::rethrow_exception(error);
+        co_await state->finished;
+        if (state->error)
+            std::rethrow_exception(state->error);
         if constexpr (!std::is_void_v<T>)
             co_return *state->value;
     }
@@ -108,8 +73,8 @@ private:
         } catch (...) {
             caught = std::current_exception();
         }
-        state->completion->error = caught;
-        state->completion->finish();
+        state->error = caught;
+        state->finished.open();
     }
 
     // The last copy of a handle cancels the task when it goes.

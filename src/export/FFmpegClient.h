@@ -16,9 +16,8 @@ namespace pelko {
 // A fraction of the run's duration, 0…1.
 using ProgressCallback = std::function<void(double)>;
 
-// Runs the FFmpeg executable once per call (its own launch, from the process runner's pieces)
-// with fixed arguments in front that silence its
-// console and make it write progress blocks to standard output. Cancelling the token stops
+// Runs the FFmpeg executable once per call through the process runner, with fixed arguments
+// in front that silence its console and make it write progress blocks to standard output. Cancelling the token stops
 // FFmpeg's whole process group; the call then throws CancelledError once FFmpeg is gone.
 // A non-zero status throws ProcessError("ffmpeg", status, the last 20 error lines).
 class FFmpegClient {

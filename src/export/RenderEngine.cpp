@@ -2,7 +2,8 @@
 
 #include "platform/TemporaryWorkFolder.h"
 #include "async/MainThread.h"
-#include "export/AtomicWrite.h"
+#include "common/AtomicWrite.h"
+#include "common/FileSystemError.h"
 #include "export/CascadePersonDetector.h"
 #include "export/ExportError.h"
 #include "export/RenderFontConfig.h"
@@ -10,7 +11,6 @@
 #include "model/SRTCodec.h"
 #include "model/SubtitleComposer.h"
 #include "platform/AppDirectories.h"
-#include "platform/FileSystemError.h"
 
 #include <QDir>
 #include <QFile>

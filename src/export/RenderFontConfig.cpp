@@ -1,6 +1,6 @@
 #include "export/RenderFontConfig.h"
 
-#include "export/AtomicWrite.h"
+#include "common/AtomicWrite.h"
 
 #include <QDir>
 

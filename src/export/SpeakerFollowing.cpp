@@ -1,7 +1,7 @@
 #include "export/SpeakerFollowing.h"
 
 #include "async/MainThread.h"
-#include "export/AtomicWrite.h"
+#include "common/AtomicWrite.h"
 #include "export/FrameSampler.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "export/WatermarkLabel.h"
 
-#include "export/AtomicWrite.h"
-#include "platform/FileSystemError.h"
+#include "common/AtomicWrite.h"
 #include "common/Darkroom.h"
+#include "common/FileSystemError.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

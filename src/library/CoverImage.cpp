@@ -1,6 +1,6 @@
 #include "library/CoverImage.h"
 
-#include "platform/FileSystemError.h"
+#include "common/FileSystemError.h"
 
 #include <QImageWriter>
 #include <QSaveFile>

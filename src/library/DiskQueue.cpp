@@ -1,5 +1,7 @@
 #include "library/DiskQueue.h"
 
+#include "async/CancelToken.h"
+
 #include <pthread.h>
 
 namespace pelko {
@@ -72,8 +74,11 @@ void DiskQueue::run()
             block = std::move(m_blocks.front());
             m_blocks.pop_front();
         }
+        // A block hands its outcome, a cancellation too, to its caller itself; the worker only
+        // outlives it.
         try {
             block();
+        } catch (const CancelledError &) {
         } catch (...) {
         }
     }

@@ -1,6 +1,6 @@
 #include "library/LibraryFiles.h"
 
-#include "platform/FileSystemError.h"
+#include "common/FileSystemError.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,12 +1,12 @@
 // The service's state, opening and creating library folders, and the manifest.
 #include "library/LibraryService.h"
 
+#include "common/FileSystemError.h"
 #include "library/DiskQueue.h"
 #include "library/LibraryError.h"
 #include "library/LibraryFiles.h"
 #include "library/LibraryManifest.h"
 #include "platform/AppDirectories.h"
-#include "platform/FileSystemError.h"
 #include "platform/NetworkVolume.h"
 
 #include <QCoreApplication>

@@ -2,12 +2,12 @@
 #include "library/LibraryService.h"
 
 #include "async/MainThread.h"
+#include "common/FileSystemError.h"
 #include "library/CoverImage.h"
 #include "library/LibraryError.h"
 #include "library/LibraryFiles.h"
 #include "library/MediaProbeTasks.h"
 #include "platform/FileIdentity.h"
-#include "platform/FileSystemError.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,13 +1,13 @@
 // Film folders, their records, renames, discards and the download staging folders.
 #include "library/LibraryService.h"
 
+#include "common/FileNames.h"
+#include "common/FileSystemError.h"
 #include "library/DiskQueue.h"
 #include "library/FilmFolderName.h"
 #include "library/LibraryError.h"
 #include "library/LibraryFiles.h"
 #include "platform/AppDirectories.h"
-#include "platform/FileSystemError.h"
-#include "common/FileNames.h"
 
 #include <QDir>
 #include <QFile>

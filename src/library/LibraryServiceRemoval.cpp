@@ -1,10 +1,10 @@
 // Removing films: to the Trash, or for good where there is none.
 #include "library/LibraryService.h"
 
+#include "common/FileSystemError.h"
 #include "library/DiskQueue.h"
 #include "library/LibraryError.h"
 #include "library/LibraryFiles.h"
-#include "platform/FileSystemError.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -50,6 +50,7 @@ Task<> LibraryService::reloadLoop(QPointer<LibraryService> self)
         try {
             Task<> pass = performReload(self);
             co_await std::move(pass);
+        } catch (const CancelledError &) {
         } catch (...) {
             // A pass that fails leaves the films as they are.
         }

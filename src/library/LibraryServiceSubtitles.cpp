@@ -1,6 +1,7 @@
 // Subtitle files of a film: saving and removing tracks, the speaker map, exports.
 #include "library/LibraryService.h"
 
+#include "common/FileSystemError.h"
 #include "library/DiskQueue.h"
 #include "library/LibraryError.h"
 #include "library/LibraryFiles.h"
@@ -10,7 +11,6 @@
 #include "model/SRTCodec.h"
 #include "model/SpeakerMap.h"
 #include "model/SubtitleComposer.h"
-#include "platform/FileSystemError.h"
 
 #include <algorithm>
 

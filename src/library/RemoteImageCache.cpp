@@ -1,5 +1,6 @@
 #include "library/RemoteImageCache.h"
 
+#include "async/CancelToken.h"
 #include "platform/AppDirectories.h"
 
 #include <QNetworkReply>
@@ -90,6 +91,8 @@ Task<> RemoteImageCache::fetch(RemoteImageCache *cache, QUrl url, std::shared_pt
     try {
         Task<std::optional<QImage>> downloading = download(cache, url);
         result = co_await std::move(downloading);
+    } catch (const CancelledError &) {
+        // Nothing cancels a shared fetch; its waiters must still hear of its end.
     } catch (...) {
         // Nothing is remembered about a failure.
     }

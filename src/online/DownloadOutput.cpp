@@ -1,6 +1,6 @@
 #include "online/DownloadOutput.h"
 
-#include "platform/FileSystemError.h"
+#include "common/FileSystemError.h"
 #include "process/ProcessError.h"
 
 #include <QCoreApplication>

@@ -22,6 +22,11 @@ inline constexpr QLatin1String apple{"apple.com"};
 inline constexpr QLatin1String appleTV{"tv.apple.com"};
 inline constexpr QLatin1String max{"max.com"};
 
+// The sign-in pages the browser opens for a download that needs a sign-in. Nothing of the
+// content blocker's scriptlets runs on them.
+inline constexpr QLatin1String googleAccounts{"accounts.google.com"};
+inline constexpr QLatin1String bilibiliPassport{"passport.bilibili.com"};
+
 // Subscription streaming services whose videos are not offered for download.
 inline constexpr std::array<QLatin1String, 11> protectedServices{
     QLatin1String("netflix.com"),     // Netflix

@@ -1,10 +1,10 @@
 #include "online/YtDlpClient.h"
 
 #include "async/MainThread.h"
+#include "common/FileSystemError.h"
 #include "online/DownloadFormats.h"
 #include "online/DownloadOutput.h"
 #include "online/DownloadState.h"
-#include "platform/FileSystemError.h"
 #include "platform/SystemProxy.h"
 #include "process/ProcessError.h"
 #include "process/ProcessRunner.h"

@@ -4,7 +4,7 @@
 #include "process/ToolManager.h"
 #include "settings/AppSettings.h"
 #include "online/CookieBrowserAccess.h"
-#include "settings/UsageEvents.h"
+#include "platform/UsageEvents.h"
 #include "speech/SpeechModel.h"
 #include "speech/SpeechModelStore.h"
 #include "translation/LLMProviderPreset.h"

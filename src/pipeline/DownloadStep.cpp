@@ -236,6 +236,7 @@ Task<> PipelineSteps::downloadPlatformSubtitles(VideoMetadata metadata, Download
         auto fetchingSubtitles = client.subtitles(request.url, keys, item->folderPath(), token);
         files = co_await std::move(fetchingSubtitles);
     } catch (...) {
+        rethrowIfCancelled();
         co_return; // the film stands without the site's subtitles
     }
     std::stable_partition(choices.begin(), choices.end(), [](const PlatformSubtitleChoice &c) { return c.isOriginal; });

@@ -178,8 +178,10 @@ Task<> PipelineCoordinator::removePartialFolderWhenDone(JobPointer job, QString 
 {
     QPointer<PipelineCoordinator> self(this);
     if (job->task.isValid()) {
+        // The job's own end is awaited, whether it failed or was cancelled.
         try {
             co_await job->task.join();
+        } catch (const CancelledError &) {
         } catch (...) {
         }
     }

@@ -16,6 +16,7 @@ PipelineStack::PipelineStack(const Parts &parts, QObject *parent)
         [p](PipelineCoordinator &coordinator) -> std::unique_ptr<PipelineStepBodies> {
             auto steps = std::make_unique<PipelineSteps>(coordinator, p.library, p.settings, p.tools, p.models);
             steps->setBrowserCookies(p.cookies);
+            steps->setRequestLimiter(p.requestLimiter);
             return steps;
         },
         parent);

@@ -11,6 +11,7 @@ class AppSettings;
 class BrowserCookies;
 class LibraryService;
 class PipelineCoordinator;
+class ProviderRequestLimiter;
 class SpeechModelStore;
 class ToolManager;
 class UsageEvents;
@@ -28,6 +29,8 @@ public:
         UsageEvents &usage;
         // The built-in browser's cookies for yt-dlp; without them downloads go without sign-in.
         BrowserCookies *cookies = nullptr;
+        // The per-provider request limits of translation, owned by the caller.
+        ProviderRequestLimiter *requestLimiter = nullptr;
     };
 
     // The coordinator is a child of `parent`, so that it lives as long as its owner's other

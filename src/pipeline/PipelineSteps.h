@@ -16,6 +16,7 @@ class BrowserCookies;
 class LibraryService;
 class MediaItem;
 class PipelineCoordinator;
+class ProviderRequestLimiter;
 class SpeechModelStore;
 class ToolManager;
 struct VideoMetadata;
@@ -32,6 +33,9 @@ public:
 
     // The built-in browser's cookies for yt-dlp; without them downloads go without sign-in.
     void setBrowserCookies(BrowserCookies *cookies);
+    // The program's bound on LLM requests per provider; without it a translation is bound by
+    // its own concurrency only. Must outlive the step bodies.
+    void setRequestLimiter(ProviderRequestLimiter *limiter) { m_requestLimiter = limiter; }
 
     Task<> download(DownloadRequest request, Job job, CancelToken token) override;
     Task<> transcribe(Item item, steps::Transcribe step, Job job, CancelToken token) override;
@@ -66,6 +70,7 @@ private:
     ToolManager &m_tools;
     SpeechModelStore &m_models;
     QPointer<BrowserCookies> m_cookies;
+    ProviderRequestLimiter *m_requestLimiter = nullptr;
 };
 
 // Removes a file or folder; any failure is ignored.

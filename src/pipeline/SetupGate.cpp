@@ -1,46 +1,30 @@
 // The setup gate: what a step needs, holding a job while it is missing, and the install run.
 #include "pipeline/PipelineCoordinator.h"
 
+#include "async/Latch.h"
 #include "pipeline/PipelineError.h"
 
 #include <QCoreApplication>
 #include <QPointer>
-
-#include <coroutine>
 
 namespace pelko {
 namespace {
 QString tr(const char *text) { return QCoreApplication::translate("Downloads", text); }
 } // namespace
 
-// One job held at the gate, resumed exactly once with a yes or no.
-struct PipelineCoordinator::SetupWaiter : std::enable_shared_from_this<SetupWaiter> {
-    std::coroutine_handle<> handle;
+// One job held at the gate, woken exactly once with a yes or no. Main thread only.
+struct PipelineCoordinator::SetupWaiter {
+    Latch woken;
     bool value = false;
-    bool resumed = false;
 
-    // Resumes from the main event loop; a suspended frame stays alive until it is resumed.
     void resumeWith(bool result)
     {
-        if (resumed)
+        if (woken.isOpen())
             return;
-        resumed = true;
         value = result;
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [self = shared_from_this()] {
-            if (self->handle)
-                std::exchange(self->handle, {}).resume();
-        }, Qt::QueuedConnection);
+        woken.open();
     }
 };
-
-namespace {
-struct SetupWaiterAwaiter {
-    std::shared_ptr<PipelineCoordinator::SetupWaiter> waiter;
-    bool await_ready() const { return waiter->resumed && !waiter->handle; }
-    void await_suspend(std::coroutine_handle<> handle) { waiter->handle = handle; }
-    bool await_resume() const { return waiter->value; }
-};
-} // namespace
 
 bool PipelineCoordinator::isSatisfied(const SetupRequirement &requirement) const
 {
@@ -202,10 +186,9 @@ Task<bool> PipelineCoordinator::waitForSetup(SetupPurpose purpose, QList<SetupRe
     CancelRegistration registration = token.onCancel([self, key] {
         postToMainThreadIfAlive(self, key);
     });
-    SetupWaiterAwaiter awaiter{waiter}; // named: g++ 12 destroys brace-made co_await temporaries twice
-    const bool value = co_await awaiter;
+    co_await waiter->woken;
     registration.reset();
-    co_return value;
+    co_return waiter->value;
 }
 
 void PipelineCoordinator::postToMainThreadIfAlive(QPointer<PipelineCoordinator> self, QUuid key)

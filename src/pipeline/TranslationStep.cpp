@@ -11,7 +11,6 @@
 #include "pipeline/PipelineJob.h"
 #include "settings/AppSettings.h"
 #include "translation/LLMProviderPreset.h"
-#include "translation/ProviderRequestLimiter.h"
 #include "translation/StoredTranslationCache.h"
 #include "translation/SubtitleTranslator.h"
 
@@ -109,7 +108,7 @@ Task<> PipelineSteps::translate(Item item, steps::Translate step, Job job, Cance
     translator.cache = StoredTranslationCache::shared();
     translator.reusesCachedLines = !step.options.fresh;
     translator.maxAttempts = 3;
-    translator.limiter = &ProviderRequestLimiter::shared();
+    translator.limiter = m_requestLimiter;
 
     const int stepIndex = job->currentStepIndex();
     std::weak_ptr<PipelineJob> weak = job;

@@ -4,6 +4,7 @@
 
 #include "platform/TemporaryWorkFolder.h"
 #include "async/MainThread.h"
+#include "common/FileSystemError.h"
 #include "library/LibraryFiles.h"
 #include "library/LibraryService.h"
 #include "library/MediaProbeTasks.h"
@@ -11,7 +12,6 @@
 #include "pipeline/PipelineCoordinator.h"
 #include "pipeline/PipelineJob.h"
 #include "platform/AppDirectories.h"
-#include "platform/FileSystemError.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "platform/AppDirectories.h"
 
-#include "platform/FileSystemError.h"
+#include "common/FileSystemError.h"
 
 #include <QDir>
 #include <QFile>

@@ -9,6 +9,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace pelko {
@@ -37,12 +38,17 @@ bool climbsOut(const QString &relative)
 
 // Refuses the archive when any entry could land outside the destination: an absolute or ".."
 // name, a hard link to such a name, or a symbolic link whose target leaves the folder.
-void checkEntries(const QString &path)
+void checkEntries(const QString &path, const ArchiveLimits &limits)
 {
     ArchivePtr reader = openReader(path);
     archive_entry *entry = nullptr;
     int status;
+    std::int64_t entries = 0;
+    std::int64_t bytes = 0;
     while ((status = archive_read_next_header(reader.get(), &entry)) == ARCHIVE_OK) {
+        bytes += std::max<la_int64_t>(0, archive_entry_size(entry));
+        if (++entries > limits.maximumEntries || bytes > limits.maximumBytes)
+            throw ToolInstallError(QStringLiteral("压缩包过大：%1").arg(QFileInfo(path).fileName()));
         const QString name = QString::fromUtf8(archive_entry_pathname_utf8(entry) ? archive_entry_pathname_utf8(entry)
                                                                                    : archive_entry_pathname(entry));
         const char *hard = archive_entry_hardlink(entry);
@@ -68,9 +74,11 @@ void checkEntries(const QString &path)
 
 } // namespace
 
-void ArchiveExtractor::extract(const QString &archivePath, const QString &destination)
+void ArchiveExtractor::extract(const QString &archivePath, const QString &destination, ArchiveLimits limits,
+                               const CancelToken &token)
 {
-    checkEntries(archivePath);
+    token.throwIfCancelled();
+    checkEntries(archivePath, limits);
     if (!QDir().mkpath(destination))
         throw ToolInstallError(QStringLiteral("无法解压 %1").arg(QFileInfo(archivePath).fileName()), destination);
     // Entries are written under the canonical destination: absolute names are refused above,
@@ -89,7 +97,9 @@ void ArchiveExtractor::extract(const QString &archivePath, const QString &destin
     };
     archive_entry *entry = nullptr;
     int status;
+    std::int64_t written = 0;
     while ((status = archive_read_next_header(reader.get(), &entry)) == ARCHIVE_OK) {
+        token.throwIfCancelled();
         const QByteArray target = QFile::encodeName(root + QLatin1Char('/') + QString::fromUtf8(archive_entry_pathname(entry)));
         archive_entry_set_pathname(entry, target.constData());
         if (const char *hard = archive_entry_hardlink(entry)) {
@@ -105,6 +115,9 @@ void ArchiveExtractor::extract(const QString &archivePath, const QString &destin
         la_int64_t offset = 0;
         int read;
         while ((read = archive_read_data_block(reader.get(), &block, &size, &offset)) == ARCHIVE_OK) {
+            written += std::int64_t(size);
+            if (written > limits.maximumBytes)
+                throw ToolInstallError(QStringLiteral("压缩包过大：%1").arg(QFileInfo(archivePath).fileName()));
             if (archive_write_data_block(writer.get(), block, size, offset) != ARCHIVE_OK)
                 fail(writer.get());
         }

@@ -1,9 +1,9 @@
 #include "process/FileDownloader.h"
 
 #include "async/Sleep.h"
-#include "platform/FileSystemError.h"
+#include "common/FileSystemError.h"
 #include "process/DownloadErrors.h"
-#include "process/ResumeLater.h"
+#include "async/Latch.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -137,7 +137,7 @@ struct Attempt {
     QByteArray storedValidator;
     QElapsedTimer sinceReport;
 
-    std::shared_ptr<detail::Latch> finished = std::make_shared<detail::Latch>();
+    Latch finished;
 
     // Aborting from inside the reply's own signal makes it report a second error; the abort
     // waits for the event loop, and nothing more is written meanwhile.
@@ -274,19 +274,18 @@ Task<> runAttempt(QUrl url, QString destination, DownloadProgress progress, Canc
     QObject::connect(raw, &QNetworkReply::readyRead, raw, [state, raw] { state->receiveData(raw); });
     QObject::connect(raw, &QNetworkReply::finished, raw, [state, raw] {
         state->receiveData(raw);
-        state->finished->open();
+        state->finished.open();
     });
     CancelRegistration registration = token.onCancel([raw, attempt] {
         QMetaObject::invokeMethod(raw, [raw, attempt] {
-            if (attempt->finished->opened)
+            if (attempt->finished.isOpen())
                 return;
             attempt->cancelledByToken = true;
             raw->abort();
         }, Qt::QueuedConnection);
     });
 
-    detail::LatchAwaiter latch{attempt->finished}; // named: g++ 12 destroys brace-made co_await temporaries twice
-    co_await latch;
+    co_await attempt->finished;
     registration.reset();
     attempt->file.close();
 
@@ -315,6 +314,8 @@ bool isRetryable(const std::exception_ptr &error)
         return status.statusCode() == 429 || status.statusCode() >= 500;
     } catch (const NetworkError &network) {
         return network.isTransient();
+    } catch (const CancelledError &) {
+        return false;
     } catch (...) {
         return false;
     }

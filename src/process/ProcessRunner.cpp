@@ -1,7 +1,7 @@
 #include "process/ProcessRunner.h"
 
 #include "async/Sleep.h"
-#include "process/ResumeLater.h"
+#include "async/Latch.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -30,7 +30,7 @@ struct RunState {
 
     bool launchFailed = false;
     QString launchError;
-    std::shared_ptr<detail::Latch> finished = std::make_shared<detail::Latch>();
+    Latch finished;
 };
 
 // Gives the group the grace period to go after SIGTERM, then SIGKILLs what is left, so that a
@@ -77,7 +77,7 @@ void ProcessRunner::terminateProcessIfRunning(const ProcessGroupHandle &group, s
 Task<ProcessResult> ProcessRunner::run(QString executable, ProcessOptions options, CancelToken token)
 {
     token.throwIfCancelled();
-    const QString command = QFileInfo(executable).fileName();
+    const QString command = options.commandName.value_or(QFileInfo(executable).fileName());
 
     auto state = std::make_shared<RunState>();
     state->grace = options.terminationGrace;
@@ -114,13 +114,13 @@ Task<ProcessResult> ProcessRunner::run(QString executable, ProcessOptions option
         if (onLaunch)
             onLaunch(group);
     });
-    QObject::connect(process, &QProcess::finished, process, [raw] { raw->finished->open(); });
+    QObject::connect(process, &QProcess::finished, process, [raw] { raw->finished.open(); });
     QObject::connect(process, &QProcess::errorOccurred, process, [raw](QProcess::ProcessError error) {
-        if (error != QProcess::FailedToStart || raw->finished->opened)
+        if (error != QProcess::FailedToStart || raw->finished.isOpen())
             return;
         raw->launchFailed = true;
         raw->launchError = raw->process->errorString();
-        raw->finished->open();
+        raw->finished.open();
     });
 
     CancelRegistration registration = token.onCancel([state] {
@@ -135,8 +135,7 @@ Task<ProcessResult> ProcessRunner::run(QString executable, ProcessOptions option
     });
 
     process->start();
-    detail::LatchAwaiter latch{state->finished}; // named: g++ 12 destroys brace-made co_await temporaries twice
-    co_await latch;
+    co_await state->finished;
     registration.reset();
 
     ProcessGroupHandle group;

@@ -32,6 +32,9 @@ struct ProcessOptions {
     std::function<void(const ProcessGroupHandle &)> onLaunch;
     // Every non-empty line of either stream, on the thread that called run().
     LineHandler onLine;
+    // The program's name in errors; absent: the last path component of the executable, which
+    // for a versioned or wrapped copy ("ffmpeg-5") is not the name a user knows.
+    std::optional<QString> commandName;
     // Between SIGTERM and SIGKILL when the run is cancelled.
     std::chrono::milliseconds terminationGrace{2000};
 };
@@ -39,7 +42,7 @@ struct ProcessOptions {
 // Runs child processes. Each child leads its own process group with standard input from
 // /dev/null. Cancelling the token sends SIGTERM (and SIGCONT, for a paused run) to the whole
 // group and SIGKILL after the grace period; the run then throws CancelledError whatever the
-// status, also when the cancellation came before the launch finished. Runs on the calling
+// status, also when the cancellation came before the launch finished. Runs on the main
 // thread's event loop and blocks no thread.
 class ProcessRunner {
 public:

@@ -29,6 +29,7 @@ Task<std::optional<QString>> firstOutputLine(QString path, QStringList arguments
         if (!lines.isEmpty())
             line = lines.first().trimmed();
     } catch (...) {
+        rethrowIfCancelled();
     }
     co_return line;
 }
@@ -43,6 +44,7 @@ Task<bool> hasSubtitlesFilter(QString path, CancelToken token)
         const ProcessResult result = co_await ProcessRunner::run(path, std::move(options), token);
         found = result.standardOutput.contains(QStringLiteral(" subtitles "));
     } catch (...) {
+        rethrowIfCancelled();
     }
     co_return found;
 }

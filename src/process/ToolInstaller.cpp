@@ -1,16 +1,18 @@
 #include "process/ToolInstaller.h"
 
+#include "async/Latch.h"
+#include "async/MainThread.h"
+#include "common/FileSystemError.h"
+#include "common/Sha256Hex.h"
+#include "common/TextFormat.h"
 #include "platform/AppDirectories.h"
-#include "platform/FileSystemError.h"
 #include "process/ArchiveExtractor.h"
 #include "process/DownloadErrors.h"
 #include "process/FileDownloader.h"
 #include "process/ProcessRunner.h"
-#include "process/ResumeLater.h"
 #include "process/ToolErrors.h"
 #include "process/UncachedNetwork.h"
 #include "platform/TemporaryWorkFolder.h"
-#include "common/TextFormat.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -95,7 +97,6 @@ ReleaseSpec specFor(ExternalTool tool)
     }
     return ytDlpSpec();
 }
-
 
 QString safeStamp(const QString &tag)
 {
@@ -212,16 +213,6 @@ QString ToolInstaller::checksumFor(const QByteArray &checksumList, const QString
     return {};
 }
 
-QString ToolInstaller::sha256OfFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(&file);
-    return QString::fromLatin1(hash.result().toHex());
-}
-
 Task<QString> ToolInstaller::latestReleaseVersion(QString repository, QString name, CancelToken token) const
 {
     token.throwIfCancelled();
@@ -229,14 +220,13 @@ Task<QString> ToolInstaller::latestReleaseVersion(QString repository, QString na
     QNetworkRequest request = uncachedRequest(address);
     request.setTransferTimeout(60000);
     std::unique_ptr<QNetworkReply> reply(uncachedNetworkAccess().head(request));
-    auto finished = std::make_shared<detail::Latch>();
-    QObject::connect(reply.get(), &QNetworkReply::finished, reply.get(), [finished] { finished->open(); });
+    Latch finished;
+    QObject::connect(reply.get(), &QNetworkReply::finished, reply.get(), [finished] { finished.open(); });
     QNetworkReply *raw = reply.get();
     CancelRegistration registration = token.onCancel([raw] {
         QMetaObject::invokeMethod(raw, [raw] { raw->abort(); }, Qt::QueuedConnection);
     });
-    detail::LatchAwaiter latch{finished}; // named: g++ 12 destroys brace-made co_await temporaries twice
-    co_await latch;
+    co_await finished;
     registration.reset();
     token.throwIfCancelled();
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -276,90 +266,92 @@ Task<QString> publishedChecksum(const ToolReleaseHosts &hosts, ReleaseSpec spec,
     co_return QString();
 }
 
-Task<QString> install(const ToolInstaller &installer, ReleaseSpec spec, ToolProgress progress, CancelToken token)
-{
-    const ToolReleaseHosts &hosts = installer.hosts();
-    const QString bin = AppDirectories::createDirectory(installer.toolsFolder());
-    const auto report = [&progress](std::optional<double> fraction, const QString &message) {
-        if (progress)
-            progress(fraction, message);
-    };
-    const TemporaryWorkFolder work; // removed when the install ends, however it ends
-    QString tag = spec.tag;
-    if (tag.isEmpty())
-        tag = co_await installer.latestReleaseVersion(spec.repository, spec.label, token);
+using Report = std::function<void(std::optional<double>, const QString &)>;
 
-    // Download the first candidate the server has.
+struct DownloadedAsset {
+    QString name;
+    QString path;
+};
+
+// Phase 1: the first candidate asset the server has, into the work folder.
+Task<DownloadedAsset> downloadAsset(ToolReleaseHosts hosts, ReleaseSpec spec, QString tag, QString folder, Report report,
+                                    CancelToken token)
+{
     report(0.0, QStringLiteral("正在下载 %1…").arg(spec.label));
-    QString asset;
-    QString downloaded;
     for (qsizetype i = 0; i < spec.assets.size(); ++i) {
         const QUrl url = hosts.siteUrl(QStringLiteral("/%1/releases/download/%2/%3").arg(spec.repository, tag, spec.assets.at(i)));
         if (!hosts.isAllowedDownload(url))
             throw ToolInstallError(QStringLiteral("%1 的下载地址不安全（%2），已停止安装").arg(spec.label, url.toString()));
-        const QString target = work.file(spec.assets.at(i));
-        std::exception_ptr statusError;
+        const QString target = folder + QLatin1Char('/') + spec.assets.at(i);
         try {
-            co_await FileDownloader::download(url, target, [&report, label = spec.label](std::int64_t received, std::int64_t total) {
+            co_await FileDownloader::download(url, target, [report, label = spec.label](std::int64_t received, std::int64_t total) {
                 const auto [fraction, message] = ToolInstaller::downloadProgressMessage(received, total, label);
                 report(fraction, message);
             }, token);
-            asset = spec.assets.at(i);
-            downloaded = target;
-            break;
+            co_return DownloadedAsset{spec.assets.at(i), target};
         } catch (const HttpStatusError &) {
             if (i + 1 == spec.assets.size())
                 throw;
         }
         report(0.0, QStringLiteral("正在下载 %1…").arg(spec.label));
     }
+    throw ToolInstallError(QStringLiteral("无法下载 %1").arg(spec.label));
+}
 
-    // Nothing downloaded runs before it matches what the release publishes.
+// Phase 2: nothing downloaded runs before it matches what the release publishes. The file is
+// hashed on a worker.
+Task<> verifyChecksum(ToolReleaseHosts hosts, ReleaseSpec spec, QString tag, DownloadedAsset asset, QString folder,
+                      Report report, CancelToken token)
+{
     report(std::nullopt, QStringLiteral("正在校验 %1…").arg(spec.label));
-    const QString expected = co_await publishedChecksum(hosts, spec, tag, asset, work.path(), token);
+    const QString expected = co_await publishedChecksum(hosts, spec, tag, asset.name, folder, token);
     if (expected.isEmpty())
         throw ToolInstallError(QStringLiteral("无法校验 %1：发布中没有它的 SHA-256 校验值，已停止安装").arg(spec.label));
-    if (ToolInstaller::sha256OfFile(downloaded) != expected)
+    const QString actual = co_await runOnWorker([path = asset.path] { return sha256HexOfFile(path); });
+    token.throwIfCancelled();
+    if (actual != expected)
         throw ToolInstallError(QStringLiteral("%1 校验失败：下载的文件与发布的 SHA-256 校验值不符，已停止安装").arg(spec.label));
+}
 
-    QStringList sources;
-    if (spec.isArchive) {
-        report(std::nullopt, QStringLiteral("正在解压 %1…").arg(spec.label));
-        const QString unpacked = work.file(QStringLiteral("extracted"));
-        ArchiveExtractor::extract(downloaded, unpacked);
+// Phase 3: the executables of the release, unpacked on a worker when it is an archive.
+Task<QStringList> unpackExecutables(ReleaseSpec spec, DownloadedAsset asset, QString folder, Report report,
+                                    CancelToken token)
+{
+    if (!spec.isArchive)
+        co_return QStringList{asset.path};
+    report(std::nullopt, QStringLiteral("正在解压 %1…").arg(spec.label));
+    co_return co_await runOnWorker([spec, archive = asset.path, unpacked = folder + QStringLiteral("/extracted"), token] {
+        ArchiveExtractor::extract(archive, unpacked, {}, token);
+        QStringList sources;
         for (const QString &name : spec.executables) {
             const QString found = findExecutable(unpacked, name);
             if (found.isEmpty())
                 throw ToolInstallError(QStringLiteral("压缩包中没有找到 %1").arg(name));
             sources.append(found);
         }
-    } else {
-        sources.append(downloaded);
-    }
+        return sources;
+    });
+}
 
-    // The new version gets a folder of its own; the current one is not touched until the swap.
-    const QString versionName = spec.distName.chopped(5) + QLatin1Char('-') + safeStamp(tag);
-    const QString versionFolder = bin + QLatin1Char('/') + versionName;
+// Phase 4, on a worker: the new version in a folder of its own; the current one is not touched
+// until the swap.
+void placeVersion(const ReleaseSpec &spec, const QStringList &sources, const QString &versionFolder,
+                  const CancelToken &token)
+{
     if (!QDir().mkpath(versionFolder))
         throw FileSystemError::cannotCreateFolder(versionFolder);
-    bool swapped = false;
-    struct Discard {
-        const QString &folder;
-        const bool &keep;
-        ~Discard()
-        {
-            if (!keep)
-                QDir(folder).removeRecursively();
-        }
-    } discard{versionFolder, swapped};
     for (qsizetype i = 0; i < sources.size(); ++i) {
+        token.throwIfCancelled();
         const QString placed = versionFolder + QLatin1Char('/') + spec.executables.at(i);
         if (!QFile::rename(sources.at(i), placed) && !(QFile::copy(sources.at(i), placed)))
             throw FileSystemError::cannotMove(sources.at(i), placed);
         makeExecutable(placed);
     }
+}
 
-    // A copy that cannot tell its version is no working install.
+// Phase 5: a copy that cannot tell its version is no working install.
+Task<> checkVersion(ReleaseSpec spec, QString versionFolder, Report report, CancelToken token)
+{
     report(std::nullopt, QStringLiteral("正在检查 %1…").arg(spec.label));
     for (const QString &name : spec.executables) {
         const QString placed = versionFolder + QLatin1Char('/') + name;
@@ -371,28 +363,66 @@ Task<QString> install(const ToolInstaller &installer, ReleaseSpec spec, ToolProg
             options.collectStandardOutput = true;
             const ProcessResult result = co_await ProcessRunner::run(placed, std::move(options), token);
             works = !result.standardOutput.trimmed().isEmpty();
-        } catch (const CancelledError &) {
-            throw;
         } catch (const AppError &error) {
             throw ToolInstallError(QStringLiteral("%1 安装失败：新版本无法运行（%2）").arg(spec.label, error.userMessage()));
         }
         if (!works)
             throw ToolInstallError(QStringLiteral("%1 安装失败：新版本没有报告版本号").arg(spec.label));
     }
+}
 
-    token.throwIfCancelled();
+// Phase 6, on a worker: the swap of the links, then older versions go; a running copy keeps
+// its open files.
+void makeCurrent(const ReleaseSpec &spec, const QString &bin, const QString &versionName)
+{
     replaceWithLink(bin + QLatin1Char('/') + spec.distName, versionName);
-    swapped = true;
     for (qsizetype i = 0; i < spec.linkNames.size(); ++i) {
         const QString link = bin + QLatin1Char('/') + spec.linkNames.at(i);
         const QString target = spec.distName + QLatin1Char('/') + spec.executables.at(i);
         replaceWithLink(link, target);
     }
-    // Older versions go; a running copy keeps its open files.
     const QString prefix = spec.distName.chopped(5) + QLatin1Char('-');
     for (const QString &entry : QDir(bin).entryList({prefix + QLatin1Char('*')}, QDir::Dirs | QDir::NoDotAndDotDot)) {
         if (entry != versionName && entry != spec.distName)
             QDir(bin + QLatin1Char('/') + entry).removeRecursively();
+    }
+}
+
+// Everything below holds values only: the installer may go while an install runs on.
+Task<QString> install(QString toolsFolder, ToolReleaseHosts hosts, ReleaseSpec spec, ToolProgress progress,
+                      CancelToken token)
+{
+    const QString bin = AppDirectories::createDirectory(toolsFolder);
+    const Report report = [progress](std::optional<double> fraction, const QString &message) {
+        if (progress)
+            progress(fraction, message);
+    };
+    const TemporaryWorkFolder work; // removed when the install ends, however it ends
+    QString tag = spec.tag;
+    if (tag.isEmpty())
+        tag = co_await ToolInstaller(toolsFolder, hosts).latestReleaseVersion(spec.repository, spec.label, token);
+
+    const DownloadedAsset asset = co_await downloadAsset(hosts, spec, tag, work.path(), report, token);
+    co_await verifyChecksum(hosts, spec, tag, asset, work.path(), report, token);
+    const QStringList sources = co_await unpackExecutables(spec, asset, work.path(), report, token);
+
+    const QString versionName = spec.distName.chopped(5) + QLatin1Char('-') + safeStamp(tag);
+    const QString versionFolder = bin + QLatin1Char('/') + versionName;
+    std::exception_ptr failure;
+    try {
+        co_await runOnWorker([spec, sources, versionFolder, token] { placeVersion(spec, sources, versionFolder, token); });
+        co_await checkVersion(spec, versionFolder, report, token);
+        token.throwIfCancelled();
+        co_await runOnWorker([spec, bin, versionName] { makeCurrent(spec, bin, versionName); });
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // A version that never became current goes; the old one stays as it was.
+        const QString current = QFileInfo(bin + QLatin1Char('/') + spec.distName).symLinkTarget();
+        if (!current.endsWith(QLatin1Char('/') + versionName))
+            co_await runOnWorker([versionFolder] { QDir(versionFolder).removeRecursively(); });
+        std::rethrow_exception(failure);
     }
     co_return bin + QLatin1Char('/') + spec.linkNames.first();
 }
@@ -414,14 +444,14 @@ Task<> updateTool(const ToolInstaller &installer, ReleaseSpec spec, InstalledToo
     if (current && ToolInstaller::compareVersions(*current, compared) >= 0)
         co_return;
     spec.tag = tag;
-    co_await install(installer, spec, std::move(progress), token);
+    co_await install(installer.toolsFolder(), installer.hosts(), spec, std::move(progress), token);
 }
 
 } // namespace
 
 Task<QString> ToolInstaller::installLatest(ExternalTool tool, ToolProgress progress, CancelToken token) const
 {
-    co_return co_await install(*this, specFor(tool), std::move(progress), std::move(token));
+    co_return co_await install(m_toolsFolder, m_hosts, specFor(tool), std::move(progress), std::move(token));
 }
 
 Task<> ToolInstaller::updateYtDlp(InstalledTool installed, ToolProgress progress, CancelToken token) const

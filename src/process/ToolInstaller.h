@@ -50,7 +50,6 @@ public:
     static int compareVersions(const QString &a, const QString &b);
     // SHA-256 (lower-case hex) of `assetName` in a "HASH  NAME" checksum list; empty if absent.
     static QString checksumFor(const QByteArray &checksumList, const QString &assetName);
-    static QString sha256OfFile(const QString &path);
 
 private:
     QString m_toolsFolder;

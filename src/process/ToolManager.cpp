@@ -20,6 +20,7 @@ QString describe(const std::exception_ptr &error)
     } catch (const std::exception &other) {
         return QString::fromUtf8(other.what());
     } catch (...) {
+        rethrowIfCancelled();
         return QStringLiteral("发生未知错误");
     }
 }
@@ -53,6 +54,8 @@ Task<> refreshDetached(QPointer<ToolManager> manager, ExternalTool tool)
     try {
         if (manager)
             co_await manager->refreshStatus(tool);
+    } catch (const CancelledError &) {
+        // A detached refresh has nobody to tell of its end.
     } catch (...) {
     }
 }
@@ -232,8 +235,10 @@ Task<> ToolManager::waitForOperation(ExternalTool tool)
         co_return;
     const TaskHandle<> handle = m_operations.value(tool).handle;
     QPointer<ToolManager> self(this);
+    // The operation's own end is awaited, whether it failed or was cancelled.
     try {
         co_await handle.join();
+    } catch (const CancelledError &) {
     } catch (...) {
     }
     // The body ends before its entry goes only by the final re-detection; wait for that too.
@@ -242,6 +247,7 @@ Task<> ToolManager::waitForOperation(ExternalTool tool)
         const TaskHandle<> next = m_operations.value(tool).handle;
         try {
             co_await next.join();
+        } catch (const CancelledError &) {
         } catch (...) {
         }
     }

@@ -2,7 +2,7 @@
 
 #include "platform/KeychainStore.h"
 #include "settings/MachineFacts.h"
-#include "settings/UsageEvents.h"
+#include "platform/UsageEvents.h"
 #include "settings/UserDefaults.h"
 
 #include <QJsonArray>

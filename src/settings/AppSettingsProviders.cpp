@@ -3,7 +3,7 @@
 #include "settings/AppSettings.h"
 
 #include "platform/KeychainStore.h"
-#include "settings/UsageEvents.h"
+#include "platform/UsageEvents.h"
 #include "settings/UserDefaults.h"
 #include "translation/LLMProviderPreset.h"
 

@@ -9,10 +9,11 @@
 #include "process/ToolInstaller.h"
 #include "process/ToolManager.h"
 #include "speech/SpeechModelStore.h"
+#include "translation/ProviderRequestLimiter.h"
 #include "shell/AppNavigation.h"
 #include "settings/AppSettings.h"
 #include "shell/AppUpdater.h"
-#include "settings/UsageEvents.h"
+#include "platform/UsageEvents.h"
 
 #include <QGuiApplication>
 #include <QVariantMap>
@@ -76,8 +77,11 @@ AppEnvironment::AppEnvironment(UserDefaults &defaults, KeychainStore &keychain, 
     step("pipeline", [this] {
         // The coordinator sets the library's will-close hook and follows the application's
         // quit itself, at construction.
+        m_requestLimiter = std::make_unique<ProviderRequestLimiter>();
         m_pipelineStack = std::make_unique<PipelineStack>(
-            PipelineStack::Parts{*m_library, *m_settings, *m_tools, *m_models, *m_usage, m_browserCookies}, this);
+            PipelineStack::Parts{*m_library, *m_settings, *m_tools, *m_models, *m_usage, m_browserCookies,
+                                 m_requestLimiter.get()},
+            this);
         m_pipeline = &m_pipelineStack->coordinator();
         return true;
     });

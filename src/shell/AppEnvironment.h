@@ -12,6 +12,7 @@ class AppNavigation;
 class BrowserCookies;
 class PipelineCoordinator;
 class PipelineStack;
+class ProviderRequestLimiter;
 class SpeechModelStore;
 class ToolManager;
 class WebProfile;
@@ -43,6 +44,8 @@ public:
     ToolManager &tools() const { return *m_tools; }
     SpeechModelStore &models() const { return *m_models; }
     PipelineCoordinator &pipeline() const { return *m_pipeline; }
+    // The one bound on LLM requests per provider, for every translation of the program.
+    ProviderRequestLimiter &requestLimiter() const { return *m_requestLimiter; }
     // Absent without a graphical application (the web engine needs one).
     BrowserCookies *browserCookies() const { return m_browserCookies; }
 
@@ -69,6 +72,7 @@ private:
     BrowserCookies *m_browserCookies = nullptr;
     ToolManager *m_tools = nullptr;
     SpeechModelStore *m_models = nullptr;
+    std::unique_ptr<ProviderRequestLimiter> m_requestLimiter;
     std::unique_ptr<PipelineStack> m_pipelineStack;
     PipelineCoordinator *m_pipeline = nullptr;
     QStringList m_startupOrder;

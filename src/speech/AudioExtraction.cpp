@@ -1,6 +1,6 @@
 #include "speech/AudioExtraction.h"
 
-#include "platform/FileSystemError.h"
+#include "common/FileSystemError.h"
 #include "process/ProcessError.h"
 #include "speech/WhisperError.h"
 

@@ -129,6 +129,7 @@ void SpeechModelStore::finishDownload(const SpeechModel &model, std::exception_p
         } catch (const std::exception &failure) {
             description = QString::fromUtf8(failure.what());
         } catch (...) {
+            rethrowIfCancelled();
             description = tr("未知错误");
         }
         setLastError(model.name + tr(" 下载失败：") + description);

@@ -34,6 +34,8 @@ Task<> runProgressEstimate(double soundSeconds, TranscriptionProgress progress, 
             Task<> pause = sleepFor(std::chrono::milliseconds(500), token);
             co_await std::move(pause);
         }
+    } catch (const CancelledError &) {
+        // The estimate ends with its token.
     } catch (...) {
     }
 }

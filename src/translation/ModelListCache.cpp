@@ -1,6 +1,6 @@
 #include "translation/ModelListCache.h"
 
-#include "translation/Sha256Hex.h"
+#include "common/Sha256Hex.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -162,15 +162,16 @@ Task<QList<SubtitleCue>> runTranslate(std::shared_ptr<Run> run, CancelToken toke
 Task<QMap<qint64, QString>> runRequestWithRetry(SubtitleTranslator translator, QList<SubtitleCue> batch,
                                                 QList<ChatMessage> messages, CancelToken token)
 {
-    ProviderRequestLimiter &limiter = translator.limiter ? *translator.limiter : ProviderRequestLimiter::shared();
     const LLMClient client{translator.configuration.endpoint, translator.session};
     std::exception_ptr lastError;
     for (int attempt = 0; attempt < translator.maxAttempts; ++attempt) {
         token.throwIfCancelled();
         const bool lastAttempt = attempt + 1 == translator.maxAttempts;
         try {
-            ProviderRequestLimiter::Slot slot = co_await limiter.acquire(client.endpoint.provider,
-                                                                        translator.configuration.concurrency, token);
+            ProviderRequestLimiter::Slot slot;
+            if (translator.limiter)
+                slot = co_await translator.limiter->acquire(client.endpoint.provider,
+                                                            translator.configuration.concurrency, token);
             QString reply;
             try {
                 reply = co_await client.complete(messages, 0.2, token);

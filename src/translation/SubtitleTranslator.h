@@ -34,7 +34,7 @@ struct SubtitleTranslator {
     bool reusesCachedLines = true;           // false still stores new translations
     QNetworkAccessManager *session = nullptr; // the uncached session when null
     int maxAttempts = 3;
-    ProviderRequestLimiter *limiter = nullptr; // the shared limiter when null
+    ProviderRequestLimiter *limiter = nullptr; // none: no bound shared with other translations
     // The pause after attempt n (not after the last one) is this times 2^n.
     std::chrono::milliseconds retryBaseDelay{1000};
 

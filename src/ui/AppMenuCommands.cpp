@@ -1,5 +1,6 @@
 #include "AppMenuCommands.h"
 
+#include "WindowRouter.h"
 #include "shell/AppNavigation.h"
 #include "shell/AppUpdater.h"
 
@@ -8,8 +9,9 @@
 
 namespace pelko {
 
-AppMenuCommands::AppMenuCommands(AppNavigation &navigation, AppUpdater &updater, QObject *parent)
-    : QObject(parent), m_navigation(navigation), m_updater(updater)
+AppMenuCommands::AppMenuCommands(AppNavigation &navigation, AppUpdater &updater, WindowRouter &router,
+                                 QObject *parent)
+    : QObject(parent), m_navigation(navigation), m_updater(updater), m_router(router)
 {
     connect(&m_updater, &AppUpdater::canCheckForUpdatesChanged, this, &AppMenuCommands::canCheckForUpdatesChanged);
 }
@@ -22,7 +24,7 @@ bool AppMenuCommands::canCheckForUpdates() const
 void AppMenuCommands::showSettings()
 {
     m_navigation.showSettings(SettingsPane::General);
-    emit mainWindowRequested();
+    m_router.openMain();
 }
 
 void AppMenuCommands::checkForUpdates()

@@ -8,6 +8,7 @@ namespace pelko {
 
 class AppNavigation;
 class AppUpdater;
+class WindowRouter;
 
 // The state and actions of the in-window menu bar: what is enabled and what each item does.
 // Actions that need a service not built yet stay disabled. Main thread only.
@@ -20,7 +21,7 @@ class AppMenuCommands : public QObject {
     Q_PROPERTY(bool canSwitchLibrary READ canSwitchLibrary CONSTANT)
 
 public:
-    AppMenuCommands(AppNavigation &navigation, AppUpdater &updater, QObject *parent = nullptr);
+    AppMenuCommands(AppNavigation &navigation, AppUpdater &updater, WindowRouter &router, QObject *parent = nullptr);
 
     static constexpr const char *communityLink = "https://discord.gg/pelko";
 
@@ -35,12 +36,11 @@ public:
 signals:
     void canCheckForUpdatesChanged();
     void libraryOpenChanged();
-    // The window "main" should come to the front.
-    void mainWindowRequested();
 
 private:
     AppNavigation &m_navigation;
     AppUpdater &m_updater;
+    WindowRouter &m_router;
 };
 
 } // namespace pelko

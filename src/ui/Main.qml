@@ -4,7 +4,7 @@ import Pelko.Core
 import Pelko.Ui
 
 // The library window, scene "main", with the in-window menu bar.
-ApplicationWindow {
+DarkroomWindow {
     id: window
     objectName: "main"
     title: "Pelko"
@@ -13,24 +13,6 @@ ApplicationWindow {
     minimumWidth: 960
     minimumHeight: 600
     visible: true
-    color: Darkroom.base
-    font.family: Darkroom.uiFontFamily
-    // The controls take the dark palette too (menu bar, menus, fields).
-    palette.window: Darkroom.panel
-    palette.windowText: Darkroom.text
-    palette.base: Darkroom.raised
-    palette.alternateBase: Darkroom.panel
-    palette.text: Darkroom.text
-    palette.button: Darkroom.panel
-    palette.buttonText: Darkroom.text
-    palette.mid: Darkroom.hairline
-    palette.midlight: Darkroom.hairline
-    palette.dark: Darkroom.hairline
-    palette.light: Darkroom.raised
-    palette.shadow: Darkroom.base
-    palette.highlight: Darkroom.amber
-    palette.highlightedText: Darkroom.onAmber
-    palette.placeholderText: Darkroom.textFaint
 
     required property AppSettings settings
     required property AppNavigation navigation
@@ -40,11 +22,7 @@ ApplicationWindow {
     required property SpeechModelStore models
     required property PipelineCoordinator pipeline
     required property AppMenuCommands commands
-
-    Connections {
-        target: window.commands
-        function onMainWindowRequested() { window.raise(); window.requestActivate() }
-    }
+    required property WindowRouter router
 
     menuBar: MenuBar {
         Menu {
@@ -91,6 +69,7 @@ ApplicationWindow {
         }
     }
 
+    // The window's content: the library window's root view takes this place.
     Label {
         anchors.centerIn: parent
         text: qsTr("资料库")

@@ -1,5 +1,5 @@
+#include "common/FileSystemError.h"
 #include "export/WatermarkLabel.h"
-#include "platform/FileSystemError.h"
 
 #include "support/TestEnvironment.h"
 

@@ -1,6 +1,6 @@
+#include "common/FileSystemError.h"
 #include "library/CoverImage.h"
 #include "library/MediaProbeTasks.h"
-#include "platform/FileSystemError.h"
 #include "support/MediaFixtures.h"
 #include "support/TestEnvironment.h"
 #include "support/TestTask.h"

@@ -6,10 +6,11 @@
 #include "pipeline/PipelineStack.h"
 #include "pipeline/PipelineSteps.h"
 #include "pipeline/PipelineCoordinator.h"
+#include "translation/ProviderRequestLimiter.h"
 #include "platform/AppDirectories.h"
 #include "process/ToolManager.h"
 #include "settings/AppSettings.h"
-#include "settings/UsageEvents.h"
+#include "platform/UsageEvents.h"
 #include "settings/UserDefaults.h"
 #include "speech/SpeechModelStore.h"
 #include "support/LoopbackServer.h"
@@ -54,7 +55,8 @@ struct RealPipeline {
                       std::make_shared<ToolInstaller>(AppDirectories::toolsFolder())};
     SpeechModelStore models{SpeechModelSettings{[] { return QString(); }, [] { return QString(); }, [](const QString &) {}},
                             AppDirectories::modelsFolder()};
-    PipelineStack stack{{library, settings, tools, models, usage}};
+    ProviderRequestLimiter requestLimiter;
+    PipelineStack stack{{library, settings, tools, models, usage, nullptr, &requestLimiter}};
     PipelineCoordinator &coordinator = stack.coordinator();
 
     RealPipeline()

@@ -1,6 +1,6 @@
 #include "process/FileDownloader.h"
 
-#include "platform/FileSystemError.h"
+#include "common/FileSystemError.h"
 #include "process/DownloadErrors.h"
 #include "support/LoopbackServer.h"
 #include "support/TestEnvironment.h"

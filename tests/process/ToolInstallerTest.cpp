@@ -156,6 +156,38 @@ TEST_F(ToolInstallerTest, InstallsFFmpegFromTheSnapshotArchiveWhenTheReleaseIsMi
     EXPECT_TRUE(messages.contains(QStringLiteral("正在解压 FFmpeg…")));
 }
 
+TEST_F(ToolInstallerTest, ACancellationInAnyPhaseLeavesTheOldVersion)
+{
+    const QString repository = QStringLiteral("BtbN/FFmpeg-Builds");
+    const QString name = QStringLiteral("ffmpeg-n7.1-latest-linux64-gpl-7.1.tar.xz");
+    const auto publish = [&](const QString &version) {
+        const QByteArray archive = test::makeArchive({
+            {QStringLiteral("bin/ffmpeg"), script(QStringLiteral("ffmpeg version ") + version)},
+            {QStringLiteral("bin/ffprobe"), script(QStringLiteral("ffprobe version ") + version)},
+        });
+        site.publishAsset(repository, QStringLiteral("latest"), name, archive);
+        site.publishAsset(repository, QStringLiteral("latest"), QStringLiteral("checksums.sha256"), sha256(archive) + "  " + name.toUtf8() + "\n");
+    };
+    publish(QStringLiteral("1"));
+    test::await(installer.installLatest(ExternalTool::FFmpeg, progress));
+    publish(QStringLiteral("2"));
+    // Hashing and unpacking run on workers; the token stops them there.
+    for (const char *phase : {"正在下载 FFmpeg…", "正在校验 FFmpeg…", "正在解压 FFmpeg…", "正在检查 FFmpeg…"}) {
+        CancelSource source;
+        bool reached = false;
+        ToolProgress cancelling = [&](std::optional<double>, const QString &message) {
+            if (message == QString::fromUtf8(phase)) {
+                reached = true;
+                source.cancel();
+            }
+        };
+        EXPECT_THROW(test::await(installer.installLatest(ExternalTool::FFmpeg, cancelling, source.token())), CancelledError) << phase;
+        EXPECT_TRUE(reached) << phase;
+        EXPECT_EQ(runVersion(bin + QStringLiteral("/ffmpeg")), QStringLiteral("ffmpeg version 1")) << phase;
+        EXPECT_EQ(QDir(bin).entryList({QStringLiteral("ffmpeg-*")}, QDir::Dirs).size(), 2) << phase; // the version and its link
+    }
+}
+
 TEST_F(ToolInstallerTest, RefusesAnArchiveThatClimbsOut)
 {
     const QString repository = QStringLiteral("BtbN/FFmpeg-Builds");

@@ -69,8 +69,6 @@ ScreenshotHarness::~ScreenshotHarness()
 {
     if (m_ownsWindow)
         delete m_window.data();
-    else if (m_window)
-        m_window->deleteLater();
     m_engine.reset();
     if (!m_ignoreWarnings && !m_warnings.isEmpty())
         ADD_FAILURE() << "QML warnings:\n" << m_warnings.join(QLatin1Char('\n')).toStdString();
@@ -138,6 +136,16 @@ QQuickWindow *ScreenshotHarness::showWindow(const QUrl &url, const QVariantMap &
     if (!expose())
         return nullptr;
     return window;
+}
+
+QQuickWindow *ScreenshotHarness::attach(QQuickWindow *window)
+{
+    if (m_ownsWindow)
+        delete m_window.data();
+    m_window = window;
+    m_ownsWindow = false;
+    m_root = window ? window->contentItem() : nullptr;
+    return window && expose() ? window : nullptr;
 }
 
 bool ScreenshotHarness::expose()

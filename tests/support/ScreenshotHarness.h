@@ -16,6 +16,7 @@
 //       EXPECT_GT(screen.countPixels(screen.sceneRect("title"), Darkroom::text(), 60), 20);
 //   }
 //
+// attach() takes a window that the WindowRouter (or anything else) made, to grab it.
 // showQml() takes inline QML (QtQuick, QtQuick.Controls and Pelko.Ui are imported for you) and
 // showWindow() a whole Window or ApplicationWindow by URL (e.g. "qrc:/Pelko/Ui/Main.qml"). Initial
 // properties fill `required` properties. Any QML warning fails the test unless ignoreWarnings()
@@ -53,6 +54,9 @@ public:
                         QSize size = QSize(480, 320));
     // A file whose root is a Window; shown at `size` when given, else at its own size.
     QQuickWindow *showWindow(const QUrl &url, const QVariantMap &properties = {}, QSize size = {});
+
+    // A window made elsewhere (e.g. by the WindowRouter); it stays its maker's.
+    QQuickWindow *attach(QQuickWindow *window);
 
     QQmlEngine &engine() { return *m_engine; }
     QQuickWindow *window() const { return m_window; }

@@ -28,7 +28,9 @@ int main(int argc, char **argv)
 #if defined(PELKO_TEST_APP_SCREEN)
     // Screenshots are taken of real windows on the X display (Xvfb) drawn with OpenGL (Mesa),
     // with animations off so that one frame shows the settled state.
-    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    // Without a display the tests still list (CTest's discovery) and then fail with a clear message.
+    if (const char *display = std::getenv("DISPLAY"); display && *display)
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     ::setenv("PELKO_REDUCE_MOTION", "1", 1);
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     auto app = std::make_unique<QGuiApplication>(argc, argv);

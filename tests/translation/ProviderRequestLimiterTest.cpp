@@ -92,20 +92,30 @@ TEST(ProviderRequestLimiter, LimitBelowOneActsAsOneAndProvidersAreIndependent)
     EXPECT_EQ(holding(negative), 1);
 }
 
-TEST(ProviderRequestLimiter, RaisedLimitAdmitsTheNewCallerFirst)
+TEST(ProviderRequestLimiter, RaisedLimitGoesToTheOldestWaitersFirstAndALoweredOneHoldsWaitersBack)
 {
     ProviderRequestLimiter limiter;
     auto early = start(limiter, LLMProviderID::Qwen, 3, 5);
     auto raiser = start(limiter, LLMProviderID::Qwen, 5, 1);
-    EXPECT_EQ(holding(raiser), 1);
-    EXPECT_FALSE(early[3]->slot.has_value());
-
-    early[0]->slot->release();
-    settle();
-    // Four in flight under a limit of 5: both waiters may go.
     EXPECT_TRUE(early[3]->slot.has_value());
     EXPECT_TRUE(early[4]->slot.has_value());
+    EXPECT_FALSE(raiser[0]->slot.has_value());
     EXPECT_EQ(limiter.inFlight(LLMProviderID::Qwen), 5);
+    early[0]->slot->release();
+    settle();
+    EXPECT_TRUE(raiser[0]->slot.has_value());
+
+    // Five in flight under a new limit of 2: the waiter goes once only one is left.
+    auto lowerer = start(limiter, LLMProviderID::Qwen, 2, 1);
+    for (int i : {1, 2, 3}) {
+        early[i]->slot->release();
+        settle();
+        EXPECT_FALSE(lowerer[0]->slot.has_value()) << i;
+    }
+    early[4]->slot->release();
+    settle();
+    EXPECT_TRUE(lowerer[0]->slot.has_value());
+    EXPECT_EQ(limiter.inFlight(LLMProviderID::Qwen), 2);
 }
 
 TEST(ProviderRequestLimiter, CancelledWaiterLeavesTheQueue)
@@ -130,24 +140,15 @@ TEST(ProviderRequestLimiter, CancelledWaiterLeavesTheQueue)
     EXPECT_EQ(limiter.inFlight(LLMProviderID::Mistral), 1);
 }
 
-TEST(ProviderRequestLimiter, UnmatchedReleaseNeverGoesBelowZero)
+TEST(ProviderRequestLimiter, ASlotReleasedTwiceGivesBackOnce)
 {
     ProviderRequestLimiter limiter;
-    limiter.release(LLMProviderID::Groq);
+    auto first = start(limiter, LLMProviderID::Groq, 1, 1);
+    first[0]->slot->release();
+    first[0]->slot->release();
     EXPECT_EQ(limiter.inFlight(LLMProviderID::Groq), 0);
     auto callers = start(limiter, LLMProviderID::Groq, 1, 2);
     EXPECT_EQ(holding(callers), 1);
-}
-
-TEST(ProviderRequestLimiter, SlotOutlivingTheLimiterIsHarmless)
-{
-    std::optional<Slot> slot;
-    {
-        ProviderRequestLimiter limiter;
-        slot.emplace(test::await(limiter.acquire(LLMProviderID::Custom, 1)));
-    }
-    slot->release();
-    EXPECT_FALSE(slot->isHeld());
 }
 
 } // namespace

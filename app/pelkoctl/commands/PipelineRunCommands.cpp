@@ -8,10 +8,11 @@
 #include "platform/KeychainStore.h"
 #include "pipeline/PipelineStack.h"
 #include "pipeline/PipelineCoordinator.h"
+#include "translation/ProviderRequestLimiter.h"
 #include "platform/AppDirectories.h"
 #include "process/ToolManager.h"
 #include "settings/AppSettings.h"
-#include "settings/UsageEvents.h"
+#include "platform/UsageEvents.h"
 #include "settings/UserDefaults.h"
 #include "speech/SpeechModelStore.h"
 #include "translation/LLMProviderPreset.h"
@@ -56,7 +57,8 @@ struct PipelineRig {
                       std::make_shared<ToolInstaller>(AppDirectories::toolsFolder())};
     SpeechModelStore models{SpeechModelSettings{[] { return QString(); }, [] { return QString(); }, [](const QString &) {}},
                             AppDirectories::modelsFolder()};
-    PipelineStack stack{{library, settings, tools, models, usage}};
+    ProviderRequestLimiter requestLimiter;
+    PipelineStack stack{{library, settings, tools, models, usage, nullptr, &requestLimiter}};
     PipelineCoordinator &coordinator = stack.coordinator();
 
     explicit PipelineRig(const QString &libraryFolder)
@@ -138,6 +140,8 @@ int runJob(CommandContext &context, PipelineRig &rig, const std::shared_ptr<Pipe
     rig.coordinator.add(job);
     try {
         blockingWait(job->task.join());
+    } catch (const CancelledError &) {
+        // The job's end is printed below, cancelled or not.
     } catch (...) {
     }
     // A cancelled download's staging folder goes once the job's task has ended.

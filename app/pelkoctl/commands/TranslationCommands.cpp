@@ -102,7 +102,8 @@ const RegisterCommand translate({{"translate"},
         if (!context.takeFlag(QStringLiteral("no-cache")))
             translator.cache = pelko::StoredTranslationCache::shared();
         translator.maxAttempts = 3;
-        translator.limiter = &pelko::ProviderRequestLimiter::shared();
+        pelko::ProviderRequestLimiter limiter;
+        translator.limiter = &limiter;
 
         QList<pelko::SubtitleCue> cues;
         QSet<qint64> ids;

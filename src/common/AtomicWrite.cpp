@@ -1,6 +1,6 @@
-#include "export/AtomicWrite.h"
+#include "common/AtomicWrite.h"
 
-#include "platform/FileSystemError.h"
+#include "common/FileSystemError.h"
 
 #include <QSaveFile>
 

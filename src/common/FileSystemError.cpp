@@ -1,4 +1,4 @@
-#include "platform/FileSystemError.h"
+#include "common/FileSystemError.h"
 
 namespace pelko {
 namespace {

@@ -1,4 +1,4 @@
-#include "settings/UsageEvents.h"
+#include "platform/UsageEvents.h"
 
 namespace pelko {
 

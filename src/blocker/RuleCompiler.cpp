@@ -1,0 +1,129 @@
+#include "blocker/RuleCompiler.h"
+
+#include "async/MainThread.h"
+#include "blocker/FilterConditions.h"
+#include "blocker/RuleJson.h"
+#include "common/AtomicWrite.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QSet>
+#include <QStringDecoder>
+
+namespace pelko::RuleCompiler {
+namespace {
+
+Q_LOGGING_CATEGORY(lcCompile, "pelko.blocker.compile")
+
+bool isLineBreak(QChar c)
+{
+    switch (c.unicode()) {
+    case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x85: case 0x2028: case 0x2029: return true;
+    default: return false;
+    }
+}
+
+std::optional<QString> readUtf8(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCInfo(lcCompile) << "list file not readable, passed over:" << path;
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.readAll();
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError()) {
+        qCInfo(lcCompile) << "list file is not UTF-8, passed over:" << path;
+        return std::nullopt;
+    }
+    return text;
+}
+
+} // namespace
+
+QList<QStringView> splitLines(QStringView text)
+{
+    QList<QStringView> lines;
+    lines.reserve(text.size() / 40);
+    qsizetype start = 0;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i <= size; ++i) {
+        if (i == size || isLineBreak(text[i])) {
+            if (i > start)
+                lines << text.sliced(start, i - start);
+            start = i + 1;
+        }
+    }
+    return lines;
+}
+
+QList<QStringView> preparedLines(const QStringList &texts)
+{
+    QSet<QStringView> taken;
+    QList<QStringView> lines;
+    for (const QString &text : texts) {
+        for (const QStringView line : splitLines(text)) {
+            if (line.size() > maximumLineLength || taken.contains(line))
+                continue;
+            taken.insert(line);
+            lines << line;
+        }
+    }
+    return FilterListConverter::resolveConditionalBlocks(lines);
+}
+
+FilterListConverter::Converted convertTexts(const QStringList &texts)
+{
+    return FilterListConverter::convert(preparedLines(texts));
+}
+
+CompiledRules compileTexts(const QStringList &texts)
+{
+    const FilterListConverter::Converted converted = convertTexts(texts);
+    CompiledRules compiled;
+    for (const QList<FilterListConverter::Rule> &list : FilterListConverter::cutIntoLists(converted, maximumRulesPerList)) {
+        compiled.lists << RuleJson::encodeRules(list);
+        compiled.ruleCounts << list.size();
+    }
+    compiled.popupRules = RuleJson::encodePopupRules(converted.popupBlocks, converted.popupAllows);
+    compiled.popupBlockCount = converted.popupBlocks.size();
+    compiled.popupAllowCount = converted.popupAllows.size();
+    return compiled;
+}
+
+CompiledRules compileFilterFiles(const QStringList &files)
+{
+    QStringList texts;
+    for (const QString &file : files) {
+        if (std::optional<QString> text = readUtf8(file))
+            texts << std::move(*text);
+    }
+    return compileTexts(texts);
+}
+
+Task<CompiledRules> compileInBackground(QStringList files, QString popupFile)
+{
+    co_return co_await runOnWorker([files = std::move(files), popupFile = std::move(popupFile)] {
+        CompiledRules compiled = compileFilterFiles(files);
+        try {
+            writeFileAtomically(popupFile, compiled.popupRules);
+        } catch (const std::exception &error) {
+            qCWarning(lcCompile) << "pop-up rules not written:" << error.what();
+        }
+        return compiled;
+    });
+}
+
+QString popupFilePath(const QString &folder, const QStringList &identifiers)
+{
+    QString base;
+    if (!identifiers.isEmpty())
+        base = identifiers.first().split(QLatin1Char('#'), Qt::SkipEmptyParts).value(0);
+    if (base.isEmpty())
+        base = QStringLiteral("none");
+    return QDir(folder).filePath(base + QStringLiteral(".popups.json"));
+}
+
+} // namespace pelko::RuleCompiler

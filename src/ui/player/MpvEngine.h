@@ -1,0 +1,82 @@
+#pragma once
+
+#include "PlaybackEngine.h"
+
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+struct mpv_handle;
+struct mpv_event;
+
+namespace pelko {
+
+// The player engine over libmpv. Property changes arrive through mpv's wakeup callback and
+// are handled on the main thread. With video, mpv draws through its render API into an
+// MpvVideoItem, and sources are held back until that item's render context exists (mpv
+// plays without a picture otherwise).
+class MpvEngine : public PlaybackEngine {
+    Q_OBJECT
+public:
+    struct Options {
+        bool video = true;      // false: vo=null, for probes and tests
+        QString audioOutput;    // empty: mpv's choice; "null" plays silently
+    };
+
+    explicit MpvEngine(Options options, QObject *parent = nullptr);
+    ~MpvEngine() override;
+
+    // Shared with the render context, which must go before the core.
+    std::shared_ptr<mpv_handle> handle() const { return m_mpv; }
+    bool rendersVideo() const { return m_options.video; }
+    // Called once the render context exists: held-back sources load now.
+    void setRenderReady();
+
+    void load(const PlaybackSource &source) override;
+    bool hasItem() const override { return m_hasItem; }
+    bool isLoading() const override { return m_loading; }
+    double rate() const override { return m_paused ? 0 : m_speed; }
+    void setRate(double rate) override;
+    void setDefaultRate(double rate) override { m_defaultRate = rate; }
+    void play() override { setRate(m_defaultRate); }
+    void pause() override { setRate(0); }
+    void seekExact(double seconds) override;
+    void stepFrames(int frames) override;
+    double itemDuration() const override { return m_duration; }
+    double itemTime() const override { return m_time; }
+    bool isBuffering() const override { return m_pausedForCache && !m_paused; }
+    bool endReached() const { return m_eof; }
+
+private:
+    void drainEvents();
+    void handleEvent(const mpv_event &event);
+    void issueLoad(const PlaybackSource &source);
+    void command(const QStringList &arguments);
+    void setFlag(const char *name, bool value);
+    void setDouble(const char *name, double value);
+    void report();
+    void issueSteps();
+
+    Options m_options;
+    std::shared_ptr<mpv_handle> m_mpv;
+    QTimer m_ticker;
+    bool m_renderReady = false;
+    std::optional<PlaybackSource> m_heldSource;
+    std::optional<double> m_pendingSeek;
+    bool m_hasItem = false;
+    bool m_loading = false;
+    bool m_fileLoaded = false;
+    bool m_seeking = false;
+    int m_queuedSteps = 0;
+    bool m_paused = true;
+    bool m_pausedForCache = false;
+    bool m_eof = false;
+    double m_speed = 1;
+    double m_defaultRate = 1;
+    double m_time = 0;
+    double m_duration = qQNaN();
+};
+
+} // namespace pelko

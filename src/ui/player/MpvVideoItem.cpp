@@ -1,0 +1,117 @@
+#include "MpvVideoItem.h"
+
+#include "MpvEngine.h"
+#include "PlaybackEngine.h"
+
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QQuickOpenGLUtils>
+#include <QQuickWindow>
+
+#include <mpv/client.h>
+#include <mpv/render_gl.h>
+
+namespace pelko {
+namespace {
+
+void *procAddress(void *, const char *name)
+{
+    QOpenGLContext *context = QOpenGLContext::currentContext();
+    return context ? reinterpret_cast<void *>(context->getProcAddress(name)) : nullptr;
+}
+
+// Lives on the render thread.
+class MpvRenderer : public QQuickFramebufferObject::Renderer {
+public:
+    MpvRenderer(std::shared_ptr<mpv_handle> mpv, QPointer<MpvEngine> engine, const MpvVideoItem *item)
+        : m_mpv(std::move(mpv)), m_engine(std::move(engine)), m_item(const_cast<MpvVideoItem *>(item))
+    {
+    }
+
+    ~MpvRenderer() override
+    {
+        // Before the core: the shared handle keeps the core alive until here.
+        if (m_context)
+            mpv_render_context_free(m_context);
+    }
+
+    QOpenGLFramebufferObject *createFramebufferObject(const QSize &size) override
+    {
+        if (!m_context)
+            createContext();
+        return new QOpenGLFramebufferObject(size);
+    }
+
+    void render() override
+    {
+        if (!m_context)
+            return;
+        QOpenGLFramebufferObject *target = framebufferObject();
+        mpv_opengl_fbo fbo{int(target->handle()), target->width(), target->height(), 0};
+        int flipY = 0;
+        mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
+                                     {MPV_RENDER_PARAM_FLIP_Y, &flipY},
+                                     {MPV_RENDER_PARAM_INVALID, nullptr}};
+        mpv_render_context_render(m_context, params);
+        QQuickOpenGLUtils::resetOpenGLState(); // mpv leaves its own GL state behind
+    }
+
+private:
+    void createContext()
+    {
+        mpv_opengl_init_params gl{procAddress, nullptr};
+        char api[] = MPV_RENDER_API_TYPE_OPENGL;
+        mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, api},
+                                     {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
+                                     {MPV_RENDER_PARAM_INVALID, nullptr}};
+        if (mpv_render_context_create(&m_context, m_mpv.get(), params) < 0) {
+            m_context = nullptr;
+            return;
+        }
+        // mpv's threads ask for a new frame; the item updates on the main thread.
+        mpv_render_context_set_update_callback(m_context, [](void *item) {
+            QMetaObject::invokeMethod(static_cast<MpvVideoItem *>(item), &QQuickItem::update, Qt::QueuedConnection);
+        }, m_item);
+        QPointer<MpvEngine> engine = m_engine;
+        QMetaObject::invokeMethod(engine.data(), [engine] {
+            if (engine)
+                engine->setRenderReady();
+        }, Qt::QueuedConnection);
+    }
+
+    std::shared_ptr<mpv_handle> m_mpv;
+    QPointer<MpvEngine> m_engine;
+    MpvVideoItem *m_item;
+    mpv_render_context *m_context = nullptr;
+};
+
+} // namespace
+
+MpvVideoItem::MpvVideoItem(QQuickItem *parent) : QQuickFramebufferObject(parent)
+{
+    setMirrorVertically(true);
+}
+
+PlaybackEngine *MpvVideoItem::engine() const
+{
+    return m_engine.data();
+}
+
+void MpvVideoItem::setEngine(PlaybackEngine *engine)
+{
+    auto *mpv = qobject_cast<MpvEngine *>(engine);
+    if (m_engine == mpv)
+        return;
+    m_engine = mpv;
+    emit engineChanged();
+    update();
+}
+
+QQuickFramebufferObject::Renderer *MpvVideoItem::createRenderer() const
+{
+    // Without an engine yet, a renderer that draws nothing; a later engine is not picked up
+    // by it, so the window sets the engine before the item is shown.
+    return new MpvRenderer(m_engine ? m_engine->handle() : nullptr, m_engine, this);
+}
+
+} // namespace pelko

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "MpvEngine.h"
+
+#include <QPointer>
+#include <QQuickFramebufferObject>
+#include <QtQml/qqmlregistration.h>
+
+namespace pelko {
+
+
+// Shows the picture of an MpvEngine through mpv's OpenGL render API. The render context is
+// made and freed on the scene graph's render thread; the engine loads its first source only
+// once the context exists.
+class MpvVideoItem : public QQuickFramebufferObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(pelko::PlaybackEngine *engine READ engine WRITE setEngine NOTIFY engineChanged)
+public:
+    explicit MpvVideoItem(QQuickItem *parent = nullptr);
+
+    PlaybackEngine *engine() const;
+    void setEngine(PlaybackEngine *engine);
+    MpvEngine *mpvEngine() const { return m_engine; }
+
+    Renderer *createRenderer() const override;
+
+signals:
+    void engineChanged();
+
+private:
+    QPointer<MpvEngine> m_engine;
+};
+
+} // namespace pelko

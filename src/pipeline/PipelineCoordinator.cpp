@@ -1,6 +1,7 @@
 #include "pipeline/PipelineCoordinator.h"
 
 #include "common/AppError.h"
+#include "common/Overloaded.h"
 #include "async/Sleep.h"
 #include "model/MediaItem.h"
 #include "model/SubtitleTrack.h"
@@ -144,6 +145,8 @@ Task<> PipelineCoordinator::run(JobPointer job, CancelToken token)
             co_await perform(step, job, token);
             if (!self)
                 co_return;
+            // A body that returns after its job was cancelled has not done the step.
+            token.throwIfCancelled();
             job->completeStages(index);
             QVariantMap properties = stepAnalyticsProperties(step, *job);
             properties.insert(QStringLiteral("seconds"), qint64(started.msecsTo(QDateTime::currentDateTimeUtc()) / 1000));
@@ -234,26 +237,24 @@ Task<> PipelineCoordinator::perform(const PipelineStep &step, JobPointer job, Ca
 {
     if (!m_bodies)
         throw PipelineError(tr("处理步骤不可用"));
-    // Each body's task is made in a statement of its own before it is awaited.
-    if (const auto *download = stepAs<steps::Download>(step)) {
-        Task<> body = m_bodies->download(download->request, job, token);
-        co_await std::move(body);
-        co_return;
-    }
-    const PipelineStepBodies::Item item = job->mediaID() ? m_services.item(*job->mediaID()) : nullptr;
-    if (!item)
-        throw PipelineError(tr("影片已被删除"));
-    Task<> body;
-    if (const auto *transcribe = stepAs<steps::Transcribe>(step))
-        body = m_bodies->transcribe(item, *transcribe, job, token);
-    else if (const auto *translate = stepAs<steps::Translate>(step))
-        body = m_bodies->translate(item, *translate, job, token);
-    else if (const auto *render = stepAs<steps::Render>(step))
-        body = m_bodies->render(item, render->request, job, token);
-    else if (const auto *video = stepAs<steps::DownloadVideo>(step))
-        body = m_bodies->downloadVideo(video->request, item, job, token);
-    else
-        co_return;
+    PipelineStepBodies &bodies = *m_bodies;
+    // Every step but the download works on the job's film, which may be gone by now.
+    const auto item = [&] {
+        PipelineStepBodies::Item found = job->mediaID() ? m_services.item(*job->mediaID()) : nullptr;
+        if (!found)
+            throw PipelineError(tr("影片已被删除"));
+        return found;
+    };
+    // The body's task is made in a statement of its own before it is awaited.
+    Task<> body = std::visit(
+        Overloaded{
+            [&](const steps::Download &s) { return bodies.download(s.request, job, token); },
+            [&](const steps::Transcribe &s) { return bodies.transcribe(item(), s, job, token); },
+            [&](const steps::Translate &s) { return bodies.translate(item(), s, job, token); },
+            [&](const steps::Render &s) { return bodies.render(item(), s.request, job, token); },
+            [&](const steps::DownloadVideo &s) { return bodies.downloadVideo(s.request, item(), job, token); },
+        },
+        step);
     co_await std::move(body);
 }
 

@@ -2,6 +2,7 @@
 // when asked, the site's own subtitles. On failure no film is left behind.
 #include "pipeline/PipelineSteps.h"
 
+#include "common/Logging.h"
 #include "platform/TemporaryWorkFolder.h"
 #include "async/MainThread.h"
 #include "library/LibraryFiles.h"
@@ -53,7 +54,8 @@ bool placeDownloadedFile(const QString &downloaded, const QString &destination, 
     if (LibraryFiles::exists(stagedCover)) {
         try {
             LibraryFiles::moveFile(stagedCover, cover);
-        } catch (const std::exception &) {
+        } catch (const std::exception &error) {
+            qCWarning(lcPipeline).noquote() << "the staged cover could not be moved:" << errorDetail(error);
         }
     }
     removeItemIgnoringErrors(staging);
@@ -194,7 +196,8 @@ Task<> PipelineSteps::download(DownloadRequest request, Job job, CancelToken tok
             auto posterFrame = MediaProbe::writePosterFrame(destination, cover, 0);
             co_await std::move(posterFrame);
             hasCover = true;
-        } catch (const std::exception &) {
+        } catch (const std::exception &error) {
+            qCWarning(lcPipeline).noquote() << "the cover could not be saved:" << errorDetail(error);
         }
     }
     if (hasCover) {
@@ -248,7 +251,8 @@ Task<> PipelineSteps::downloadPlatformSubtitles(VideoMetadata metadata, Download
         QList<SubtitleCue> cues;
         try {
             cues = SRTCodec::clean(SRTCodec::parseFile(*file));
-        } catch (const std::exception &) {
+        } catch (const std::exception &error) {
+            qCWarning(lcPipeline).noquote() << "a platform subtitle file is unreadable, skipped:" << errorDetail(error);
             continue;
         }
         if (cues.isEmpty())
@@ -261,7 +265,8 @@ Task<> PipelineSteps::downloadPlatformSubtitles(VideoMetadata metadata, Download
         try {
             auto savingTrack = m_library.saveSubtitleTrack(content, item);
             co_await std::move(savingTrack);
-        } catch (const std::exception &) {
+        } catch (const std::exception &error) {
+            qCWarning(lcPipeline).noquote() << "a platform subtitle track could not be saved:" << errorDetail(error);
         }
     }
     for (const QString &path : std::as_const(files))

@@ -1,6 +1,7 @@
 // The setup gate: what a step needs, holding a job while it is missing, and the install run.
 #include "pipeline/PipelineCoordinator.h"
 
+#include "common/Logging.h"
 #include "async/Latch.h"
 #include "pipeline/PipelineError.h"
 
@@ -212,7 +213,8 @@ Task<bool> PipelineCoordinator::installRequirement(const SetupRequirement &requi
 {
     try {
         co_return co_await installRequirementOnce(requirement);
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        qCWarning(lcPipeline).noquote() << "a setup install threw:" << errorDetail(error);
         co_return false; // an install that throws is an install that failed
     }
 }

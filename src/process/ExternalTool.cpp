@@ -1,5 +1,6 @@
 #include "process/ExternalTool.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 namespace pelko {
@@ -17,9 +18,9 @@ QString toolDisplayName(ExternalTool tool)
 QString toolPurpose(ExternalTool tool)
 {
     switch (tool) {
-    case ExternalTool::YtDlp: return QStringLiteral("解析与下载视频");
-    case ExternalTool::FFmpeg: return QStringLiteral("合并音视频、提取音轨、烧录字幕");
-    case ExternalTool::QuickJS: return QStringLiteral("读取 YouTube 视频格式");
+    case ExternalTool::YtDlp: return QCoreApplication::translate("Settings", "解析与下载视频");
+    case ExternalTool::FFmpeg: return QCoreApplication::translate("Settings", "合并音视频、提取音轨、烧录字幕");
+    case ExternalTool::QuickJS: return QCoreApplication::translate("Settings", "读取 YouTube 视频格式");
     }
     return {};
 }

@@ -5,6 +5,7 @@
 #include "common/AppError.h"
 #include "settings/UserDefaults.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -16,7 +17,7 @@ namespace {
 
 [[noreturn]] void wrongKind(const QString &key, const char *kind)
 {
-    throw AppError(QStringLiteral("设置“%1”需要%2。").arg(key, QString::fromUtf8(kind)), "invalid_setting");
+    throw AppError(QCoreApplication::translate("Settings", "设置“%1”需要%2。").arg(key, QString::fromUtf8(kind)), "invalid_setting");
 }
 
 QString text(const QString &key, const QJsonValue &value)
@@ -53,7 +54,7 @@ E choice(const QString &key, const QJsonValue &value, std::optional<E> (*parse)(
 {
     const std::optional<E> parsed = parse(text(key, value));
     if (!parsed)
-        throw AppError(QStringLiteral("“%1”不是设置“%2”可用的值。").arg(value.toString(), key), "invalid_setting");
+        throw AppError(QCoreApplication::translate("Settings", "“%1”不是设置“%2”可用的值。").arg(value.toString(), key), "invalid_setting");
     return *parsed;
 }
 
@@ -214,7 +215,7 @@ void AppSettings::assignPersistedValue(const QString &key, const QJsonValue &v)
     };
     const auto it = setters.find(key);
     if (it == setters.end())
-        throw AppError(QStringLiteral("没有名为“%1”的设置。").arg(key), "invalid_setting");
+        throw AppError(QCoreApplication::translate("Settings", "没有名为“%1”的设置。").arg(key), "invalid_setting");
     it->second(v);
 }
 

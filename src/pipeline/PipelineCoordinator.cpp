@@ -1,6 +1,7 @@
 #include "pipeline/PipelineCoordinator.h"
 
 #include "common/AppError.h"
+#include "common/Logging.h"
 #include "common/Overloaded.h"
 #include "async/Sleep.h"
 #include "model/MediaItem.h"
@@ -44,15 +45,6 @@ PipelineCoordinator::~PipelineCoordinator()
         job->task.cancel();
 }
 
-PipelineCoordinator::JobPointer PipelineCoordinator::job(const QUuid &id) const
-{
-    for (const JobPointer &job : m_jobs) {
-        if (job->id() == id)
-            return job;
-    }
-    return nullptr;
-}
-
 void PipelineCoordinator::postExportNotice(std::optional<ExportNotice> notice)
 {
     if (m_exportNotice == notice)
@@ -89,13 +81,6 @@ void PipelineCoordinator::setSetupRequest(std::optional<SetupRequest> request)
 {
     m_setupRequest = std::move(request);
     Q_EMIT setupRequestChanged();
-}
-
-bool PipelineCoordinator::jobOrder(const PipelineJob &a, const PipelineJob &b)
-{
-    const QDateTime keyA = a.finishedAt().value_or(a.createdAt());
-    const QDateTime keyB = b.finishedAt().value_or(b.createdAt());
-    return keyA > keyB;
 }
 
 void PipelineCoordinator::removeJobs(const std::function<bool(const PipelineJob &)> &predicate)
@@ -202,6 +187,10 @@ void PipelineCoordinator::cancelJobRun(const JobPointer &job)
 void PipelineCoordinator::failJob(const JobPointer &job, const std::exception &error)
 {
     const QString code = FailureReasons::errorCode(error);
+    const PipelineStep *failedStep = job->currentStep();
+    qCWarning(lcPipeline).noquote() << "job" << job->id().toString(QUuid::WithoutBraces) << "failed in step"
+                                    << (failedStep ? stepName(*failedStep) : QStringLiteral("(none)")) << "reason"
+                                    << code << "-" << errorDetail(error);
     if (const auto link = linkToOpenInBrowser(*job, error)) {
         if (const PipelineStep *step = job->currentStep()) {
             QVariantMap properties = stepAnalyticsProperties(*step, *job);

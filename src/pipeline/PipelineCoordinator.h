@@ -2,6 +2,7 @@
 
 #include "async/AsyncSemaphore.h"
 #include "pipeline/FailureReasons.h"
+#include "pipeline/JobQueries.h"
 #include "pipeline/PipelineJob.h"
 #include "pipeline/PipelineServices.h"
 #include "pipeline/SetupRequirement.h"
@@ -54,7 +55,6 @@ public:
     AsyncSemaphore &renderGate() { return m_renderGate; }
 
     const QList<JobPointer> &jobs() const { return m_jobs; }
-    JobPointer job(const QUuid &id) const;
     std::optional<ExportNotice> exportNotice() const { return m_exportNotice; }
     std::optional<QUrl> linkToBrowse() const { return m_linkToBrowse; }
     std::optional<SetupRequest> setupRequest() const { return m_setupRequest; }
@@ -66,19 +66,8 @@ public:
     void setIsSetupPresented(bool presented);
     void setIsInstallingSetup(bool installing);
 
-    static bool jobOrder(const PipelineJob &a, const PipelineJob &b);
-
     // Puts the job first and starts its run.
     void add(JobPointer job);
-
-    // Queries of the interface.
-    JobPointer activeJob(const QUuid &mediaID) const;
-    JobPointer videoDownloadJob(const QUuid &mediaID) const;
-    JobPointer unfinishedJob(const QUuid &mediaID) const;
-    QList<JobPointer> unattachedJobs() const;
-    QList<JobPointer> renderQueue() const;
-    std::optional<int> renderQueueProgress(const PipelineJob &job) const;
-    QList<SubtitleWork> subtitleWork(const QUuid &mediaID) const;
 
     // Commands of the interface; all return at once.
     void retry(const JobPointer &job);

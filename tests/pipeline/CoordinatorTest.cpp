@@ -303,7 +303,7 @@ TEST_F(CoordinatorTest, SubtitleWorkAndExportSummary)
     auto job = jobOf(item, {steps::Transcribe{"en", {}, {}}, steps::Translate{"zh-Hans", LLMProviderID::OpenAI, {}}});
     coordinator.add(job);
     test::await(sleepFor(10ms));
-    const auto work = coordinator.subtitleWork(item->id());
+    const auto work = subtitleWork(coordinator.jobs(), item->id());
     ASSERT_EQ(work.size(), 2);
     EXPECT_EQ(work[0].phase, SubtitleWork::Phase::Running);
     EXPECT_TRUE(work[0].id().endsWith("-original"));
@@ -311,7 +311,7 @@ TEST_F(CoordinatorTest, SubtitleWorkAndExportSummary)
     EXPECT_TRUE(work[1].id().endsWith("-zh-Hans"));
     job->task.cancel();
     finish(job);
-    EXPECT_EQ(coordinator.subtitleWork(item->id())[1].phase, SubtitleWork::Phase::Cancelled);
+    EXPECT_EQ(subtitleWork(coordinator.jobs(), item->id())[1].phase, SubtitleWork::Phase::Cancelled);
 
     ExportRequest request;
     request.quality = ExportQuality::P1080;

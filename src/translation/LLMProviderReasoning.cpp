@@ -47,15 +47,15 @@ QList<ReasoningLevel> ReasoningStyle::supportedLevels() const
         return QList<L>{L::Automatic} + levels;
     case Kind::ThinkingType:
         return QList<L>{L::Automatic, L::Off} + (levels.isEmpty() ? QList<L>{L::High} : levels);
-    case Kind::none:
+    case Kind::None:
         return {L::Automatic};
-    case Kind::openRouter:
+    case Kind::OpenRouter:
         return {L::Automatic, L::Off, L::Minimal, L::Low, L::Medium, L::High};
-    case Kind::enableThinking:
+    case Kind::EnableThinking:
         return {L::Automatic, L::Off, L::High};
-    case Kind::anthropicEffort:
+    case Kind::AnthropicEffort:
         return {L::Automatic, L::Low, L::Medium, L::High};
-    case Kind::geminiThinking:
+    case Kind::GeminiThinking:
         return {L::Automatic, L::Minimal, L::Low, L::Medium, L::High};
     }
     return {L::Automatic};

@@ -21,14 +21,14 @@ struct ReasoningStyle {
     enum class Kind {
         ReasoningEffort, // top-level "reasoning_effort"; `levels` are those accepted
         ThinkingType,    // "thinking" {"type": enabledType}, plus an effort from `levels`
-        none,
-        openRouter,
-        enableThinking,
-        anthropicEffort,
-        geminiThinking,
+        None,
+        OpenRouter,
+        EnableThinking,
+        AnthropicEffort,
+        GeminiThinking,
     };
 
-    Kind kind = Kind::none;
+    Kind kind = Kind::None;
     QList<ReasoningLevel> levels; // reasoningEffort: accepted levels; thinkingType: efforts
     QString enabledType;          // thinkingType only
 

@@ -1,4 +1,5 @@
 #include "translation/LLMClient.h"
+#include "translation/LLMWireFormat.h"
 #include "translation/LLMClientError.h"
 
 #include "support/LoopbackServer.h"
@@ -114,18 +115,8 @@ TEST_P(LLMClientBody, CarriesTemperatureAndReasoningByPreset)
     LLMEndpoint endpoint;
     endpoint.provider = c.provider;
     endpoint.reasoning = c.level;
-    QJsonObject body;
-    switch (LLMProviderPreset::byID(c.provider).format) {
-    case LLMAPIFormat::OpenAI:
-        body = LLMClient::openAIBody(QString::fromUtf8(c.model), {}, 0.2, endpoint);
-        break;
-    case LLMAPIFormat::Anthropic:
-        body = LLMClient::anthropicBody(QString::fromUtf8(c.model), {}, endpoint);
-        break;
-    case LLMAPIFormat::Gemini:
-        body = LLMClient::geminiBody(QString::fromUtf8(c.model), {}, 0.2, endpoint);
-        break;
-    }
+    QJsonObject body = LLMWireFormat::of(LLMProviderPreset::byID(c.provider).format)
+                           .body(QString::fromUtf8(c.model), {}, 0.2, endpoint);
     body.remove(QStringLiteral("messages"));
     body.remove(QStringLiteral("contents"));
     EXPECT_EQ(compact(body), QByteArray(c.expected)) << c.model;

@@ -31,11 +31,11 @@ QString reasoningKind(pelko::ReasoningStyle::Kind kind)
     switch (kind) {
     case K::ReasoningEffort: return "reasoningEffort";
     case K::ThinkingType: return "thinkingType";
-    case K::none: return "none";
-    case K::openRouter: return "openRouter";
-    case K::enableThinking: return "enableThinking";
-    case K::anthropicEffort: return "anthropicEffort";
-    case K::geminiThinking: return "geminiThinking";
+    case K::None: return "none";
+    case K::OpenRouter: return "openRouter";
+    case K::EnableThinking: return "enableThinking";
+    case K::AnthropicEffort: return "anthropicEffort";
+    case K::GeminiThinking: return "geminiThinking";
     }
     return {};
 }

@@ -4,17 +4,12 @@
 
 #include "async/BlockingWait.h"
 #include "async/Sleep.h"
-#include "library/LibraryService.h"
-#include "platform/KeychainStore.h"
-#include "pipeline/PipelineStack.h"
+#include "pipeline/HeadlessPipeline.h"
 #include "pipeline/PipelineCoordinator.h"
-#include "translation/ProviderRequestLimiter.h"
+#include "platform/TemporaryWorkFolder.h"
 #include "platform/AppDirectories.h"
-#include "process/ToolManager.h"
 #include "settings/AppSettings.h"
 #include "platform/UsageEvents.h"
-#include "settings/UserDefaults.h"
-#include "speech/SpeechModelStore.h"
 #include "translation/LLMProviderPreset.h"
 #include "common/RecordJson.h"
 
@@ -44,32 +39,19 @@ public:
     }
 };
 
-// The services one job needs, over the given library. Settings live in a private folder of
-// this run, so that the user's own settings are never changed.
-struct PipelineRig {
-    QString settingsFolder = AppDirectories::makeTemporaryWorkFolder();
-    UserDefaults defaults{settingsFolder + QStringLiteral("/settings.json")};
-    InMemoryKeychain keychain;
+struct PipelineRigParts {
+    TemporaryWorkFolder settingsFolder;
     ReasonRecorder usage;
-    AppSettings settings{defaults, keychain};
-    LibraryService library;
-    ToolManager tools{CustomToolPaths{[](ExternalTool) { return QString(); }, [](ExternalTool, const QString &) {}},
-                      std::make_shared<ToolInstaller>(AppDirectories::toolsFolder())};
-    SpeechModelStore models{SpeechModelSettings{[] { return QString(); }, [] { return QString(); }, [](const QString &) {}},
-                            AppDirectories::modelsFolder()};
-    ProviderRequestLimiter requestLimiter;
-    PipelineStack stack{{library, settings, tools, models, usage, nullptr, &requestLimiter}};
-    PipelineCoordinator &coordinator = stack.coordinator();
+};
 
+// The pipeline over the given library. Settings live in a private folder of this run, so that
+// the user's own settings are never changed; the folder goes after the pipeline.
+struct PipelineRig : PipelineRigParts, HeadlessPipeline {
     explicit PipelineRig(const QString &libraryFolder)
+        : HeadlessPipeline(settingsFolder.file(QStringLiteral("settings.json")), usage)
     {
-        library.open(LibraryService::create(libraryFolder));
-        blockingWait(library.waitForReload());
-        models.refresh();
-        for (ExternalTool tool : allCases<ExternalTool>())
-            blockingWait(tools.refreshStatus(tool));
+        openLibrary(libraryFolder);
     }
-    ~PipelineRig() { QDir(settingsFolder).removeRecursively(); }
 };
 
 QString stateName(PipelineJob::State state)

@@ -1,8 +1,11 @@
 #include "AppMenuCommands.h"
+#include "LibraryWindowModel.h"
+#include "platform/DesktopEntry.h"
 #include "SchemeRequestHandler.h"
 #include "WindowRouter.h"
 #include "platform/KeychainStore.h"
 #include "shell/AppEnvironment.h"
+#include "shell/AppLaunch.h"
 #include "shell/AppNavigation.h"
 #include "settings/AppSettings.h"
 #include "shell/AppUpdater.h"
@@ -11,6 +14,7 @@
 #include "shell/URLScheme.h"
 #include "settings/UserDefaults.h"
 
+#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -19,6 +23,16 @@
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <cstdio>
+
+namespace {
+
+QByteArray readResource(const char *path)
+{
+    QFile file(QString::fromLatin1(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -39,7 +53,13 @@ int main(int argc, char *argv[])
     if (!instance.listen())
         std::fprintf(stderr, "pelko: cannot claim the single-instance socket\n");
 
+    // A build started where it was built names itself to the desktop, so that pelko: links reach it.
+    if (!pelko::DesktopEntry::isInstalled())
+        pelko::DesktopEntry::registerBuild(QCoreApplication::applicationFilePath(), readResource(":/desktop/pelko.desktop"),
+                                           readResource(":/desktop/pelko.svg"));
+
     pelko::SecretServiceKeychain keychain;
+    pelko::AppLaunch::initialise(pelko::UserDefaults::standard());
     pelko::AppEnvironment environment(pelko::UserDefaults::standard(), keychain);
     pelko::InterfaceLanguage::install(app, environment.settings().launchLanguage());
 
@@ -56,8 +76,14 @@ int main(int argc, char *argv[])
     router.setSharedObject(QStringLiteral("commands"), &commands);
     if (!router.openMain())
         return 1;
+    // The library window's launch task; it runs on by itself while the window is open.
+    pelko::AppLaunch::prepareTools(environment.tools());
 
     pelko::SchemeRequestHandler schemeRequests(environment.library(), router);
+    if (QQuickWindow *main = router.window(QStringLiteral("main"))) {
+        if (auto *libraryWindow = main->findChild<pelko::LibraryWindowModel *>())
+            schemeRequests.setLinkImporter(libraryWindow->linkImporter());
+    }
     QObject::connect(&instance, &pelko::SingleInstance::urlsReceived, &schemeRequests,
                      &pelko::SchemeRequestHandler::deliver);
     schemeRequests.deliver(launchURLs);

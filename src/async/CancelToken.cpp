@@ -5,6 +5,8 @@
 namespace pelko {
 namespace detail {
 
+static_assert(std::atomic<bool>::is_always_lock_free, "isCancelled polls without a lock");
+
 struct CancelState : std::enable_shared_from_this<CancelState> {
     std::mutex mutex;
     std::condition_variable finished;

@@ -36,14 +36,19 @@ struct TaskGroup::Shared {
     }
 
     // The first failure of any kind, a child's own CancelledError too, cancels the others.
+    void fail(std::exception_ptr error)
+    {
+        if (!firstError && !source.isCancelled())
+            firstError = std::move(error);
+        source.cancel();
+    }
+
     static Task<> runChild(std::shared_ptr<Shared> self, Child child)
     {
         try {
             co_await child(self->source.token());
         } catch (...) {
-            if (!self->firstError && !self->source.isCancelled())
-                self->firstError = std::current_exception();
-            self->source.cancel();
+            self->fail(std::current_exception());
         }
         --self->running;
         self->startMore(self);

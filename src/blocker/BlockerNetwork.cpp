@@ -1,11 +1,11 @@
 #include "blocker/BlockerNetwork.h"
 
+#include "async/Latch.h"
 #include "blocker/BlockerErrors.h"
 #include "online/ProxyConfiguration.h"
 #include "platform/SystemProxy.h"
 #include "process/DownloadErrors.h"
 
-#include <QCoroNetworkReply>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -64,6 +64,8 @@ Task<Reply> get(QNetworkAccessManager &session, QUrl url, QList<std::pair<QByteA
 
     QNetworkReply *reply = session.get(request);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply, [](QNetworkReply *r) { r->deleteLater(); });
+    Latch finished;
+    QObject::connect(reply, &QNetworkReply::finished, reply, [finished] { finished.open(); });
     bool tooLarge = false;
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [&tooLarge, reply, maximumBytes](qint64 received, qint64 total) {
         if (!tooLarge && (received > maximumBytes || total > maximumBytes)) {
@@ -77,7 +79,7 @@ Task<Reply> get(QNetworkAccessManager &session, QUrl url, QList<std::pair<QByteA
             QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
         });
         if (!reply->isFinished())
-            co_await reply;
+            co_await finished;
     }
     token.throwIfCancelled();
     if (tooLarge)

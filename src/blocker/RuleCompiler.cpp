@@ -61,17 +61,25 @@ QList<QStringView> splitLines(QStringView text)
 
 QList<QStringView> preparedLines(const QStringList &texts)
 {
+    // Blocks are resolved in each file before repeats are dropped: every block's "!#endif"
+    // has the same text, so dropping repeats first would leave all later blocks open and
+    // lose the rest of the list; a line of a false block must not hide its later copy either.
     QSet<QStringView> taken;
     QList<QStringView> lines;
     for (const QString &text : texts) {
+        QList<QStringView> fileLines;
         for (const QStringView line : splitLines(text)) {
-            if (line.size() > maximumLineLength || taken.contains(line))
+            if (line.size() <= maximumLineLength)
+                fileLines << line;
+        }
+        for (const QStringView line : FilterListConverter::resolveConditionalBlocks(fileLines)) {
+            if (taken.contains(line))
                 continue;
             taken.insert(line);
             lines << line;
         }
     }
-    return FilterListConverter::resolveConditionalBlocks(lines);
+    return lines;
 }
 
 FilterListConverter::Converted convertTexts(const QStringList &texts)

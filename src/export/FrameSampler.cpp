@@ -35,8 +35,7 @@ Task<QStringList> extract(FFmpegClient ffmpeg, QString source, double start, dou
         QStringLiteral("fps=fps=%1:start_time=0:round=near,scale=480:480:force_original_aspect_ratio=decrease,format=gray")
             .arg(rate),
         "-frames:v", QString::number(wanted), "-f", "image2", QDir(folder).filePath(QStringLiteral("frame-%05d.pgm"))};
-    auto extraction = ffmpeg.run(arguments, std::nullopt, 0, {}, token);
-    co_await std::move(extraction);
+    co_await ffmpeg.run(arguments, std::nullopt, 0, {}, token);
     QStringList files = QDir(folder).entryList({QStringLiteral("frame-*.pgm")}, QDir::Files, QDir::Name);
     for (QString &file : files)
         file = QDir(folder).filePath(file);

@@ -56,15 +56,39 @@ struct RenderLeftovers {
     }
 };
 
+// The longest file name the file systems we write to take, in bytes.
+constexpr qsizetype maximumNameBytes = 255;
+
+// At most `bytes` bytes of `text` in UTF-8, cut between characters.
+QByteArray leadingBytes(const QString &text, qsizetype bytes)
+{
+    QByteArray kept;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype step = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QByteArray next = text.mid(i, step).toUtf8();
+        if (kept.size() + next.size() > bytes)
+            break;
+        kept += next;
+        i += step;
+    }
+    return kept;
+}
+
 // A new empty file beside the output, with the output's extension so that FFmpeg picks the
-// same container.
+// same container. Its name fits whatever the output's name is: the stem is shortened to leave
+// room for the marks of a temporary file.
 QString makePartialOutput(const QString &outputPath)
 {
     const QFileInfo info(outputPath);
-    const QString suffix = info.suffix().isEmpty() ? QStringLiteral("mp4") : info.suffix();
-    QTemporaryFile file(info.dir().filePath(QStringLiteral(".%1-XXXXXX.part.%2").arg(info.completeBaseName(), suffix)));
+    QString suffix = info.suffix().isEmpty() ? QStringLiteral("mp4") : info.suffix();
+    const QByteArray marks = QByteArrayLiteral(".-XXXXXX.part.");
+    if (marks.size() + suffix.toUtf8().size() > maximumNameBytes)
+        suffix = QStringLiteral("mp4");
+    const QByteArray stem = leadingBytes(info.completeBaseName(), maximumNameBytes - marks.size() - suffix.toUtf8().size());
+    const QString name = QStringLiteral(".%1-XXXXXX.part.%2").arg(QString::fromUtf8(stem), suffix);
+    QTemporaryFile file(info.dir().filePath(name));
     file.setAutoRemove(false);
-    if (!file.open())
+    if (!file.open() || file.fileName().isEmpty())
         throw FileSystemError::cannotWrite(outputPath, file.errorString());
     // The temporary file is private (0600); the film the user exports is an ordinary file.
     const mode_t mask = ::umask(0);
@@ -190,8 +214,7 @@ Task<RenderResult> runRender(std::shared_ptr<const RenderInput> shared, Progress
         facts = *input.facts;
     } else {
         const QString source = input.sourcePath;
-        auto probing = runOnWorker([source] { return probeSource(source); });
-        facts = co_await std::move(probing);
+        facts = co_await runOnWorker([source] { return probeSource(source); });
         token.throwIfCancelled();
         RenderEngine::validateLength(input, facts);
     }
@@ -214,8 +237,7 @@ Task<RenderResult> runRender(std::shared_ptr<const RenderInput> shared, Progress
         follow.displayWidth = double(facts.displaySize->width);
         follow.frameCenter = OutputFrame::clampCenter(request.frame->center);
         follow.workFolder = workFolder;
-        auto following = SpeakerFollowing::writeCommands(ffmpeg, follow, detectorFactory(hooks), token);
-        const auto written = co_await std::move(following);
+        const auto written = co_await SpeakerFollowing::writeCommands(ffmpeg, follow, detectorFactory(hooks), token);
         followFileWritten = written.has_value();
         token.throwIfCancelled();
     }
@@ -236,6 +258,8 @@ Task<RenderResult> runRender(std::shared_ptr<const RenderInput> shared, Progress
         environment.insert(QStringLiteral("FONTCONFIG_FILE"), fontConfig);
     }
 
+    if (hooks.onQueued)
+        hooks.onQueued();
     std::optional<AsyncSemaphore::Permit> permit;
     if (hooks.gate) {
         auto acquiring = hooks.gate->acquire(token);
@@ -243,15 +267,13 @@ Task<RenderResult> runRender(std::shared_ptr<const RenderInput> shared, Progress
     }
     token.throwIfCancelled();
 
-    auto choosing = runOnWorker([codec = request.encoder] { return chooseEncoder(codec); });
-    const EncoderChoice encoder = co_await std::move(choosing);
+    const EncoderChoice encoder = co_await runOnWorker([codec = request.encoder] { return chooseEncoder(codec); });
     leftovers.partialOutput = makePartialOutput(outputPath);
     const QStringList arguments = RenderArguments::build(input.sourcePath, request.range, layout.plan.filter,
                                                          encoder, leftovers.partialOutput);
     if (hooks.onStarted)
         hooks.onStarted();
-    auto rendering = ffmpeg.run(arguments, workFolder, layout.progressDuration, progress, token, environment);
-    co_await std::move(rendering);
+    co_await ffmpeg.run(arguments, workFolder, layout.progressDuration, progress, token, environment);
     token.throwIfCancelled();
 
     if (std::rename(QFile::encodeName(leftovers.partialOutput).constData(), QFile::encodeName(outputPath).constData()) != 0)

@@ -40,6 +40,8 @@ struct RenderResult {
 struct RenderHooks {
     // The pipeline's render gate; taken after the preparation, held while FFmpeg runs.
     std::shared_ptr<AsyncSemaphore> gate;
+    // Called once the work files are ready, right before the wait for the gate.
+    std::function<void()> onQueued;
     // Called once the gate is taken, right before FFmpeg starts.
     std::function<void()> onStarted;
     // Upper-body detection for speaker following; the OpenCV cascade when empty.

@@ -51,9 +51,7 @@ Task<std::optional<QString>> writeCommands(FFmpegClient ffmpeg, SpeakerFollowing
 
     QStringList files;
     try {
-        auto extraction =
-            FrameSampler::extract(ffmpeg, input.source, input.start, duration, step, framesFolder, token);
-        files = co_await std::move(extraction);
+        files = co_await FrameSampler::extract(ffmpeg, input.source, input.start, duration, step, framesFolder, token);
     } catch (const CancelledError &) {
         co_return std::nullopt;
     } catch (const std::exception &) {
@@ -63,11 +61,10 @@ Task<std::optional<QString>> writeCommands(FFmpegClient ffmpeg, SpeakerFollowing
         co_return std::nullopt;
 
     const double windowShare = double(input.window.width) / input.displayWidth;
-    auto detection = runOnWorker([files, count, step, windowShare, makeDetector, token]() {
+    const CropFollower::Detections entries = co_await runOnWorker([files, count, step, windowShare, makeDetector, token]() {
         const std::unique_ptr<PersonDetector> detector = makeDetector ? makeDetector() : nullptr;
         return detectAll(files, count, step, windowShare, detector.get(), token);
     });
-    const CropFollower::Detections entries = co_await std::move(detection);
     QDir(framesFolder).removeRecursively();
     if (token.isCancelled())
         co_return std::nullopt;

@@ -1,6 +1,7 @@
 #include "library/CoverImage.h"
 
 #include "common/FileSystemError.h"
+#include "platform/OwnFiles.h"
 
 #include <QImageWriter>
 #include <QSaveFile>
@@ -16,6 +17,7 @@ QImage fitted(const QImage &image)
 
 void write(const QImage &image, const QString &path)
 {
+    OwnFiles::refuseLinkedTarget(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw FileSystemError::cannotWrite(path, file.errorString());

@@ -70,7 +70,7 @@ struct DiskOutcome {
 };
 
 // The coroutine half of perform(): takes only the future, so no caller temporary ends up in
-// a coroutine frame (g++ 12 destroys such temporaries twice).
+// a coroutine frame.
 template <typename R, typename Value>
 Task<R> awaitDiskOutcome(QFuture<DiskOutcome<Value>> future)
 {

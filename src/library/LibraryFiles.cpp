@@ -1,6 +1,7 @@
 #include "library/LibraryFiles.h"
 
 #include "common/FileSystemError.h"
+#include "platform/OwnFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -8,9 +9,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringList>
 #include <QUuid>
 
 #include <cerrno>
+#include <dirent.h>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -44,6 +47,7 @@ struct Fd {
 
 void writeAtomically(const QString &path, const QByteArray &bytes)
 {
+    OwnFiles::refuseLinkedTarget(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw FileSystemError::cannotWrite(path, file.errorString());
@@ -195,6 +199,38 @@ void purgeEntriesOlderThan(const QString &folder, const QDateTime &cutoff)
         const QDateTime modified = entry.lastModified();
         if (!modified.isValid() || modified < cutoff)
             removeAll(entry.absoluteFilePath());
+    }
+}
+
+void purgeInterruptedLeftovers(const QString &root)
+{
+    DIR *dir = ::opendir(local(root).constData());
+    if (!dir)
+        return;
+    QStringList films;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QString name = QFile::decodeName(entry->d_name);
+        if (name.startsWith(QLatin1String(".removing-")))
+            removeAll(root + QLatin1Char('/') + name);
+        else if (!name.startsWith(QLatin1Char('.')) && (entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN))
+            films << root + QLatin1Char('/') + name;
+    }
+    ::closedir(dir);
+    for (const QString &film : films) {
+        const int fd = ::open(local(film).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        DIR *inside = ::fdopendir(fd);
+        if (!inside) {
+            ::close(fd);
+            continue;
+        }
+        while (const dirent *entry = ::readdir(inside)) {
+            const QByteArray name(entry->d_name);
+            if (name.startsWith('.') && name.endsWith(".part") && name.size() > 6)
+                ::unlinkat(::dirfd(inside), entry->d_name, 0);
+        }
+        ::closedir(inside);
     }
 }
 

@@ -44,6 +44,11 @@ bool removeAll(const QString &path);
 // whose date cannot be read counts as old). Failures are ignored.
 void purgeEntriesOlderThan(const QString &folder, const QDateTime &cutoff);
 
+// Removes what interrupted work left in a library: the hidden partial copies of imports
+// ("<film>/.<name>.part") and the hidden folders of permanent removals (".removing-*"). Only
+// for a library that no import or removal of this process is working in. Failures are ignored.
+void purgeInterruptedLeftovers(const QString &root);
+
 } // namespace LibraryFiles
 
 } // namespace pelko

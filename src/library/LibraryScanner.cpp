@@ -2,6 +2,7 @@
 
 #include "common/Logging.h"
 #include "library/LibraryFiles.h"
+#include "platform/OwnFiles.h"
 
 #include <QFile>
 #include <QThread>
@@ -25,30 +26,6 @@ struct FolderJob {
     std::optional<ScannedFolder> result;
 };
 
-// The whole of a small file through plain system calls: QFile asks for the file's status
-// once or twice more, and a scan pays every call ten thousand times.
-std::optional<QByteArray> readWholeFile(const QByteArray &path)
-{
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    QByteArray bytes;
-    char buffer[16384];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n > 0) {
-            bytes.append(buffer, n);
-        } else if (n == 0) {
-            break;
-        } else if (errno != EINTR) {
-            ::close(fd);
-            return std::nullopt; // a folder named like the record, or a failing disk
-        }
-    }
-    ::close(fd);
-    return bytes;
-}
-
 std::optional<ScannedFolder> scanFolder(const QString &path, unsigned char type)
 {
     if (type == DT_UNKNOWN) {
@@ -60,7 +37,8 @@ std::optional<ScannedFolder> scanFolder(const QString &path, unsigned char type)
     if (type != DT_DIR)
         return std::nullopt; // links to folders are not film folders either
     const QString recordPath = path + QLatin1Char('/') + MediaItemRecord::fileName();
-    const std::optional<QByteArray> bytes = readWholeFile(QFile::encodeName(recordPath));
+    // A link, a FIFO, a device or a huge file under the record's name is no film.
+    const std::optional<QByteArray> bytes = OwnFiles::readRegularFile(recordPath).bytes;
     if (!bytes)
         return std::nullopt;
     ScannedFolder scanned;

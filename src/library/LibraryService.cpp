@@ -9,6 +9,7 @@
 #include "library/LibraryManifest.h"
 #include "platform/AppDirectories.h"
 #include "platform/NetworkVolume.h"
+#include "platform/OwnFiles.h"
 
 #include <QCoreApplication>
 
@@ -37,12 +38,8 @@ struct ManifestRead {
 
 ManifestRead readManifest(const QString &folder)
 {
-    ManifestRead read;
-    QFile file(folder + QLatin1Char('/') + LibraryManifest::fileName());
-    read.exists = file.exists();
-    if (file.open(QIODevice::ReadOnly))
-        read.bytes = file.readAll();
-    return read;
+    const OwnFiles::ReadResult file = OwnFiles::readRegularFile(folder + QLatin1Char('/') + LibraryManifest::fileName());
+    return {file.exists, file.bytes};
 }
 
 } // namespace
@@ -114,7 +111,8 @@ void LibraryService::open(const QString &folder)
     reload();
     const QString staging = path + QStringLiteral("/.partial");
     const QString support = AppDirectories::partialDownloadsFolder();
-    DiskQueue::library().enqueue([staging, support] {
+    DiskQueue::library().enqueue([path, staging, support] {
+        LibraryFiles::purgeInterruptedLeftovers(path);
         purgeStagingFolder(staging);
         purgeStagingFolder(support);
     });

@@ -39,8 +39,7 @@ Task<MediaItem::Ptr> LibraryService::importVideo(QString path, VideoImportMode m
     try {
         if (mode == VideoImportMode::Copy) {
             video = item->folderPath() + QLatin1Char('/') + videoNameFor(path);
-            Task<> copy = runOnWorker([path, video, token] { LibraryFiles::copyFile(path, video, token); });
-            co_await std::move(copy);
+            co_await runOnWorker([path, video, token] { LibraryFiles::copyFile(path, video, token); });
             item->setVideoFileName(QFileInfo(video).fileName());
         } else {
             video = QDir::cleanPath(source.absoluteFilePath());
@@ -57,8 +56,7 @@ Task<MediaItem::Ptr> LibraryService::importVideo(QString path, VideoImportMode m
         throw;
     }
     if (self) {
-        Task<> probing = self->probeAndCover(item, video);
-        co_await std::move(probing);
+        co_await self->probeAndCover(item, video);
     }
     if (self)
         self->save(item);
@@ -68,15 +66,13 @@ Task<MediaItem::Ptr> LibraryService::importVideo(QString path, VideoImportMode m
 
 Task<> LibraryService::probeAndCover(MediaItem::Ptr item, QString videoPath)
 {
-    Task<MediaProbe::Result> probing = MediaProbe::duration(videoPath);
-    const MediaProbe::Result probe = co_await std::move(probing);
+    const MediaProbe::Result probe = co_await MediaProbe::duration(videoPath);
     item->setDuration(probe.duration);
     if (!probe.pictureSize)
         co_return;
     try {
-        Task<> writing = MediaProbe::writePosterFrame(videoPath, item->folderPath() + QLatin1Char('/') + coverName,
-                                                      probe.duration / 10);
-        co_await std::move(writing);
+        co_await MediaProbe::writePosterFrame(videoPath, item->folderPath() + QLatin1Char('/') + coverName,
+                                              probe.duration / 10);
         item->setThumbnailFileName(coverName);
     } catch (const std::exception &) {
         // A film without a cover is still a film.
@@ -93,8 +89,7 @@ Task<> LibraryService::copyIntoLibrary(MediaItem::Ptr item, CancelToken token)
     const QString to = item->folderPath() + QLatin1Char('/') + videoNameFor(from);
     item->setIsImporting(true);
     try {
-        Task<> copy = runOnWorker([from, to, token] { LibraryFiles::copyFile(from, to, token); });
-        co_await std::move(copy);
+        co_await runOnWorker([from, to, token] { LibraryFiles::copyFile(from, to, token); });
     } catch (...) {
         item->setIsImporting(false);
         throw;
@@ -138,13 +133,12 @@ Task<> LibraryService::writeCover(MediaItem::Ptr item, QByteArray imageBytes)
 {
     QPointer<LibraryService> self(this);
     const QString path = item->folderPath() + QLatin1Char('/') + coverName;
-    Task<> writing = runOnWorker([imageBytes, path] {
+    co_await runOnWorker([imageBytes, path] {
         const QImage image = QImage::fromData(imageBytes);
         if (image.isNull())
             throw FileSystemError::cannotWrite(path, QStringLiteral("not an image"));
         CoverImage::write(image, path);
     });
-    co_await std::move(writing);
     item->setThumbnailFileName(coverName);
     if (self)
         self->save(item);

@@ -80,8 +80,7 @@ void LibraryService::save(const MediaItem::Ptr &item)
         const QUuid id = item ? item->id() : QUuid();
         QString message;
         try {
-            Task<> writing = writeRecord(self, std::move(item));
-            co_await std::move(writing);
+            co_await writeRecord(self, std::move(item));
             co_return;
         } catch (const AppError &error) {
             message = error.userMessage();
@@ -95,8 +94,7 @@ void LibraryService::save(const MediaItem::Ptr &item)
 
 Task<> LibraryService::saveAndWait(MediaItem::Ptr item)
 {
-    Task<> writing = writeRecord(QPointer<LibraryService>(this), std::move(item));
-    co_await std::move(writing);
+    co_await writeRecord(QPointer<LibraryService>(this), std::move(item));
 }
 
 // Runs synchronously up to the queued write, so the bookkeeping is done when save() returns.
@@ -111,8 +109,7 @@ Task<> LibraryService::writeRecord(QPointer<LibraryService> self, MediaItem::Ptr
         self->m_savedDuringScan.insert(id);
     const quint64 generation = ++self->m_saveGenerations[id];
     const QString path = item->folderPath() + QLatin1Char('/') + MediaItemRecord::fileName();
-    Task<> writing = DiskQueue::library().perform([path, bytes] { LibraryFiles::writeAtomically(path, bytes); });
-    co_await std::move(writing);
+    co_await DiskQueue::library().perform([path, bytes] { LibraryFiles::writeAtomically(path, bytes); });
     if (self)
         self->noteRecordWritten(id, generation, readBack(bytes, record));
 }

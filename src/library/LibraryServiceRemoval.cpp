@@ -18,12 +18,11 @@ Task<> LibraryService::moveToTrash(MediaItem::Ptr item)
     const QString folder = item->folderPath();
     const TrashMover mover = m_trashMover;
     // Queued behind every record write of the film, so no later write can bring it back.
-    Task<Trash::Result> trashing = DiskQueue::library().perform([folder, mover] {
+    const Trash::Result result = co_await DiskQueue::library().perform([folder, mover] {
         if (!LibraryFiles::exists(folder))
             return Trash::Result{Trash::Outcome::Trashed, {}};
         return mover(folder);
     });
-    const Trash::Result result = co_await std::move(trashing);
     if (result.outcome == Trash::Outcome::NotSupported)
         throw TrashUnavailable(result.detail);
     if (result.outcome == Trash::Outcome::Failed)
@@ -47,9 +46,13 @@ Task<> LibraryService::deletePermanently(MediaItem::Ptr item)
             LibraryFiles::removeAll(info.absolutePath() + QLatin1Char('/') + left);
         const QString hidden = info.absolutePath() + QLatin1Char('/') + prefix +
                                QUuid::createUuid().toString(QUuid::WithoutBraces);
-        if (LibraryFiles::exists(folder) && LibraryFiles::moveWithoutReplacing(folder, hidden))
-            return LibraryFiles::removeAll(hidden);
-        return LibraryFiles::removeAll(folder);
+        if (!LibraryFiles::exists(folder) || !LibraryFiles::moveWithoutReplacing(folder, hidden))
+            return LibraryFiles::removeAll(folder);
+        if (LibraryFiles::removeAll(hidden))
+            return true;
+        // What could not be removed stays the film, listed as it is, not a hidden remainder.
+        LibraryFiles::moveWithoutReplacing(hidden, folder);
+        return false;
     });
     const bool removed = co_await std::move(removing);
     if (!removed)

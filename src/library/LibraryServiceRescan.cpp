@@ -36,8 +36,7 @@ Task<> LibraryService::waitForReload()
 {
     if (!m_reloading)
         co_return;
-    auto finished = qCoro(this, &LibraryService::reloadFinished);
-    co_await std::move(finished);
+    co_await qCoro(this, &LibraryService::reloadFinished);
 }
 
 Task<> LibraryService::reloadLoop(QPointer<LibraryService> self)
@@ -71,21 +70,18 @@ Task<> LibraryService::performReload(QPointer<LibraryService> self)
     self->m_savedDuringScan.clear();
     self->m_removedDuringScan.clear();
 
-    Task<std::optional<QList<ScannedFolder>>> scanning = scanLater(self->rootPath());
-    std::optional<QList<ScannedFolder>> scanned = co_await std::move(scanning);
+    std::optional<QList<ScannedFolder>> scanned = co_await scanLater(self->rootPath());
     if (!self || self->m_rootURL != rootURL)
         co_return; // switched or closed meanwhile
     if (!scanned)
         co_return; // the root could not be listed: keep the films known so far
     for (const MediaItem::Ptr &copy : self->merge(*scanned, start))
         self->save(copy);
-    Task<> refreshing = self->refreshLinks();
-    co_await std::move(refreshing);
+    co_await self->refreshLinks();
 }
 
 Task<std::optional<QList<ScannedFolder>>> LibraryService::scanLater(QString root)
 {
-    // The work is built outside any coroutine frame (g++ 12 mishandles lambda temporaries there).
     return DiskQueue::library().perform([root] { return LibraryScanner::scanFolders(root); });
 }
 
@@ -184,13 +180,12 @@ Task<> LibraryService::refreshLinks()
     }
     if (films.isEmpty())
         co_return;
-    Task<QList<LinkCheck>> checking = runOnWorker([pairs] {
+    const QList<LinkCheck> results = co_await runOnWorker([pairs] {
         QList<LinkCheck> checks;
         for (const Pair &pair : pairs)
             checks << LinkCheck::check(pair.path, pair.bookmark);
         return checks;
     });
-    const QList<LinkCheck> results = co_await std::move(checking);
     if (!self)
         co_return;
     for (qsizetype i = 0; i < std::min(films.size(), results.size()); ++i) {

@@ -186,8 +186,7 @@ Task<> LibraryService::exportSubtitles(MediaItem::Ptr item, SubtitleSelection se
         text = makeASSDocument(composed, style, size);
     }
     const QByteArray bytes = text.toUtf8();
-    Task<> writing = DiskQueue::library().perform([destination, bytes] { LibraryFiles::writeAtomically(destination, bytes); });
-    co_await std::move(writing);
+    co_await DiskQueue::library().perform([destination, bytes] { LibraryFiles::writeAtomically(destination, bytes); });
 }
 
 } // namespace pelko

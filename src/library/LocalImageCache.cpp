@@ -33,8 +33,7 @@ Task<std::optional<QImage>> LocalImageCache::image(QString path)
         if (it != m_entries.cend())
             previous = *it;
     }
-    Task<std::optional<QImage>> loading = runOnWorker([this, path, previous] { return load(path, previous); });
-    co_return co_await std::move(loading);
+    co_return co_await runOnWorker([this, path, previous] { return load(path, previous); });
 }
 
 std::optional<QImage> LocalImageCache::load(const QString &path, const std::optional<Entry> &previous)

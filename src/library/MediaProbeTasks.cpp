@@ -10,19 +10,17 @@ namespace pelko::MediaProbe {
 
 Task<Result> duration(QString path)
 {
-    Task<Result> probing = runOnWorker([path] { return probe(path); });
-    co_return co_await std::move(probing);
+    co_return co_await runOnWorker([path] { return probe(path); });
 }
 
 Task<> writePosterFrame(QString videoPath, QString jpegPath, double seconds)
 {
-    Task<> writing = runOnWorker([videoPath, jpegPath, seconds] {
+    co_await runOnWorker([videoPath, jpegPath, seconds] {
         const CoverFrame frame = CoverFrame::decode(videoPath, seconds, CoverImage::maximumSide);
         const QImage image(reinterpret_cast<const uchar *>(frame.rgb.constData()), frame.width, frame.height,
                            frame.bytesPerLine, QImage::Format_RGB888);
         CoverImage::write(image, jpegPath);
     });
-    co_await std::move(writing);
 }
 
 } // namespace pelko::MediaProbe

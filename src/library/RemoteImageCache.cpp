@@ -89,8 +89,7 @@ Task<> RemoteImageCache::fetch(RemoteImageCache *cache, QUrl url, std::shared_pt
 {
     std::optional<QImage> result;
     try {
-        Task<std::optional<QImage>> downloading = download(cache, url);
-        result = co_await std::move(downloading);
+        result = co_await download(cache, url);
     } catch (const CancelledError &) {
         // Nothing cancels a shared fetch; its waiters must still hear of its end.
     } catch (...) {
@@ -110,8 +109,7 @@ Task<std::optional<QImage>> RemoteImageCache::download(RemoteImageCache *cache, 
     request.setRawHeader("User-Agent", userAgent());
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     std::unique_ptr<QNetworkReply> reply(cache->m_network.get(request));
-    auto finishing = qCoro(reply.get()).waitForFinished();
-    co_await std::move(finishing);
+    co_await qCoro(reply.get()).waitForFinished();
     if (reply->error() != QNetworkReply::NoError)
         co_return std::nullopt;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

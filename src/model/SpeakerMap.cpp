@@ -11,6 +11,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <sys/stat.h>
 #include <cmath>
 
 namespace pelko {
@@ -43,6 +44,11 @@ std::optional<SpeakerMap> SpeakerMap::load(const QString &folder)
 void SpeakerMap::save(const QString &folder) const
 {
     const QByteArray bytes = RecordJson::encode(toJson());
+    // Never through a link out of the film folder: QSaveFile would write the link's target.
+    struct stat info {};
+    if (::lstat(QFile::encodeName(filePath(folder)).constData(), &info) == 0 && S_ISLNK(info.st_mode))
+        throw SpeakerMapError(QStringLiteral("无法保存说话人信息"), QStringLiteral("speakers_write"),
+                              QStringLiteral("refusing to write through a symbolic link"));
     QSaveFile file(filePath(folder));
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw SpeakerMapError(QStringLiteral("无法保存说话人信息"), QStringLiteral("speakers_write"), file.errorString());

@@ -21,22 +21,19 @@ Task<QList<QNetworkCookie>> snapshotOf(QPointer<WebProfile> profile)
 Task<std::optional<QString>> makeCookieFile(QPointer<WebProfile> profile, QString pageURL, CookieBrowser browser,
                                             QString folder)
 {
-    Task<QList<QNetworkCookie>> snapshot = snapshotOf(profile);
-    const QList<QNetworkCookie> cookies = co_await std::move(snapshot);
+    const QList<QNetworkCookie> cookies = co_await snapshotOf(profile);
     co_return CookieRules::writeCookieFile(pageURL, browser, folder, cookies);
 }
 
 Task<std::optional<QString>> makeCookieHeader(QPointer<WebProfile> profile, QUrl url)
 {
-    Task<QList<QNetworkCookie>> snapshot = snapshotOf(profile);
-    const QList<QNetworkCookie> cookies = co_await std::move(snapshot);
+    const QList<QNetworkCookie> cookies = co_await snapshotOf(profile);
     co_return CookieRules::cookieHeader(url, cookies, QDateTime::currentDateTimeUtc());
 }
 
 Task<QSet<QString>> findLoggedInSites(QPointer<WebProfile> profile)
 {
-    Task<QList<QNetworkCookie>> snapshot = snapshotOf(profile);
-    const QList<QNetworkCookie> cookies = co_await std::move(snapshot);
+    const QList<QNetworkCookie> cookies = co_await snapshotOf(profile);
     co_return CookieRules::loggedInSites(cookies);
 }
 

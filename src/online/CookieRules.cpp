@@ -25,6 +25,13 @@ bool breaksLines(const QString &field)
     return field.contains(QLatin1Char('\t')) || field.contains(QLatin1Char('\n')) || field.contains(QLatin1Char('\r'));
 }
 
+// yt-dlp encodes its cookie headers as Latin-1 and aborts every request of a site when one
+// cookie does not fit; the web engine keeps UTF-8 names and values.
+bool isPrintableAscii(const QByteArray &field)
+{
+    return std::all_of(field.begin(), field.end(), [](char c) { return c >= 0x20 && c <= 0x7e; });
+}
+
 } // namespace
 
 QString netscapeCookieText(const QList<QNetworkCookie> &cookies)
@@ -44,7 +51,8 @@ QString netscapeCookieText(const QList<QNetworkCookie> &cookies)
             QString::fromUtf8(cookie.name()),
             QString::fromUtf8(cookie.value()),
         };
-        if (std::any_of(fields.begin(), fields.end(), breaksLines))
+        if (std::any_of(fields.begin(), fields.end(), breaksLines) || !isPrintableAscii(cookie.name())
+            || !isPrintableAscii(cookie.value()))
             continue;
         text += fields.join(QLatin1Char('\t'));
         text += QLatin1Char('\n');

@@ -3,7 +3,6 @@
 #include "online/PlaylistLoader.h"
 #include "online/StreamPlaylists.h"
 #include "online/YtDlpClient.h"
-#include "platform/UsageEvents.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -24,11 +23,11 @@ bool networkReachable()
 } // namespace
 
 OnlineStream::OnlineStream(MediaItem::Ptr item, int maxHeight, Resolver resolver, IssueCallback onIssue,
-                           ReasonCode reasonCode, UsageEvents &usage, Retry retry, QObject *parent)
+                           ReasonCode reasonCode, Capture capture, Retry retry, QObject *parent)
     : QObject(parent), m_item(std::move(item)), m_siteName(siteNameOf(*m_item)),
       m_pageURL(m_item->sourceURL().value_or(QString())), m_soundURL(m_item->videoURL()), m_maxHeight(maxHeight),
       m_resolver(std::move(resolver)), m_onIssue(std::move(onIssue)), m_reasonCode(std::move(reasonCode)),
-      m_usage(usage), m_retry(retry), m_expires(QDateTime::fromSecsSinceEpoch(std::numeric_limits<qint32>::max())),
+      m_capture(std::move(capture)), m_retry(retry), m_expires(QDateTime::fromSecsSinceEpoch(std::numeric_limits<qint32>::max())),
       m_now([] { return QDateTime::currentDateTimeUtc(); })
 {
     if (m_item->onlineIssue())
@@ -206,8 +205,9 @@ void OnlineStream::handleFailure(const std::exception &error)
     }
     if (status == Status::Unavailable && m_onIssue)
         m_onIssue(OnlineIssue::Removed);
-    m_usage.capture(QStringLiteral("online_stream_failed"),
-                    {{QStringLiteral("reason"), code}, {QStringLiteral("site"), m_siteName}});
+    if (m_capture)
+        m_capture(QStringLiteral("online_stream_failed"),
+                  {{QStringLiteral("reason"), code}, {QStringLiteral("site"), m_siteName}});
 }
 
 void OnlineStream::checkExpiry()

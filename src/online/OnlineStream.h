@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <QVariantMap>
 
 #include <exception>
 #include <functional>
@@ -18,7 +19,6 @@
 namespace pelko {
 
 class PlaylistLoader;
-class UsageEvents;
 struct YtDlpClient;
 
 // Keeps one online film playing: resolves its page into a stream, swaps the stream into the
@@ -37,6 +37,8 @@ public:
     using Resolver = std::function<Task<StreamSource>(QString pageURL, int maxHeight, CancelToken)>;
     using IssueCallback = std::function<void(OnlineIssue)>;
     using ReasonCode = std::function<QString(const std::exception &)>;
+    // Records a usage event (the analytics client lives above this area).
+    using Capture = std::function<void(const QString &event, const QVariantMap &properties)>;
 
     // Transient failures are tried again after a growing pause; a removal is believed only
     // when a later resolution confirms it.
@@ -47,7 +49,7 @@ public:
     };
 
     OnlineStream(MediaItem::Ptr item, int maxHeight, Resolver resolver, IssueCallback onIssue,
-                 ReasonCode reasonCode, UsageEvents &usage, Retry retry, QObject *parent = nullptr);
+                 ReasonCode reasonCode, Capture capture, Retry retry, QObject *parent = nullptr);
     ~OnlineStream() override;
 
     static Resolver ytDlpResolver(std::function<YtDlpClient()> client);
@@ -105,7 +107,7 @@ private:
     Resolver m_resolver;
     IssueCallback m_onIssue;
     ReasonCode m_reasonCode;
-    UsageEvents &m_usage;
+    Capture m_capture;
     Retry m_retry;
     QPointer<StreamPlayback> m_model;
     QDateTime m_expires;

@@ -47,20 +47,18 @@ struct RunRequest {
     YtDlpClient::LaunchCallback onLaunch;
 };
 
-Task<QByteArray> runYtDlp(QString executable, RunRequest request, CancelToken token)
+Task<QByteArray> runYtDlp(QString executable, EnvironmentOverrides environment, RunRequest request, CancelToken token)
 {
     token.throwIfCancelled();
     ProcessOptions options;
+    options.environment = std::move(environment);
     options.arguments = std::move(request.arguments);
     options.collectStandardOutput = request.collectStandardOutput;
     options.onLine = std::move(request.onLine);
     options.onLaunch = std::move(request.onLaunch);
-    // Every task is a named local before it is awaited: g++ 12 destroys temporaries of a
-    // co_await expression twice when the awaited coroutine throws.
     ProcessResult result;
     try {
-        Task<ProcessResult> run = ProcessRunner::run(std::move(executable), std::move(options), token);
-        result = co_await std::move(run);
+        result = co_await ProcessRunner::run(std::move(executable), std::move(options), token);
     } catch (const ProcessError &error) {
         throw ProcessError(QStringLiteral("yt-dlp"), error.exitCode(), YtDlpClient::errorSummary(error.errorTail()),
                            error.crashed());
@@ -71,29 +69,24 @@ Task<QByteArray> runYtDlp(QString executable, RunRequest request, CancelToken to
 Task<QList<FoundVideo>> runProbe(YtDlpClient client, QString pageURL, CancelToken token)
 {
     RunRequest request{client.probeArguments(pageURL), true, {}, {}};
-    Task<QByteArray> run = runYtDlp(client.executable, std::move(request), token);
-    const QByteArray output = co_await std::move(run);
+    const QByteArray output = co_await runYtDlp(client.executable, client.environment(), std::move(request), token);
     const auto decode = [output, pageURL] { return FoundVideo::decodeProbe(output, pageURL); };
-    Task<QList<FoundVideo>> decoding = runOnWorker(decode);
-    co_return co_await std::move(decoding);
+    co_return co_await runOnWorker(decode);
 }
 
 Task<StreamSource> runStream(YtDlpClient client, QString pageURL, int maxHeight, CancelToken token)
 {
     RunRequest request{client.streamArguments(pageURL, maxHeight), true, {}, {}};
-    Task<QByteArray> run = runYtDlp(client.executable, std::move(request), token);
-    const QByteArray output = co_await std::move(run);
+    const QByteArray output = co_await runYtDlp(client.executable, client.environment(), std::move(request), token);
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const auto decode = [output, now] { return StreamSource::fromInfoJSON(output, now); };
-    Task<StreamSource> decoding = runOnWorker(decode);
-    co_return co_await std::move(decoding);
+    co_return co_await runOnWorker(decode);
 }
 
 Task<VideoMetadata> runMetadata(YtDlpClient client, QString pageURL, std::optional<QString> infoJSONFile, CancelToken token)
 {
     RunRequest request{client.metadataArguments(pageURL), true, {}, {}};
-    Task<QByteArray> run = runYtDlp(client.executable, std::move(request), token);
-    const QByteArray output = co_await std::move(run);
+    const QByteArray output = co_await runYtDlp(client.executable, client.environment(), std::move(request), token);
     const auto decode = [output, infoJSONFile] {
         if (infoJSONFile) {
             QFile file(*infoJSONFile);
@@ -102,8 +95,7 @@ Task<VideoMetadata> runMetadata(YtDlpClient client, QString pageURL, std::option
         }
         return VideoMetadata::decode(output);
     };
-    Task<VideoMetadata> decoding = runOnWorker(decode);
-    co_return co_await std::move(decoding);
+    co_return co_await runOnWorker(decode);
 }
 
 QString preferredExtension(const YtDlpClient &client, DownloadQuality quality)
@@ -124,8 +116,7 @@ Task<QString> runDownload(YtDlpClient client, QString pageURL, DownloadQuality q
         state->handleLine(stream, line, onProgress);
     };
     request.onLaunch = std::move(onLaunch);
-    Task<QByteArray> run = runYtDlp(client.executable, std::move(request), token);
-    co_await std::move(run);
+    co_await runYtDlp(client.executable, client.environment(), std::move(request), token);
     co_return DownloadOutput::locate(state->file(), destination, preferredExtension(client, quality));
 }
 
@@ -136,8 +127,7 @@ Task<QMap<QString, QString>> runSubtitles(YtDlpClient client, QString pageURL, Q
     if (codes.isEmpty())
         co_return files;
     RunRequest request{client.subtitleArguments(pageURL, codes, destination), false, {}, {}};
-    Task<QByteArray> run = runYtDlp(client.executable, std::move(request), token);
-    co_await std::move(run);
+    co_await runYtDlp(client.executable, client.environment(), std::move(request), token);
     const QDir folder(destination);
     for (const QString &code : codes) {
         if (files.contains(code))
@@ -197,11 +187,27 @@ QStringList YtDlpClient::commonArguments() const
         arguments << QStringLiteral("--user-agent") << *userAgent;
     if (referer)
         arguments << QStringLiteral("--referer") << *referer;
-    if (proxy)
+    if (proxy && !proxyCarriesCredentials(*proxy))
         arguments << QStringLiteral("--proxy") << *proxy;
     if (quickJS)
         arguments << QStringLiteral("--js-runtimes") << QStringLiteral("quickjs:") + filePath(*quickJS);
     return arguments;
+}
+
+EnvironmentOverrides YtDlpClient::environment() const
+{
+    EnvironmentOverrides overrides;
+    if (proxy && proxyCarriesCredentials(*proxy)) {
+        // yt-dlp takes the proxy from these when it gets no --proxy, and so does its FFmpeg.
+        for (const char *name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY"})
+            overrides.insert(QString::fromLatin1(name), *proxy);
+    }
+    return overrides;
+}
+
+bool YtDlpClient::proxyCarriesCredentials(const QString &proxy)
+{
+    return proxy.contains(QLatin1Char('@'));
 }
 
 QStringList YtDlpClient::probeArguments(const QString &pageURL) const

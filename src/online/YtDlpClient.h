@@ -8,6 +8,7 @@
 #include "online/YtDlpOutputParser.h"
 #include "platform/ProcessGroup.h"
 #include "process/ExternalTool.h"
+#include "process/ProcessEnvironment.h"
 #include "online/DownloadChoices.h"
 
 #include <QMap>
@@ -49,7 +50,11 @@ struct YtDlpClient {
     // that runs the download.
     using ProgressCallback = std::function<void(const YtDlpProgress &, int part, int parts)>;
 
+    // A proxy with a user name or password never goes on the command line, which every local
+    // user can read in /proc: it reaches yt-dlp through its environment instead.
     QStringList commonArguments() const;
+    EnvironmentOverrides environment() const;
+    static bool proxyCarriesCredentials(const QString &proxy);
     QStringList probeArguments(const QString &pageURL) const;
     QStringList streamArguments(const QString &pageURL, int maxHeight) const;
     QStringList metadataArguments(const QString &pageURL) const;

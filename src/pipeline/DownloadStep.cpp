@@ -73,8 +73,7 @@ static QString libraryVideoName(const QString &downloaded)
 
 Task<> PipelineSteps::download(DownloadRequest request, Job job, CancelToken token)
 {
-    auto toolWork = m_tools.waitForOperation(ExternalTool::YtDlp);
-    co_await std::move(toolWork);
+    co_await m_tools.waitForOperation(ExternalTool::YtDlp);
     token.throwIfCancelled();
     YtDlpClient client = makeClient();
     job->beginStage(QStringLiteral("parse"));
@@ -82,16 +81,14 @@ Task<> PipelineSteps::download(DownloadRequest request, Job job, CancelToken tok
     job->setDetailText(QString());
 
     const TemporaryWorkFolder work;
-    auto preparing = prepareYtDlpClient(request, work.path(), client);
-    co_await std::move(preparing);
+    co_await prepareYtDlpClient(request, work.path(), client);
     const QString metadataFile = work.path() + QStringLiteral("/info.json");
 
     // Phase A: the metadata, with one update of yt-dlp when it may help.
     std::optional<VideoMetadata> metadata;
     std::exception_ptr firstMetadataError;
     try {
-        auto reading = readMetadata(client, request.url, metadataFile, job, token);
-        metadata = co_await std::move(reading);
+        metadata = co_await readMetadata(client, request.url, metadataFile, job, token);
     } catch (const CancelledError &) {
         throw;
     } catch (...) {
@@ -100,11 +97,9 @@ Task<> PipelineSteps::download(DownloadRequest request, Job job, CancelToken tok
     if (firstMetadataError) {
         if (token.isCancelled() || !curedByUpdate(firstMetadataError))
             std::rethrow_exception(firstMetadataError);
-        auto updating = updateYtDlpAndRetry(client, job, token);
-        client = co_await std::move(updating);
+        client = co_await updateYtDlpAndRetry(client, job, token);
         job->setStatusText(tr("解析中"));
-        auto readingAgain = client.metadata(request.url, metadataFile, token);
-        metadata = co_await std::move(readingAgain);
+        metadata = co_await client.metadata(request.url, metadataFile, token);
     }
 
     // Phase B: the film, then the download into its staging folder.
@@ -147,22 +142,18 @@ Task<> PipelineSteps::download(DownloadRequest request, Job job, CancelToken tok
     QString downloaded;
     std::exception_ptr downloadError;
     try {
-        auto downloading = runYtDlpDownload(job, stepIndex, client, request.url, request.quality, metadataFile,
+        downloaded = co_await runYtDlpDownload(job, stepIndex, client, request.url, request.quality, metadataFile,
                                                staging, token);
-        downloaded = co_await std::move(downloading);
     } catch (...) {
         downloadError = std::current_exception();
     }
     if (downloadError && !firstMetadataError && !token.isCancelled() && curedByUpdate(downloadError)) {
         try {
-            auto updatingAfterDownload = updateYtDlpAndRetry(client, job, token);
-            client = co_await std::move(updatingAfterDownload);
-            auto refreshing = client.metadata(request.url, metadataFile, token);
-            co_await std::move(refreshing); // refreshes the file only
+            client = co_await updateYtDlpAndRetry(client, job, token);
+            co_await client.metadata(request.url, metadataFile, token); // refreshes the file only
             job->setStatusText(tr("连接中"));
-            auto downloadingAgain = runYtDlpDownload(job, stepIndex, client, request.url, request.quality, metadataFile,
+            downloaded = co_await runYtDlpDownload(job, stepIndex, client, request.url, request.quality, metadataFile,
                                                    staging, token);
-            downloaded = co_await std::move(downloadingAgain);
             downloadError = nullptr;
         } catch (...) {
             downloadError = std::current_exception();
@@ -181,10 +172,9 @@ Task<> PipelineSteps::download(DownloadRequest request, Job job, CancelToken tok
     const QString cover = folder + QLatin1Char('/') + coverName;
     bool hasCover = false;
     try {
-        auto placing = runOnWorker([downloaded, destination, staging, cover] {
+        hasCover = co_await runOnWorker([downloaded, destination, staging, cover] {
             return placeDownloadedFile(downloaded, destination, staging, cover);
         });
-        hasCover = co_await std::move(placing);
     } catch (...) {
         discard();
         throw;
@@ -193,8 +183,7 @@ Task<> PipelineSteps::download(DownloadRequest request, Job job, CancelToken tok
     item->setVideoFileName(name);
     if (!hasCover && request.quality != DownloadQuality::AudioOnly) {
         try {
-            auto posterFrame = MediaProbe::writePosterFrame(destination, cover, 0);
-            co_await std::move(posterFrame);
+            co_await MediaProbe::writePosterFrame(destination, cover, 0);
             hasCover = true;
         } catch (const std::exception &error) {
             qCWarning(lcPipeline).noquote() << "the cover could not be saved:" << errorDetail(error);
@@ -205,14 +194,12 @@ Task<> PipelineSteps::download(DownloadRequest request, Job job, CancelToken tok
         job->setThumbnailURL(QUrl::fromLocalFile(cover));
     }
     if (item->duration() <= 0) {
-        auto probing = MediaProbe::duration(destination);
-        const MediaProbe::Result probed = co_await std::move(probing);
+        const MediaProbe::Result probed = co_await MediaProbe::duration(destination);
         item->setDuration(probed.duration);
     }
     m_library.save(item);
     if (request.platformSubtitles) {
-        auto siteSubtitles = downloadPlatformSubtitles(*metadata, request, client, item, job, token);
-        co_await std::move(siteSubtitles);
+        co_await downloadPlatformSubtitles(*metadata, request, client, item, job, token);
     }
     job->setDownload(nullptr);
     job->setIsSuspended(false);
@@ -236,8 +223,7 @@ Task<> PipelineSteps::downloadPlatformSubtitles(VideoMetadata metadata, Download
 
     QMap<QString, QString> files;
     try {
-        auto fetchingSubtitles = client.subtitles(request.url, keys, item->folderPath(), token);
-        files = co_await std::move(fetchingSubtitles);
+        files = co_await client.subtitles(request.url, keys, item->folderPath(), token);
     } catch (...) {
         rethrowIfCancelled();
         co_return; // the film stands without the site's subtitles
@@ -263,8 +249,7 @@ Task<> PipelineSteps::downloadPlatformSubtitles(VideoMetadata metadata, Download
         content.isOriginal = choice.isOriginal;
         content.origin = SubtitleOrigin::Platform;
         try {
-            auto savingTrack = m_library.saveSubtitleTrack(content, item);
-            co_await std::move(savingTrack);
+            co_await m_library.saveSubtitleTrack(content, item);
         } catch (const std::exception &error) {
             qCWarning(lcPipeline).noquote() << "a platform subtitle track could not be saved:" << errorDetail(error);
         }

@@ -23,7 +23,8 @@ PipelineCoordinator::PipelineCoordinator(PipelineServices &services, const StepB
                                          QObject *parent)
     : QObject(parent), m_services(services)
 {
-    m_bodies = makeStepBodies(*this);
+    if (makeStepBodies)
+        m_bodies = makeStepBodies(*this);
     QPointer<PipelineCoordinator> self(this);
     m_services.setLibraryWillClose([self] {
         if (self)

@@ -44,10 +44,11 @@ public:
     using JobPointer = std::shared_ptr<PipelineJob>;
 
     // Makes the step bodies the coordinator runs and owns; they may keep the coordinator.
+    // Without one (views' tests) every step fails as unavailable.
     using StepBodiesFactory = std::function<std::unique_ptr<PipelineStepBodies>(PipelineCoordinator &)>;
 
-    PipelineCoordinator(PipelineServices &services, const StepBodiesFactory &makeStepBodies,
-                        QObject *parent = nullptr);
+    explicit PipelineCoordinator(PipelineServices &services, const StepBodiesFactory &makeStepBodies = {},
+                                 QObject *parent = nullptr);
     ~PipelineCoordinator() override;
 
     PipelineServices &services() { return m_services; }

@@ -88,11 +88,9 @@ Task<> PipelineSteps::prepareYtDlpClient(const DownloadRequest &request, QString
     if (!cookies)
         co_return;
     const CookieBrowser browser = m_settings.cookieBrowser();
-    auto cookiesForPage = cookies->cookieFile(request.url, browser, workFolder);
-    std::optional<QString> file = co_await std::move(cookiesForPage);
+    std::optional<QString> file = co_await cookies->cookieFile(request.url, browser, workFolder);
     if (!file && request.referer && cookies) {
-        auto cookiesForReferer = cookies->cookieFile(*request.referer, browser, workFolder);
-        file = co_await std::move(cookiesForReferer);
+        file = co_await cookies->cookieFile(*request.referer, browser, workFolder);
     }
     if (file && cookies) {
         client.cookieFile = file;
@@ -105,8 +103,7 @@ Task<VideoMetadata> PipelineSteps::readMetadata(YtDlpClient &client, QString lin
 {
     std::exception_ptr failure;
     try {
-        auto firstRead = client.metadata(link, metadataFile, token);
-        co_return co_await std::move(firstRead);
+        co_return co_await client.metadata(link, metadataFile, token);
     } catch (const CancelledError &) {
         throw;
     } catch (const std::exception &error) {
@@ -123,8 +120,7 @@ Task<VideoMetadata> PipelineSteps::readMetadata(YtDlpClient &client, QString lin
                                : tr("未能读取 %1 登录信息，已改为不登录下载").arg(name));
     }
     client.cookieBrowser = CookieBrowser::None;
-    auto readWithoutCookies = client.metadata(link, metadataFile, token);
-    co_return co_await std::move(readWithoutCookies);
+    co_return co_await client.metadata(link, metadataFile, token);
 }
 
 Task<YtDlpClient> PipelineSteps::updateYtDlpAndRetry(YtDlpClient client, JobPointer job, CancelToken token)
@@ -139,15 +135,13 @@ Task<YtDlpClient> PipelineSteps::updateYtDlpAndRetry(YtDlpClient client, JobPoin
     }
     if (quickJSMissing) {
         job->setStatusText(tr("正在安装 %1").arg(QStringLiteral("QuickJS")));
-        auto quickJSInstall = m_tools.waitForTool(ExternalTool::QuickJS, false);
-        const bool ok = co_await std::move(quickJSInstall);
+        const bool ok = co_await m_tools.waitForTool(ExternalTool::QuickJS, false);
         if (!ok)
             throw ToolInstallFailedError(ExternalTool::QuickJS);
         token.throwIfCancelled();
     }
     job->setStatusText(tr("正在更新 yt-dlp"));
-    auto ytDlpUpdate = m_tools.waitForYtDlp();
-    co_await std::move(ytDlpUpdate);
+    co_await m_tools.waitForYtDlp();
     token.throwIfCancelled();
     if (!coordinator)
         throw CancelledError();
@@ -182,8 +176,7 @@ Task<QString> PipelineSteps::runYtDlpDownload(JobPointer job, int stepIndex, YtD
             applyDownloadProgress(*job, report, part, parts, quality);
         }, Qt::QueuedConnection);
     };
-    auto downloading = client.download(link, quality, infoJSON, stagingFolder, onLaunch, onProgress, token);
-    co_return co_await std::move(downloading);
+    co_return co_await client.download(link, quality, infoJSON, stagingFolder, onLaunch, onProgress, token);
 }
 
 QString PipelineSteps::partialFolder(const VideoMetadata &metadata, DownloadQuality quality)

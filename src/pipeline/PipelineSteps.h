@@ -24,8 +24,7 @@ struct VideoMetadata;
 // The five step bodies over the program's real services: yt-dlp and the library for the two
 // downloads, the speech engines, the subtitle translator and the render engine. Each body runs
 // on the main thread between suspensions; only processes, engines and file moves leave it.
-// The steps are split by body over PipelineSteps*.cpp / *Step.cpp. Every awaited task is made
-// in a statement of its own first: g++ 12 destroys the temporaries of a co_await expression twice.
+// The steps are split by body over PipelineSteps*.cpp / *Step.cpp.
 class PipelineSteps final : public PipelineStepBodies {
 public:
     PipelineSteps(PipelineCoordinator &coordinator, LibraryService &library, AppSettings &settings, ToolManager &tools,

@@ -47,6 +47,13 @@ Task<> PipelineSteps::render(Item item, ExportRequest request, Job job, CancelTo
     // The gate belongs to the coordinator; the pointer does not own it.
     hooks.gate = std::shared_ptr<AsyncSemaphore>(std::shared_ptr<void>(), &coordinator->renderGate());
     std::weak_ptr<PipelineJob> weak = job;
+    // After the search for people, the job waits for its turn like any other.
+    hooks.onQueued = [weak] {
+        if (auto job = weak.lock()) {
+            job->setStatusText(tr("排队中"));
+            job->setIsWaitingForRender(true);
+        }
+    };
     hooks.onStarted = [weak] {
         if (auto job = weak.lock()) {
             job->setIsWaitingForRender(false);
@@ -62,8 +69,7 @@ Task<> PipelineSteps::render(Item item, ExportRequest request, Job job, CancelTo
 
     RenderResult result;
     try {
-        auto rendering = RenderEngine::render(input, progress, token, hooks);
-        result = co_await std::move(rendering);
+        result = co_await RenderEngine::render(input, progress, token, hooks);
     } catch (...) {
         job->setIsWaitingForRender(false);
         throw;

@@ -87,12 +87,10 @@ Task<> PipelineSteps::transcribe(Item item, steps::Transcribe step, Job job, Can
     TranscriptionResult result;
     {
         // A queued job keeps its place when cancelled; the engine run then ends at once.
-        auto queueing = coordinator->transcriptionGate().acquire();
-        AsyncSemaphore::Permit permit = co_await std::move(queueing);
+        AsyncSemaphore::Permit permit = co_await coordinator->transcriptionGate().acquire();
         token.throwIfCancelled();
         job->stageStartedAt = QDateTime::currentDateTimeUtc();
-        auto recognising = transcriber->transcribe(video->toLocalFile(), duration, progress, token);
-        result = co_await std::move(recognising);
+        result = co_await transcriber->transcribe(video->toLocalFile(), duration, progress, token);
     }
     if (result.cues.isEmpty())
         throw PipelineError(tr("没有识别到语音"));
@@ -108,8 +106,7 @@ Task<> PipelineSteps::transcribe(Item item, steps::Transcribe step, Job job, Can
     content.origin = SubtitleOrigin::Recognized;
     content.source = source;
     content.speakers = result.speakers;
-    auto savingTrack = m_library.saveSubtitleTrack(content, item);
-    co_await std::move(savingTrack);
+    co_await m_library.saveSubtitleTrack(content, item);
 }
 
 } // namespace pelko

@@ -74,8 +74,7 @@ Task<> PipelineSteps::translate(Item item, steps::Translate step, Job job, Cance
         job->setBlockers({SetupRequirement::translation()});
         job->setStatusText(tr("等待翻译接口"));
         job->setDetailText(tr("在设置里启用并配置 %1 后自动继续").arg(LLMProviderPreset::byID(step.provider).name));
-        auto pause = sleepFor(std::chrono::milliseconds(1000), token);
-        co_await std::move(pause);
+        co_await sleepFor(std::chrono::milliseconds(1000), token);
     }
     if (waited && coordinator) {
         coordinator->services().capture(
@@ -121,8 +120,7 @@ Task<> PipelineSteps::translate(Item item, steps::Translate step, Job job, Cance
         job->setStatusText(tr("翻译 %1%").arg(int(fraction * 100)));
         job->setDetailText(tr("%1 / %2 行").arg(done).arg(total));
     };
-    auto translating = translator.translate(cues, item->title(), item->uploader(), progress, token);
-    const QList<SubtitleCue> translated = co_await std::move(translating);
+    const QList<SubtitleCue> translated = co_await translator.translate(cues, item->title(), item->uploader(), progress, token);
 
     SubtitleSource made;
     made.provider = rawValue(provider);
@@ -135,8 +133,7 @@ Task<> PipelineSteps::translate(Item item, steps::Translate step, Job job, Cance
     content.isOriginal = false;
     content.origin = SubtitleOrigin::Translated;
     content.source = made;
-    auto savingTrack = m_library.saveSubtitleTrack(content, item);
-    co_await std::move(savingTrack);
+    co_await m_library.saveSubtitleTrack(content, item);
 }
 
 } // namespace pelko

@@ -27,14 +27,6 @@ namespace {
 
 QString tr(const char *text) { return QCoreApplication::translate("Downloads", text); }
 
-struct WorkFolder {
-    QString path;
-    explicit WorkFolder(QString folder) : path(std::move(folder)) {}
-    WorkFolder(const WorkFolder &) = delete;
-    WorkFolder &operator=(const WorkFolder &) = delete;
-    ~WorkFolder() { removeItemIgnoringErrors(path); }
-};
-
 enum class Retry { None, WithoutBrowserCookies, AfterUpdate };
 
 Retry retryFor(const std::exception_ptr &failure, CookieBrowser browser)
@@ -76,8 +68,7 @@ Task<> PipelineSteps::downloadVideo(DownloadRequest request, Item item, Job job,
 {
     YtDlpClient client = makeClient();
     const TemporaryWorkFolder work;
-    auto preparing = prepareYtDlpClient(request, work.path(), client);
-    co_await std::move(preparing);
+    co_await prepareYtDlpClient(request, work.path(), client);
     token.throwIfCancelled();
 
     job->beginStage(QStringLiteral("video"));
@@ -92,9 +83,8 @@ Task<> PipelineSteps::downloadVideo(DownloadRequest request, Item item, Job job,
     QString downloaded;
     std::exception_ptr failure;
     try {
-        auto downloading = runYtDlpDownload(job, stepIndex, client, request.url, request.quality, std::nullopt,
+        downloaded = co_await runYtDlpDownload(job, stepIndex, client, request.url, request.quality, std::nullopt,
                                                staging, token);
-        downloaded = co_await std::move(downloading);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -105,13 +95,11 @@ Task<> PipelineSteps::downloadVideo(DownloadRequest request, Item item, Job job,
                 if (retry == Retry::WithoutBrowserCookies) {
                     client.cookieBrowser = CookieBrowser::None;
                 } else {
-                    auto updating = updateYtDlpAndRetry(client, job, token);
-                    client = co_await std::move(updating);
+                    client = co_await updateYtDlpAndRetry(client, job, token);
                     job->setStatusText(tr("连接中"));
                 }
-                auto downloadingAgain = runYtDlpDownload(job, stepIndex, client, request.url, request.quality,
+                downloaded = co_await runYtDlpDownload(job, stepIndex, client, request.url, request.quality,
                                                        std::nullopt, staging, token);
-                downloaded = co_await std::move(downloadingAgain);
                 failure = nullptr;
             } catch (...) {
                 failure = std::current_exception();
@@ -132,8 +120,7 @@ Task<> PipelineSteps::downloadVideo(DownloadRequest request, Item item, Job job,
     const QString suffix = safeNamePiece(QFileInfo(downloaded).suffix()).value_or(QStringLiteral("mp4"));
     const QString name = QStringLiteral("video.") + suffix;
     const QString destination = item->folderPath() + QLatin1Char('/') + name;
-    auto replacing = runOnWorker([destination, downloaded, staging] { replaceVideoFile(destination, downloaded, staging); });
-    co_await std::move(replacing);
+    co_await runOnWorker([destination, downloaded, staging] { replaceVideoFile(destination, downloaded, staging); });
 
     job->partialDownloadFolder.reset();
     item->setVideoFileName(name);
@@ -142,8 +129,7 @@ Task<> PipelineSteps::downloadVideo(DownloadRequest request, Item item, Job job,
     if (!item->thumbnailFileName()) {
         const QString cover = item->folderPath() + QStringLiteral("/cover.jpg");
         try {
-            auto posterFrame = MediaProbe::writePosterFrame(destination, cover, 0);
-            co_await std::move(posterFrame);
+            co_await MediaProbe::writePosterFrame(destination, cover, 0);
             item->setThumbnailFileName(QStringLiteral("cover.jpg"));
             job->setThumbnailURL(QUrl::fromLocalFile(cover));
         } catch (const std::exception &) {

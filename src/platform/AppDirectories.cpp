@@ -4,9 +4,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStringList>
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <stdlib.h>
@@ -49,6 +52,44 @@ QString AppDirectories::cacheFolder()
                            QStringLiteral("/Pelko"));
 }
 
+namespace {
+
+// Every work folder this process made. A folder belongs to the coroutine that made it, which
+// removes it when it ends; one still suspended when the program quits (a tool installing in
+// the background) never ends, so what is left goes at exit.
+struct WorkFolderRegistry {
+    std::mutex mutex;
+    QStringList folders;
+
+    static WorkFolderRegistry &instance()
+    {
+        static auto *registry = [] {
+            auto *made = new WorkFolderRegistry; // never destroyed: the exit handler reads it
+            std::atexit([] { instance().removeAll(); });
+            return made;
+        }();
+        return *registry;
+    }
+
+    void add(const QString &folder)
+    {
+        std::lock_guard lock(mutex);
+        if (folders.size() >= 64) // forget those their owners removed
+            folders.removeIf([](const QString &path) { return !QFileInfo::exists(path); });
+        folders << folder;
+    }
+
+    void removeAll()
+    {
+        std::lock_guard lock(mutex);
+        for (const QString &folder : std::as_const(folders))
+            QDir(folder).removeRecursively();
+        folders.clear();
+    }
+};
+
+} // namespace
+
 QString AppDirectories::makeTemporaryWorkFolder()
 {
     const QString base = QDir::tempPath();
@@ -57,7 +98,14 @@ QString AppDirectories::makeTemporaryWorkFolder()
         const int error = errno;
         throw FileSystemError::cannotCreateFolder(base, QString::fromLocal8Bit(std::strerror(error)));
     }
-    return QFile::decodeName(pattern);
+    const QString folder = QFile::decodeName(pattern);
+    WorkFolderRegistry::instance().add(folder);
+    return folder;
+}
+
+void AppDirectories::removeLeftoverWorkFolders()
+{
+    WorkFolderRegistry::instance().removeAll();
 }
 
 } // namespace pelko

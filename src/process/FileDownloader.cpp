@@ -205,20 +205,40 @@ struct Attempt {
         }
     }
 
+    // Called from the reply's signals: nothing may escape, an allocation failure included.
     void receiveData(QNetworkReply *reply)
+    {
+        try {
+            receiveDataOrThrow(reply);
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+            refuse(reply);
+        }
+    }
+
+    void receiveDataOrThrow(QNetworkReply *reply)
     {
         handleResponse(reply);
         if (failure || restartRequired || alreadyComplete)
             return;
-        const QByteArray chunk = reply->readAll();
-        if (chunk.isEmpty())
-            return;
-        if (file.isOpen() && file.write(chunk) != chunk.size()) {
-            failure = std::make_exception_ptr(FileSystemError::cannotWrite(partial, file.errorString()));
-            refuse(reply);
-            return;
+        // In pieces of a bounded size, straight to the staging file.
+        qint64 got = 0;
+        char buffer[65536];
+        while (reply->bytesAvailable() > 0) {
+            const qint64 n = reply->read(buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            if (file.isOpen() && file.write(buffer, n) != n) {
+                failure = std::make_exception_ptr(FileSystemError::cannotWrite(partial, file.errorString()));
+                refuse(reply);
+                return;
+            }
+            got += n;
         }
-        received += chunk.size();
+        if (got == 0)
+            return;
+        received += got;
         if (!sinceReport.isValid() || sinceReport.elapsed() > 200) {
             sinceReport.restart();
             if (progress)
@@ -270,6 +290,8 @@ Task<> runAttempt(QUrl url, QString destination, DownloadProgress progress, Canc
     manager.setCache(nullptr);
     std::unique_ptr<QNetworkReply> reply(manager.get(request));
     QNetworkReply *raw = reply.get();
+    // The network thread stops reading from the server while this much waits for the disk.
+    raw->setReadBufferSize(1024 * 1024);
     Attempt *state = attempt.get();
     QObject::connect(raw, &QNetworkReply::readyRead, raw, [state, raw] { state->receiveData(raw); });
     QObject::connect(raw, &QNetworkReply::finished, raw, [state, raw] {

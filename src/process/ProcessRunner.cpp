@@ -8,13 +8,55 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QTimer>
 
+#include <array>
+#include <cstring>
+#include <exception>
+#include <cerrno>
+#include <fcntl.h>
 #include <memory>
 #include <mutex>
+#include <unistd.h>
 
 namespace pelko {
 namespace {
+
+// One output stream of the child through a pipe of our own: QProcess stops reading its pipes
+// when the child exits, and a grandchild that still writes (a shell's background job) would be
+// lost. The parent keeps the reading end until it reaches its end.
+struct OutputPipe {
+    std::array<int, 2> fds{-1, -1};
+    std::unique_ptr<QSocketNotifier> notifier;
+    bool ended = false;
+
+    bool open() { return ::pipe2(fds.data(), O_CLOEXEC) == 0 && ::fcntl(fds[0], F_SETFL, O_NONBLOCK) == 0; }
+    void closeWritingEnd()
+    {
+        if (fds[1] >= 0)
+            ::close(std::exchange(fds[1], -1));
+    }
+    // From the notifier's own handler it must not be deleted there and then.
+    void closeReadingEnd(bool fromHandler = false)
+    {
+        if (notifier) {
+            notifier->setEnabled(false);
+            if (fromHandler)
+                notifier.release()->deleteLater();
+            else
+                notifier.reset();
+        }
+        if (fds[0] >= 0)
+            ::close(std::exchange(fds[0], -1));
+        ended = true;
+    }
+    ~OutputPipe()
+    {
+        closeReadingEnd();
+        closeWritingEnd();
+    }
+};
 
 // Shared by the coroutine, the QProcess signal handlers (run thread) and the cancellation
 // callback (any thread). `mutex` guards `group` and `cancelled`; the rest belongs to the run
@@ -23,14 +65,59 @@ struct RunState {
     std::unique_ptr<QProcess> process;
     std::shared_ptr<OutputCollector> collector;
     std::chrono::milliseconds grace{2000};
+    OutputPipe output;
+    OutputPipe errors;
 
     std::mutex mutex;
     ProcessGroupHandle group;
     bool cancelled = false;
 
+    bool exited = false;
+    std::exception_ptr readFailure;
     bool launchFailed = false;
     QString launchError;
     Latch finished;
+
+    bool isCancelled()
+    {
+        std::lock_guard lock(mutex);
+        return cancelled;
+    }
+    // A run completes once the child has exited and both pipes have ended; a cancelled run
+    // does not wait for the pipes, which a process outside the group may hold.
+    void completeIfDone()
+    {
+        if (exited && ((output.ended && errors.ended) || isCancelled()))
+            finished.open();
+    }
+    void watch(OutputPipe &pipe, ProcessStream stream)
+    {
+        pipe.notifier = std::make_unique<QSocketNotifier>(pipe.fds[0], QSocketNotifier::Read);
+        QObject::connect(pipe.notifier.get(), &QSocketNotifier::activated, pipe.notifier.get(), [this, &pipe, stream] {
+            // Nothing escapes the notifier's signal: a failing line handler or an allocation
+            // failure stops the reading, and the run throws it once the program has ended.
+            try {
+                char buffer[65536];
+                for (;;) {
+                    const ssize_t n = ::read(pipe.fds[0], buffer, sizeof buffer);
+                    if (n > 0) {
+                        collector->receive(QByteArray(buffer, n), stream);
+                        continue;
+                    }
+                    if (n < 0 && errno == EINTR)
+                        continue;
+                    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                        return;
+                    break; // the end, or a reading error that no retry mends
+                }
+            } catch (...) {
+                if (!readFailure)
+                    readFailure = std::current_exception();
+            }
+            pipe.closeReadingEnd(true);
+            completeIfDone();
+        });
+    }
 };
 
 // Gives the group the grace period to go after SIGTERM, then SIGKILLs what is left, so that a
@@ -90,15 +177,20 @@ Task<ProcessResult> ProcessRunner::run(QString executable, ProcessOptions option
     if (options.currentDirectory)
         process->setWorkingDirectory(*options.currentDirectory);
     process->setStandardInputFile(QProcess::nullDevice());
-    process->setChildProcessModifier([] { becomeProcessGroupLeader(); });
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    if (!state->output.open() || !state->errors.open())
+        throw ProcessLaunchError(command, QString::fromLocal8Bit(std::strerror(errno)));
+    const int outputEnd = state->output.fds[1];
+    const int errorEnd = state->errors.fds[1];
+    process->setChildProcessModifier([outputEnd, errorEnd] {
+        // After QProcess has set up its own channels: ours replace them.
+        ::dup2(outputEnd, STDOUT_FILENO);
+        ::dup2(errorEnd, STDERR_FILENO);
+        becomeProcessGroupLeader();
+    });
 
     RunState *raw = state.get();
-    QObject::connect(process, &QProcess::readyReadStandardOutput, process, [raw] {
-        raw->collector->receive(raw->process->readAllStandardOutput(), ProcessStream::StandardOutput);
-    });
-    QObject::connect(process, &QProcess::readyReadStandardError, process, [raw] {
-        raw->collector->receive(raw->process->readAllStandardError(), ProcessStream::StandardError);
-    });
     auto onLaunch = std::move(options.onLaunch);
     QObject::connect(process, &QProcess::started, process, [raw, onLaunch] {
         auto group = std::make_shared<ProcessGroup>(static_cast<pid_t>(raw->process->processId()));
@@ -113,8 +205,14 @@ Task<ProcessResult> ProcessRunner::run(QString executable, ProcessOptions option
             stopGroup(raw->process.get(), group, raw->grace);
         if (onLaunch)
             onLaunch(group);
+        // Lines only after the launch was announced; the pipes hold what comes before.
+        raw->watch(raw->output, ProcessStream::StandardOutput);
+        raw->watch(raw->errors, ProcessStream::StandardError);
     });
-    QObject::connect(process, &QProcess::finished, process, [raw] { raw->finished.open(); });
+    QObject::connect(process, &QProcess::finished, process, [raw] {
+        raw->exited = true;
+        raw->completeIfDone();
+    });
     QObject::connect(process, &QProcess::errorOccurred, process, [raw](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart || raw->finished.isOpen())
             return;
@@ -132,9 +230,15 @@ Task<ProcessResult> ProcessRunner::run(QString executable, ProcessOptions option
         }
         if (group)
             stopGroup(state->process.get(), group, state->grace);
+        // Wakes a run whose child has exited while something else still holds its pipes.
+        QMetaObject::invokeMethod(state->process.get(), [raw = state.get()] { raw->completeIfDone(); }, Qt::QueuedConnection);
     });
 
     process->start();
+    // Only the child writes into the pipes now, so their ends come when it and whatever it
+    // started have closed them.
+    state->output.closeWritingEnd();
+    state->errors.closeWritingEnd();
     co_await state->finished;
     registration.reset();
 
@@ -159,6 +263,8 @@ Task<ProcessResult> ProcessRunner::run(QString executable, ProcessOptions option
     }
     if (group)
         group->markEnded();
+    if (state->readFailure)
+        std::rethrow_exception(state->readFailure);
     if (crashed || exitCode != 0)
         throw ProcessError(command, exitCode, state->collector->errorTail(), crashed);
     ProcessResult result;

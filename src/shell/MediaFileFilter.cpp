@@ -1,6 +1,8 @@
 #include "shell/MediaFileFilter.h"
 
+#include <QDir>
 #include <QMimeDatabase>
+#include <QSet>
 
 namespace pelko {
 
@@ -28,10 +30,17 @@ bool isSupportedMediaURL(const QUrl &url)
 
 QList<QUrl> supportedMediaURLs(const QList<QUrl> &urls)
 {
+    // One file named twice (also with "." or ".." in its path) is kept once, as first given.
     QList<QUrl> kept;
+    QSet<QString> seen;
     for (const QUrl &url : urls) {
-        if (isSupportedMediaURL(url) && !kept.contains(url))
-            kept.append(url);
+        if (!isSupportedMediaURL(url))
+            continue;
+        const QString file = QDir::cleanPath(url.toLocalFile());
+        if (seen.contains(file))
+            continue;
+        seen.insert(file);
+        kept.append(url);
     }
     return kept;
 }

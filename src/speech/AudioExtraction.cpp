@@ -5,6 +5,7 @@
 #include "speech/WhisperError.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
 #include <QTimer>
@@ -15,6 +16,8 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace pelko {
@@ -70,9 +73,20 @@ Task<> AudioExtraction::extract(QString ffmpeg, QString video, QString output, d
         throw WhisperError::noAudio();
     // Our own small runner: FFmpeg's progress lines on standard output, the tail of standard
     // error for the failure message, SIGTERM then SIGKILL on cancellation.
+    // FFmpeg writes under a hidden temporary name; only a whole extraction takes the final one.
+    const QFileInfo target(output);
+    const QString partial = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".part");
+    struct RemovePartial {
+        QString path;
+        ~RemovePartial()
+        {
+            if (!path.isEmpty())
+                QFile::remove(path);
+        }
+    } removePartial{partial};
     auto process = std::make_shared<QProcess>();
     process->setProgram(ffmpeg);
-    process->setArguments(commandLine(video, output));
+    process->setArguments(commandLine(video, partial));
     process->setStandardInputFile(QProcess::nullDevice());
     auto pending = std::make_shared<QByteArray>();
     QObject::connect(process.get(), &QProcess::readyReadStandardOutput, process.get(), [raw = process.get(), pending, duration, progress] {
@@ -99,15 +113,13 @@ Task<> AudioExtraction::extract(QString ffmpeg, QString video, QString output, d
         }, Qt::QueuedConnection);
     });
     process->start();
-    auto starting = qCoro(*process).waitForStarted(-1);
-    const bool started = co_await std::move(starting);
+    const bool started = co_await qCoro(*process).waitForStarted(-1);
     if (!started) {
         token.throwIfCancelled();
         throw ProcessLaunchError(QStringLiteral("ffmpeg"), process->errorString());
     }
     if (process->state() != QProcess::NotRunning) {
-        auto finishing = qCoro(*process).waitForFinished(-1);
-        co_await std::move(finishing);
+        co_await qCoro(*process).waitForFinished(-1);
     }
     cancellation.reset();
     token.throwIfCancelled();
@@ -117,6 +129,9 @@ Task<> AudioExtraction::extract(QString ffmpeg, QString video, QString output, d
                            lines.mid(std::max<qsizetype>(0, lines.size() - 20)).join(QLatin1Char('\n')),
                            process->exitStatus() != QProcess::NormalExit);
     }
+    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(output).constData()) != 0)
+        throw FileSystemError::cannotMove(partial, output, QString::fromLocal8Bit(std::strerror(errno)));
+    removePartial.path.clear();
 }
 
 std::vector<float> AudioExtraction::loadSamples(const QString &path)

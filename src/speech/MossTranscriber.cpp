@@ -85,9 +85,7 @@ Task<TranscriptionResult> MossTranscriber::transcribe(QString video, double dura
         [library, input](const std::vector<float> &samples, EngineRun &run) {
             return MossEngine::run(*library, samples, input, run);
         };
-    // Built outside the co_await: g++ 12 destroys temporaries of an awaited call twice.
-    Task<QList<Turn>> running = TranscriberFrame::run<QList<Turn>>(std::move(frame), std::move(engine));
-    const QList<Turn> turns = co_await std::move(running);
+    const QList<Turn> turns = co_await TranscriberFrame::run<QList<Turn>>(std::move(frame), std::move(engine));
     if (progress)
         progress(1.0);
     co_return processTurns(turns, spoken);

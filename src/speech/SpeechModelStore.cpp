@@ -98,8 +98,7 @@ Task<> SpeechModelStore::runDownload(QPointer<SpeechModelStore> store, SpeechMod
         };
         DownloadOptions options;
         options.maxAttempts = 4;
-        Task<> transfer = FileDownloader::download(url, destination, std::move(progress), token, options);
-        co_await std::move(transfer);
+        co_await FileDownloader::download(url, destination, std::move(progress), token, options);
         if (!ModelFileFormat::isModelFile(destination)) {
             QFile::remove(destination);
             throw AppError(tr("下载的文件不是有效的模型文件，请检查 Hugging Face 地址。"), QStringLiteral("model_format"));

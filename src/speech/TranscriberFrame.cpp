@@ -31,8 +31,7 @@ Task<> runProgressEstimate(double soundSeconds, TranscriptionProgress progress, 
         while (!token.isCancelled()) {
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
             progress(estimatedProgress(seconds, soundSeconds));
-            Task<> pause = sleepFor(std::chrono::milliseconds(500), token);
-            co_await std::move(pause);
+            co_await sleepFor(std::chrono::milliseconds(500), token);
         }
     } catch (const CancelledError &) {
         // The estimate ends with its token.
@@ -48,8 +47,7 @@ Task<std::vector<float>> extractSamples(const Input &input, const WorkFolder &fo
         if (progress)
             progress(0.05 * fraction);
     };
-    Task<> extraction = AudioExtraction::extract(input.ffmpeg, input.video, audio, input.duration, std::move(scaled), input.token);
-    co_await std::move(extraction);
+    co_await AudioExtraction::extract(input.ffmpeg, input.video, audio, input.duration, std::move(scaled), input.token);
     std::vector<float> samples = AudioExtraction::loadSamples(audio);
     if (samples.empty())
         throw WhisperError::noAudio();

@@ -98,8 +98,7 @@ Task<Out> run(Input input, std::function<Out(const std::vector<float> &, EngineR
         runProgressEstimate(double(samples->size()) / 16000.0, input.progress, estimate.token());
     CancelRegistration cancellation = input.token.onCancel([engineRun] { engineRun->cancel(); });
     std::function<Out()> body = [samples, engineRun, engine] { return engine(*samples, *engineRun); };
-    Task<Out> running = runOnEngineThread<Out>(std::move(body));
-    Out out = co_await std::move(running);
+    Out out = co_await runOnEngineThread<Out>(std::move(body));
     cancellation.reset();
     co_return out;
 }

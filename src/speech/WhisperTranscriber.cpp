@@ -83,10 +83,8 @@ Task<TranscriptionResult> WhisperTranscriber::transcribe(QString video, double d
     };
     std::function<TranscriptionResult(const std::vector<float> &, EngineRun &)> engine =
         [input](const std::vector<float> &samples, EngineRun &run) { return WhisperEngine::run(samples, input, run); };
-    // Built outside the co_await: g++ 12 destroys temporaries of an awaited call twice.
-    Task<TranscriptionResult> running = TranscriberFrame::run<TranscriptionResult>(std::move(frame), std::move(engine),
-                                                                                   std::move(onProgress));
-    co_return co_await std::move(running);
+    co_return co_await TranscriberFrame::run<TranscriptionResult>(std::move(frame), std::move(engine),
+                                                                  std::move(onProgress));
 }
 
 } // namespace pelko

@@ -51,6 +51,21 @@ LLMClientError LLMClientError::emptyResponse()
                           QStringLiteral("llm_empty_response"));
 }
 
+LLMClientError LLMClientError::replyTooLarge(qint64 limitBytes)
+{
+    return LLMClientError(Kind::ReplyTooLarge, 0, {},
+                          QCoreApplication::translate("Subtitles", "接口返回的内容超过 %1 MiB，已停止接收")
+                              .arg(limitBytes / (1024 * 1024)),
+                          QStringLiteral("llm_reply_too_large"));
+}
+
+LLMClientError LLMClientError::deadlineExceeded(qint64 seconds)
+{
+    return LLMClientError(Kind::DeadlineExceeded, 0, {},
+                          QCoreApplication::translate("Subtitles", "接口在 %1 秒内没有返回完整的回复").arg(seconds),
+                          QStringLiteral("llm_deadline"));
+}
+
 bool LLMClientError::isRetryable() const
 {
     return m_kind == Kind::Http && (m_status == 429 || m_status >= 500);

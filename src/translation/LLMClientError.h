@@ -10,12 +10,15 @@ namespace pelko {
 // JSON is LLMReplyError.
 class LLMClientError : public AppError {
 public:
-    enum class Kind { Http, InvalidBaseURL, EmptyResponse };
+    enum class Kind { Http, InvalidBaseURL, EmptyResponse, ReplyTooLarge, DeadlineExceeded };
 
     // `status` is 0 when no HTTP response came back; `body` is the whole response body.
     static LLMClientError http(int status, QString body);
     static LLMClientError invalidBaseURL();
     static LLMClientError emptyResponse();
+    // A reply past the size limit, or one still unfinished at the request's deadline.
+    static LLMClientError replyTooLarge(qint64 limitBytes);
+    static LLMClientError deadlineExceeded(qint64 seconds);
 
     Kind kind() const { return m_kind; }
     int status() const { return m_status; }

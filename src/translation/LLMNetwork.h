@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QNetworkRequest>
 
+#include <chrono>
+
 class QNetworkAccessManager;
 
 namespace pelko::LLMNetwork {
@@ -17,10 +19,19 @@ QNetworkAccessManager *uncachedSession();
 // Marks a request so that nothing is read from or written to a cache.
 void makeUncached(QNetworkRequest &request);
 
+// What one request may take. A server can send without end or drip a byte at a time; the
+// reply is cut off past either limit.
+struct SendLimits {
+    qint64 maximumBytes = 8 * 1024 * 1024;
+    std::chrono::milliseconds deadline{std::chrono::minutes(10)}; // from the request to its last byte
+};
+
 // Performs a GET (empty `body`, `post` false) or POST and gives the body of a 2xx answer.
 // Other statuses throw LLMClientError::http with the whole body; no answer at all throws
-// LLMNetworkError; cancelling `token` aborts the reply and throws CancelledError.
+// LLMNetworkError; a body past `limits.maximumBytes` or unfinished at the deadline throws
+// LLMClientError::replyTooLarge or deadlineExceeded; cancelling `token` aborts the reply and
+// throws CancelledError.
 Task<QByteArray> send(QNetworkAccessManager *session, QNetworkRequest request, bool post,
-                      QByteArray body, CancelToken token);
+                      QByteArray body, CancelToken token, SendLimits limits = {});
 
 } // namespace pelko::LLMNetwork

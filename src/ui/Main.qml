@@ -70,10 +70,5 @@ DarkroomWindow {
     }
 
     // The window's content: the library window's root view takes this place.
-    Label {
-        anchors.centerIn: parent
-        text: qsTr("资料库")
-        color: Darkroom.textSecondary
-        font.pixelSize: 18
-    }
+    LibraryWindowRoot { anchors.fill: parent; settings: window.settings; navigation: window.navigation; library: window.library; pipeline: window.pipeline; tools: window.tools; models: window.models; router: window.router }
 }

@@ -39,9 +39,11 @@ Task<bool> SchemeRequestHandler::handle(QString url)
     LibraryService &library = m_library;
     MediaItem::Ptr film;
     try {
-        film = co_await URLScheme::handle(*request, library, [&library](QUrl file) {
-            return library.importVideo(file.toLocalFile(), VideoImportMode::Link);
-        });
+        URLScheme::LinkImporter importer = m_importer;
+        if (!importer) {
+            importer = [&library](QUrl file) { return library.importVideo(file.toLocalFile(), VideoImportMode::Link); };
+        }
+        film = co_await URLScheme::handle(*request, library, importer);
     } catch (const CancelledError &) {
         co_return false;
     } catch (const AppError &error) {

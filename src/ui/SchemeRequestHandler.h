@@ -1,6 +1,7 @@
 #pragma once
 
 #include "async/Task.h"
+#include "shell/URLScheme.h"
 
 #include <QObject>
 #include <QStringList>
@@ -26,6 +27,10 @@ public:
     SchemeRequestHandler(LibraryService &library, WindowRouter &router, QObject *parent = nullptr);
 
     void setFailureReporter(FailureReporter report) { m_report = std::move(report); }
+    // How a linked file is imported; the library window hands in its own, which reports a
+    // failure in its alert and skips a file that is being imported already. Without one the
+    // file goes straight to the library.
+    void setLinkImporter(URLScheme::LinkImporter importer) { m_importer = std::move(importer); }
 
     // Starts one request per link; each runs on by itself.
     void deliver(const QStringList &urls);
@@ -36,6 +41,7 @@ private:
     LibraryService &m_library;
     WindowRouter &m_router;
     FailureReporter m_report;
+    URLScheme::LinkImporter m_importer;
 };
 
 } // namespace pelko

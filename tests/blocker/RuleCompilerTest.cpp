@@ -127,6 +127,17 @@ TEST(RuleCompile, RepeatedLinesAcrossFilesConvertOnceAndUnreadableFilesArePassed
               R"({"blocks":[{"trigger":{"url-filter":"^[^:]+://([^/]+\\.)?b\\.example[/:?&=]"},"action":{"type":"block"}}],"allows":[]})");
 }
 
+TEST(RuleCompile, EveryBlockClosesAndALineOfAFalseBlockStaysLaterOn)
+{
+    const QList<QStringView> lines = RuleCompiler::preparedLines(
+        {QStringLiteral("!#if x\n||a.example^\n!#endif\n||b.example^\n!#if y\n||c.example^\n!#endif\n||d.example^\n"),
+         QStringLiteral("||a.example^\n!#if x\n||e.example^\n!#endif\n||d.example^\n||f.example^\n")});
+    QStringList texts;
+    for (const QStringView line : lines)
+        texts << line.toString();
+    EXPECT_EQ(texts, (QStringList{"||b.example^", "||d.example^", "||a.example^", "||f.example^"}));
+}
+
 TEST(RuleCompile, OnlyCommentsGiveNoListAndEmptyPopupRules)
 {
     const QString folder = test::TestEnvironment::makeFolder(QStringLiteral("comments"));

@@ -3,6 +3,7 @@
 #include "blocker/Scriptlets.h"
 #include "common/Sha256Hex.h"
 #include "process/ArchiveFixture.h"
+#include "settings/UserDefaults.h"
 #include "support/LoopbackServer.h"
 #include "support/TestEnvironment.h"
 #include "support/TestTask.h"
@@ -10,6 +11,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -62,7 +64,7 @@ protected:
         blockerFolder = test::TestEnvironment::makeFolder(QStringLiteral("FilterLists"));
         destination = blockerFolder + QStringLiteral("/Scriptlets");
         archive = test::makeArchive(bundleEntries(), test::ArchiveFormat::Zip);
-        server.route("/download/v1/uBOLite.safari.zip", HttpResponse::file(archive));
+        server.route("/download/v1/bundle.safari.zip", HttpResponse::file(archive));
     }
 
     void serveRelease(const QByteArray &assets, const QByteArray &tag = "v1")
@@ -108,10 +110,10 @@ protected:
 
 TEST_F(ScriptletRelease, TheFirstSafariArchiveOnTheSiteIsTheRelease)
 {
-    serveRelease("[" + asset("uBOLite.chromium.zip", onSite("/c.zip")) + "," +
-                 asset("uBOLite.safari.zip", onSite("/download/v1/uBOLite.safari.zip")) + "]");
+    serveRelease("[" + asset("bundle.chromium.zip", onSite("/c.zip")) + "," +
+                 asset("bundle.safari.zip", onSite("/download/v1/bundle.safari.zip")) + "]");
     const Scriptlets::Release release = test::await(Scriptlets::latestRelease(*session, hosts));
-    EXPECT_EQ(release, (Scriptlets::Release{"v1", server.url("/download/v1/uBOLite.safari.zip")}));
+    EXPECT_EQ(release, (Scriptlets::Release{"v1", server.url("/download/v1/bundle.safari.zip")}));
     const auto asked = server.requestsTo("/repos/uBlockOrigin/uBOL-home/releases/latest");
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].header("accept"), "application/vnd.github+json");
@@ -162,7 +164,7 @@ TEST_F(ScriptletRelease, APinnedReleaseInstallsOverTheOldFolder)
 {
     writeFile(destination + "/main/scriptlet-begin.js", "old");
     writeFile(destination + "/stale.js", "old");
-    const Scriptlets::Release release{"v1", server.url("/download/v1/uBOLite.safari.zip")};
+    const Scriptlets::Release release{"v1", server.url("/download/v1/bundle.safari.zip")};
     test::await(Scriptlets::install(release, *session, destination, {"v1", digest(archive)}, hosts));
     EXPECT_EQ(readFile(destination + "/main/scriptlet-begin.js"), "main/scriptlet-begin.js");
     EXPECT_EQ(readFile(destination + "/isolated/ublock-filters.js"), "isolated/ublock-filters.js");
@@ -172,7 +174,7 @@ TEST_F(ScriptletRelease, APinnedReleaseInstallsOverTheOldFolder)
 
 TEST_F(ScriptletRelease, InstallsWhereNoFolderWasYet)
 {
-    const Scriptlets::Release release{"v1", server.url("/download/v1/uBOLite.safari.zip")};
+    const Scriptlets::Release release{"v1", server.url("/download/v1/bundle.safari.zip")};
     test::await(Scriptlets::install(release, *session, destination, {"v1", digest(archive)}, hosts));
     EXPECT_EQ(readFile(destination + "/isolated/scriptlet-end.js"), "isolated/scriptlet-end.js");
 }
@@ -186,7 +188,7 @@ TEST_F(ScriptletRelease, RefusedArchivesLeaveTheOldFolderUntouched)
     const QByteArray corrupt = archive.first(archive.size() / 2) + QByteArray(64, 'x');
     server.route("/incomplete.zip", HttpResponse::file(incomplete));
     server.route("/corrupt.zip", HttpResponse::file(corrupt));
-    const QUrl good = server.url("/download/v1/uBOLite.safari.zip");
+    const QUrl good = server.url("/download/v1/bundle.safari.zip");
 
     using Kind = BlockerDownloadError::Kind;
     struct Case {
@@ -201,7 +203,7 @@ TEST_F(ScriptletRelease, RefusedArchivesLeaveTheOldFolderUntouched)
         {{"v1", server.url("/corrupt.zip")}, {"v1", digest(corrupt)}, Kind::CorruptArchive},
         {{"v1", server.url("/incomplete.zip")}, {"v1", digest(incomplete)}, Kind::CorruptArchive},
         {{"v1", server.url("/missing.zip")}, {"v1", digest(archive)}, Kind::BadServerResponse},
-        {{"v1", QUrl("http://localhost:" + QString::number(server.port()) + "/download/v1/uBOLite.safari.zip")},
+        {{"v1", QUrl("http://localhost:" + QString::number(server.port()) + "/download/v1/bundle.safari.zip")},
          {"v1", digest(archive)}, Kind::ResourceUnavailable},
     };
     for (const Case &c : cases) {
@@ -209,6 +211,20 @@ TEST_F(ScriptletRelease, RefusedArchivesLeaveTheOldFolderUntouched)
         EXPECT_EQ(readFile(destination + "/main/scriptlet-begin.js"), "old");
         EXPECT_EQ(leftovers(), QStringList{});
     }
+}
+
+TEST(ScriptletPin, ComesFromTheSettingsAndNeedsBothFields)
+{
+    UserDefaults defaults(test::TestEnvironment::makeFolder(QStringLiteral("settings")) + QStringLiteral("/settings.json"));
+    EXPECT_FALSE(Scriptlets::Pin::fromDefaults(defaults).isSet());
+    const QString upper = digest("archive").toUpper();
+    defaults.setValue(QStringLiteral("blockerScriptletPin"), QJsonObject{{"tag", "v2026.1"}, {"sha256", upper}});
+    const Scriptlets::Pin pin = Scriptlets::Pin::fromDefaults(defaults);
+    EXPECT_TRUE(pin.isSet());
+    EXPECT_EQ(pin.tag, QStringLiteral("v2026.1"));
+    EXPECT_EQ(pin.sha256, upper.toLower());
+    defaults.setValue(QStringLiteral("blockerScriptletPin"), QJsonObject{{"tag", "v2026.1"}});
+    EXPECT_FALSE(Scriptlets::Pin::fromDefaults(defaults).isSet());
 }
 
 class ScriptletSources : public ::testing::Test {

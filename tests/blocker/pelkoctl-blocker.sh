@@ -19,3 +19,23 @@ if "$pelkoctl" blocker compile /nonexistent/list.txt 2>/dev/null; then
   echo "compile of a missing file succeeded" >&2
   exit 1
 fi
+
+# match: one line per request, decided by the lists named after --lists.
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+printf '||tracker.example^$third-party\n@@||tracker.example/ok^\n##.ad\n' > "$tmp/list.txt"
+cat > "$tmp/requests.jsonl" <<'LINES'
+{"url":"https://tracker.example/pixel.gif","sourceUrl":"https://news.example/","type":"image"}
+{"url":"https://tracker.example/ok/pixel.gif","sourceUrl":"https://news.example/","type":"image"}
+{"url":"https://tracker.example/pixel.gif","sourceUrl":"https://www.tracker.example/","type":"image"}
+{"url":"https://news.example/app.js","sourceUrl":"https://news.example/","type":"script"}
+LINES
+actual=$("$pelkoctl" blocker match --lists "$tmp/list.txt" < "$tmp/requests.jsonl" | tr '\n' ' ')
+[ "$actual" = "block allow allow allow " ] || { echo "match gave: $actual" >&2; exit 1; }
+
+# bench: the JSON shape, every request counted.
+out=$("$pelkoctl" blocker bench --lists "$tmp/list.txt" --requests "$tmp/requests.jsonl" | tr -d ' \n')
+for key in load_ms median_us p99_us; do
+  echo "$out" | grep -q "\"$key\":[0-9]" || { echo "bench gave: $out" >&2; exit 1; }
+done
+echo "$out" | grep -q '"blocked":1' && echo "$out" | grep -q '"requests":4' || { echo "bench gave: $out" >&2; exit 1; }

@@ -250,6 +250,27 @@ TEST(RenderEngine, AFailedRenderKeepsTheEarlierFileAndLeavesNoPart)
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"Talk.mp4"});
 }
 
+struct LongName {
+    const char *name;
+    QString stem; // the output is stem + ".mp4"
+};
+class RenderEngineLongName : public ::testing::TestWithParam<LongName> {};
+
+TEST_P(RenderEngineLongName, RendersUnderANameUpToTheFileSystemsLimit)
+{
+    const QString folder = TestEnvironment::makeFolder(QStringLiteral("long-out"));
+    const QString output = QDir(folder).filePath(GetParam().stem + QStringLiteral(".mp4"));
+    ASSERT_LE(QFileInfo(output).fileName().toUtf8().size(), 255);
+    test::await(RenderEngine::render(makeInput(talkFixture(), output), {}, CancelToken{}));
+    EXPECT_GT(QFileInfo(output).size(), 1000) << GetParam().name;
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 1) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, RenderEngineLongName, ::testing::Values(
+    LongName{"242 bytes", QString(238, QLatin1Char('a'))},
+    LongName{"255 bytes", QString(251, QLatin1Char('b'))},
+    LongName{"255 bytes of Chinese and one ASCII", QString(83, QChar(0x5b57)) + QStringLiteral("x")}));
+
 TEST(RenderEngine, CancellingLeavesNoFFmpegAndNoPartialOutput)
 {
     const QString folder = TestEnvironment::makeFolder(QStringLiteral("cancel-out"));

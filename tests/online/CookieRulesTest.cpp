@@ -57,6 +57,19 @@ TEST(NetscapeCookieText, WritesOneLinePerCookie)
                                    "#HttpOnly_www.example.com\tFALSE\t/p\tFALSE\t0\tb\tv\n"));
 }
 
+TEST(NetscapeCookieText, LeavesOutCookiesThatAreNotPrintableAscii)
+{
+    const QString text = CookieRules::netscapeCookieText({
+        cookie("kept", ".example.com", "/", false, false, std::nullopt, "plain-1=2"),
+        cookie("utf8", ".example.com", "/", false, false, std::nullopt, "caf\xc3\xa9"),
+        cookie("\xe5\x90\x8d", ".example.com", "/", false, false, std::nullopt, "v"),
+        cookie("control", ".example.com", "/", false, false, std::nullopt, "a\x01b"),
+        cookie("del", ".example.com", "/", false, false, std::nullopt, "a\x7f"),
+    });
+    EXPECT_EQ(text, QStringLiteral("# Netscape HTTP Cookie File\n"
+                                   ".example.com\tTRUE\t/\tFALSE\t0\tkept\tplain-1=2\n"));
+}
+
 struct HeaderCase {
     const char *url;
     const char *expected; // nullptr: no header

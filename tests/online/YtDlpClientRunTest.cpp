@@ -235,3 +235,46 @@ TEST_F(RealYtDlp, SendsTheBrowserCookiesWithTheProfileUserAgent)
     EXPECT_EQ(requests.last().header("user-agent"), QByteArray("PelkoProfile/1.0"));
     EXPECT_TRUE(requests.last().header("cookie").contains("session=abc123")) << requests.last().header("cookie").constData();
 }
+
+TEST_F(RealYtDlp, AProxyPasswordReachesTheProxyButNeverTheCommandLine)
+{
+    // The loopback server is the proxy: it sees the whole address of the page.
+    const QString page = QStringLiteral("http://video.example/clip.mp4");
+    m_server.route(page, HttpResponse::file(m_clip, "video/mp4"));
+    YtDlpClient client = clientFor(m_ytDlp);
+    client.proxy = QStringLiteral("http://pelko:s3cret-pw@127.0.0.1:%1").arg(m_server.url({}).port());
+    QByteArray commandLine;
+    const QString dest = TestEnvironment::makeFolder(QStringLiteral("dest"));
+    await(client.download(page, DownloadQuality::Best, std::nullopt, dest, [&](const ProcessGroupHandle &group) {
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(group->leader()));
+        if (cmdline.open(QIODevice::ReadOnly))
+            commandLine = cmdline.readAll();
+    }, {}));
+    EXPECT_FALSE(commandLine.isEmpty());
+    EXPECT_FALSE(commandLine.contains("s3cret-pw")) << commandLine.replace('\0', ' ').constData();
+    const QList<HttpRequest> requests = m_server.requestsTo(page);
+    ASSERT_FALSE(requests.isEmpty());
+    EXPECT_EQ(requests.last().header("proxy-authorization"), "Basic " + QByteArray("pelko:s3cret-pw").toBase64());
+    EXPECT_EQ(fileBytes(dest + QStringLiteral("/video.mp4")), m_clip);
+}
+
+TEST_F(RealYtDlp, ACookieOutsidePrintableAsciiDoesNotStopTheSite)
+{
+    m_server.route(QStringLiteral("/clip.mp4"), HttpResponse::file(m_clip, "video/mp4"));
+    const QString page = m_server.url(QStringLiteral("/clip.mp4")).toString();
+    QList<QNetworkCookie> jar;
+    for (const auto &[name, value] : {std::pair<QByteArray, QByteArray>{"session", "abc123"}, {"pref", "caf\xc3\xa9"}}) {
+        QNetworkCookie cookie(name, value);
+        cookie.setDomain(QStringLiteral("127.0.0.1"));
+        cookie.setPath(QStringLiteral("/"));
+        jar << cookie;
+    }
+    const auto work = std::make_shared<TemporaryWorkFolder>();
+    const std::optional<QString> cookies = CookieRules::writeCookieFile(page, CookieBrowser::None, work->path(), jar);
+    ASSERT_TRUE(cookies.has_value());
+    const QString dest = TestEnvironment::makeFolder(QStringLiteral("dest"));
+    await(clientFor(m_ytDlp).withCookieFile(*cookies, {}).download(page, DownloadQuality::Best, std::nullopt, dest, {}, {}));
+    const QList<HttpRequest> requests = m_server.requestsTo(QStringLiteral("/clip.mp4"));
+    ASSERT_FALSE(requests.isEmpty());
+    EXPECT_EQ(requests.last().header("cookie"), QByteArray("session=abc123"));
+}

@@ -107,6 +107,28 @@ TEST_F(StepBodies, ABurnInWithoutSubtitlesIsRefusedAndASidecarRenderGoesOn)
     EXPECT_EQ(QDir(QFileInfo(clip.output.toLocalFile()).path()).entryList(QDir::Files), QStringList{"a.mp4"});
 }
 
+TEST_F(StepBodies, AFollowSpeakerExportSearchesForPeopleAndThenQueues)
+{
+    ExportRequest clip;
+    clip.encoder = VideoEncoder::X264;
+    clip.quality = ExportQuality::Original;
+    clip.frame = OutputFrame{FrameRatio::Portrait, FrameFill::Crop, 0.5};
+    clip.followsSpeaker = true;
+    clip.subtitles = SubtitleDelivery::None;
+    clip.output = QUrl::fromLocalFile(TestEnvironment::makeFolder(QStringLiteral("exports")) + QStringLiteral("/p.mp4"));
+    auto job = std::make_shared<PipelineJob>(film->title(), QList<PipelineStep>{steps::Render{clip}}, film->id());
+    QStringList texts;
+    QObject::connect(job.get(), &PipelineJob::statusTextChanged, [&] {
+        if (texts.isEmpty() || texts.last() != job->statusText())
+            texts << job->statusText();
+    });
+    pipeline.run(job);
+    ASSERT_EQ(job->state(), PipelineJob::State::Completed) << job->failureDetail().toStdString();
+    const qsizetype searching = texts.indexOf(QStringLiteral("正在找画面里的人"));
+    ASSERT_GE(searching, 0) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(texts.value(searching + 1), QStringLiteral("排队中")) << texts.join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(StepBodies, TranslationNeedsAnOriginalAndSkipsTheSameLanguage)
 {
     const auto none = run(intoChinese());

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sys/stat.h>
 
 using namespace pelko;
@@ -31,6 +32,28 @@ TEST(AppDirectories, TemporaryWorkFoldersArePrivateAndNew)
     ASSERT_EQ(::stat(QFile::encodeName(first).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     EXPECT_TRUE(first.startsWith(QDir::tempPath() + QStringLiteral("/Pelko-")));
+}
+
+TEST(AppDirectoriesDeathTest, WorkFoldersThatUnfinishedWorkHoldsGoWhenTheProgramExits)
+{
+    const QString record = QDir::tempPath() + QStringLiteral("/made-folder.txt");
+    EXPECT_EXIT(
+        {
+            // Work that never ends before the exit: a tool install still waiting for its download.
+            const QString folder = AppDirectories::makeTemporaryWorkFolder();
+            QFile(folder + QStringLiteral("/download.part")).open(QIODevice::WriteOnly);
+            QFile file(record);
+            file.open(QIODevice::WriteOnly);
+            file.write(QFile::encodeName(folder));
+            file.close();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    QFile file(record);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString folder = QFile::decodeName(file.readAll());
+    ASSERT_TRUE(folder.startsWith(QDir::tempPath() + QStringLiteral("/Pelko-")));
+    EXPECT_FALSE(QFileInfo::exists(folder));
 }
 
 struct ProxyCase {

@@ -106,6 +106,29 @@ TEST(ProcessRunner, DeliversLinesAndCollectsOutput)
     EXPECT_EQ(runShell(QStringLiteral("echo hidden"), options).standardOutput, QString());
 }
 
+TEST(ProcessRunner, CompletesOnlyWhenWhatTheProgramStartedHasClosedItsOutput)
+{
+    Lines lines;
+    ProcessOptions options;
+    options.collectStandardOutput = true;
+    options.onLine = lines.handler();
+    const ProcessResult result =
+        runShell(QStringLiteral("(sleep 0.5; echo late; echo late-warn >&2) & echo early"), options);
+    EXPECT_EQ(result.standardOutput, QStringLiteral("early\nlate\n"));
+    EXPECT_EQ(result.standardErrorTail, QStringLiteral("late-warn"));
+    EXPECT_EQ(lines.of(ProcessStream::StandardOutput), (QStringList{"early", "late"}));
+}
+
+TEST(ProcessRunner, AFailingLineHandlerEndsTheRunWithItsErrorAndLeavesNoProcess)
+{
+    ProcessOptions options;
+    pid_t group = 0;
+    options.onLaunch = [&](const ProcessGroupHandle &handle) { group = handle->leader(); };
+    options.onLine = [](ProcessStream, const QString &) { throw std::bad_alloc(); };
+    EXPECT_THROW(runShell(QStringLiteral("while :; do echo line; done"), options), std::bad_alloc);
+    EXPECT_TRUE(groupGone(group));
+}
+
 TEST(ProcessRunner, FailureCarriesTheLastTwentyErrorLines)
 {
     try {

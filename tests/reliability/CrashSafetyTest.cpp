@@ -1,5 +1,6 @@
 #include "ReliabilityRounds.h"
 
+#include "library/DiskQueue.h"
 #include "library/LibraryService.h"
 #include "model/MediaItemRecord.h"
 #include "model/SRTCodec.h"
@@ -99,6 +100,15 @@ void checkLibrary(const QString &root, const QString &journal, qint64 videoSize,
         }
         if (record.cover)
             EXPECT_FALSE(QImage(folder.filePath() + QLatin1Char('/') + *record.cover).isNull()) << where << " cut cover";
+    }
+    // Opening the library cleared what the killed process left hidden: partial copies of
+    // imports and folders of removals.
+    DiskQueue::library().barrier();
+    EXPECT_TRUE(QDir(root).entryList({QStringLiteral(".removing-*")}, QDir::AllEntries | QDir::Hidden).isEmpty())
+        << where << " removal left behind";
+    for (const QFileInfo &folder : QDir(root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QStringList partial = QDir(folder.filePath()).entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden);
+        EXPECT_TRUE(partial.isEmpty()) << where << " partial copy left in " << folder.fileName().toStdString();
     }
     for (const QUuid &id : complete) {
         EXPECT_TRUE(listed.contains(id)) << where << " lost film " << id.toString().toStdString();

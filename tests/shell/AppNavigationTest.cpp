@@ -30,6 +30,10 @@ TEST(AppNavigation, RequestImportKeepsMediaFilesAndShowsTheLibrary)
     EXPECT_EQ(navigation.pendingImport(), (QList<QUrl>{video, QUrl::fromLocalFile("/a/song.mp3")}));
     EXPECT_EQ(sidebar.count(), 2);
 
+    // The same file written with ".." stays once, at its first place.
+    navigation.requestImport({video, QUrl::fromLocalFile("/a/x/../film.mp4"), QUrl::fromLocalFile("/a/song.mp3")});
+    EXPECT_EQ(navigation.pendingImport(), (QList<QUrl>{video, QUrl::fromLocalFile("/a/song.mp3")}));
+
     navigation.setSidebar(SidebarItem::library(LibraryScope::from(MediaSource::Bilibili)));
     navigation.requestImport({QUrl::fromLocalFile("/b/clip.ts")});
     EXPECT_EQ(navigation.sidebar()->scope(), LibraryScope::from(MediaSource::Bilibili));

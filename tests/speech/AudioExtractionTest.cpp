@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,7 @@ TEST(AudioExtraction, WritesSixteenKilohertzMonoFloats)
     test::await(AudioExtraction::extract(ffmpeg(), tone, out, 3.0, [&](double f) { reports.append(f); }, {}));
     const std::vector<float> samples = AudioExtraction::loadSamples(out);
     EXPECT_NEAR(double(samples.size()), 48000.0, 480.0);
+    EXPECT_EQ(QDir(QFileInfo(out).path()).entryList(QDir::Files | QDir::Hidden), QStringList{"audio.f32"});
     EXPECT_FALSE(reports.isEmpty());
     for (double f : reports)
         EXPECT_TRUE(f >= 0 && f <= 1) << f;
@@ -86,4 +88,6 @@ TEST(AudioExtraction, CancellingDuringExtractionStopsFFmpeg)
     EXPECT_THROW(test::await(AudioExtraction::extract(ffmpeg(), longTone, out, 120.0,
                                                       [&](double) { source.cancel(); }, source.token())),
                  CancelledError);
+    // Nothing partial under the final name, nor under any other.
+    EXPECT_EQ(QDir(QFileInfo(out).path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }

@@ -192,6 +192,14 @@ struct LoopbackServer::Worker : QObject {
                 head += name + ": " + value + "\r\n";
                 hasLength |= name.compare("Content-Length", Qt::CaseInsensitive) == 0;
             }
+            if (response.generatedBodyBytes >= 0) {
+                head += response.chunked ? QByteArray("Transfer-Encoding: chunked\r\n")
+                                         : "Content-Length: " + QByteArray::number(response.generatedBodyBytes) + "\r\n";
+                guard->write(head + "\r\n");
+                generate(guard, response.body.isEmpty() ? QByteArray(65536, 'x') : response.body,
+                         response.generatedBodyBytes, response.chunked);
+                return;
+            }
             if (!hasLength)
                 head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
             head += "\r\n";
@@ -213,6 +221,32 @@ struct LoopbackServer::Worker : QObject {
             QTimer::singleShot(response.delayMs, socket, send);
         else
             send();
+    }
+
+    // Writes `total` bytes of `piece` repeated, topping the socket up as it drains.
+    void generate(QPointer<QTcpSocket> socket, QByteArray piece, qint64 total, bool chunked)
+    {
+        auto sent = std::make_shared<qint64>(0);
+        auto ended = std::make_shared<bool>(false);
+        const auto pump = [socket, piece, total, chunked, sent, ended] {
+            if (!socket || socket->state() != QAbstractSocket::ConnectedState || *ended)
+                return;
+            while (socket->bytesToWrite() < 1024 * 1024 && *sent < total) {
+                const qint64 n = std::min<qint64>(piece.size(), total - *sent);
+                if (chunked)
+                    socket->write(QByteArray::number(n, 16) + "\r\n" + piece.left(n) + "\r\n");
+                else
+                    socket->write(piece.left(n));
+                *sent += n;
+            }
+            if (*sent >= total) {
+                *ended = true;
+                if (chunked)
+                    socket->write("0\r\n\r\n");
+            }
+        };
+        connect(socket.data(), &QTcpSocket::bytesWritten, socket.data(), pump);
+        pump();
     }
 
     void trickle(QPointer<QTcpSocket> socket, QByteArray body, int bytesPerSecond)

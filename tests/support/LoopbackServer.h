@@ -33,6 +33,11 @@ struct HttpResponse {
     int bytesPerSecond = 0;        // throttles the body when set
     qint64 dropAfterBodyBytes = -1; // closes the connection after that many body bytes
     bool dropWithoutAnswer = false;
+    // A body made on the fly instead of `body`: this many bytes of `body` repeated (or of
+    // "x"), never held whole, with Content-Length or as a chunked transfer. The server writes
+    // only while the client keeps reading, and stops when the client goes.
+    qint64 generatedBodyBytes = -1;
+    bool chunked = false;
 
     static HttpResponse text(int status, QByteArray body, QByteArray type = "text/plain; charset=utf-8");
     static HttpResponse json(QByteArray body, int status = 200);

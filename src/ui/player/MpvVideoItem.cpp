@@ -59,6 +59,8 @@ public:
 private:
     void createContext()
     {
+        if (!m_mpv)
+            return;
         mpv_opengl_init_params gl{procAddress, nullptr};
         char api[] = MPV_RENDER_API_TYPE_OPENGL;
         mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, api},
@@ -87,10 +89,7 @@ private:
 
 } // namespace
 
-MpvVideoItem::MpvVideoItem(QQuickItem *parent) : QQuickFramebufferObject(parent)
-{
-    setMirrorVertically(true);
-}
+MpvVideoItem::MpvVideoItem(QQuickItem *parent) : QQuickFramebufferObject(parent) {}
 
 PlaybackEngine *MpvVideoItem::engine() const
 {

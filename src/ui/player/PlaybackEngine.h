@@ -3,6 +3,7 @@
 #include "online/PlaybackSource.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 
 namespace pelko {
 
@@ -14,6 +15,8 @@ namespace pelko {
 // relies on those extra reports to bring its state up to date.
 class PlaybackEngine : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the player window")
 public:
     using QObject::QObject;
 

@@ -1,6 +1,22 @@
-# The player window: the player model over its engine (libmpv), and the views.
+# The player window: the player model over its engine (libmpv), the layout maths and
+# the views.
 list(APPEND PELKO_UI_SOURCES
+  player/FilmInfo.h player/FilmInfo.cpp
+  player/HighlightSpans.h player/HighlightSpans.cpp
   player/PlaybackEngine.h
   player/MpvEngine.h player/MpvEngine.cpp
   player/MpvVideoItem.h player/MpvVideoItem.cpp
-  player/PlayerModel.h player/PlayerModel.cpp player/PlayerModelSubtitles.cpp)
+  player/PlaybackSpeeds.h player/PlaybackSpeeds.cpp
+  player/PlayerKeys.h player/PlayerKeys.cpp
+  player/PlayerModel.h player/PlayerModel.cpp player/PlayerModelSubtitles.cpp
+  player/PlayerWindowModel.h player/PlayerWindowModel.cpp
+  player/SubtitleLayout.h player/SubtitleLayout.cpp
+  player/TranscriptFollow.h player/TranscriptFollow.cpp
+  player/TranscriptListModel.h player/TranscriptListModel.cpp)
+list(APPEND PELKO_UI_QML_FILES
+  player/FilmInfoPanel.qml
+  player/PlayerStage.qml
+  player/PlayerWindow.qml
+  player/SpeedMenu.qml
+  player/SubtitleOverlay.qml
+  player/TranscriptPanel.qml)

@@ -113,7 +113,12 @@ TEST(MainWindow, OpensThroughTheRouterWithTheEnvironmentsObjects)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
     EXPECT_EQ(main->size(), QSize(1280, 800));
     EXPECT_EQ(main->minimumSize(), QSize(960, 600));
-    EXPECT_EQ(router.open(QStringLiteral("player"), QUuid::createUuid().toString()), nullptr); // not built yet
+    // A film the library does not hold: an empty player window with an empty title.
+    const QString unknown = QUuid::createUuid().toString();
+    QQuickWindow *empty = router.open(QStringLiteral("player"), unknown);
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->title(), QString());
+    router.close(QStringLiteral("player"), unknown);
     EXPECT_EQ(main->color(), Darkroom::base());
 
     ScreenshotHarness screen;

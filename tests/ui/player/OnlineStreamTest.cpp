@@ -3,7 +3,6 @@
 
 #include "FakePlaybackEngine.h"
 #include "online/OnlineStream.h"
-#include "platform/UsageEvents.h"
 #include "support/LoopbackServer.h"
 #include "support/TestEnvironment.h"
 
@@ -17,13 +16,8 @@ using pelko::test::FakePlaybackEngine;
 
 namespace {
 
-class RecordingUsage : public UsageEvents {
-public:
+struct RecordingUsage {
     QStringList events;
-    void capture(const QString &event, const QVariantMap &properties) override
-    {
-        events << event + " " + properties.value("reason").toString();
-    }
 };
 
 struct StreamFixture {
@@ -58,7 +52,10 @@ struct StreamFixture {
                 co_return source;
             },
             [this](OnlineIssue) { ++issues; },
-            [](const std::exception &error) { return static_cast<const AppError &>(error).reasonCode(); }, usage,
+            [](const std::exception &error) { return static_cast<const AppError &>(error).reasonCode(); },
+            [this](const QString &event, const QVariantMap &properties) {
+                usage.events << event + " " + properties.value("reason").toString();
+            },
             OnlineStream::Retry{3, 5, 10});
     }
 

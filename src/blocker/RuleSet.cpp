@@ -1,0 +1,477 @@
+// Rules are matched mostly without the regular-expression engine: the patterns the filter
+// conversion writes are literal pieces joined by ".*", optionally anchored at the start or at
+// a host label, with "[/:?&=]" as separator; they are matched directly. Other patterns go to RE2.
+#include "blocker/RuleSet.h"
+
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace pelko {
+namespace {
+
+using FilterListConverter::Rule;
+
+constexpr char separatorMark = '\0'; // an item of a piece that matches one of "/:?&="
+constexpr std::string_view hostAnchor = "^[^:]+://([^/]+\\.)?";
+constexpr std::string_view separatorClass = "[/:?&=]";
+constexpr size_t affixLength = 4;
+
+enum class Anchor : quint8 { None, Start, Host };
+enum class KeyKind : quint8 { Token, Prefix, Suffix, Domain };
+
+bool isAlnum(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+bool isSeparator(char c) { return c == '/' || c == ':' || c == '?' || c == '&' || c == '='; }
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+quint64 keyOf(KeyKind kind, std::string_view text)
+{
+    quint64 hash = 1469598103934665603ull ^ static_cast<quint64>(kind);
+    for (const char c : text) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+} // namespace
+
+struct RuleSet::Compiled {
+    enum class Action : quint8 { Block, Ignore, Hide, None };
+    Action action = Action::None;
+    bool caseSensitive = false;
+    bool matchesAll = false;
+    Anchor anchor = Anchor::None;
+    bool endAnchor = false;
+    quint8 load = 0; // 0 any, 1 first party, 2 third party
+    quint16 types = ResourceTypes::all;
+    std::vector<std::string> pieces; // literal pieces between ".*" gaps
+    std::unique_ptr<re2::RE2> regex;
+    bool hasIfDomain = false;
+    std::vector<std::pair<std::string, bool>> ifDomains; // name, "*" (subdomains too)
+    std::vector<std::pair<std::string, bool>> unlessDomains;
+    QString selector;
+
+    bool parseGlob(const std::string &pattern);
+    bool matchesPattern(const RuleRequest &request) const;
+    bool applies(const RuleRequest &request) const;
+    std::vector<std::vector<quint64>> keyChoices() const;
+};
+
+namespace {
+
+bool pieceAt(std::string_view piece, std::string_view text, size_t at)
+{
+    if (at + piece.size() > text.size())
+        return false;
+    for (size_t i = 0; i < piece.size(); ++i) {
+        const char c = text[at + i];
+        if (piece[i] == separatorMark ? !isSeparator(c) : piece[i] != c)
+            return false;
+    }
+    return true;
+}
+
+size_t findPiece(std::string_view piece, std::string_view text, size_t from)
+{
+    if (piece.empty())
+        return from <= text.size() ? from : std::string_view::npos;
+    if (piece.size() > text.size())
+        return std::string_view::npos;
+    const char first = piece.front();
+    for (size_t at = from; at + piece.size() <= text.size(); ++at) {
+        if (first != separatorMark) {
+            const void *hit = std::memchr(text.data() + at, first, text.size() - piece.size() + 1 - at);
+            if (!hit)
+                return std::string_view::npos;
+            at = static_cast<const char *>(hit) - text.data();
+        }
+        if (pieceAt(piece, text, at))
+            return at;
+    }
+    return std::string_view::npos;
+}
+
+bool domainMatches(const std::vector<std::pair<std::string, bool>> &domains, std::string_view host)
+{
+    for (const auto &[name, subdomains] : domains) {
+        if (host == name)
+            return true;
+        if (subdomains && host.size() > name.size() && host.ends_with(name) && host[host.size() - name.size() - 1] == '.')
+            return true;
+    }
+    return false;
+}
+
+std::optional<std::vector<std::pair<std::string, bool>>> domainList(const QStringList &entries)
+{
+    std::vector<std::pair<std::string, bool>> out;
+    for (const QString &entry : entries) {
+        const bool subdomains = entry.startsWith(QLatin1Char('*'));
+        std::string name = (subdomains ? entry.mid(1) : entry).toLower().toStdString();
+        if (name.empty())
+            return std::nullopt;
+        out.emplace_back(std::move(name), subdomains);
+    }
+    return out;
+}
+
+} // namespace
+
+bool RuleSet::Compiled::parseGlob(const std::string &pattern)
+{
+    std::string_view rest = pattern;
+    if (rest.starts_with(hostAnchor)) {
+        anchor = Anchor::Host;
+        rest.remove_prefix(hostAnchor.size());
+    } else if (rest.starts_with('^')) {
+        anchor = Anchor::Start;
+        rest.remove_prefix(1);
+    }
+    pieces.assign(1, std::string());
+    while (!rest.empty()) {
+        const char c = rest.front();
+        if (rest.starts_with(".*")) {
+            if (!pieces.back().empty() || pieces.size() == 1)
+                pieces.emplace_back();
+            rest.remove_prefix(2);
+        } else if (c == '\\') {
+            if (rest.size() < 2 || isAlnum(lower(rest[1])) || rest[1] == '\0')
+                return false;
+            pieces.back() += rest[1];
+            rest.remove_prefix(2);
+        } else if (rest.starts_with(separatorClass)) {
+            pieces.back() += separatorMark;
+            rest.remove_prefix(separatorClass.size());
+        } else if (c == '$' && rest.size() == 1) {
+            endAnchor = true;
+            rest.remove_prefix(1);
+        } else if (std::strchr(".[](){}*+?|^$", c) || c == '\0') {
+            return false;
+        } else {
+            pieces.back() += caseSensitive ? c : lower(c);
+            rest.remove_prefix(1);
+        }
+    }
+    // A leading ".*" lifts the anchor; an empty first piece after it matches anywhere.
+    if (pieces.size() > 1 && pieces.front().empty() && anchor == Anchor::Start)
+        anchor = Anchor::None;
+    if (pieces.size() > 1 && pieces.back().empty())
+        endAnchor = false;
+    matchesAll = anchor != Anchor::Host && !endAnchor &&
+                 std::all_of(pieces.begin(), pieces.end(), [](const std::string &p) { return p.empty(); });
+    return true;
+}
+
+bool RuleSet::Compiled::matchesPattern(const RuleRequest &request) const
+{
+    if (matchesAll)
+        return true;
+    if (regex)
+        return re2::RE2::PartialMatch(request.url, *regex);
+    const std::string_view text = caseSensitive ? request.url : request.lowerUrl;
+    const std::string_view first = pieces.front();
+    const auto restMatches = [&](size_t end) {
+        if (pieces.size() == 1)
+            return !endAnchor || end == text.size();
+        size_t at = end;
+        for (size_t k = 1; k < pieces.size(); ++k) {
+            if (k + 1 == pieces.size() && endAnchor) {
+                const std::string_view last = pieces[k];
+                return last.size() <= text.size() && text.size() - last.size() >= at &&
+                       pieceAt(last, text, text.size() - last.size());
+            }
+            const size_t found = findPiece(pieces[k], text, at);
+            if (found == std::string_view::npos)
+                return false;
+            at = found + pieces[k].size();
+        }
+        return true;
+    };
+    switch (anchor) {
+    case Anchor::Start:
+        return pieceAt(first, text, 0) && restMatches(first.size());
+    case Anchor::None:
+        if (pieces.size() == 1 && endAnchor)
+            return first.size() <= text.size() && pieceAt(first, text, text.size() - first.size());
+        if (const size_t at = findPiece(first, text, 0); at != std::string_view::npos)
+            return restMatches(at + first.size());
+        return false;
+    case Anchor::Host: {
+        const size_t colon = text.find(':');
+        if (colon == 0 || colon == std::string_view::npos || text.substr(colon, 3) != "://")
+            return false;
+        const size_t hostStart = colon + 3;
+        const size_t slash = text.find('/', hostStart);
+        const size_t hostEnd = slash == std::string_view::npos ? text.size() : slash;
+        for (size_t at = hostStart; at <= hostEnd && at < text.size(); ++at) {
+            if (at != hostStart && text[at - 1] != '.')
+                continue;
+            if (pieceAt(first, text, at) && restMatches(at + first.size()))
+                return true;
+        }
+        return false;
+    }
+    }
+    return false;
+}
+
+bool RuleSet::Compiled::applies(const RuleRequest &request) const
+{
+    if (!(types & static_cast<quint16>(request.type)))
+        return false;
+    if (hasIfDomain && !domainMatches(ifDomains, request.topHost))
+        return false;
+    if (!unlessDomains.empty() && domainMatches(unlessDomains, request.topHost))
+        return false;
+    if (load != 0) {
+        if (request.isFirstParty() != (load == 1))
+            return false;
+    }
+    return matchesPattern(request);
+}
+
+// Each inner list is one way to find the rule: the rule is filed under every key of the way
+// that is chosen. An empty result means the rule is tried on every request.
+std::vector<std::vector<quint64>> RuleSet::Compiled::keyChoices() const
+{
+    std::vector<std::vector<quint64>> choices;
+    if (hasIfDomain && !ifDomains.empty()) {
+        std::vector<quint64> keys;
+        for (const auto &entry : ifDomains)
+            keys.push_back(keyOf(KeyKind::Domain, entry.first));
+        choices.push_back(std::move(keys));
+    }
+    if (regex || matchesAll)
+        return choices;
+    for (size_t k = 0; k < pieces.size(); ++k) {
+        std::string piece = pieces[k];
+        for (char &c : piece)
+            c = lower(c);
+        bool leftBounded = k == 0 && anchor != Anchor::None;
+        size_t i = 0;
+        while (i < piece.size()) {
+            if (!isAlnum(piece[i])) {
+                leftBounded = true;
+                ++i;
+                continue;
+            }
+            size_t end = i;
+            while (end < piece.size() && isAlnum(piece[end]))
+                ++end;
+            const bool rightBounded = end < piece.size() || (k + 1 == pieces.size() && endAnchor);
+            const std::string_view run = std::string_view(piece).substr(i, end - i);
+            if (leftBounded && rightBounded)
+                choices.push_back({keyOf(KeyKind::Token, run)});
+            if (leftBounded && run.size() >= affixLength)
+                choices.push_back({keyOf(KeyKind::Prefix, run.substr(0, affixLength))});
+            if (rightBounded && run.size() >= affixLength)
+                choices.push_back({keyOf(KeyKind::Suffix, run.substr(run.size() - affixLength))});
+            i = end;
+        }
+    }
+    return choices;
+}
+
+RuleSet::RuleSet() = default;
+RuleSet::~RuleSet() = default;
+
+std::shared_ptr<const RuleSet> RuleSet::build(const QList<Rule> &rules)
+{
+    std::shared_ptr<RuleSet> set(new RuleSet);
+    set->m_rules.reserve(rules.size());
+    for (const Rule &rule : rules) {
+        auto compiled = std::make_unique<Compiled>();
+        const QString &type = rule.action.type;
+        if (type == QLatin1String("block"))
+            compiled->action = Compiled::Action::Block;
+        else if (type == QLatin1String("ignore-previous-rules"))
+            compiled->action = Compiled::Action::Ignore;
+        else if (type == QLatin1String("css-display-none") && rule.action.selector && !rule.action.selector->isEmpty())
+            compiled->action = Compiled::Action::Hide;
+        else if (type == QLatin1String("block-cookies") || type == QLatin1String("make-https"))
+            compiled->action = Compiled::Action::None;
+        else
+            return nullptr;
+        if (compiled->action == Compiled::Action::Hide)
+            compiled->selector = *rule.action.selector;
+
+        const Rule::Trigger &trigger = rule.trigger;
+        compiled->caseSensitive = trigger.isCaseSensitive.value_or(false);
+        if (trigger.resourceType) {
+            compiled->types = 0;
+            for (const QString &name : *trigger.resourceType) {
+                const std::optional<ResourceType> resource = ResourceTypes::fromRuleName(name);
+                if (!resource)
+                    return nullptr;
+                compiled->types |= static_cast<quint16>(*resource);
+            }
+        }
+        if (trigger.loadType) {
+            const bool first = trigger.loadType->contains(QLatin1String("first-party"));
+            const bool third = trigger.loadType->contains(QLatin1String("third-party"));
+            for (const QString &entry : *trigger.loadType) {
+                if (entry != QLatin1String("first-party") && entry != QLatin1String("third-party"))
+                    return nullptr;
+            }
+            compiled->load = first == third ? 0 : (first ? 1 : 2);
+        }
+        if (trigger.ifDomain) {
+            auto domains = domainList(*trigger.ifDomain);
+            if (!domains)
+                return nullptr;
+            compiled->hasIfDomain = true;
+            compiled->ifDomains = std::move(*domains);
+        }
+        if (trigger.unlessDomain) {
+            auto domains = domainList(*trigger.unlessDomain);
+            if (!domains)
+                return nullptr;
+            compiled->unlessDomains = std::move(*domains);
+        }
+        const std::string pattern = trigger.urlFilter.toStdString();
+        if (pattern.empty() || !compiled->parseGlob(pattern)) {
+            compiled->pieces.clear();
+            compiled->matchesAll = false;
+            compiled->anchor = Anchor::None;
+            compiled->endAnchor = false;
+            re2::RE2::Options options;
+            options.set_case_sensitive(compiled->caseSensitive);
+            options.set_log_errors(false);
+            compiled->regex = std::make_unique<re2::RE2>(pattern, options);
+            if (!compiled->regex->ok())
+                return nullptr;
+        }
+        set->m_rules.push_back(std::move(compiled));
+    }
+
+    // File each request rule under its rarest way of being found.
+    std::vector<std::vector<std::vector<quint64>>> choices(set->m_rules.size());
+    std::unordered_map<quint64, quint32> counts;
+    for (size_t i = 0; i < set->m_rules.size(); ++i) {
+        const Compiled &rule = *set->m_rules[i];
+        if (rule.action == Compiled::Action::Hide) {
+            set->m_hiding.push_back(static_cast<quint32>(i));
+            continue;
+        }
+        if (rule.action != Compiled::Action::Block && rule.action != Compiled::Action::Ignore)
+            continue;
+        choices[i] = rule.keyChoices();
+        for (const auto &keys : choices[i])
+            for (const quint64 key : keys)
+                ++counts[key];
+    }
+    for (size_t i = 0; i < set->m_rules.size(); ++i) {
+        const Compiled &rule = *set->m_rules[i];
+        if (rule.action != Compiled::Action::Block && rule.action != Compiled::Action::Ignore)
+            continue;
+        const std::vector<quint64> *best = nullptr;
+        quint64 bestCost = ~0ull;
+        for (const auto &keys : choices[i]) {
+            quint64 cost = 0;
+            for (const quint64 key : keys)
+                cost += counts[key];
+            if (cost < bestCost) {
+                bestCost = cost;
+                best = &keys;
+            }
+        }
+        if (!best) {
+            set->m_unindexed.push_back(static_cast<quint32>(i));
+            continue;
+        }
+        for (const quint64 key : *best) {
+            std::vector<quint32> &bucket = set->m_index[key];
+            if (bucket.empty() || bucket.back() != i)
+                bucket.push_back(static_cast<quint32>(i));
+        }
+    }
+    return set;
+}
+
+void RuleSet::collect(const RuleRequest &request, std::vector<quint32> &out) const
+{
+    out.clear();
+    const auto add = [&](quint64 key) {
+        if (const auto found = m_index.find(key); found != m_index.end())
+            out.insert(out.end(), found->second.begin(), found->second.end());
+    };
+    const std::string_view url = request.lowerUrl;
+    size_t i = 0;
+    while (i < url.size()) {
+        if (!isAlnum(url[i])) {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < url.size() && isAlnum(url[end]))
+            ++end;
+        const std::string_view token = url.substr(i, end - i);
+        add(keyOf(KeyKind::Token, token));
+        if (token.size() >= affixLength) {
+            add(keyOf(KeyKind::Prefix, token.substr(0, affixLength)));
+            add(keyOf(KeyKind::Suffix, token.substr(token.size() - affixLength)));
+        }
+        i = end;
+    }
+    std::string_view host = request.topHost;
+    while (!host.empty()) {
+        add(keyOf(KeyKind::Domain, host));
+        const size_t dot = host.find('.');
+        if (dot == std::string_view::npos)
+            break;
+        host.remove_prefix(dot + 1);
+    }
+    out.insert(out.end(), m_unindexed.begin(), m_unindexed.end());
+    std::sort(out.begin(), out.end(), std::greater<>());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+}
+
+bool RuleSet::blocks(const RuleRequest &request) const
+{
+    thread_local std::vector<quint32> candidates;
+    collect(request, candidates);
+    // The last rule that applies decides: a block stands unless a later exception lifted it.
+    for (const quint32 index : candidates) {
+        const Compiled &rule = *m_rules[index];
+        if (rule.applies(request))
+            return rule.action == Compiled::Action::Block;
+    }
+    return false;
+}
+
+int RuleSet::lastIgnored(const RuleRequest &request) const
+{
+    thread_local std::vector<quint32> candidates;
+    collect(request, candidates);
+    for (const quint32 index : candidates) {
+        const Compiled &rule = *m_rules[index];
+        if (rule.action == Compiled::Action::Ignore && rule.applies(request))
+            return static_cast<int>(index);
+    }
+    return -1;
+}
+
+QStringList RuleSet::hiddenSelectors(const RuleRequest &document) const
+{
+    const int lifted = lastIgnored(document);
+    QStringList selectors;
+    for (const quint32 index : m_hiding) {
+        const Compiled &rule = *m_rules[index];
+        if (static_cast<int>(index) > lifted && rule.applies(document))
+            selectors << rule.selector;
+    }
+    return selectors;
+}
+
+RuleSet::Stats RuleSet::stats() const
+{
+    Stats stats;
+    stats.rules = static_cast<qsizetype>(m_rules.size());
+    stats.unindexed = static_cast<qsizetype>(m_unindexed.size());
+    stats.regexes = std::count_if(m_rules.begin(), m_rules.end(), [](const auto &rule) { return rule->regex != nullptr; });
+    return stats;
+}
+
+} // namespace pelko

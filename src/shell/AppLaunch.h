@@ -1,0 +1,24 @@
+#pragma once
+
+#include "async/Task.h"
+
+namespace pelko {
+
+class ToolManager;
+class UserDefaults;
+
+// What the program does once at start beside building its environment.
+namespace AppLaunch {
+
+// The initialiser's step before the environment is built: the one-time purge of what an
+// HTTP cache may hold from before credentials were kept out of it ("httpCachePurgedForCredentials").
+void initialise(UserDefaults &defaults);
+
+// The library window's launch task: detects every tool and so runs their automatic rules
+// (the quiet yt-dlp update, the QuickJS install, the reinstall of an old single-file
+// yt-dlp). Nobody awaits it but tests; it never throws. Main thread.
+Task<> prepareTools(ToolManager &tools);
+
+} // namespace AppLaunch
+
+} // namespace pelko

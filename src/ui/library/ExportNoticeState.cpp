@@ -1,0 +1,80 @@
+#include "ExportNoticeState.h"
+
+#include <QCoreApplication>
+
+namespace pelko {
+
+namespace {
+
+// The first non-empty line, trimmed.
+QString firstLineTrimmed(const QString &text)
+{
+    for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QString trimmed = line.trimmed();
+        if (!trimmed.isEmpty())
+            return trimmed;
+    }
+    return {};
+}
+
+} // namespace
+
+ExportNoticeCard exportNoticeCard(const ExportNotice &notice)
+{
+    ExportNoticeCard card;
+    card.isFailure = notice.failure.has_value();
+    card.headline = QCoreApplication::translate("App", card.isFailure ? "导出失败" : "导出完成");
+    card.fileName = notice.outputURL ? notice.outputURL->fileName() : notice.title;
+    card.failureText = notice.failure.value_or(QString());
+    card.feedbackTitle = QCoreApplication::translate("Feedback", card.isFailure ? "反馈" : "效果不对？");
+    card.showsReveal = notice.outputURL.has_value();
+    return card;
+}
+
+QStringList exportNoticeFeedbackLines(const ExportNotice &notice)
+{
+    QStringList lines;
+    lines.append(QCoreApplication::translate("Feedback", notice.failure ? "导出失败" : "导出完成"));
+    if (notice.settings)
+        lines.append(*notice.settings);
+    if (notice.failure) {
+        const QString first = firstLineTrimmed(*notice.failure);
+        if (!first.isEmpty())
+            lines.append(first);
+    }
+    return lines;
+}
+
+void ExportNoticeTimer::start(const QUuid &id, bool isFailure, qint64 now)
+{
+    m_id = id;
+    m_deadline = now + (isFailure ? failureDelay : successDelay);
+}
+
+void ExportNoticeTimer::setFeedbackOpen(bool open, qint64 now)
+{
+    if (m_feedbackOpen == open)
+        return;
+    m_feedbackOpen = open;
+    // The time ran out while the form was open: the card goes at the next one-second check.
+    if (!open && m_id && now >= m_deadline)
+        m_deadline = now + feedbackRecheck;
+}
+
+std::optional<qint64> ExportNoticeTimer::nextCheck() const
+{
+    if (!m_id || m_feedbackOpen)
+        return std::nullopt;
+    return m_deadline;
+}
+
+std::optional<QUuid> ExportNoticeTimer::due(qint64 now)
+{
+    if (!m_id || m_feedbackOpen || now < m_deadline)
+        return std::nullopt;
+    const QUuid id = *m_id;
+    m_id.reset();
+    return id;
+}
+
+} // namespace pelko

@@ -1,0 +1,121 @@
+#include "ImportSheetModel.h"
+
+#include "ImportSubtitleJob.h"
+#include "VideoImporter.h"
+#include "library/LibraryService.h"
+#include "pipeline/PipelineCoordinator.h"
+#include "pipeline/PipelineJob.h"
+#include "process/ToolManager.h"
+#include "shell/AppNavigation.h"
+#include "settings/AppSettings.h"
+#include "platform/UsageEvents.h"
+#include "speech/SpeechModelStore.h"
+
+#include <QPointer>
+
+namespace pelko {
+
+namespace {
+
+QString planName(DownloadSubtitlePlan plan)
+{
+    switch (plan) {
+    case DownloadSubtitlePlan::None: return QStringLiteral("none");
+    case DownloadSubtitlePlan::Original: return QStringLiteral("original");
+    case DownloadSubtitlePlan::Translated: return QStringLiteral("translated");
+    }
+    return {};
+}
+
+} // namespace
+
+ImportSheetModel::ImportSheetModel(AppNavigation &navigation, AppSettings &settings, LibraryService &library,
+                                   PipelineCoordinator &pipeline, ToolManager *tools, SpeechModelStore *models,
+                                   UsageEvents &usage, VideoImporter &importer, QObject *parent)
+    : QObject(parent), m_navigation(navigation), m_settings(settings), m_library(library), m_pipeline(pipeline),
+      m_tools(tools), m_models(models), m_usage(usage), m_importer(importer)
+{
+    connect(&navigation, &AppNavigation::pendingImportChanged, this, &ImportSheetModel::pendingChanged);
+    pendingChanged();
+}
+
+void ImportSheetModel::pendingChanged()
+{
+    const QList<QUrl> urls = m_navigation.pendingImport();
+    if (urls == m_urls)
+        return;
+    const bool wasVisible = visible();
+    m_urls = urls;
+    m_texts = importSheetTexts(m_urls, fileSize);
+    if (!wasVisible && visible()) {
+        // Each showing starts from the remembered choice.
+        const bool link = linkMode();
+        m_mode = m_settings.importMode();
+        if (link != linkMode())
+            emit linkModeChanged();
+    }
+    emit textsChanged();
+    if (wasVisible != visible())
+        emit visibleChanged();
+}
+
+void ImportSheetModel::setLinkMode(bool link)
+{
+    const auto mode = link ? VideoImportMode::Link : VideoImportMode::Copy;
+    if (m_mode == mode)
+        return;
+    m_mode = mode;
+    emit linkModeChanged();
+}
+
+DownloadSubtitlePlan ImportSheetModel::subtitlePlan() const
+{
+    // What keeps the subtitle steps from running now: the audio tool, the speech model, and
+    // for a translation a usable translation service.
+    const bool ffmpegMissing = m_tools && !m_tools->status(ExternalTool::FFmpeg).isInstalled();
+    const bool modelMissing = m_models && !m_models->installedModelIDs().contains(m_settings.whisperModelID());
+    const bool recognitionBlocked = ffmpegMissing || modelMissing;
+    const std::optional<LLMProviderID> provider = m_settings.activeTranslationProvider();
+    const bool translationBlocked = recognitionBlocked || !provider || !m_settings.isProviderReady(*provider);
+    return importSubtitlePlan(m_settings.downloadSubtitlePlan(), recognitionBlocked, translationBlocked);
+}
+
+void ImportSheetModel::confirm()
+{
+    if (m_urls.isEmpty())
+        return;
+    m_settings.setImportMode(m_mode);
+    const DownloadSubtitlePlan plan = subtitlePlan();
+    m_usage.capture(QStringLiteral("videos_imported"),
+                    {{"count", qint64(m_urls.size())},
+                     {"mode", linkMode() ? QStringLiteral("link") : QStringLiteral("copy")},
+                     {"subtitle_plan", planName(plan)}});
+    const QString target = m_settings.targetLanguageCode();
+    const QString spoken = m_settings.whisperLanguage();
+    const LLMProviderID provider = m_settings.activeTranslationProvider().value_or(m_settings.translationProvider());
+    const QList<QUrl> urls = m_urls;
+    const VideoImportMode mode = m_mode;
+    QPointer<PipelineCoordinator> pipeline(&m_pipeline);
+    QPointer<ImportSheetModel> self(this);
+    [](VideoImporter &importer, QList<QUrl> urls, VideoImportMode mode, auto onFilm,
+       QPointer<ImportSheetModel> self) -> Task<> {
+        const QList<MediaItem::Ptr> films = co_await importer.importVideoFiles(urls, mode, onFilm);
+        if (self)
+            emit self->importFinished(int(films.size()));
+    }(m_importer, urls, mode,
+      [pipeline, plan, target, spoken, provider](const MediaItem::Ptr &item) {
+          if (!pipeline)
+              return;
+          if (auto job = importSubtitleJob(*item, plan, target, spoken, provider))
+              pipeline->add(job);
+      },
+      self);
+    m_navigation.setPendingImport({});
+}
+
+void ImportSheetModel::cancel()
+{
+    m_navigation.setPendingImport({});
+}
+
+} // namespace pelko

@@ -1,0 +1,173 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import Pelko.Ui
+
+// The library page of one scope: the link field above the wall of films. Links go to the
+// download dialog (or the browser), dropped files to the import dialog, cards to their player.
+Item {
+    id: root
+    objectName: "libraryPage"
+    required property QtObject library
+    required property QtObject pipeline
+    required property QtObject settings
+    required property QtObject tools
+    required property QtObject models
+    required property QtObject navigation
+    // "" for every film, or a source's raw value.
+    property string scope: ""
+    // Opens a film's player window when a card is opened.
+    property WindowRouter router: null
+    readonly property alias page: model
+    readonly property string title: model.windowTitle
+    // A card asks for the player window of its film.
+    signal playerRequested(string filmID)
+
+    LibraryPageModel {
+        id: model
+        library: root.library
+        pipeline: root.pipeline
+        settings: root.settings
+        tools: root.tools
+        models: root.models
+        navigation: root.navigation
+        router: root.router
+        scope: root.scope
+        onPlayerRequested: filmID => root.playerRequested(filmID)
+        onPermanentDeleteOffered: (filmID, title, message) => {
+            permanentDialog.filmID = filmID
+            permanentDialog.title = title
+            permanentDialog.text = message
+            permanentDialog.open()
+        }
+        onAlertRequested: (title, message) => {
+            alert.title = title
+            alert.text = message
+            alert.open()
+        }
+    }
+
+    Rectangle { anchors.fill: parent; color: Darkroom.base }
+
+    LinkField {
+        id: linkField
+        anchors.top: parent.top
+        anchors.topMargin: 34
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(720, parent.width - 80)
+        page: model
+        onChooseFiles: fileDialog.open()
+    }
+
+    WallView {
+        id: wall
+        anchors.top: linkField.bottom
+        anchors.topMargin: 12
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        page: model
+
+        Column {
+            anchors.centerIn: parent
+            visible: model.showsEmptyPrompt
+            spacing: 6
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: model.texts.emptyTitle
+                color: Darkroom.text
+                font.pixelSize: 20
+                font.weight: Font.DemiBold
+            }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: model.texts.emptyHint
+                color: Darkroom.textSecondary
+                font.pixelSize: 13
+            }
+        }
+        Rectangle {
+            id: dropGlow
+            anchors.fill: parent
+            visible: drop.containsDrag
+            color: "transparent"
+            border.width: 1.5
+            border.color: Qt.rgba(Darkroom.amber.r, Darkroom.amber.g, Darkroom.amber.b, 0.6)
+        }
+        DropArea {
+            id: drop
+            anchors.fill: parent
+            keys: ["text/uri-list"]
+            onDropped: drop => { if (model.importFiles(drop.urls)) drop.acceptProposedAction() }
+        }
+    }
+
+    // Ctrl+V on the page; inside the link field the field takes the paste itself.
+    Shortcut {
+        sequence: "Ctrl+V"
+        enabled: !linkField.field.activeFocus
+        onActivated: model.pasteClipboard()
+    }
+
+    FileDialog {
+        id: fileDialog
+        title: model.texts.chooseFilesTitle
+        fileMode: FileDialog.OpenFiles
+        nameFilters: ["Media (*.mp4 *.m4v *.mov *.webm *.mkv *.avi *.flv *.ts *.mp3 *.m4a *.aac *.wav *.flac *.ogg *.opus)"]
+        onAccepted: model.importFiles(selectedFiles)
+    }
+
+    Dialog {
+        id: permanentDialog
+        property string filmID
+        property alias text: permanentText.text
+        anchors.centerIn: parent
+        modal: true
+        Label { id: permanentText; wrapMode: Text.Wrap; width: 360 }
+        footer: Row {
+            layoutDirection: Qt.RightToLeft
+            spacing: 8
+            padding: 12
+            Button { text: model.texts.permanent; onClicked: { permanentDialog.close(); model.confirmDelete(permanentDialog.filmID, true) } }
+            Button { text: model.texts.cancel; onClicked: permanentDialog.close() }
+        }
+    }
+
+    Dialog {
+        id: alert
+        property alias text: alertText.text
+        anchors.centerIn: parent
+        modal: true
+        standardButtons: Dialog.Ok
+        Label { id: alertText; wrapMode: Text.Wrap; width: 360 }
+    }
+
+    // The delete question of the wall's cards.
+    Connections {
+        target: model
+        function onDeleteRequested(filmID) {
+            const id = filmID
+            const question = model.deleteQuestion(id)
+            deleteDialog.filmID = id
+            deleteDialog.title = question.title
+            deleteDialog.text = question.message
+            deleteDialog.open()
+        }
+    }
+    Dialog {
+        id: deleteDialog
+        property string filmID
+        property alias text: deleteText.text
+        anchors.centerIn: parent
+        modal: true
+        Label { id: deleteText; wrapMode: Text.Wrap; width: 380 }
+        footer: Row {
+            layoutDirection: Qt.RightToLeft
+            spacing: 8
+            padding: 12
+            Button { text: model.texts.trash; onClicked: { deleteDialog.close(); model.confirmDelete(deleteDialog.filmID, false) } }
+            Button { text: model.texts.permanent; onClicked: { deleteDialog.close(); model.confirmDelete(deleteDialog.filmID, true) } }
+            Button { text: model.texts.cancel; onClicked: deleteDialog.close() }
+        }
+    }
+}

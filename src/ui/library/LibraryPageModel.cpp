@@ -1,0 +1,241 @@
+#include "LibraryPageModel.h"
+
+#include "LinkExtraction.h"
+#include "WallLayout.h"
+#include "WindowRouter.h"
+#include "library/LibraryError.h"
+#include "library/LibraryService.h"
+#include "pipeline/FailureReasons.h"
+#include "pipeline/PipelineCoordinator.h"
+#include "process/ToolManager.h"
+#include "shell/AppNavigation.h"
+#include "settings/AppSettings.h"
+#include "shell/MediaFileFilter.h"
+#include "speech/SpeechModelStore.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
+
+namespace pelko {
+
+namespace {
+
+QString tr(const char *text) { return QCoreApplication::translate("Library", text); }
+
+Task<> deleteFilm(QPointer<LibraryPageModel> page, LibraryService &library, MediaItem::Ptr item, bool permanently)
+{
+    const QString id = item->id().toString(QUuid::WithoutBraces);
+    const QString title = item->title();
+    try {
+        if (permanently)
+            co_await library.deletePermanently(item);
+        else
+            co_await library.moveToTrash(item);
+    } catch (const TrashUnavailable &) {
+        if (page) {
+            const QString message = item->isLinked()
+                ? tr("这个位置没有回收站。影片文件夹（封面和字幕）会被立即删除，链接的原视频文件不受影响。")
+                : tr("这个位置没有回收站。影片文件夹（视频、封面和字幕）会被立即删除，无法恢复。");
+            emit page->permanentDeleteOffered(id, tr("要永久删除「%1」吗？").arg(title), message);
+        }
+    } catch (const std::exception &error) {
+        if (page)
+            emit page->alertRequested(tr("无法删除「%1」").arg(title), FailureReasons::errorText(error));
+    }
+}
+
+} // namespace
+
+LibraryPageModel::LibraryPageModel(QObject *parent) : QObject(parent) {}
+
+LibraryPageModel::LibraryPageModel(WallServices services, LibraryScope scope, QObject *parent)
+    : QObject(parent), m_services(services), m_scope(scope)
+{
+    build();
+}
+
+LibraryPageModel::~LibraryPageModel() = default;
+
+std::optional<WallServices> LibraryPageModel::servicesFromProperties() const
+{
+    auto *library = qobject_cast<LibraryService *>(m_library);
+    auto *pipeline = qobject_cast<PipelineCoordinator *>(m_pipeline);
+    auto *settings = qobject_cast<AppSettings *>(m_settings);
+    auto *tools = qobject_cast<ToolManager *>(m_tools);
+    auto *models = qobject_cast<SpeechModelStore *>(m_models);
+    auto *navigation = qobject_cast<AppNavigation *>(m_navigation);
+    if (!library || !pipeline || !settings || !tools || !models || !navigation)
+        return std::nullopt;
+    return WallServices{*library, *pipeline, *settings, *tools, *models, *navigation};
+}
+
+void LibraryPageModel::componentComplete()
+{
+    if (!m_services) {
+        if (const auto services = servicesFromProperties())
+            m_services.emplace(*services);
+    }
+    if (!m_services) {
+        qWarning("LibraryPageModel: the library, pipeline, settings, tools, models and navigation are all needed");
+        return;
+    }
+    build();
+}
+
+void LibraryPageModel::build()
+{
+    m_wall = std::make_unique<FilmWallModel>(*m_services, m_scope);
+    connect(m_wall.get(), &FilmWallModel::openRequested, this, [this](const QUuid &id) {
+        emit playerRequested(id.toString(QUuid::WithoutBraces));
+        if (auto *router = qobject_cast<WindowRouter *>(m_router))
+            router->openPlayer(id);
+    });
+    connect(m_wall.get(), &FilmWallModel::deleteRequested, this,
+            [this](const QUuid &id) { emit deleteRequested(id.toString(QUuid::WithoutBraces)); });
+    connect(m_wall.get(), &FilmWallModel::actionFailed, this, &LibraryPageModel::alertRequested);
+    connect(m_wall.get(), &FilmWallModel::countChanged, this, [this] {
+        const bool prompt = showsEmptyPrompt();
+        const bool scope = showsEmptyScopeText();
+        if (prompt == m_emptyPrompt && scope == m_emptyScope)
+            return;
+        m_emptyPrompt = prompt;
+        m_emptyScope = scope;
+        emit emptyStateChanged();
+    });
+    m_emptyPrompt = showsEmptyPrompt();
+    m_emptyScope = showsEmptyScopeText();
+    emit wallChanged();
+    emit emptyStateChanged();
+}
+
+QString LibraryPageModel::scopeName() const { return m_scope.source ? rawValue(*m_scope.source) : QString(); }
+
+void LibraryPageModel::setScopeName(const QString &name)
+{
+    const LibraryScope scope = name.isEmpty() ? LibraryScope::all() : LibraryScope{parseRaw<MediaSource>(name)};
+    if (scope == m_scope)
+        return;
+    m_scope = scope;
+    if (m_wall)
+        m_wall->setScope(scope);
+    emit scopeChanged();
+}
+
+QString LibraryPageModel::windowTitle() const
+{
+    return m_scope.source ? MediaSources::displayName(*m_scope.source) : QCoreApplication::translate("App", "全部影片");
+}
+
+void LibraryPageModel::setLinkText(const QString &text)
+{
+    if (m_linkText == text)
+        return;
+    m_linkText = text;
+    emit linkTextChanged();
+}
+
+bool LibraryPageModel::hasLink() const { return !LinkExtraction::parseLinks(m_linkText).isEmpty(); }
+
+bool LibraryPageModel::showsEmptyPrompt() const { return m_wall && m_scope.isAll() && m_wall->rowCount() == 0; }
+
+bool LibraryPageModel::showsEmptyScopeText() const { return m_wall && !m_scope.isAll() && m_wall->rowCount() == 0; }
+
+QVariantList LibraryPageModel::placeholderOpacities() const
+{
+    QVariantList opacities;
+    if (showsEmptyPrompt()) {
+        for (int i = 0; i < 8; ++i)
+            opacities << 0.08 - 0.008 * i;
+    }
+    return opacities;
+}
+
+QVariant LibraryPageModel::texts() const
+{
+    return QVariantMap{
+        {"emptyTitle", tr("还没有影片")},
+        {"emptyHint", tr("Ctrl+V 粘贴视频链接下载，或把本地视频拖进来")},
+        {"emptyScope", tr("这里还没有影片")},
+        {"linkPlaceholder", tr("粘贴视频链接，或把本地视频拖进来")},
+        {"downloadTooltip", QCoreApplication::translate("Downloads", "下载")},
+        {"localFiles", tr("本地文件")},
+        {"localFilesTooltip", tr("导入本地视频（Ctrl+I），也可以直接把文件拖进来")},
+        {"chooseFilesTitle", tr("导入本地视频")},
+        {"trash", tr("移到回收站")},
+        {"permanent", tr("永久删除")},
+        {"cancel", tr("取消")},
+        {"ok", tr("好")},
+    };
+}
+
+QVariant LibraryPageModel::defaultLayout() const { return WallLayout::forWidth(960).toMap(); }
+
+bool LibraryPageModel::handleLinkText(const QString &text)
+{
+    if (!m_services)
+        return false;
+    const LinkExtraction::Route route = LinkExtraction::route(text);
+    switch (route.kind) {
+    case LinkExtraction::Route::Kind::Nothing:
+        return false;
+    case LinkExtraction::Route::Kind::Browser:
+        m_services->pipeline.setLinkToBrowse(route.browserURL);
+        return true;
+    case LinkExtraction::Route::Kind::Download:
+        m_services->navigation.setPendingDownloadReferer(std::nullopt);
+        m_services->navigation.setPendingDownload(route.links);
+        return true;
+    }
+    return false;
+}
+
+bool LibraryPageModel::submit()
+{
+    if (!handleLinkText(m_linkText))
+        return false;
+    setLinkText(QString());
+    return true;
+}
+
+bool LibraryPageModel::paste(const QString &text) { return handleLinkText(text); }
+
+bool LibraryPageModel::pasteClipboard()
+{
+    const QClipboard *clipboard = QGuiApplication::clipboard();
+    const QString text = clipboard ? clipboard->text() : QString();
+    return !text.isEmpty() && paste(text);
+}
+
+bool LibraryPageModel::importFiles(const QList<QUrl> &urls)
+{
+    const QList<QUrl> media = supportedMediaURLs(urls);
+    if (media.isEmpty() || !m_services)
+        return false;
+    m_services->navigation.requestImport(media);
+    return true;
+}
+
+QVariant LibraryPageModel::deleteQuestion(const QString &filmID) const
+{
+    const MediaItem::Ptr item = m_services ? m_services->library.item(QUuid(filmID)) : nullptr;
+    if (!item)
+        return {};
+    const QString message =
+        item->isLinked()
+            ? tr("影片文件夹（封面和字幕）会移到回收站，链接的原视频文件不受影响。永久删除则无法恢复。")
+            : tr("影片文件夹（视频、封面和字幕）会移到回收站，需要时可从回收站放回资料库。永久删除则无法恢复。");
+    return QVariantMap{{"title", tr("将「%1」移到回收站？").arg(item->title())}, {"message", message},
+            {"trash", tr("移到回收站")}, {"permanent", tr("永久删除")}};
+}
+
+void LibraryPageModel::confirmDelete(const QString &filmID, bool permanently)
+{
+    const MediaItem::Ptr item = m_services ? m_services->library.item(QUuid(filmID)) : nullptr;
+    if (!item)
+        return;
+    m_services->pipeline.cancelJobs(item->id());
+    deleteFilm(QPointer<LibraryPageModel>(this), m_services->library, item, permanently);
+}
+
+} // namespace pelko

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "shell/URLScheme.h"
+
+#include <QObject>
+#include <QQmlParserStatus>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+namespace pelko {
+
+class AppNavigation;
+class AppSettings;
+class ExportNoticeModel;
+class ImportSheetModel;
+class LibraryActions;
+class LibraryService;
+class LibrarySwitcherModel;
+class PipelineCoordinator;
+class QuickPrompter;
+class SidebarModel;
+class SpeechModelStore;
+class ToolManager;
+class VideoImporter;
+
+// The library window's root: onboarding or the library, the page for the sidebar selection,
+// and the window's reactions (a library switch resets a source filter, a sign-in request
+// moves to the browser, the application becoming active rescans). Given the shared services by the window, it builds the models of its parts once
+// they are all set. Main thread.
+class LibraryWindowModel : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    QML_ELEMENT
+    Q_MOC_INCLUDE("SidebarModel.h")
+    Q_MOC_INCLUDE("LibrarySwitcherModel.h")
+    Q_MOC_INCLUDE("ImportSheetModel.h")
+    Q_MOC_INCLUDE("ExportNoticeModel.h")
+    Q_MOC_INCLUDE("QuickPrompter.h")
+    Q_PROPERTY(QObject *settings MEMBER m_settingsObject)
+    Q_PROPERTY(QObject *navigation MEMBER m_navigationObject)
+    Q_PROPERTY(QObject *library MEMBER m_libraryObject)
+    Q_PROPERTY(QObject *pipeline MEMBER m_pipelineObject)
+    Q_PROPERTY(QObject *tools MEMBER m_toolsObject)
+    Q_PROPERTY(QObject *models MEMBER m_modelsObject)
+    Q_PROPERTY(bool ready READ ready NOTIFY readyChanged)
+    Q_PROPERTY(bool showsLibrary READ showsLibrary NOTIFY showsLibraryChanged)
+    // "library", "browser" or "settings"; the key changes whenever a fresh page is due.
+    Q_PROPERTY(QString pageKind READ pageKind NOTIFY pageChanged)
+    Q_PROPERTY(QString pageKey READ pageKey NOTIFY pageChanged)
+    Q_PROPERTY(QString pageTitle READ pageTitle NOTIFY pageChanged)
+    // The library page's scope: "" for every film, else the source's raw value.
+    Q_PROPERTY(QString pageScope READ pageScope NOTIFY pageChanged)
+    // The stand-in for the first-run flow until it joins: a title and a hint.
+    Q_PROPERTY(QString onboardingTitle READ onboardingTitle CONSTANT)
+    Q_PROPERTY(QString onboardingHint READ onboardingHint CONSTANT)
+    Q_PROPERTY(pelko::SidebarModel *sidebar READ sidebar NOTIFY readyChanged)
+    Q_PROPERTY(pelko::LibrarySwitcherModel *switcher READ switcher NOTIFY readyChanged)
+    Q_PROPERTY(pelko::ImportSheetModel *importSheet READ importSheet NOTIFY readyChanged)
+    Q_PROPERTY(pelko::ExportNoticeModel *notice READ notice NOTIFY readyChanged)
+    Q_PROPERTY(pelko::QuickPrompter *prompter READ prompter NOTIFY readyChanged)
+
+public:
+    explicit LibraryWindowModel(QObject *parent = nullptr);
+    ~LibraryWindowModel() override;
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+    bool ready() const { return m_sidebar != nullptr; }
+    bool showsLibrary() const;
+    QString pageKind() const;
+    QString pageKey() const;
+    QString pageTitle() const;
+    QString pageScope() const;
+    QString onboardingTitle() const;
+    QString onboardingHint() const;
+    SidebarModel *sidebar() const { return m_sidebar; }
+    LibrarySwitcherModel *switcher() const { return m_switcher; }
+    ImportSheetModel *importSheet() const { return m_importSheet; }
+    ExportNoticeModel *notice() const { return m_notice; }
+    QuickPrompter *prompter() const { return m_prompter; }
+    LibraryActions *actions() const { return m_actions; }
+    VideoImporter *importer() const { return m_importer; }
+
+    // Files dropped on the window: the media files among them go to the import sheet.
+    Q_INVOKABLE void dropFiles(const QList<QUrl> &urls);
+    // The import of a file named by a pelko: link: by link, reported in the import alert, and
+    // not a second time while the same file is being imported.
+    URLScheme::LinkImporter linkImporter() const;
+
+signals:
+    void readyChanged();
+    void showsLibraryChanged();
+    void pageChanged();
+    // The built-in browser should load this sign-in page.
+    void browseRequested(const QUrl &url);
+
+private:
+    void resetScopeAfterLibrarySwitch();
+    void followLinkToBrowse();
+
+    QObject *m_settingsObject = nullptr;
+    QObject *m_navigationObject = nullptr;
+    QObject *m_libraryObject = nullptr;
+    QObject *m_pipelineObject = nullptr;
+    QObject *m_toolsObject = nullptr;
+    QObject *m_modelsObject = nullptr;
+
+    AppSettings *m_settings = nullptr;
+    AppNavigation *m_navigation = nullptr;
+    LibraryService *m_library = nullptr;
+    PipelineCoordinator *m_pipeline = nullptr;
+    QuickPrompter *m_prompter = nullptr;
+    LibraryActions *m_actions = nullptr;
+    VideoImporter *m_importer = nullptr;
+    SidebarModel *m_sidebar = nullptr;
+    LibrarySwitcherModel *m_switcher = nullptr;
+    ImportSheetModel *m_importSheet = nullptr;
+    ExportNoticeModel *m_notice = nullptr;
+};
+
+} // namespace pelko

@@ -1,0 +1,152 @@
+import QtQuick
+import QtQuick.Controls
+import Pelko.Ui
+
+// The content of the library window: the first-run stand-in, or the sidebar beside the page
+// it selects, with the export notice, the import sheet and the window's prompts on top.
+Item {
+    id: root
+    required property QtObject settings
+    required property QtObject navigation
+    required property QtObject library
+    required property QtObject pipeline
+    property QtObject tools: null
+    property QtObject models: null
+    property WindowRouter router: null
+    objectName: "libraryWindowRoot"
+
+    readonly property LibraryWindowModel window: windowModel
+    LibraryWindowModel {
+        id: windowModel
+        settings: root.settings
+        navigation: root.navigation
+        library: root.library
+        pipeline: root.pipeline
+        tools: root.tools
+        models: root.models
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Darkroom.base
+    }
+
+    function showPage() {
+        if (page.key === "") {
+            page.source = ""
+        } else if (windowModel.pageKind === "library") {
+            page.setSource("LibraryPage.qml", {
+                library: root.library, pipeline: root.pipeline, settings: root.settings,
+                tools: root.tools, models: root.models, navigation: root.navigation,
+                scope: windowModel.pageScope })
+        } else {
+            page.setSource("LibraryPagePlaceholder.qml", {
+                pageKind: windowModel.pageKind, pageTitle: windowModel.pageTitle })
+        }
+    }
+
+    function openPlayer(filmID) {
+        if (root.router)
+            root.router.open("player", filmID)
+    }
+
+    // Until the first-run flow joins: a way to make or open a library.
+    Column {
+        objectName: "onboarding"
+        visible: windowModel.ready && !windowModel.showsLibrary
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 80, 420)
+        spacing: 12
+        Label {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: windowModel.onboardingTitle
+            font.pixelSize: 22
+            font.weight: Font.Bold
+            color: Darkroom.text
+        }
+        Label {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: windowModel.onboardingHint
+            font.pixelSize: 13
+            color: Darkroom.textSecondary
+        }
+        Row {
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 8
+            visible: windowModel.ready
+            LibraryButton {
+                capsuleHeight: 32
+                text: windowModel.ready ? windowModel.switcher.openTitle : ""
+                onClicked: windowModel.switcher.openLibrary()
+            }
+            LibraryButton {
+                capsuleHeight: 32
+                amber: true
+                text: windowModel.ready ? windowModel.switcher.newTitle : ""
+                onClicked: windowModel.switcher.newLibrary()
+            }
+        }
+    }
+
+    Item {
+        id: content
+        visible: windowModel.ready && windowModel.showsLibrary
+        anchors.fill: parent
+
+        // Files dropped anywhere but on the library page (which takes its own) are imported.
+        DropArea {
+            anchors.fill: parent
+            onDropped: (drop) => {
+                if (drop.hasUrls) {
+                    windowModel.dropFiles(drop.urls)
+                    drop.acceptProposedAction()
+                }
+            }
+        }
+
+        Sidebar {
+            id: sidebar
+            anchors.left: parent.left
+            anchors.top: parent.top
+            anchors.bottom: parent.bottom
+            model: windowModel.sidebar
+            switcher: windowModel.switcher
+        }
+
+        // The page of the selection; a new key builds a fresh page. The browser and the
+        // settings panes have stand-ins until they join.
+        Loader {
+            id: page
+            anchors.left: sidebar.right
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.bottom: parent.bottom
+            readonly property string key: windowModel.ready && content.visible ? windowModel.pageKey : ""
+            onKeyChanged: root.showPage()
+            onLoaded: {
+                const library = page.item as LibraryPage
+                if (library)
+                    library.playerRequested.connect(root.openPlayer)
+            }
+        }
+
+        ExportNoticeCard {
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.margins: 20
+            model: windowModel.notice
+        }
+
+        ImportVideosSheet {
+            model: windowModel.importSheet
+        }
+    }
+
+    LibraryPrompts {
+        visible: windowModel.ready
+        prompter: windowModel.prompter
+    }
+}

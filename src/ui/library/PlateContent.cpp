@@ -1,0 +1,212 @@
+#include "PlateContent.h"
+
+#include "common/TextFormat.h"
+#include "online/SiteClassification.h"
+#include "pipeline/FailureReasons.h"
+#include "pipeline/PipelineJob.h"
+#include "speech/SpeechModel.h"
+
+#include <QCoreApplication>
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pelko::Plates {
+
+namespace {
+
+QString tr(const char *text) { return QCoreApplication::translate("Library", text); }
+
+using Button = PlateContent::Button;
+using Action = PlateContent::Action;
+using Kind = PlateContent::Kind;
+
+Button quiet(Action action, const char *title) { return {action, tr(title), false}; }
+Button amber(Action action, const char *title) { return {action, tr(title), true}; }
+
+PlateContent plate(Kind kind, QString title, QString detail, QList<Button> buttons)
+{
+    PlateContent content;
+    content.kind = kind;
+    content.title = std::move(title);
+    content.detail = std::move(detail);
+    content.buttons = std::move(buttons);
+    return content;
+}
+
+std::optional<double> fraction(std::optional<double> value)
+{
+    if (!value || !std::isfinite(*value))
+        return std::nullopt;
+    return std::clamp(*value, 0.0, 1.0);
+}
+
+PlateContent modelPlate(const QString &modelID, const PlateInputs &inputs)
+{
+    const SpeechModel &model = SpeechModel::modelOrDefault(modelID);
+    if (const auto download = inputs.modelDownloads.find(model.id); download != inputs.modelDownloads.end()) {
+        PlateContent content = plate(Kind::ModelDownloading, tr("正在下载语音模型"),
+                                     formatByteCount(download->received) + QStringLiteral(" / ") +
+                                         formatByteCount(download->expected),
+                                     {quiet(Action::PauseModelDownload, "暂停")});
+        content.showsProgress = true;
+        content.progress = download->expected > 0 ? fraction(double(download->received) / double(download->expected)) : 0.0;
+        return content;
+    }
+    const auto partial = inputs.modelPartialBytes.find(model.id);
+    const bool hasPartial = partial != inputs.modelPartialBytes.end();
+    const QString partialText =
+        hasPartial ? QCoreApplication::translate("Library", "已下载 %1，").arg(formatByteCount(*partial)) : QString();
+    return plate(Kind::ModelMissing, tr("语音识别需要语音模型"),
+                 QCoreApplication::translate("Library", "%1 · %2 · %3只需一次")
+                     .arg(model.name, formatByteCount(model.sizeBytes), partialText),
+                 {hasPartial ? amber(Action::InstallSetup, "继续") : amber(Action::InstallSetup, "下载")});
+}
+
+PlateContent toolsPlate(const PipelineJob &job, const PlateInputs &inputs)
+{
+    const QString names = blockerNames(job.blockers());
+    if (inputs.isInstallingSetup) {
+        QString detail;
+        if (const auto *working = inputs.ytDlp.workingState())
+            detail = working->message;
+        else if (const auto *working = inputs.ffmpeg.workingState())
+            detail = working->message;
+        PlateContent content =
+            plate(Kind::ToolsInstalling, QCoreApplication::translate("Library", "正在安装 %1").arg(names), detail, {});
+        content.showsProgress = true;
+        content.progress = toolsProgress(inputs);
+        return content;
+    }
+    return plate(Kind::ToolsMissing, QCoreApplication::translate("Library", "下载需要 %1").arg(names),
+                 tr("约 100 MB · 装在 Pelko 自己的文件夹"), {amber(Action::InstallSetup, "安装")});
+}
+
+} // namespace
+
+std::optional<QString> signInSite(const PipelineJob &job)
+{
+    if (job.state() != PipelineJob::State::Failed || !FailureReasons::isLoginRequiredError(job.failureDetail()))
+        return std::nullopt;
+    const PipelineStep *step = job.currentStep();
+    const auto *download = step ? stepAs<steps::Download>(*step) : nullptr;
+    if (!download)
+        return std::nullopt;
+    const QUrl url(download->request.url);
+    QString host = url.isValid() ? url.host() : QString();
+    if (host.startsWith(QLatin1String("www.")))
+        host.remove(0, 4);
+    return host;
+}
+
+QString failureDetail(const QString &failure, const QString &detailText)
+{
+    if (!detailText.isEmpty())
+        return detailText;
+    for (const QString &line : failure.split(QLatin1Char('\n'))) {
+        if (!line.isEmpty())
+            return line;
+    }
+    return failure;
+}
+
+QString blockerName(const SetupRequirement &requirement)
+{
+    switch (requirement.kind) {
+    case SetupRequirement::Kind::Tool:
+        return toolDisplayName(requirement.tool);
+    case SetupRequirement::Kind::SubtitleFFmpeg:
+        return QStringLiteral("FFmpeg");
+    case SetupRequirement::Kind::WhisperModel: {
+        const auto model = SpeechModel::model(requirement.modelID);
+        return QCoreApplication::translate("Downloads", "语音模型 %1").arg(model ? model->name : requirement.modelID);
+    }
+    case SetupRequirement::Kind::TranslationService:
+        return QCoreApplication::translate("Downloads", "翻译接口");
+    }
+    return {};
+}
+
+QString blockerNames(const QList<SetupRequirement> &requirements)
+{
+    QStringList names;
+    for (const SetupRequirement &requirement : requirements)
+        names << blockerName(requirement);
+    return names.join(tr("、"));
+}
+
+std::optional<double> toolsProgress(const PlateInputs &inputs)
+{
+    if (const auto *working = inputs.ytDlp.workingState())
+        return fraction(working->progress);
+    if (const auto *working = inputs.ffmpeg.workingState())
+        return fraction(working->progress);
+    return std::nullopt;
+}
+
+PlateContent forBlocker(const PipelineJob &job, const PlateInputs &inputs)
+{
+    if (job.blockers().isEmpty())
+        return {};
+    const SetupRequirement &first = job.blockers().first();
+    switch (first.kind) {
+    case SetupRequirement::Kind::WhisperModel:
+        return modelPlate(first.modelID, inputs);
+    case SetupRequirement::Kind::TranslationService:
+        return plate(Kind::TranslationService, tr("翻译还没有接口"), tr("填好后这张会自动继续"),
+                     {amber(Action::OpenProviderSettings, "去设置填写")});
+    case SetupRequirement::Kind::Tool:
+    case SetupRequirement::Kind::SubtitleFFmpeg:
+        return toolsPlate(job, inputs);
+    }
+    return {};
+}
+
+PlateContent forJob(const PipelineJob &job, const PlateInputs &inputs)
+{
+    const QString browser = cookieBrowserDisplayName(inputs.cookieBrowser);
+    if (job.state() == PipelineJob::State::Failed) {
+        if (const auto site = signInSite(job)) {
+            if (inputs.cookieBrowser == CookieBrowser::None) {
+                const QString name = SiteClassification::siteDisplayName(SiteClassification::baseDomain(*site));
+                return plate(Kind::SignIn, tr("需要登录"),
+                             QCoreApplication::translate("Library", "登录 %1 后会自动重新下载").arg(name),
+                             {amber(Action::SignInHere, "在 Pelko 里登录")});
+            }
+            PlateContent content =
+                plate(Kind::SignInWithBrowser, tr("仍需登录"),
+                      QCoreApplication::translate("Library", "在 %1 中登录 %2 后重试").arg(browser, *site),
+                      {amber(Action::Retry, "重试")});
+            content.offersFeedback = true;
+            content.hasBrowserMenu = true;
+            content.browserMenuTitle = browser;
+            content.cookieBrowser = inputs.cookieBrowser;
+            return content;
+        }
+        if (FailureReasons::isCookieAccessError(job.failureDetail()) && inputs.cookieBrowserNeedsDiskAccess) {
+            return plate(Kind::DiskAccess, tr("需要磁盘访问权限"),
+                         QCoreApplication::translate("Library", "让 Pelko 读取 %1 的登录信息").arg(browser),
+                         {amber(Action::GrantAccess, "去授权")});
+        }
+        PlateContent content = plate(Kind::Failure, job.failureTitle(), failureDetail(job.failureDetail(), job.detailText()),
+                                     {quiet(Action::Remove, "移除"), amber(Action::Retry, "重试")});
+        content.offersFeedback = !content.detail.isEmpty();
+        return content;
+    }
+    if (job.state() == PipelineJob::State::Cancelled)
+        return plate(Kind::Stopped, tr("已停止"), {}, {quiet(Action::Remove, "移除"), amber(Action::Retry, "继续")});
+    return forBlocker(job, inputs);
+}
+
+PlateContent missingOriginal(const std::optional<QString> &linkedVideoPath)
+{
+    QString detail;
+    if (linkedVideoPath) {
+        const QString name = linkedVideoPath->section(QLatin1Char('/'), -1);
+        detail = QCoreApplication::translate("Library", "%1 · 已被移动或删除").arg(name);
+    }
+    return plate(Kind::MissingOriginal, tr("原文件已丢失"), detail, {amber(Action::RelocateOriginal, "重新定位")});
+}
+
+} // namespace pelko::Plates

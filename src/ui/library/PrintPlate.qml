@@ -1,0 +1,146 @@
+import QtQuick
+import QtQuick.Controls
+import Pelko.Ui
+
+// The plate laid over the bottom of a cover: a title with its actions, a detail line and a
+// progress bar. `plate` is the card's face.plate.
+Item {
+    id: root
+    required property var plate
+
+    implicitHeight: box.implicitHeight + 20
+
+    Rectangle {
+        id: box
+        anchors.fill: parent
+        anchors.margins: 10
+        implicitHeight: content.implicitHeight + 20
+        radius: 8
+        color: Qt.rgba(Darkroom.panel.r, Darkroom.panel.g, Darkroom.panel.b, 0.94)
+        border.width: 1
+        border.color: Darkroom.hairline
+
+        Column {
+            id: content
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.leftMargin: 12
+            anchors.rightMargin: 12
+            anchors.topMargin: 10
+            spacing: 7
+
+            Row {
+                id: header
+                width: parent.width
+                spacing: 7
+                Rectangle {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 6; height: 6; radius: 3
+                    color: Darkroom.amber
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.max(0, header.width - 13 - actions.width - 4)
+                    text: root.plate.title || ""
+                    color: Darkroom.text
+                    font.pixelSize: 13
+                    font.weight: Font.DemiBold
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+                Row {
+                    id: actions
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 6
+                    PlatePill {
+                        id: browserPill
+                        visible: root.plate.hasBrowserMenu === true
+                        // The short form when the title does not leave room for the name.
+                        title: header.width > 300 ? (root.plate.browserTitle || "") : ""
+                        showsChevron: true
+                        ToolTip.visible: hover.hovered
+                        ToolTip.text: root.plate.menuHelp || ""
+                        HoverHandler { id: hover }
+                        onClicked: browserMenu.popup()
+                        Menu {
+                            id: browserMenu
+                            MenuItem { text: root.plate.menuHeading || ""; enabled: false }
+                            Instantiator {
+                                model: root.plate.browsers || []
+                                delegate: MenuItem {
+                                    required property var modelData
+                                    text: modelData.name
+                                    checkable: true
+                                    checked: modelData.checked
+                                    onTriggered: modelData.card.chooseCookieBrowser(modelData.browser)
+                                }
+                                onObjectAdded: (index, object) => browserMenu.insertItem(index + 1, object)
+                                onObjectRemoved: (index, object) => browserMenu.removeItem(object)
+                            }
+                            MenuSeparator {}
+                            MenuItem { text: root.plate.menuNote || ""; enabled: false }
+                        }
+                    }
+                    Repeater {
+                        model: root.plate.buttons || []
+                        Rectangle {
+                            id: button
+                            required property var modelData
+                            height: 26
+                            width: label.implicitWidth + 24
+                            radius: 13
+                            color: modelData.primary ? Darkroom.amber : "transparent"
+                            border.width: modelData.primary ? 0 : 1
+                            border.color: Darkroom.hairline
+                            opacity: press.pressed ? 0.75 : 1
+                            Text {
+                                id: label
+                                anchors.centerIn: parent
+                                text: button.modelData.title
+                                font.pixelSize: 12
+                                font.bold: button.modelData.primary
+                                color: button.modelData.primary ? Darkroom.onAmber : Darkroom.text
+                            }
+                            MouseArea {
+                                id: press
+                                anchors.fill: parent
+                                cursorShape: Qt.PointingHandCursor
+                                onClicked: button.modelData.card.runPlateButton(button.modelData.index)
+                            }
+                        }
+                    }
+                }
+            }
+            Text {
+                visible: (root.plate.detail || "").length > 0
+                width: parent.width
+                text: root.plate.detail || ""
+                color: Darkroom.textSecondary
+                font.family: "Noto Sans Mono CJK SC"
+                font.pixelSize: 11
+                elide: Text.ElideMiddle
+                maximumLineCount: 1
+            }
+            Item {
+                visible: root.plate.showsProgress === true
+                width: parent.width
+                height: 4
+                Rectangle { anchors.fill: parent; radius: 2; color: Darkroom.hairline }
+                Rectangle {
+                    id: bar
+                    height: parent.height
+                    radius: 2
+                    color: Darkroom.amber
+                    width: root.plate.indeterminate ? parent.width * 0.3 : parent.width * (root.plate.progress || 0)
+                    SequentialAnimation on x {
+                        running: root.plate.indeterminate === true && root.visible && !WallMotion.reduced
+                        loops: Animation.Infinite
+                        NumberAnimation { from: 0; to: bar.parent.width * 0.7; duration: 900; easing.type: Easing.InOutQuad }
+                        NumberAnimation { from: bar.parent.width * 0.7; to: 0; duration: 900; easing.type: Easing.InOutQuad }
+                    }
+                }
+            }
+        }
+    }
+}

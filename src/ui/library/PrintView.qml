@@ -1,0 +1,277 @@
+import QtQuick
+import QtQuick.Controls
+import Pelko.Ui
+
+// One card of the wall: the cover with its developing look, status, glow, plates and
+// controls, the status row (gauge or facts) and the title, which renames in place.
+Item {
+    id: root
+    required property FilmCard card
+    required property var layout
+    readonly property var face: card ? card.face : ({})
+    property bool renaming: false
+
+    width: layout.cardWidth
+    height: layout.cardHeight
+
+    // The amber halo of a developing card.
+    ShaderEffect {
+        visible: root.face.showsAmberShadow === true
+        x: -18; y: -18
+        width: cover.width + 36
+        height: cover.height + 36
+        property size size: Qt.size(width, height)
+        property real spread: 18
+        property real radius: 4
+        property color colour: Qt.rgba(Darkroom.amber.r * 0.32, Darkroom.amber.g * 0.32, Darkroom.amber.b * 0.32, 0.32)
+        fragmentShader: "qrc:/Pelko/Ui/library/shaders/shadow.frag.qsb"
+    }
+
+    Item {
+        id: cover
+        width: parent.width
+        height: root.layout.coverHeight
+        scale: hover.hovered ? root.face.hoverScale : 1
+        Behavior on scale { enabled: !WallMotion.reduced; NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
+
+        DevelopedCover { anchors.fill: parent; face: root.face }
+
+        Text {
+            visible: root.face.showsImporting === true
+            anchors.centerIn: parent
+            text: root.face.importingText || ""
+            color: Darkroom.amber
+            font.family: "Noto Sans Mono CJK SC"
+            font.pixelSize: 11
+            font.letterSpacing: 1.2
+        }
+
+        PrintGlow {
+            anchors.fill: parent
+            visible: root.face.showsGlow === true
+            level: root.face.glowLevel || 0
+            tint: root.face.glowTint || "transparent"
+        }
+        PrintStatus {
+            anchors.fill: parent
+            visible: root.face.showsStatus === true
+            face: root.face
+        }
+        Rectangle {
+            visible: root.face.showsWatchedBar === true
+            anchors.left: parent.left
+            anchors.bottom: parent.bottom
+            height: 2
+            width: parent.width * (root.face.watchedFraction || 0)
+            color: Darkroom.text
+        }
+        PrintPlate {
+            visible: root.face.showsPlate === true
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            plate: root.face.plate || ({})
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: 4
+            color: "transparent"
+            border.width: 1
+            border.color: (hover.hovered ? root.face.frameHoverColor : root.face.frameIdleColor) || "transparent"
+        }
+        ExportChip {
+            visible: root.face.showsExportChip === true
+            anchors.top: parent.top
+            anchors.right: parent.right
+            anchors.margins: 8
+            face: root.face
+        }
+        JobControls {
+            visible: root.face.jobControlsAlways === true || (hover.hovered && root.face.jobControlsOnHover === true)
+            anchors.top: parent.top
+            anchors.right: parent.right
+            anchors.margins: 8
+            face: root.face
+            onPause: root.card.run(FilmCard.Pause)
+            onResume: root.card.run(FilmCard.Resume)
+            onCancel: root.card.run(FilmCard.Cancel)
+        }
+    }
+
+    HoverHandler { id: hover }
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        // Beneath the cover's own controls, which sit on top and take their clicks first.
+        z: -1
+        onClicked: mouse => {
+            if (mouse.button === Qt.RightButton)
+                menu.popup()
+            else
+                root.card.click(root.renaming)
+        }
+        onDoubleClicked: {}
+    }
+
+    Item {
+        id: statusRow
+        anchors.top: cover.bottom
+        anchors.topMargin: 9
+        width: parent.width
+        height: 16
+        ExposureScale {
+            anchors.fill: parent
+            visible: root.face.showsGauge === true
+            marks: root.face.marks || []
+        }
+        Row {
+            visible: root.face.showsFacts === true
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 5
+            WallIcon {
+                visible: root.face.showsLinkIcon === true
+                anchors.verticalCenter: parent.verticalCenter
+                name: "link"
+                size: 12
+                lineWidth: 1.5
+                colour: root.face.linkColor || Darkroom.textTertiary
+                HoverHandler { id: linkHover }
+                ToolTip.visible: linkHover.hovered
+                ToolTip.text: root.face.linkTooltip || ""
+            }
+            WallIcon {
+                visible: root.face.showsGlobe === true
+                anchors.verticalCenter: parent.verticalCenter
+                name: "globe"
+                size: 12
+                lineWidth: 1.3
+                colour: root.face.globeColor || Darkroom.textTertiary
+                HoverHandler { id: globeHover }
+                ToolTip.visible: globeHover.hovered
+                ToolTip.text: root.face.globeTooltip || ""
+            }
+            Repeater {
+                model: root.face.badges || []
+                Rectangle {
+                    id: badgeBox
+                    required property var modelData
+                    y: 0.5
+                    height: 15
+                    width: badge.implicitWidth + 8
+                    radius: 3
+                    color: "transparent"
+                    border.width: 1
+                    border.color: modelData.original ? Darkroom.hairline
+                                                     : Qt.rgba(Darkroom.amber.r, Darkroom.amber.g, Darkroom.amber.b, 0.7)
+                    Text {
+                        id: badge
+                        anchors.centerIn: parent
+                        text: badgeBox.modelData.text
+                        color: badgeBox.modelData.original ? Darkroom.textSecondary : Darkroom.amberSoft
+                        font.family: "Noto Sans Mono CJK SC"
+                        font.pixelSize: 10
+                    }
+                }
+            }
+        }
+        Text {
+            visible: root.face.showsFacts === true
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.face.durationText || ""
+            color: Darkroom.textTertiary
+            font.family: "Noto Sans Mono CJK SC"
+            font.pixelSize: 11
+        }
+    }
+
+    Text {
+        id: title
+        visible: !root.renaming
+        anchors.top: statusRow.bottom
+        anchors.topMargin: 9
+        width: parent.width
+        text: root.face.title || ""
+        color: Darkroom.text
+        font.pixelSize: 15
+        font.bold: true
+        elide: Text.ElideRight
+        maximumLineCount: 1
+    }
+    TextField {
+        id: titleField
+        visible: root.renaming
+        x: -6
+        y: title.y - 4
+        width: parent.width + 12
+        height: 26
+        leftPadding: 6
+        rightPadding: 6
+        placeholderText: root.face.renamePlaceholder || ""
+        color: Darkroom.text
+        font.pixelSize: 15
+        font.bold: true
+        background: Rectangle {
+            radius: 4
+            color: Darkroom.raised
+            border.width: 1
+            border.color: Qt.rgba(Darkroom.amber.r, Darkroom.amber.g, Darkroom.amber.b, 0.7)
+        }
+        onAccepted: root.commitRename()
+        Keys.onEscapePressed: root.renaming = false
+        onActiveFocusChanged: if (!activeFocus && root.renaming) root.commitRename()
+    }
+
+    function beginRename() {
+        titleField.text = root.face.title || ""
+        root.renaming = true
+        titleField.forceActiveFocus()
+        titleField.selectAll()
+    }
+    function commitRename() {
+        if (!root.renaming)
+            return
+        root.renaming = false
+        root.card.rename(titleField.text)
+    }
+
+    Connections {
+        target: root.card
+        function onRenameRequested() { root.beginRename() }
+    }
+
+    Menu {
+        id: menu
+        Instantiator {
+            model: root.face.menu || []
+            delegate: MenuItem {
+                id: entry
+                required property var modelData
+                readonly property bool isSeparator: modelData.separator === true
+                text: modelData.title || ""
+                enabled: modelData.enabled === true
+                implicitHeight: isSeparator ? 9 : 30
+                contentItem: Item {
+                    Rectangle {
+                        visible: entry.isSeparator
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width
+                        height: 1
+                        color: Darkroom.hairline
+                    }
+                    Text {
+                        visible: !entry.isSeparator
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: entry.text
+                        color: entry.modelData.destructive ? Darkroom.coral : (entry.enabled ? Darkroom.text : Darkroom.textFaint)
+                        font.pixelSize: 13
+                    }
+                }
+                onTriggered: entry.modelData.card.run(entry.modelData.command)
+            }
+            onObjectAdded: (index, object) => menu.insertItem(index, object)
+            onObjectRemoved: (index, object) => menu.removeItem(object)
+        }
+    }
+}

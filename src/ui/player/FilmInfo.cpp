@@ -1,0 +1,77 @@
+#include "FilmInfo.h"
+
+#include "common/TextFormat.h"
+#include "model/MediaItem.h"
+#include "model/SubtitleTrack.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLocale>
+
+namespace pelko::FilmInfo {
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("Player", text);
+}
+
+} // namespace
+
+QString metaLine(const MediaItem &item)
+{
+    QStringList parts{MediaSources::displayName(item.source()).toUpper()};
+    if (item.uploader() && !item.uploader()->trimmed().isEmpty())
+        parts << item.uploader()->toUpper();
+    if (item.duration() > 0)
+        parts << formatPlaybackTime(item.duration());
+    return parts.join(QStringLiteral(" · "));
+}
+
+QList<Fact> facts(const MediaItem &item)
+{
+    QList<Fact> rows;
+    if (const std::optional<QUrl> video = item.videoURL()) {
+        const QFileInfo file(video->toLocalFile());
+        if (file.isFile()) {
+            const QString size = formatByteCount(file.size());
+            rows << Fact{tr("大小"), item.isOnline() ? tr("%1（只有声音）").arg(size) : size};
+        }
+    }
+    rows << Fact{QCoreApplication::translate("Player", "加入", "Date the film was added"),
+                 QLocale().toString(item.createdAt().toLocalTime().date(), QStringLiteral("yyyy年M月d日"))};
+    QStringList tracks;
+    for (const SubtitleTrack &track : item.orderedTracks())
+        tracks << track.displayName();
+    rows << Fact{tr("字幕"), tracks.isEmpty() ? tr("无") : tracks.join(QCoreApplication::translate("Player", "、", "List separator"))};
+    if (item.sourceURL()) {
+        // Only web pages become links: any other scheme is shown as plain text.
+        const QUrl url(*item.sourceURL(), QUrl::StrictMode);
+        const QString scheme = url.scheme().toLower();
+        if (url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty())
+            rows << Fact{tr("来源"), QString::fromLatin1(url.host(QUrl::FullyEncoded).toLatin1()) + QStringLiteral(" ↗"), url};
+        else if (url.isValid())
+            rows << Fact{tr("来源"), *item.sourceURL()};
+    }
+    if (item.isOnline())
+        rows << Fact{tr("视频"), tr("在线播放")};
+    if (item.linkedVideoPath()) {
+        if (item.isLinkBroken())
+            rows << Fact{tr("原文件"), tr("已被移动或删除"), {}, {}, true};
+        else
+            rows << Fact{tr("原文件"), abbreviateHomePath(*item.linkedVideoPath()), {}, *item.linkedVideoPath()};
+    }
+    rows << Fact{item.isLinked() ? tr("资料") : tr("位置"), abbreviateHomePath(item.folderPath()), {}, revealTarget(item)};
+    return rows;
+}
+
+QString revealTarget(const MediaItem &item)
+{
+    if (item.hasPlayableVideo()) {
+        if (const std::optional<QUrl> video = item.videoURL())
+            return video->toLocalFile();
+    }
+    return item.folderPath();
+}
+
+} // namespace pelko::FilmInfo

@@ -1,0 +1,82 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Pelko.Ui
+
+// The film's facts under the toolbar's information button.
+Popup {
+    id: panel
+    objectName: "filmInfo"
+    required property PlayerWindowModel vm
+    width: 360
+    padding: 16
+    background: Rectangle {
+        color: Darkroom.panel
+        border.color: Darkroom.hairline
+        radius: 10
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 14
+        ColumnLayout {
+            spacing: 6
+            Text {
+                objectName: "filmInfoMeta"
+                text: panel.vm.infoMetaLine
+                color: Darkroom.textSecondary
+                font.pixelSize: 11
+                font.family: "monospace"
+                font.letterSpacing: 1.2
+            }
+            Text {
+                Layout.fillWidth: true
+                text: panel.vm.title
+                color: Darkroom.text
+                font.pixelSize: 16
+                font.bold: true
+                wrapMode: Text.Wrap
+            }
+        }
+        Repeater {
+            model: panel.vm.infoFacts
+            RowLayout {
+                id: fact
+                required property var modelData
+                Layout.fillWidth: true
+                spacing: 18
+                Text {
+                    Layout.preferredWidth: 44
+                    text: fact.modelData.label
+                    color: Darkroom.textSecondary
+                    font.pixelSize: 13
+                }
+                Text {
+                    Layout.fillWidth: true
+                    text: fact.modelData.value
+                    elide: Text.ElideMiddle
+                    color: fact.modelData.warning ? Darkroom.coral
+                         : fact.modelData.link.toString() !== "" ? Darkroom.amber : Darkroom.text
+                    font.pixelSize: 13
+                    MouseArea {
+                        anchors.fill: parent
+                        enabled: fact.modelData.link.toString() !== ""
+                        cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+                        onClicked: panel.vm.openSource(fact.modelData.link)
+                    }
+                }
+            }
+        }
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 1
+            color: Darkroom.hairline
+        }
+        Button {
+            text: qsTranslate("Player", "在文件管理器中显示")
+            onClicked: panel.vm.revealFilm()
+        }
+    }
+}

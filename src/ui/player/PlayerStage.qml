@@ -1,0 +1,301 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Pelko.Ui
+
+// The picture area: the video, the subtitles over it, the bottom shadow, the large play
+// button and the controls bar, which fade with the chrome.
+Item {
+    id: stage
+    objectName: "playerStage"
+    required property PlayerWindowModel vm
+    clip: true
+
+    onWidthChanged: vm.setStageSize(width, height)
+    onHeightChanged: vm.setStageSize(width, height)
+    Component.onCompleted: vm.setStageSize(width, height)
+
+    Rectangle {
+        anchors.fill: parent
+        color: "black"
+    }
+
+    // The renderer takes the engine when it first draws: the window builds the player before.
+    MpvVideoItem {
+        objectName: "videoSurface"
+        anchors { left: parent.left; right: parent.right; top: parent.top; bottom: parent.bottom
+                  bottomMargin: stage.vm.band }
+        visible: stage.vm.engine !== null && stage.vm.streamLive
+        engine: stage.vm.engine
+    }
+
+    // An online film whose picture cannot be shown: its sound plays under a veil.
+    Rectangle {
+        anchors.fill: parent
+        visible: stage.vm.onlineVeil
+        color: Qt.rgba(0, 0, 0, 0.62)
+    }
+
+    Rectangle {
+        objectName: "onlineLoading"
+        visible: stage.vm.onlineCard
+        anchors.centerIn: parent
+        width: loadingRow.implicitWidth + 30
+        height: loadingRow.implicitHeight + 20
+        radius: 8
+        color: Qt.rgba(Darkroom.panel.r, Darkroom.panel.g, Darkroom.panel.b, 0.94)
+        border.color: Darkroom.hairline
+        Row {
+            id: loadingRow
+            x: 14
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 10
+            BusyIndicator {
+                running: parent.visible
+                width: 20
+                height: 20
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Column {
+                spacing: 3
+                Text {
+                    text: stage.vm.onlineCardTitle
+                    color: Darkroom.text
+                    font.pixelSize: 13
+                    font.weight: Font.DemiBold
+                }
+                Text {
+                    text: stage.vm.onlineCardDetail
+                    color: Darkroom.textSecondary
+                    font.pixelSize: 11
+                }
+            }
+        }
+    }
+    BusyIndicator {
+        visible: stage.vm.onlineSpinner
+        running: visible
+        anchors.centerIn: parent
+    }
+
+    Column {
+        objectName: "missingVideo"
+        visible: stage.vm.missingVideoTitle !== ""
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 56, 420)
+        spacing: 10
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "?"
+            color: Darkroom.amber
+            font.pixelSize: 30
+            font.weight: Font.Medium
+        }
+        Text {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: stage.vm.missingVideoTitle
+            color: Darkroom.text
+            font.pixelSize: 17
+            font.bold: true
+        }
+        TextEdit {
+            visible: text !== ""
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            readOnly: true
+            selectByMouse: true
+            text: stage.vm.missingVideoPath
+            color: Darkroom.textSecondary
+            font.pixelSize: 11
+            font.family: "monospace"
+        }
+        Text {
+            visible: text !== ""
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: stage.vm.missingVideoNote
+            color: Darkroom.textTertiary
+            font.pixelSize: 12
+        }
+    }
+
+    // One click plays or pauses; a double click toggles theater mode instead.
+    MouseArea {
+        id: pointer
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: cursorHidden ? Qt.BlankCursor : Qt.ArrowCursor
+        property bool cursorHidden: false
+        onPositionChanged: stage.vm.showChrome()
+        onClicked: singleClick.restart()
+        onDoubleClicked: {
+            singleClick.stop()
+            stage.vm.toggleTheater()
+        }
+        Timer {
+            id: singleClick
+            interval: 250
+            onTriggered: stage.vm.togglePlayback()
+        }
+        Connections {
+            target: stage.vm
+            function onCursorHidden(hidden) { pointer.cursorHidden = hidden }
+        }
+    }
+
+    SubtitleOverlay {
+        objectName: "cueOverlay"
+        anchors.fill: parent
+        firstText: stage.vm.cueFirstRich
+        secondText: stage.vm.cueSecond
+        firstSize: stage.vm.cueFirstSize
+        secondSize: stage.vm.cueSecondSize
+        firstWeight: stage.vm.cueFirstWeight
+        secondWeight: stage.vm.cueSecondWeight
+        firstColor: stage.vm.cueFirstColor
+        secondColor: stage.vm.cueSecondColor
+        firstFamily: stage.vm.cueFirstFamily
+        secondFamily: stage.vm.cueSecondFamily
+        spacing: stage.vm.cueSpacing
+        bottomDistance: stage.vm.cueBottom
+        maxWidth: stage.vm.cueMaxWidth
+        box: stage.vm.cueBox
+        Behavior on bottomDistance { NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
+    }
+
+    Rectangle {
+        objectName: "shadowGradient"
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+        height: stage.vm.gradientHeight
+        opacity: stage.vm.chromeVisible ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
+        gradient: Gradient {
+            GradientStop { position: 0; color: "transparent" }
+            GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.78) }
+        }
+    }
+
+    RoundButton {
+        objectName: "bigPlayButton"
+        visible: stage.vm.showsBigPlay
+        width: stage.vm.bigPlaySize
+        height: width
+        anchors.centerIn: parent
+        anchors.verticalCenterOffset: -stage.vm.bigPlayLift
+        text: "▶"
+        font.pixelSize: stage.vm.isTheater ? 30 : 24
+        Accessible.name: stage.vm.bigPlayLabel
+        onClicked: stage.vm.togglePlayback()
+    }
+
+    Rectangle {
+        objectName: "onlineNotice"
+        visible: stage.vm.onlineNotice
+        x: 6
+        y: 6
+        width: 340
+        height: noticeColumn.implicitHeight + 24
+        radius: 10
+        color: Darkroom.panel
+        border.color: Darkroom.hairline
+        Column {
+            id: noticeColumn
+            x: 14
+            y: 12
+            width: parent.width - 28
+            spacing: 4
+            Text {
+                text: stage.vm.onlineNoticeTitle
+                color: Darkroom.text
+                font.pixelSize: 13
+                font.weight: Font.DemiBold
+            }
+            Text {
+                width: parent.width
+                text: stage.vm.onlineNoticeDetail
+                wrapMode: Text.Wrap
+                color: Darkroom.textSecondary
+                font.pixelSize: 12
+            }
+            Button {
+                visible: stage.vm.onlineRetry
+                text: qsTranslate("Player", "重试")
+                highlighted: stage.vm.onlineRetryPrimary
+                implicitHeight: 26
+                onClicked: stage.vm.retryStream()
+            }
+        }
+    }
+
+    RowLayout {
+        id: controls
+        objectName: "controlsBar"
+        visible: stage.vm.player !== null
+        opacity: stage.vm.chromeVisible ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom
+                  leftMargin: stage.vm.controlsSideInset; rightMargin: stage.vm.controlsSideInset
+                  bottomMargin: stage.vm.controlsBottomInset }
+        spacing: stage.vm.controlsSpacing
+
+        RoundButton {
+            objectName: "playPauseButton"
+            text: stage.vm.isPlaying ? "❚❚" : "▶"
+            Accessible.name: stage.vm.playPauseLabel
+            onClicked: stage.vm.togglePlayback()
+        }
+        Text {
+            objectName: "timeReadout"
+            text: stage.vm.timeReadout
+            color: Qt.rgba(Darkroom.text.r, Darkroom.text.g, Darkroom.text.b, 0.85)
+            font.pixelSize: 12
+            font.family: "monospace"
+        }
+        Item {
+            Layout.fillWidth: true
+            implicitHeight: bar.implicitHeight
+            Slider {
+                id: bar
+                objectName: "progressBar"
+                anchors.fill: parent
+                from: 0
+                to: 1
+                value: pressed ? value : stage.vm.progress
+                onPressedChanged: {
+                    stage.vm.isScrubbing = pressed
+                    if (!pressed)
+                        stage.vm.seekFraction(value)
+                }
+                onMoved: stage.vm.showChrome()
+            }
+            // The film's highlights as amber spans along the groove.
+            Repeater {
+                model: stage.vm.highlightSpans
+                Rectangle {
+                    required property var modelData
+                    objectName: "highlightSpan"
+                    x: bar.leftPadding + modelData.start * bar.availableWidth
+                    y: bar.topPadding + bar.availableHeight / 2 - 2
+                    width: Math.max(2, modelData.width * bar.availableWidth)
+                    height: 4
+                    radius: 2
+                    color: Darkroom.amber
+                    opacity: 0.7
+                }
+            }
+        }
+        SpeedMenu {
+            vm: stage.vm
+        }
+        RoundButton {
+            objectName: "fullScreenButton"
+            text: stage.vm.isTheater ? "⤡" : "⤢"
+            Accessible.name: stage.vm.fullScreenLabel
+            onClicked: stage.vm.toggleTheater()
+        }
+    }
+}

@@ -1,0 +1,97 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Pelko.Core
+import Pelko.Ui
+
+// One film's window, scene "player": the stage with the transcript beside it, the toolbar,
+// keys, theater mode and the film information.
+DarkroomWindow {
+    id: window
+    objectName: "player"
+    width: 1280
+    height: 760
+    minimumWidth: 760
+    minimumHeight: 320
+    visible: true
+    title: vm.title
+    color: vm.isTheater ? "black" : Darkroom.base
+    palette.toolTipBase: Darkroom.raised
+    palette.toolTipText: Darkroom.text
+
+    required property string mediaID
+    required property LibraryService library
+    required property AppSettings settings
+
+    PlayerWindowModel {
+        id: vm
+        mediaID: window.mediaID
+        library: window.library
+        settings: window.settings
+        windowFullScreen: window.visibility === Window.FullScreen
+        onFullScreenRequested: (fullScreen) => window.visibility = fullScreen ? Window.FullScreen : Window.Windowed
+        onCloseRequested: window.close()
+    }
+    Component.onCompleted: vm.setUp()
+    onClosing: vm.tearDown()
+
+    header: ToolBar {
+        visible: !vm.isTheater
+        background: Rectangle { color: Darkroom.base }
+        RowLayout {
+            anchors.fill: parent
+            anchors.rightMargin: 10
+            Item { Layout.fillWidth: true }
+            ToolButton {
+                id: infoButton
+                objectName: "infoButton"
+                visible: vm.hasFilm
+                text: qsTranslate("Player", "信息")
+                ToolTip.visible: hovered
+                ToolTip.text: qsTranslate("Player", "信息")
+                onClicked: info.visible ? info.close() : info.open()
+                FilmInfoPanel {
+                    id: info
+                    vm: vm
+                    y: infoButton.height + 4
+                    x: infoButton.width - width
+                    onOpened: vm.beginInteraction()
+                    onClosed: vm.endInteraction()
+                }
+            }
+            ToolButton {
+                objectName: "sidebarButton"
+                text: vm.sidebarButtonText
+                ToolTip.visible: hovered
+                ToolTip.text: vm.sidebarButtonText
+                onClicked: vm.showsTranscript = !vm.showsTranscript
+            }
+        }
+    }
+
+    Item {
+        id: keys
+        objectName: "playerKeys"
+        anchors.fill: parent
+        focus: true
+        Keys.onPressed: (event) => {
+            event.accepted = vm.handleKey(event.key, event.text, event.modifiers, event.isAutoRepeat)
+        }
+
+        RowLayout {
+            anchors.fill: parent
+            spacing: 0
+            PlayerStage {
+                vm: vm
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+            }
+            TranscriptPanel {
+                vm: vm
+                visible: vm.showsTranscript && !vm.isTheater && vm.hasFilm
+                Layout.preferredWidth: 340
+                Layout.fillHeight: true
+            }
+        }
+    }
+}

@@ -1,0 +1,700 @@
+#include "PlayerWindowModel.h"
+
+#include "FilmInfo.h"
+#include "HighlightSpans.h"
+#include "MpvEngine.h"
+#include "PlaybackSpeeds.h"
+#include "common/Darkroom.h"
+#include "common/TextFormat.h"
+#include "library/LibraryService.h"
+#include "online/OnlineStream.h"
+#include "online/YtDlpClient.h"
+#include "pipeline/FailureReasons.h"
+#include "platform/AppDirectories.h"
+#include "platform/FileReveal.h"
+#include "settings/AppSettings.h"
+#include "settings/UserDefaults.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <vector>
+
+namespace pelko {
+namespace {
+
+const QString showsTranscriptKey = QStringLiteral("playerShowsTranscript");
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("Player", text);
+}
+
+// The shared presentation settings show in every open player window at once.
+std::vector<PlayerWindowModel *> &openWindows()
+{
+    static std::vector<PlayerWindowModel *> windows;
+    return windows;
+}
+
+std::optional<QString> locateTool(ExternalTool tool)
+{
+    const QString name = toolExecutableName(tool);
+    const QFileInfo managed(QDir(AppDirectories::toolsFolder()).filePath(name));
+    if (managed.isFile() && managed.isExecutable())
+        return managed.absoluteFilePath();
+    const QString found = QStandardPaths::findExecutable(name);
+    return found.isEmpty() ? std::nullopt : std::optional<QString>(found);
+}
+
+} // namespace
+
+PlayerWindowModel::PlayerWindowModel(QObject *parent) : QObject(parent), m_transcript(new TranscriptListModel(this))
+{
+    openWindows().push_back(this);
+    m_hideTimer.setSingleShot(true);
+    m_hideTimer.setInterval(2500);
+    connect(&m_hideTimer, &QTimer::timeout, this, &PlayerWindowModel::hideIfIdle);
+}
+
+PlayerWindowModel::~PlayerWindowModel()
+{
+    std::erase(openWindows(), this);
+    tearDown();
+}
+
+void PlayerWindowModel::setMediaID(const QString &id)
+{
+    if (m_mediaID == id)
+        return;
+    m_mediaID = id;
+    findFilm();
+}
+
+QObject *PlayerWindowModel::library() const
+{
+    return m_library.data();
+}
+
+void PlayerWindowModel::setLibrary(QObject *library)
+{
+    auto *service = qobject_cast<LibraryService *>(library);
+    if (m_library == service)
+        return;
+    if (m_library)
+        disconnect(m_library, nullptr, this, nullptr);
+    m_library = service;
+    if (service) {
+        connect(service, &LibraryService::itemsChanged, this, &PlayerWindowModel::libraryChanged);
+        connect(service, &LibraryService::subtitleStyleChanged, this, &PlayerWindowModel::relayoutCue);
+    }
+    findFilm();
+}
+
+QObject *PlayerWindowModel::settings() const
+{
+    return m_settings.data();
+}
+
+AppSettings *PlayerWindowModel::appSettings() const
+{
+    return qobject_cast<AppSettings *>(m_settings.data());
+}
+
+void PlayerWindowModel::setSettings(QObject *settings)
+{
+    if (m_settings == settings)
+        return;
+    if (m_settings)
+        disconnect(m_settings, nullptr, this, nullptr);
+    m_settings = settings;
+    if (AppSettings *app = appSettings()) {
+        connect(app, &AppSettings::playbackSpeedChanged, this, &PlayerWindowModel::applySpeedSetting);
+        connect(app, &AppSettings::subtitleSizeChanged, this, &PlayerWindowModel::relayoutCue);
+        connect(app, &AppSettings::showsSpeakerNamesChanged, this, &PlayerWindowModel::relayoutCue);
+    }
+    emit settingsChanged();
+    emit showsTranscriptChanged();
+    relayoutCue();
+}
+
+void PlayerWindowModel::findFilm()
+{
+    MediaItem::Ptr found;
+    const QUuid id = QUuid::fromString(m_mediaID);
+    if (m_library && !id.isNull())
+        found = m_library->item(id);
+    if (found == m_item)
+        return;
+    if (m_item)
+        disconnect(m_item.get(), nullptr, this, nullptr);
+    m_item = found;
+    if (m_item) {
+        connect(m_item.get(), &MediaItem::titleChanged, this, &PlayerWindowModel::filmChanged);
+        connect(m_item.get(), &MediaItem::clipSuggestionsChanged, this, &PlayerWindowModel::highlightsChanged);
+        connect(m_item.get(), &MediaItem::isLinkBrokenChanged, this, &PlayerWindowModel::filmChanged);
+        connect(m_item.get(), &MediaItem::subtitleTracksChanged, this, [this] {
+            if (m_player)
+                m_player->reloadSubtitles();
+            emit filmChanged();
+        });
+    }
+    emit filmChanged();
+    emit highlightsChanged();
+}
+
+void PlayerWindowModel::libraryChanged()
+{
+    if (!m_item || !m_library)
+        return findFilm();
+    if (!m_library->item(m_item->id())) {
+        // Removed from the library: close without writing into the folder that went away.
+        m_removed = true;
+        tearDown();
+        emit closeRequested();
+    }
+}
+
+QString PlayerWindowModel::title() const
+{
+    return m_item ? m_item->title() : QString();
+}
+
+void PlayerWindowModel::setUp()
+{
+    if (m_player || !m_item || !m_item->hasPlayableVideo())
+        return;
+    const std::optional<QUrl> video = m_item->videoURL();
+    if (!video)
+        return;
+    auto engine = std::make_unique<MpvEngine>(MpvEngine::Options{m_useVideo, qEnvironmentVariable("PELKO_AUDIO_OUTPUT")});
+    QPointer<PlayerWindowModel> self(this);
+    const float speed = appSettings() ? appSettings()->playbackSpeed() : 1.0f;
+    SubtitleSelection selection;
+    if (m_item->originalTrack()) {
+        selection.primary = m_item->nonOriginalTracks().isEmpty() ? QStringLiteral("original") : m_item->nonOriginalTracks().last().id();
+        if (!m_item->nonOriginalTracks().isEmpty())
+            selection.secondary = QStringLiteral("original");
+    }
+    m_player = std::make_unique<PlayerModel>(m_item, std::move(engine), PlaybackSource{*video, {}}, selection, speed, [self] {
+        if (self && !self->m_removed && self->m_library && self->m_item)
+            self->m_library->save(self->m_item);
+    });
+    connect(m_player.get(), &PlayerModel::isPlayingChanged, this, [this] {
+        emit playingChanged();
+        if (isPlaying())
+            showChrome();
+    });
+    connect(m_player.get(), &PlayerModel::currentTimeChanged, this, &PlayerWindowModel::timeChanged);
+    connect(m_player.get(), &PlayerModel::durationChanged, this, &PlayerWindowModel::timeChanged);
+    connect(m_player.get(), &PlayerModel::durationChanged, this, &PlayerWindowModel::highlightsChanged);
+    connect(m_player.get(), &PlayerModel::rateChanged, this, &PlayerWindowModel::speedChanged);
+    connect(m_player.get(), &PlayerModel::speedChanged, this, &PlayerWindowModel::speedChanged);
+    connect(m_player.get(), &PlayerModel::currentCueChanged, this, &PlayerWindowModel::relayoutCue);
+    connect(m_player.get(), &PlayerModel::speakersChanged, this, &PlayerWindowModel::relayoutCue);
+    connect(m_player.get(), &PlayerModel::transcriptSelectionChanged, this, &PlayerWindowModel::transcriptSummaryChanged);
+    connect(m_player.get(), &PlayerModel::speakersChanged, this, &PlayerWindowModel::transcriptSummaryChanged);
+    m_transcript->setPlayer(m_player.get());
+
+    if (m_item->isOnline()) {
+        const int maxHeight = appSettings() && appSettings()->downloadQuality() == DownloadQuality::Compatible720 ? 720 : 1080;
+        QPointer<AppSettings> settings = appSettings();
+        m_stream = std::make_unique<OnlineStream>(
+            m_item, maxHeight,
+            OnlineStream::ytDlpResolver([settings] {
+                return YtDlpClient::fromTools(locateTool, settings ? settings->cookieBrowser() : CookieBrowser::None,
+                                              settings ? settings->proxy() : QString());
+            }),
+            [self](OnlineIssue issue) {
+                if (!self || !self->m_item)
+                    return;
+                self->m_item->setOnlineIssue(issue);
+                if (self->m_library)
+                    self->m_library->save(self->m_item);
+            },
+            [](const std::exception &error) { return FailureReasons::errorCode(error); }, nullptr, OnlineStream::Retry{});
+        connect(m_stream.get(), &OnlineStream::statusChanged, this, &PlayerWindowModel::refreshOnline);
+        connect(m_stream.get(), &OnlineStream::isBufferingChanged, this, &PlayerWindowModel::refreshOnline);
+        connect(m_player.get(), &PlayerModel::currentTimeChanged, this, [this] {
+            if (m_stream && m_stream->status() == OnlineStream::Status::Reconnecting)
+                refreshOnline();
+        });
+        m_stream->attach(m_player.get());
+    }
+    refreshOnline();
+    emit playerChanged();
+    emit playingChanged();
+    emit timeChanged();
+    emit speedChanged();
+    emit transcriptSummaryChanged();
+    relayoutCue();
+    showChrome();
+}
+
+void PlayerWindowModel::tearDown()
+{
+    m_hideTimer.stop();
+    if (m_stream)
+        m_stream->stop();
+    if (m_player)
+        m_player->stop();
+    m_transcript->setPlayer(nullptr);
+    m_stream.reset();
+    if (m_player) {
+        m_player.reset();
+        emit playerChanged();
+    }
+}
+
+void PlayerWindowModel::setScrubbing(bool scrubbing)
+{
+    if (m_isScrubbing == scrubbing)
+        return;
+    m_isScrubbing = scrubbing;
+    emit chromeChanged();
+    showChrome();
+}
+
+void PlayerWindowModel::setHideDelay(int ms)
+{
+    if (m_hideTimer.interval() == ms)
+        return;
+    m_hideTimer.setInterval(ms);
+    emit chromeChanged();
+}
+
+bool PlayerWindowModel::showsTranscript() const
+{
+    AppSettings *app = appSettings();
+    return !app || app->defaults().boolean(showsTranscriptKey).value_or(true);
+}
+
+void PlayerWindowModel::setShowsTranscript(bool shows)
+{
+    AppSettings *app = appSettings();
+    if (!app || showsTranscript() == shows)
+        return;
+    app->defaults().setValue(showsTranscriptKey, shows);
+    for (PlayerWindowModel *window : openWindows())
+        emit window->showsTranscriptChanged();
+}
+
+QString PlayerWindowModel::sidebarButtonText() const
+{
+    return showsTranscript() ? tr("隐藏字幕文稿") : tr("显示字幕文稿");
+}
+
+void PlayerWindowModel::setChromeVisible(bool visible)
+{
+    if (m_chromeVisible == visible)
+        return;
+    m_chromeVisible = visible;
+    emit chromeChanged();
+    relayoutCue(); // the subtitles move with the chrome in theater mode
+}
+
+void PlayerWindowModel::showChrome()
+{
+    emit cursorHidden(false);
+    setChromeVisible(true);
+    m_hideTimer.start();
+}
+
+void PlayerWindowModel::beginInteraction()
+{
+    ++m_interactions;
+    showChrome();
+}
+
+void PlayerWindowModel::endInteraction()
+{
+    m_interactions = std::max(0, m_interactions - 1);
+    showChrome();
+}
+
+void PlayerWindowModel::hideIfIdle()
+{
+    if (!isPlaying() || m_isScrubbing || m_interactions > 0)
+        return;
+    setChromeVisible(false);
+    if (m_isTheater)
+        emit cursorHidden(true);
+}
+
+void PlayerWindowModel::togglePlayback()
+{
+    if (m_player)
+        m_player->togglePlayPause();
+    showChrome();
+}
+
+void PlayerWindowModel::enterTheater()
+{
+    if (m_isTheater)
+        return;
+    m_isTheater = true;
+    // A window the user had already put into full screen stays so when theater mode ends.
+    m_enteredFullScreen = !m_windowFullScreen;
+    emit theaterChanged();
+    if (m_enteredFullScreen)
+        emit fullScreenRequested(true);
+    relayoutCue();
+    showChrome();
+}
+
+void PlayerWindowModel::exitTheater()
+{
+    if (!m_isTheater)
+        return;
+    m_isTheater = false;
+    // Asked for whatever the window reports now: its state may still be on its way.
+    if (std::exchange(m_enteredFullScreen, false))
+        emit fullScreenRequested(false);
+    emit theaterChanged();
+    relayoutCue();
+    showChrome();
+}
+
+void PlayerWindowModel::fullScreenEnded()
+{
+    m_enteredFullScreen = false;
+    if (m_isTheater) {
+        m_isTheater = false;
+        emit theaterChanged();
+        relayoutCue();
+        showChrome();
+    }
+}
+
+void PlayerWindowModel::setWindowFullScreen(bool fullScreen)
+{
+    if (m_windowFullScreen == fullScreen)
+        return;
+    m_windowFullScreen = fullScreen;
+    if (!fullScreen)
+        fullScreenEnded();
+    emit theaterChanged();
+}
+
+void PlayerWindowModel::toggleTheater()
+{
+    m_isTheater ? exitTheater() : enterTheater();
+}
+
+PlayerKeys::Context PlayerWindowModel::keyContext() const
+{
+    PlayerKeys::Context context;
+    context.hasPlayer = m_player != nullptr;
+    context.isTheater = m_isTheater;
+    context.isAudioOnly = m_item && m_item->isAudioOnly();
+    return context; // the studio is not part of this window yet
+}
+
+bool PlayerWindowModel::handleKey(int key, const QString &text, int modifiers, bool autoRepeat)
+{
+    PlayerKeys::Press press;
+    press.text = text;
+    press.shift = modifiers & Qt::ShiftModifier;
+    press.autoRepeat = autoRepeat;
+    switch (key) {
+    case Qt::Key_Space:
+        press.key = PlayerKeys::Key::Space;
+        break;
+    case Qt::Key_Left:
+        press.key = PlayerKeys::Key::Left;
+        break;
+    case Qt::Key_Right:
+        press.key = PlayerKeys::Key::Right;
+        break;
+    case Qt::Key_Escape:
+        press.key = PlayerKeys::Key::Escape;
+        break;
+    default:
+        press.key = text.isEmpty() || (modifiers & (Qt::ControlModifier | Qt::AltModifier)) ? PlayerKeys::Key::Other
+                                                                                          : PlayerKeys::Key::Character;
+    }
+    const PlayerKeys::Decision decision = PlayerKeys::decide(press, keyContext());
+    using Action = PlayerKeys::Action;
+    switch (decision.action) {
+    case Action::TogglePlayback:
+        togglePlayback();
+        break;
+    case Action::Skip:
+        m_player->skip(decision.seconds);
+        break;
+    case Action::StepFrames:
+        m_player->step(decision.frames);
+        break;
+    case Action::ToggleTheater:
+        toggleTheater();
+        break;
+    case Action::SpeedStep:
+        if (AppSettings *app = appSettings())
+            app->setPlaybackSpeed(PlaybackSpeeds::step(decision.delta, app->playbackSpeed()));
+        break;
+    case Action::ExitTheater:
+        exitTheater();
+        break;
+    case Action::CloseWindow:
+        emit closeRequested();
+        break;
+    case Action::Pause:
+    case Action::ShuttleBack:
+    case Action::ShuttleForward:
+    case Action::MarkIn:
+    case Action::MarkOut:
+    case Action::ClearSelection:
+    case Action::None:
+        break;
+    }
+    if (decision.showChrome && decision.action != Action::TogglePlayback)
+        showChrome();
+    return decision.consumed;
+}
+
+void PlayerWindowModel::applySpeedSetting()
+{
+    AppSettings *app = appSettings();
+    if (m_player && app)
+        m_player->applySpeed(app->playbackSpeed());
+    emit speedChanged();
+    showChrome();
+}
+
+void PlayerWindowModel::seekFraction(double fraction)
+{
+    if (m_player && m_player->duration() > 0)
+        m_player->seek(std::clamp(fraction, 0.0, 1.0) * m_player->duration());
+    showChrome();
+}
+
+void PlayerWindowModel::chooseSpeed(int index)
+{
+    if (AppSettings *app = appSettings(); app && index >= 0 && index < PlaybackSpeeds::all().size())
+        app->setPlaybackSpeed(PlaybackSpeeds::all()[index]);
+}
+
+void PlayerWindowModel::setStageSize(double width, double height)
+{
+    if (m_stageWidth == width && m_stageHeight == height)
+        return;
+    m_stageWidth = width;
+    m_stageHeight = height;
+    relayoutCue();
+}
+
+void PlayerWindowModel::relayoutCue()
+{
+    const SubtitleStyle style = m_library ? m_library->subtitleStyle() : SubtitleStyle{};
+    const double scale = SubtitleLayout::sizeScale(appSettings() ? appSettings()->subtitleSize() : SubtitleSize::Medium);
+    std::optional<ComposedCue> cue = m_player ? m_player->currentCue() : std::nullopt;
+    if (cue)
+        cue = style.arrange({*cue}).first();
+    SubtitleLayout::Stage stage{m_stageWidth, m_stageHeight, m_isTheater, m_chromeVisible, std::nullopt};
+    const double inset = SubtitleLayout::subtitleBottomInset(stage, scale, style);
+    m_block = SubtitleLayout::overlay(cue, m_stageWidth, m_stageHeight, SubtitleLayout::effectiveScale(scale, style), inset, style);
+    m_speakerPrefix.clear();
+    const bool namesShown = !appSettings() || appSettings()->showsSpeakerNames();
+    if (namesShown && m_player && m_player->speakers() && cue && cue->speaker) {
+        const SpeakerMap &speakers = *m_player->speakers();
+        m_speakerPrefix = QCoreApplication::translate("Player", "%1：").arg(speakers.customName(*cue->speaker).value_or(SpeakerMap::defaultName(*cue->speaker)));
+        m_speakerColor = Darkroom::speakerColor(int(*cue->speaker));
+    }
+    emit cueChanged();
+}
+
+QString PlayerWindowModel::cueFirstRich() const
+{
+    const auto escaped = [](const QString &text) { return text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")); };
+    QString rich = escaped(cueFirst());
+    if (!m_speakerPrefix.isEmpty())
+        rich = QStringLiteral("<font color=\"%1\">%2</font>").arg(m_speakerColor.name(), escaped(m_speakerPrefix)) + rich;
+    return rich;
+}
+
+bool PlayerWindowModel::showsBigPlay() const
+{
+    if (!m_player || m_player->isPlaying())
+        return false;
+    return !m_stream || (m_stream->status() != OnlineStream::Status::Connecting && m_stream->status() != OnlineStream::Status::Reconnecting);
+}
+
+QString PlayerWindowModel::bigPlayLabel() const
+{
+    return m_item && m_item->isResumable() ? tr("继续播放") : tr("播放");
+}
+
+QString PlayerWindowModel::playPauseLabel() const
+{
+    return isPlaying() ? tr("暂停") : tr("播放");
+}
+
+QString PlayerWindowModel::fullScreenLabel() const
+{
+    return m_isTheater ? tr("退出全屏") : tr("全屏");
+}
+
+QString PlayerWindowModel::missingVideoTitle() const
+{
+    if (!m_item || m_item->hasPlayableVideo() || m_item->isImporting())
+        return {};
+    return m_item->isLinked() ? tr("原视频文件已被移动或删除") : tr("视频文件不存在");
+}
+
+QString PlayerWindowModel::missingVideoPath() const
+{
+    if (missingVideoTitle().isEmpty() || !m_item->linkedVideoPath())
+        return {};
+    return abbreviateHomePath(*m_item->linkedVideoPath());
+}
+
+QString PlayerWindowModel::missingVideoNote() const
+{
+    return missingVideoPath().isEmpty() ? QString() : tr("字幕和观看进度都还在，找到原文件后即可继续播放。");
+}
+
+QVariantList PlayerWindowModel::highlightSpans() const
+{
+    QVariantList spans;
+    if (!m_item)
+        return spans;
+    const double length = m_player ? m_player->duration() : m_item->duration();
+    for (const HighlightSpans::Span &span : HighlightSpans::layout(m_item->clipSuggestions(), length))
+        spans << QVariantMap{{QStringLiteral("start"), span.start}, {QStringLiteral("width"), span.width},
+                             {QStringLiteral("number"), span.number}};
+    return spans;
+}
+
+QString PlayerWindowModel::timeReadout() const
+{
+    const double now = m_player ? m_player->currentTime() : 0;
+    const double length = m_player ? m_player->duration() : (m_item ? m_item->duration() : 0);
+    return formatPlaybackTime(now) + QStringLiteral(" / ") + formatPlaybackTime(length);
+}
+
+double PlayerWindowModel::progress() const
+{
+    if (!m_player || !(m_player->duration() > 0))
+        return 0;
+    return std::clamp(m_player->currentTime() / m_player->duration(), 0.0, 1.0);
+}
+
+QString PlayerWindowModel::speedLabel() const
+{
+    if (!m_player)
+        return PlaybackSpeeds::label(appSettings() ? appSettings()->playbackSpeed() : 1.0f);
+    return PlaybackSpeeds::label(m_player->isShuttling() ? m_player->rate() : m_player->speed());
+}
+
+bool PlayerWindowModel::speedIsNeutral() const
+{
+    const float shown = !m_player ? 1.0f : m_player->isShuttling() ? m_player->rate() : m_player->speed();
+    return shown == 1.0f;
+}
+
+QStringList PlayerWindowModel::speedLabels() const
+{
+    QStringList labels;
+    for (float speed : PlaybackSpeeds::all())
+        labels << PlaybackSpeeds::label(speed);
+    return labels;
+}
+
+int PlayerWindowModel::speedIndex() const
+{
+    return int(PlaybackSpeeds::all().indexOf(appSettings() ? appSettings()->playbackSpeed() : 1.0f));
+}
+
+void PlayerWindowModel::refreshOnline()
+{
+    if (!m_stream) {
+        m_loading = {};
+        m_notice = {};
+    } else {
+        m_loading = OnlineOverlays::loading(m_stream->status(), m_stream->isBuffering(), m_stream->siteName(),
+                                            m_player ? m_player->currentTime() : 0);
+        m_notice = OnlineOverlays::notice(OnlineOverlays::Place::Player, m_stream->status(), m_item && m_item->onlineIssue(),
+                                          m_stream->siteName(),
+                                          appSettings() ? appSettings()->cookieBrowser() : CookieBrowser::None, false);
+    }
+    emit onlineChanged();
+    emit playingChanged(); // the large play button waits while the stream connects
+}
+
+bool PlayerWindowModel::streamLive() const
+{
+    return !m_stream || m_stream->status() == OnlineStream::Status::Live;
+}
+
+bool PlayerWindowModel::onlineVeil() const
+{
+    return m_stream && OnlineStream::isFailure(m_stream->status());
+}
+
+void PlayerWindowModel::retryStream()
+{
+    if (m_stream)
+        m_stream->retry();
+}
+
+QString PlayerWindowModel::transcriptSummary() const
+{
+    if (!m_player || !m_item)
+        return {};
+    QStringList parts;
+    for (const std::optional<QString> &id : {m_player->transcriptSelection().primary, m_player->transcriptSelection().secondary}) {
+        if (id) {
+            if (const std::optional<SubtitleTrack> track = m_item->track(*id))
+                parts << track->displayName();
+        }
+    }
+    if (m_player->speakers())
+        parts << tr("%1 位说话人").arg(m_player->speakers()->speakerCount());
+    return parts.join(QStringLiteral(" · "));
+}
+
+QString PlayerWindowModel::emptyTranscriptTitle() const
+{
+    return tr("还没有字幕");
+}
+
+QString PlayerWindowModel::emptyTranscriptHint() const
+{
+    return tr("在播放器的「字幕」菜单里识别原声或添加翻译");
+}
+
+QString PlayerWindowModel::infoMetaLine() const
+{
+    return m_item ? FilmInfo::metaLine(*m_item) : QString();
+}
+
+QVariantList PlayerWindowModel::infoFacts() const
+{
+    QVariantList rows;
+    if (!m_item)
+        return rows;
+    for (const FilmInfo::Fact &fact : FilmInfo::facts(*m_item))
+        rows << QVariantMap{{QStringLiteral("label"), fact.label}, {QStringLiteral("value"), fact.value},
+                            {QStringLiteral("link"), fact.link}, {QStringLiteral("revealPath"), fact.revealPath},
+                            {QStringLiteral("warning"), fact.warning}};
+    return rows;
+}
+
+void PlayerWindowModel::revealFilm() const
+{
+    if (m_item)
+        revealInFileManager(FilmInfo::revealTarget(*m_item));
+}
+
+void PlayerWindowModel::openSource(const QUrl &url) const
+{
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        QDesktopServices::openUrl(url);
+}
+
+} // namespace pelko

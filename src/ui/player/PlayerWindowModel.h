@@ -1,0 +1,279 @@
+#pragma once
+
+#include "PlayerKeys.h"
+#include "PlayerModel.h"
+#include "SubtitleLayout.h"
+#include "TranscriptListModel.h"
+#include "online/OnlineOverlays.h"
+
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+namespace pelko {
+
+class AppSettings;
+class LibraryService;
+class OnlineStream;
+
+// The state of one player window: it finds the film, builds its player (and online stream),
+// and computes every text, flag and measure the window's views show: subtitles, controls,
+// chrome and theater mode, keys, the transcript and the film information. Main thread only.
+class PlayerWindowModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString mediaID READ mediaID WRITE setMediaID NOTIFY filmChanged)
+    Q_PROPERTY(QObject *library READ library WRITE setLibrary NOTIFY filmChanged)
+    Q_PROPERTY(QObject *settings READ settings WRITE setSettings NOTIFY settingsChanged)
+    Q_PROPERTY(bool useVideo MEMBER m_useVideo)
+    Q_PROPERTY(QString title READ title NOTIFY filmChanged)
+    Q_PROPERTY(bool hasFilm READ hasFilm NOTIFY filmChanged)
+    Q_PROPERTY(pelko::PlayerModel *player READ player NOTIFY playerChanged)
+    Q_PROPERTY(pelko::PlaybackEngine *engine READ engine NOTIFY playerChanged)
+    Q_PROPERTY(pelko::TranscriptListModel *transcript READ transcript CONSTANT)
+    Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY playingChanged)
+    // Chrome and theater.
+    Q_PROPERTY(bool chromeVisible READ chromeVisible NOTIFY chromeChanged)
+    Q_PROPERTY(bool isTheater READ isTheater NOTIFY theaterChanged)
+    Q_PROPERTY(bool windowFullScreen READ windowFullScreen WRITE setWindowFullScreen NOTIFY theaterChanged)
+    Q_PROPERTY(bool isScrubbing READ isScrubbing WRITE setScrubbing NOTIFY chromeChanged)
+    Q_PROPERTY(int hideDelay READ hideDelay WRITE setHideDelay NOTIFY chromeChanged)
+    Q_PROPERTY(bool showsTranscript READ showsTranscript WRITE setShowsTranscript NOTIFY showsTranscriptChanged)
+    Q_PROPERTY(QString sidebarButtonText READ sidebarButtonText NOTIFY showsTranscriptChanged)
+    // Stage measures.
+    Q_PROPERTY(double band READ band NOTIFY theaterChanged)
+    Q_PROPERTY(double gradientHeight READ gradientHeight NOTIFY theaterChanged)
+    Q_PROPERTY(double bigPlaySize READ bigPlaySize NOTIFY theaterChanged)
+    Q_PROPERTY(double bigPlayLift READ bigPlayLift NOTIFY theaterChanged)
+    Q_PROPERTY(double controlsSpacing READ controlsSpacing NOTIFY theaterChanged)
+    Q_PROPERTY(double controlsSideInset READ controlsSideInset NOTIFY theaterChanged)
+    Q_PROPERTY(double controlsBottomInset READ controlsBottomInset NOTIFY theaterChanged)
+    Q_PROPERTY(bool showsBigPlay READ showsBigPlay NOTIFY playingChanged)
+    Q_PROPERTY(QString bigPlayLabel READ bigPlayLabel NOTIFY playingChanged)
+    Q_PROPERTY(QString playPauseLabel READ playPauseLabel NOTIFY playingChanged)
+    Q_PROPERTY(QString fullScreenLabel READ fullScreenLabel NOTIFY theaterChanged)
+    Q_PROPERTY(QString missingVideoTitle READ missingVideoTitle NOTIFY filmChanged)
+    Q_PROPERTY(QString missingVideoPath READ missingVideoPath NOTIFY filmChanged)
+    Q_PROPERTY(QString missingVideoNote READ missingVideoNote NOTIFY filmChanged)
+    Q_PROPERTY(QVariantList highlightSpans READ highlightSpans NOTIFY highlightsChanged)
+    // Transport.
+    Q_PROPERTY(QString timeReadout READ timeReadout NOTIFY timeChanged)
+    Q_PROPERTY(double progress READ progress NOTIFY timeChanged)
+    Q_PROPERTY(QString speedLabel READ speedLabel NOTIFY speedChanged)
+    Q_PROPERTY(bool speedIsNeutral READ speedIsNeutral NOTIFY speedChanged)
+    Q_PROPERTY(QStringList speedLabels READ speedLabels CONSTANT)
+    Q_PROPERTY(int speedIndex READ speedIndex NOTIFY speedChanged)
+    // Subtitles, laid out for the stage size.
+    Q_PROPERTY(QString cueFirst READ cueFirst NOTIFY cueChanged)
+    Q_PROPERTY(QString cueFirstRich READ cueFirstRich NOTIFY cueChanged)
+    Q_PROPERTY(QString cueSecond READ cueSecond NOTIFY cueChanged)
+    Q_PROPERTY(QString cueSpeaker READ cueSpeaker NOTIFY cueChanged)
+    Q_PROPERTY(QColor cueSpeakerColor READ cueSpeakerColor NOTIFY cueChanged)
+    Q_PROPERTY(double cueFirstSize READ cueFirstSize NOTIFY cueChanged)
+    Q_PROPERTY(double cueSecondSize READ cueSecondSize NOTIFY cueChanged)
+    Q_PROPERTY(int cueFirstWeight READ cueFirstWeight NOTIFY cueChanged)
+    Q_PROPERTY(int cueSecondWeight READ cueSecondWeight NOTIFY cueChanged)
+    Q_PROPERTY(QColor cueFirstColor READ cueFirstColor NOTIFY cueChanged)
+    Q_PROPERTY(QColor cueSecondColor READ cueSecondColor NOTIFY cueChanged)
+    Q_PROPERTY(QString cueFirstFamily READ cueFirstFamily NOTIFY cueChanged)
+    Q_PROPERTY(QString cueSecondFamily READ cueSecondFamily NOTIFY cueChanged)
+    Q_PROPERTY(double cueSpacing READ cueSpacing NOTIFY cueChanged)
+    Q_PROPERTY(double cueBottom READ cueBottom NOTIFY cueChanged)
+    Q_PROPERTY(double cueMaxWidth READ cueMaxWidth NOTIFY cueChanged)
+    Q_PROPERTY(bool cueBox READ cueBox NOTIFY cueChanged)
+    // An online film: the loading card over the picture and the notice plate.
+    Q_PROPERTY(bool isOnline READ isOnline NOTIFY playerChanged)
+    Q_PROPERTY(bool streamLive READ streamLive NOTIFY onlineChanged)
+    Q_PROPERTY(bool onlineVeil READ onlineVeil NOTIFY onlineChanged)
+    Q_PROPERTY(bool onlineCard READ onlineCard NOTIFY onlineChanged)
+    Q_PROPERTY(bool onlineSpinner READ onlineSpinner NOTIFY onlineChanged)
+    Q_PROPERTY(QString onlineCardTitle READ onlineCardTitle NOTIFY onlineChanged)
+    Q_PROPERTY(QString onlineCardDetail READ onlineCardDetail NOTIFY onlineChanged)
+    Q_PROPERTY(bool onlineNotice READ onlineNotice NOTIFY onlineChanged)
+    Q_PROPERTY(QString onlineNoticeTitle READ onlineNoticeTitle NOTIFY onlineChanged)
+    Q_PROPERTY(QString onlineNoticeDetail READ onlineNoticeDetail NOTIFY onlineChanged)
+    Q_PROPERTY(bool onlineRetry READ onlineRetry NOTIFY onlineChanged)
+    Q_PROPERTY(bool onlineRetryPrimary READ onlineRetryPrimary NOTIFY onlineChanged)
+    // Transcript panel and film information.
+    Q_PROPERTY(QString transcriptSummary READ transcriptSummary NOTIFY transcriptSummaryChanged)
+    Q_PROPERTY(QString emptyTranscriptTitle READ emptyTranscriptTitle CONSTANT)
+    Q_PROPERTY(QString emptyTranscriptHint READ emptyTranscriptHint CONSTANT)
+    Q_PROPERTY(QString infoMetaLine READ infoMetaLine NOTIFY filmChanged)
+    Q_PROPERTY(QVariantList infoFacts READ infoFacts NOTIFY filmChanged)
+public:
+    explicit PlayerWindowModel(QObject *parent = nullptr);
+    ~PlayerWindowModel() override;
+
+    QString mediaID() const { return m_mediaID; }
+    void setMediaID(const QString &id);
+    QObject *library() const;
+    void setLibrary(QObject *library);
+    QObject *settings() const;
+    void setSettings(QObject *settings);
+
+    QString title() const;
+    bool hasFilm() const { return m_item != nullptr; }
+    PlayerModel *player() const { return m_player.get(); }
+    PlaybackEngine *engine() const { return m_player ? m_player->engine() : nullptr; }
+    TranscriptListModel *transcript() const { return m_transcript; }
+    bool isPlaying() const { return m_player && m_player->isPlaying(); }
+
+    // Builds the player once the window shows; tearDown stops it and saves the position.
+    Q_INVOKABLE void setUp();
+    Q_INVOKABLE void tearDown();
+
+    bool chromeVisible() const { return m_chromeVisible; }
+    bool isTheater() const { return m_isTheater; }
+    bool isScrubbing() const { return m_isScrubbing; }
+    bool windowFullScreen() const { return m_windowFullScreen; }
+    // The window's own state; leaving full screen by other means also ends theater mode.
+    void setWindowFullScreen(bool fullScreen);
+    void setScrubbing(bool scrubbing);
+    int hideDelay() const { return m_hideTimer.interval(); }
+    void setHideDelay(int ms);
+    bool showsTranscript() const;
+    void setShowsTranscript(bool shows);
+    QString sidebarButtonText() const;
+
+    Q_INVOKABLE void showChrome();
+    // Open menus and popovers hold the chrome up while they count above zero.
+    Q_INVOKABLE void beginInteraction();
+    Q_INVOKABLE void endInteraction();
+    Q_INVOKABLE void togglePlayback();
+    Q_INVOKABLE void toggleTheater();
+    Q_INVOKABLE void enterTheater();
+    Q_INVOKABLE void exitTheater();
+    // The window left full screen by other means.
+    Q_INVOKABLE void fullScreenEnded();
+    Q_INVOKABLE bool handleKey(int key, const QString &text, int modifiers, bool autoRepeat);
+    Q_INVOKABLE void seekFraction(double fraction);
+    Q_INVOKABLE void chooseSpeed(int index);
+    Q_INVOKABLE void setStageSize(double width, double height);
+    Q_INVOKABLE void revealFilm() const;
+    Q_INVOKABLE void openSource(const QUrl &url) const;
+
+    double band() const { return m_isTheater ? 0 : 64; }
+    double gradientHeight() const { return m_isTheater ? 280 : 140; }
+    double bigPlaySize() const { return m_isTheater ? 72 : 56; }
+    double bigPlayLift() const { return m_isTheater ? 40 : 16; }
+    double controlsSpacing() const { return m_isTheater ? 14 : 10; }
+    double controlsSideInset() const { return m_isTheater ? 32 : 16; }
+    double controlsBottomInset() const { return m_isTheater ? 28 : 14; }
+    bool showsBigPlay() const;
+    QString bigPlayLabel() const;
+    QString playPauseLabel() const;
+    QString fullScreenLabel() const;
+    QString missingVideoTitle() const;
+    // For a linked film: its old path with the home folder as "~", and what is kept.
+    QString missingVideoPath() const;
+    QString missingVideoNote() const;
+    QVariantList highlightSpans() const;
+
+    QString timeReadout() const;
+    double progress() const;
+    QString speedLabel() const;
+    bool speedIsNeutral() const;
+    QStringList speedLabels() const;
+    int speedIndex() const;
+
+    QString cueFirst() const { return m_block.first ? m_block.first->text : QString(); }
+    // The first line as styled text: the speaker's name in its colour, then the line verbatim.
+    QString cueFirstRich() const;
+    QString cueSecond() const { return m_block.second ? m_block.second->text : QString(); }
+    QString cueSpeaker() const { return m_speakerPrefix; }
+    QColor cueSpeakerColor() const { return m_speakerColor; }
+    double cueFirstSize() const { return m_block.first ? m_block.first->pointSize : 10; }
+    double cueSecondSize() const { return m_block.second ? m_block.second->pointSize : 10; }
+    int cueFirstWeight() const { return m_block.first ? int(m_block.first->weight) : 400; }
+    int cueSecondWeight() const { return m_block.second ? int(m_block.second->weight) : 400; }
+    QColor cueFirstColor() const { return m_block.first ? m_block.first->color : QColor(); }
+    QColor cueSecondColor() const { return m_block.second ? m_block.second->color : QColor(); }
+    QString cueFirstFamily() const { return m_block.first ? m_block.first->fontFamily : QString(); }
+    QString cueSecondFamily() const { return m_block.second ? m_block.second->fontFamily : QString(); }
+    double cueSpacing() const { return m_block.spacing; }
+    double cueBottom() const { return m_block.bottomDistance; }
+    double cueMaxWidth() const { return m_block.maxWidth; }
+    bool cueBox() const { return m_block.boxBackground; }
+
+    bool isOnline() const { return m_stream != nullptr; }
+    bool streamLive() const;
+    bool onlineVeil() const;
+    bool onlineCard() const { return m_loading.kind == OnlineOverlays::Loading::Kind::Card; }
+    bool onlineSpinner() const { return m_loading.kind == OnlineOverlays::Loading::Kind::Spinner; }
+    QString onlineCardTitle() const { return m_loading.title; }
+    QString onlineCardDetail() const { return m_loading.detail; }
+    bool onlineNotice() const { return m_notice.kind != OnlineOverlays::Notice::Kind::Nothing; }
+    QString onlineNoticeTitle() const { return m_notice.title; }
+    QString onlineNoticeDetail() const { return m_notice.detail; }
+    bool onlineRetry() const { return m_notice.quietRetry || m_notice.primaryRetry; }
+    bool onlineRetryPrimary() const { return m_notice.primaryRetry; }
+    Q_INVOKABLE void retryStream();
+
+    QString transcriptSummary() const;
+    QString emptyTranscriptTitle() const;
+    QString emptyTranscriptHint() const;
+    QString infoMetaLine() const;
+    QVariantList infoFacts() const;
+
+    PlayerKeys::Context keyContext() const;
+
+signals:
+    void filmChanged();
+    void settingsChanged();
+    void playerChanged();
+    void playingChanged();
+    void chromeChanged();
+    void theaterChanged();
+    void showsTranscriptChanged();
+    void timeChanged();
+    void speedChanged();
+    void cueChanged();
+    void transcriptSummaryChanged();
+    void onlineChanged();
+    void highlightsChanged();
+    // The view carries these out on its window.
+    void fullScreenRequested(bool fullScreen);
+    void closeRequested();
+    void cursorHidden(bool hidden);
+
+private:
+    void findFilm();
+    void libraryChanged();
+    void hideIfIdle();
+    void relayoutCue();
+    void applySpeedSetting();
+    void refreshOnline();
+    void setChromeVisible(bool visible);
+    AppSettings *appSettings() const;
+
+    QString m_mediaID;
+    QPointer<LibraryService> m_library;
+    QPointer<QObject> m_settings;
+    MediaItem::Ptr m_item;
+    std::unique_ptr<PlayerModel> m_player;
+    std::unique_ptr<OnlineStream> m_stream;
+    TranscriptListModel *m_transcript;
+    bool m_useVideo = true;
+    bool m_removed = false;
+    bool m_chromeVisible = true;
+    bool m_isTheater = false;
+    bool m_enteredFullScreen = false;
+    bool m_windowFullScreen = false;
+    bool m_isScrubbing = false;
+    int m_interactions = 0;
+    QTimer m_hideTimer;
+    double m_stageWidth = 0;
+    double m_stageHeight = 0;
+    SubtitleLayout::Block m_block;
+    OnlineOverlays::Loading m_loading;
+    OnlineOverlays::Notice m_notice;
+    QString m_speakerPrefix;
+    QColor m_speakerColor;
+};
+
+} // namespace pelko

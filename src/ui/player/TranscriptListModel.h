@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+namespace pelko {
+
+class PlayerModel;
+
+// The rows of the transcript list: one per cue of the player model's transcript, with its
+// time, lines, speaker header and whether it is the current row. Follows the model.
+class TranscriptListModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the player window")
+    Q_PROPERTY(int currentIndex READ currentIndex NOTIFY currentIndexChanged)
+    Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
+public:
+    enum Role { TimeRole = Qt::UserRole + 1, PrimaryRole, SecondaryRole, StartRole, ActiveRole, SpeakerRole };
+
+    explicit TranscriptListModel(QObject *parent = nullptr);
+    void setPlayer(PlayerModel *player);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    int currentIndex() const { return m_current; }
+
+    // The follow decision for the view: 0 none, 1 jump, 2 glide.
+    Q_INVOKABLE int scrollFor(int from, int to, bool hovering) const;
+    Q_INVOKABLE double anchoredContentY(double rowY, double rowHeight, double viewHeight, double contentHeight) const;
+    Q_INVOKABLE void seekTo(int row);
+    // Exactly one plain-text entry on the clipboard.
+    Q_INVOKABLE void copyRow(int row) const;
+    Q_INVOKABLE void copyAll() const;
+    static QString transcriptText(const QList<struct ComposedCue> &cues);
+
+signals:
+    void currentIndexChanged(int previous);
+    void countChanged();
+
+private:
+    void reset();
+    void updateCurrent();
+
+    QPointer<PlayerModel> m_player;
+    int m_current = -1;
+};
+
+} // namespace pelko

@@ -1,0 +1,230 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import Pelko.Ui
+
+// The sidebar beside the film: the transcript of the cues shown, following the play head.
+Rectangle {
+    id: panel
+    objectName: "transcriptPanel"
+    required property PlayerWindowModel vm
+    color: Darkroom.panel
+
+    Rectangle {
+        width: 1
+        anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
+        color: Darkroom.hairline
+    }
+
+    Item {
+        id: tabs
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        height: 54
+        Rectangle {
+            anchors.centerIn: parent
+            width: tabLabel.implicitWidth + 28
+            height: 24
+            radius: 6
+            color: Darkroom.raised
+            Text {
+                id: tabLabel
+                anchors.centerIn: parent
+                text: qsTranslate("Player", "文稿", "Sidebar tab")
+                color: Darkroom.text
+                font.pixelSize: 12
+                font.weight: Font.DemiBold
+            }
+        }
+    }
+    Rectangle {
+        id: rule
+        anchors { left: parent.left; right: parent.right; top: tabs.bottom }
+        height: 1
+        color: Darkroom.hairline
+    }
+
+    Item {
+        id: header
+        visible: panel.vm.transcript.count > 0
+        anchors { left: parent.left; right: parent.right; top: rule.bottom }
+        height: 38
+        Text {
+            objectName: "transcriptSummary"
+            anchors { left: parent.left; leftMargin: 14; right: copy.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
+            text: panel.vm.transcriptSummary
+            elide: Text.ElideRight
+            color: Darkroom.textSecondary
+            font.pixelSize: 11
+            font.family: "monospace"
+        }
+        ToolButton {
+            id: copy
+            anchors { right: parent.right; rightMargin: 10; verticalCenter: parent.verticalCenter }
+            text: qsTranslate("Player", "拷贝")
+            font.pixelSize: 11
+            ToolTip.visible: hovered
+            ToolTip.text: qsTranslate("Player", "拷贝全部字幕")
+            onClicked: panel.vm.transcript.copyAll()
+        }
+    }
+
+    ListView {
+        id: list
+        objectName: "transcriptList"
+        visible: panel.vm.transcript.count > 0
+        anchors { left: parent.left; right: parent.right; top: header.bottom; bottom: parent.bottom
+                  leftMargin: 9; rightMargin: 8; bottomMargin: 8 }
+        clip: true
+        spacing: 2
+        model: panel.vm.transcript
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        property bool hovering: hover.hovered
+        HoverHandler { id: hover; onHoveredChanged: if (!hovered) list.follow(2) }
+
+        NumberAnimation { id: glide; target: list; property: "contentY"; duration: 350; easing.type: Easing.OutCubic }
+
+        // 1: jump, 2: glide; the row's centre 35 % down the list.
+        function follow(kind) {
+            const row = panel.vm.transcript.currentIndex
+            if (row < 0 || kind === 0)
+                return
+            let item = list.itemAtIndex(row)
+            if (!item) {
+                list.positionViewAtIndex(row, ListView.Center)
+                item = list.itemAtIndex(row)
+                if (!item)
+                    return
+            }
+            const target = panel.vm.transcript.anchoredContentY(item.y - list.originY, item.height, list.height,
+                                                                list.contentHeight) + list.originY
+            glide.stop()
+            if (kind === 2) {
+                glide.to = target
+                glide.start()
+            } else {
+                list.contentY = target
+            }
+        }
+        Connections {
+            target: panel.vm.transcript
+            function onCurrentIndexChanged(previous) {
+                list.follow(panel.vm.transcript.scrollFor(previous, panel.vm.transcript.currentIndex, list.hovering))
+            }
+            function onCountChanged() { settle.restart() }
+        }
+        // After the rows are laid out: the first follow jumps without animation.
+        Timer { id: settle; interval: 0; onTriggered: list.follow(1) }
+        Component.onCompleted: settle.restart()
+
+        delegate: Column {
+            id: entry
+            required property int index
+            required property string time
+            required property string primary
+            required property string secondary
+            required property bool active
+            required property string speakerHeader
+            width: ListView.view.width
+            spacing: 2
+            Text {
+                visible: entry.speakerHeader !== ""
+                leftPadding: 10
+                topPadding: 8
+                text: entry.speakerHeader
+                color: Darkroom.textSecondary
+                font.pixelSize: 11
+                font.weight: Font.DemiBold
+            }
+            Rectangle {
+                objectName: entry.active ? "activeTranscriptRow" : ""
+                width: parent.width
+                height: rowContent.implicitHeight + 14
+                radius: 8
+                color: entry.active ? Qt.rgba(Darkroom.amber.r, Darkroom.amber.g, Darkroom.amber.b, 0.12)
+                     : rowMouse.containsMouse ? Qt.rgba(Darkroom.text.r, Darkroom.text.g, Darkroom.text.b, 0.05)
+                     : "transparent"
+                Row {
+                    id: rowContent
+                    x: 10
+                    y: 7
+                    spacing: 10
+                    Text {
+                        width: 42
+                        text: entry.time
+                        color: entry.active ? Darkroom.amber : Darkroom.textFaint
+                        font.pixelSize: 11
+                        font.family: "monospace"
+                        topPadding: 2
+                    }
+                    Column {
+                        width: entry.width - 20 - 52
+                        spacing: 3
+                        Text {
+                            width: parent.width
+                            text: entry.primary
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            color: entry.active ? Darkroom.text : Qt.rgba(Darkroom.text.r, Darkroom.text.g, Darkroom.text.b, 0.78)
+                            font.pixelSize: 14
+                            font.weight: entry.active ? Font.DemiBold : Font.Normal
+                        }
+                        Text {
+                            width: parent.width
+                            visible: entry.secondary !== ""
+                            text: entry.secondary
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            color: entry.active ? Darkroom.textSecondary : Darkroom.textTertiary
+                            font.pixelSize: 12
+                        }
+                    }
+                }
+                MouseArea {
+                    id: rowMouse
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    acceptedButtons: Qt.LeftButton | Qt.RightButton
+                    onClicked: (mouse) => {
+                        if (mouse.button === Qt.RightButton)
+                            rowMenu.popup()
+                        else
+                            panel.vm.transcript.seekTo(entry.index)
+                    }
+                }
+                Menu {
+                    id: rowMenu
+                    MenuItem {
+                        text: qsTranslate("Player", "拷贝")
+                        onTriggered: panel.vm.transcript.copyRow(entry.index)
+                    }
+                }
+            }
+        }
+    }
+
+    Column {
+        visible: panel.vm.transcript.count === 0
+        anchors.centerIn: parent
+        width: parent.width - 48
+        spacing: 8
+        Text {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: panel.vm.emptyTranscriptTitle
+            color: Darkroom.text
+            font.pixelSize: 13
+            font.weight: Font.DemiBold
+        }
+        Text {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: panel.vm.emptyTranscriptHint
+            color: Darkroom.textTertiary
+            font.pixelSize: 12
+        }
+    }
+}

@@ -1,0 +1,230 @@
+// The wall's cards over the real library and pipeline: rows come and go one by one as
+// downloads make films, and a card follows its job from the first byte to the finished film.
+#include "FilmCard.h"
+#include "JobShapes.h"
+#include "WallFixture.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace pelko;
+using namespace pelko::test;
+
+namespace {
+
+QVariantMap faceOf(FilmWallModel &wall, int row) { return wall.card(row)->face(); }
+
+struct Wall : ::testing::Test {
+    WallFixture fixture;
+};
+
+TEST_F(Wall, ADownloadShowsFirstAsAJobCardAndBecomesItsFilmsCard)
+{
+    if (!fixture.hasTools())
+        GTEST_SKIP() << "yt-dlp and FFmpeg are needed";
+    const MediaItem::Ptr older = fixture.pipeline.library.createItem(QStringLiteral("旧影片"));
+    FilmWallModel wall(fixture.services(), LibraryScope::all());
+    QAbstractItemModelTester tester(&wall, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ASSERT_EQ(wall.rowCount(), 1);
+    QSignalSpy resets(&wall, &QAbstractItemModel::modelReset);
+
+    const QString link = fixture.serveFilm(400'000);
+    const auto job = fixture.submit(link);
+    ASSERT_EQ(wall.rowCount(), 2);
+    EXPECT_EQ(wall.jobCardCount(), 1);
+    QVariantMap face = faceOf(wall, 0);
+    EXPECT_EQ(face["title"].toString(), link);
+    EXPECT_TRUE(face["developing"].toBool());
+    EXPECT_TRUE(face["showsStatus"].toBool());
+    EXPECT_TRUE(face["showsGauge"].toBool());
+    EXPECT_FALSE(face["hasItem"].toBool());
+    EXPECT_FALSE(wall.card(0)->click()); // a job without a film opens nothing
+
+    // The download makes its film: the job's card gives way to the film's, which shows the job.
+    FilmCard *filmCard = nullptr;
+    ASSERT_TRUE(waitUntil(&wall, &FilmWallModel::countChanged, [&] {
+        if (wall.jobCardCount() != 0 || wall.rowCount() != 2)
+            return false;
+        filmCard = wall.card(0);
+        return filmCard->item() && filmCard->job() == job;
+    }, 30'000));
+    EXPECT_EQ(wall.card(1)->item(), older);
+    face = filmCard->face();
+    EXPECT_TRUE(face["hasJob"].toBool());
+    EXPECT_TRUE(face["showsGauge"].toBool());
+
+    fixture.finish(job);
+    ASSERT_EQ(job->state(), PipelineJob::State::Completed) << job->failureDetail().toStdString();
+    ASSERT_TRUE(waitUntil(filmCard, &FilmCard::faceChanged, [&] { return !filmCard->face()["hasJob"].toBool(); }));
+    face = filmCard->face();
+    EXPECT_FALSE(face["developing"].toBool());
+    EXPECT_FALSE(face["showsGlow"].toBool());
+    EXPECT_TRUE(face["showsFacts"].toBool());
+    EXPECT_EQ(face["saturation"].toDouble(), 1.0);
+    EXPECT_EQ(face["durationText"].toString(), QStringLiteral("0:10"));
+    EXPECT_EQ(resets.count(), 0); // rows were inserted and removed, never reset
+
+    QSignalSpy opened(filmCard, &FilmCard::openRequested);
+    EXPECT_TRUE(filmCard->click());
+    ASSERT_EQ(opened.count(), 1);
+    EXPECT_EQ(opened.first().first().toUuid(), filmCard->item()->id());
+    EXPECT_FALSE(filmCard->click(true)); // not while renaming
+}
+
+TEST_F(Wall, AFailedJobShowsItsPlateAndTheCardsActionsRetryAndRemoveIt)
+{
+    const MediaItem::Ptr film = fixture.pipeline.library.createItem(QStringLiteral("要翻译的"));
+    fixture.pipeline.useTranslationServer(QStringLiteral("http://127.0.0.1:9/v1")); // nothing listens there
+    FilmWallModel wall(fixture.services(), LibraryScope::all());
+    QAbstractItemModelTester tester(&wall, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const auto job = std::make_shared<PipelineJob>(
+        film->title(), QList<PipelineStep>{steps::Translate{QStringLiteral("zh-Hans"), LLMProviderID::OpenAI, {}}}, film->id());
+    fixture.pipeline.coordinator.add(job);
+    fixture.finish(job);
+    ASSERT_EQ(job->state(), PipelineJob::State::Failed);
+    ASSERT_EQ(wall.rowCount(), 1);
+    QVariantMap face = faceOf(wall, 0);
+    ASSERT_TRUE(face["showsPlate"].toBool());
+    const QVariantMap plate = face["plate"].toMap();
+    EXPECT_EQ(plate["title"].toString(), job->failureTitle());
+    const QVariantList buttons = plate["buttons"].toList();
+    ASSERT_EQ(buttons.size(), 2);
+    EXPECT_EQ(buttons[0].toMap()["title"].toString(), QStringLiteral("移除"));
+    EXPECT_EQ(buttons[1].toMap()["title"].toString(), QStringLiteral("重试"));
+    EXPECT_FALSE(face["showsGlow"].toBool());
+    EXPECT_FALSE(face["jobControlsOnHover"].toBool());
+    EXPECT_TRUE(face["showsGauge"].toBool());
+    EXPECT_NEAR(face["brightness"].toDouble(), -0.05 - 0.2, 1e-9); // translating at 0, needing a fix
+    QStringList menu;
+    for (const QVariant &entry : face["menu"].toList())
+        menu << entry.toMap()["title"].toString();
+    EXPECT_EQ(menu.first(), QStringLiteral("移除"));
+    EXPECT_EQ(menu.last(), QStringLiteral("删除…"));
+
+    // Retry replaces the job with a fresh one, which the film's card shows at once.
+    wall.card(0)->runPlateButton(1);
+    ASSERT_EQ(fixture.pipeline.coordinator.jobs().size(), 1);
+    const auto again = fixture.pipeline.coordinator.jobs().first();
+    EXPECT_NE(again, job);
+    EXPECT_EQ(wall.card(0)->job(), again);
+    fixture.finish(again);
+    ASSERT_EQ(again->state(), PipelineJob::State::Failed);
+
+    // Remove takes the failed job; the card returns to the film's plain form.
+    wall.card(0)->runPlateButton(0);
+    EXPECT_TRUE(fixture.pipeline.coordinator.jobs().isEmpty());
+    ASSERT_EQ(wall.rowCount(), 1);
+    face = faceOf(wall, 0);
+    EXPECT_FALSE(face["hasJob"].toBool());
+    EXPECT_FALSE(face["showsPlate"].toBool());
+    EXPECT_TRUE(face["showsFacts"].toBool());
+}
+
+TEST_F(Wall, AJobWaitingForItsSpeechModelShowsTheSetupPlate)
+{
+    const MediaItem::Ptr film = fixture.pipeline.library.createItem(QStringLiteral("要识别的"));
+    FilmWallModel wall(fixture.services(), LibraryScope::all());
+    const auto job = std::make_shared<PipelineJob>(
+        film->title(), QList<PipelineStep>{steps::Transcribe{QStringLiteral("en"), QStringLiteral("large-v3-turbo-q5_0"), {}}},
+        film->id());
+    fixture.pipeline.coordinator.add(job);
+    FilmCard *card = wall.card(0);
+    ASSERT_TRUE(waitUntil(card, &FilmCard::faceChanged, [&] { return card->face()["showsPlate"].toBool(); }));
+    const QVariantMap face = card->face();
+    EXPECT_EQ(job->state(), PipelineJob::State::WaitingForSetup);
+    EXPECT_EQ(face["plate"].toMap()["title"].toString(), QStringLiteral("语音识别需要语音模型"));
+    EXPECT_FALSE(face["plate"].toMap()["offersFeedback"].toBool());
+    EXPECT_FALSE(face["jobControlsOnHover"].toBool()); // a blocked job has no controls, even hovered
+    EXPECT_FALSE(face["showsGlow"].toBool());
+    const QVariantList marks = face["marks"].toList();
+    ASSERT_EQ(marks.size(), 1);
+    EXPECT_EQ(marks.first().toMap()["title"].toString(), QStringLiteral("语音识别"));
+    fixture.pipeline.coordinator.cancel(job);
+    fixture.finish(job);
+    EXPECT_FALSE(card->face()["hasJob"].toBool());
+}
+
+TEST_F(Wall, ASourceScopeShowsOnlyItsFilmsAndNoJobCards)
+{
+    fixture.pipeline.library.createItem(QStringLiteral("本地"));
+    const auto youtube = fixture.pipeline.library.createItem(QStringLiteral("油管"), QStringLiteral("https://www.youtube.com/watch?v=abcdefgh"));
+    FilmWallModel wall(fixture.services(), LibraryScope::from(MediaSource::YouTube));
+    QAbstractItemModelTester tester(&wall, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ASSERT_EQ(wall.rowCount(), 1);
+    EXPECT_EQ(wall.card(0)->item(), youtube);
+    fixture.site.route(QStringLiteral("/slow.mp4"), [](const HttpRequest &) {
+        HttpResponse response = HttpResponse::text(404, "no");
+        response.delayMs = 2000;
+        return response;
+    });
+    const auto job = fixture.submit(fixture.site.url(QStringLiteral("/slow.mp4")).toString());
+    EXPECT_EQ(wall.rowCount(), 1);
+    wall.setScope(LibraryScope::all());
+    EXPECT_EQ(wall.rowCount(), 3);
+    EXPECT_EQ(wall.card(0)->job(), job);
+    fixture.pipeline.coordinator.cancel(job);
+    EXPECT_EQ(wall.rowCount(), 2);
+    fixture.finish(job);
+}
+
+TEST_F(Wall, ThePageSendsLinksOnAndFilesToTheImportDialog)
+{
+    LibraryPageModel page(fixture.services(), LibraryScope::all());
+    EXPECT_TRUE(page.showsEmptyPrompt());
+    EXPECT_EQ(page.placeholderOpacities().size(), 8);
+
+    page.setLinkText(QStringLiteral("没有链接的文字"));
+    EXPECT_FALSE(page.hasLink());
+    EXPECT_FALSE(page.submit());
+    EXPECT_EQ(page.linkText(), QStringLiteral("没有链接的文字"));
+
+    fixture.navigation.setPendingDownloadReferer(QStringLiteral("https://page.example/"));
+    page.setLinkText(QStringLiteral("https://youtu.be/abcdefgh，这个"));
+    EXPECT_TRUE(page.hasLink());
+    EXPECT_TRUE(page.submit());
+    EXPECT_EQ(page.linkText(), QString());
+    EXPECT_EQ(fixture.navigation.pendingDownload(), QStringList{QStringLiteral("https://youtu.be/abcdefgh")});
+    EXPECT_FALSE(fixture.navigation.pendingDownloadReferer());
+
+    page.setLinkText(QStringLiteral("留着"));
+    EXPECT_TRUE(page.paste(QStringLiteral("https://news.example.org/story")));
+    EXPECT_EQ(fixture.pipeline.coordinator.linkToBrowse(), QUrl(QStringLiteral("https://news.example.org/story")));
+    EXPECT_EQ(page.linkText(), QStringLiteral("留着")); // a paste outside the field leaves it alone
+
+    EXPECT_FALSE(page.importFiles({QUrl::fromLocalFile(QStringLiteral("/tmp/notes.txt"))}));
+    EXPECT_TRUE(fixture.navigation.pendingImport().isEmpty());
+    EXPECT_TRUE(page.importFiles({QUrl::fromLocalFile(QStringLiteral("/tmp/notes.txt")),
+                                  QUrl::fromLocalFile(QStringLiteral("/tmp/clip.MKV"))}));
+    EXPECT_EQ(fixture.navigation.pendingImport(), QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/clip.MKV"))});
+
+    fixture.pipeline.library.createItem(QStringLiteral("第一部"));
+    EXPECT_FALSE(page.showsEmptyPrompt());
+    EXPECT_TRUE(page.placeholderOpacities().isEmpty());
+}
+
+TEST_F(Wall, DeletingAFilmCancelsItsJobsFirstAndTheCardGoes)
+{
+    const auto film = fixture.pipeline.library.createItem(QStringLiteral("要删的"));
+    blockingWait(fixture.pipeline.library.saveAndWait(film));
+    LibraryPageModel page(fixture.services(), LibraryScope::all());
+    const QString id = film->id().toString(QUuid::WithoutBraces);
+    const QVariantMap question = page.deleteQuestion(id).toMap();
+    EXPECT_EQ(question["title"].toString(), QStringLiteral("将「要删的」移到回收站？"));
+    EXPECT_TRUE(question["message"].toString().contains(QStringLiteral("视频、封面和字幕")));
+
+    auto job = std::make_shared<PipelineJob>(QStringLiteral("识别"), QList<PipelineStep>{steps::Transcribe{QStringLiteral("en"), {}, {}}},
+                                             film->id());
+    fixture.pipeline.coordinator.add(job);
+    ASSERT_EQ(page.wall()->rowCount(), 1);
+    QSignalSpy removed(page.wall(), &QAbstractItemModel::rowsRemoved);
+    page.confirmDelete(id, true);
+    EXPECT_TRUE(waitUntil(job.get(), &PipelineJob::stateChanged, [&] { return job->isFinished(); }));
+    ASSERT_TRUE(waitUntil(page.wall(), &FilmWallModel::countChanged, [&] { return page.wall()->rowCount() == 0; }));
+    EXPECT_EQ(removed.count(), 1);
+    EXPECT_FALSE(QFileInfo::exists(film->folderPath()));
+    fixture.finish(job);
+}
+
+} // namespace

@@ -1,0 +1,187 @@
+// The library page in a real window: a link pasted into the field becomes a download whose card
+// develops on the wall, and a double click on the finished film asks for its player window.
+#include "FilmCard.h"
+#include "WallFixture.h"
+
+#include "common/Darkroom.h"
+#include "WindowRouter.h"
+#include "support/ScreenshotHarness.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace pelko;
+using namespace pelko::test;
+
+namespace {
+
+QVariantMap pageProperties(WallFixture &fixture, QSize size, const QString &scope = {})
+{
+    return {{"library", QVariant::fromValue<QObject *>(&fixture.pipeline.library)},
+            {"pipeline", QVariant::fromValue<QObject *>(&fixture.pipeline.coordinator)},
+            {"settings", QVariant::fromValue<QObject *>(&fixture.pipeline.settings)},
+            {"tools", QVariant::fromValue<QObject *>(&fixture.pipeline.tools)},
+            {"models", QVariant::fromValue<QObject *>(&fixture.pipeline.models)},
+            {"navigation", QVariant::fromValue<QObject *>(&fixture.navigation)},
+            {"scope", scope},
+            {"width", size.width()},
+            {"height", size.height()}};
+}
+
+// Pixels of the rectangle drawn in a warm, amber-like colour (the frame at 55 % over the cover).
+int amberish(const ScreenshotHarness &screen, const QRectF &rect)
+{
+    int count = 0;
+    const QImage &image = screen.image();
+    const QRect area = rect.toAlignedRect().intersected(image.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            count += c.red() > 100 && c.red() > c.green() + 25 && c.green() > c.blue() + 25;
+        }
+    }
+    return count;
+}
+
+QPoint pointOf(ScreenshotHarness &screen, const QString &objectName)
+{
+    return screen.centreOf(objectName).toPoint();
+}
+
+// Stands in for the download dialog, which submits each pending link as one download job.
+void submitPendingDownloads(WallFixture &fixture)
+{
+    QObject::connect(&fixture.navigation, &AppNavigation::pendingDownloadChanged, &fixture.navigation, [&fixture] {
+        const QStringList links = fixture.navigation.pendingDownload();
+        if (links.isEmpty())
+            return;
+        for (const QString &link : links)
+            fixture.submit(link);
+        fixture.navigation.setPendingDownload({});
+    });
+}
+
+TEST(LibraryPageScreen, APastedLinkDevelopsOnItsCardAndTheFinishedFilmOpens)
+{
+    WallFixture fixture;
+    if (!fixture.hasTools())
+        GTEST_SKIP() << "yt-dlp and FFmpeg are needed";
+    for (const char *title : {"海边的日落", "城市夜景延时", "Kyoto walking tour 4K", "厨房里的第一次"})
+        fixture.pipeline.library.createItem(QString::fromUtf8(title));
+    submitPendingDownloads(fixture);
+    const QString link = fixture.serveFilm(250'000);
+
+    ScreenshotHarness screen;
+    // The player window is a stand-in; the router is the program's own.
+    WindowRouter router(screen.engine());
+    router.addScene({QStringLiteral("player"),
+                     QUrl::fromLocalFile(QStringLiteral(PELKO_SOURCE_DIR "/tests/ui/library/fixtures/PlayerStandIn.qml")),
+                     QStringLiteral("mediaID")});
+    QVariantMap properties = pageProperties(fixture, {1600, 1000});
+    properties.insert(QStringLiteral("router"), QVariant::fromValue<QObject *>(&router));
+    QQuickItem *page = screen.showComponent(QStringLiteral("LibraryPage"), properties, {1600, 1000});
+    ASSERT_TRUE(page);
+    QSignalSpy opened(page, SIGNAL(playerRequested(QString)));
+
+    // Paste into the field and press Return.
+    QGuiApplication::clipboard()->setText(link + QStringLiteral("，这个视频"));
+    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, pointOf(screen, QStringLiteral("linkInput")));
+    QTest::keyClick(screen.window(), Qt::Key_V, Qt::ControlModifier);
+    QQuickItem *input = screen.find(QStringLiteral("linkInput"));
+    ASSERT_TRUE(input);
+    EXPECT_EQ(input->property("text").toString(), link + QStringLiteral("，这个视频"));
+    QTest::keyClick(screen.window(), Qt::Key_Return);
+    ASSERT_EQ(fixture.pipeline.coordinator.jobs().size(), 1);
+    const auto job = fixture.pipeline.coordinator.jobs().first();
+    EXPECT_EQ(job->title(), link); // the link ended at the full-width comma
+    EXPECT_TRUE(input->property("text").toString().isEmpty());
+
+    // While it downloads, the job's card leads the wall and develops.
+    ASSERT_TRUE(screen.waitUntil([&] {
+        const auto progress = job->progress();
+        return job->mediaID() && progress && *progress > 0.2 && *progress < 0.8;
+    }, 30'000)) << job->statusText().toStdString();
+    const QString filmKey = job->mediaID()->toString(QUuid::WithoutBraces);
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find(QStringLiteral("card-") + filmKey) != nullptr; }));
+    screen.grab(QStringLiteral("running"));
+    const QRectF card = screen.sceneRect(QStringLiteral("card-") + filmKey);
+    ASSERT_FALSE(card.isEmpty());
+    // The amber frame of a developing card, and its status line in white.
+    EXPECT_GT(amberish(screen, QRectF(card.left(), card.top(), card.width(), 3)), 100);
+    const QRectF firstOther = screen.sceneRect(QStringLiteral("card-") +
+                                               fixture.pipeline.library.items().at(1)->id().toString(QUuid::WithoutBraces));
+    EXPECT_GT(firstOther.left(), card.left()); // the new film comes first
+
+    fixture.finish(job);
+    ASSERT_EQ(job->state(), PipelineJob::State::Completed) << job->failureDetail().toStdString();
+    const auto film = fixture.pipeline.library.item(*job->mediaID());
+    ASSERT_TRUE(film);
+    ASSERT_TRUE(screen.waitUntil([&] { return film->thumbnailFileName().has_value(); }));
+    screen.grab(QStringLiteral("done"));
+    // No amber frame once the film is developed.
+    EXPECT_LT(amberish(screen, QRectF(card.left() + 20, card.top(), card.width() - 40, 2)), 5);
+
+    QTest::mouseDClick(screen.window(), Qt::LeftButton, {}, card.center().toPoint());
+    ASSERT_EQ(opened.count(), 1); // a double click opens the film once
+    EXPECT_EQ(opened.first().first().toString(), filmKey);
+    QQuickWindow *player = router.window(QStringLiteral("player"), filmKey);
+    ASSERT_TRUE(player);
+    EXPECT_EQ(player->property("mediaID").toString(), filmKey);
+    router.destroyAll();
+}
+
+TEST(LibraryPageScreen, PlatesOfBlockedFailedAndLostFilmsAtTheSmallestWindow)
+{
+    WallFixture fixture;
+    fixture.pipeline.useTranslationServer(QStringLiteral("http://127.0.0.1:9/v1"));
+    const auto failedFilm = fixture.pipeline.library.createItem(QStringLiteral("翻译失败的影片"));
+    const auto waitingFilm = fixture.pipeline.library.createItem(QStringLiteral("等语音模型的影片"));
+    const auto lostFilm = fixture.pipeline.library.createItem(QStringLiteral("原文件丢了"));
+    lostFilm->setLinkedVideoPath(QStringLiteral("/media/usb/旅行/海边.mov"));
+    lostFilm->setIsLinkBroken(true);
+    const auto failing = std::make_shared<PipelineJob>(
+        failedFilm->title(), QList<PipelineStep>{steps::Translate{QStringLiteral("zh-Hans"), LLMProviderID::OpenAI, {}}},
+        failedFilm->id());
+    fixture.pipeline.coordinator.add(failing);
+    const auto waiting = std::make_shared<PipelineJob>(
+        waitingFilm->title(), QList<PipelineStep>{steps::Transcribe{QStringLiteral("en"), QStringLiteral("large-v3-turbo-q5_0"), {}}},
+        waitingFilm->id());
+    fixture.pipeline.coordinator.add(waiting);
+    fixture.finish(failing);
+    ASSERT_EQ(failing->state(), PipelineJob::State::Failed);
+
+    ScreenshotHarness screen;
+    QQuickItem *page = screen.showComponent(QStringLiteral("LibraryPage"), pageProperties(fixture, {960, 600}), {960, 600});
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(screen.waitUntil([&] { return !waiting->blockers().isEmpty(); }));
+    screen.grab();
+    for (const auto &film : {failedFilm, waitingFilm, lostFilm}) {
+        const QRectF card = screen.sceneRect(QStringLiteral("card-") + film->id().toString(QUuid::WithoutBraces));
+        ASSERT_FALSE(card.isEmpty()) << film->title().toStdString();
+        EXPECT_LE(card.right(), 960); // nothing cut off at the window's edge
+        // Each plate has its amber button.
+        EXPECT_GT(screen.countPixels(card, Darkroom::amber(), 30), 200) << film->title().toStdString();
+    }
+    fixture.pipeline.coordinator.cancel(waiting);
+    fixture.finish(waiting);
+}
+
+TEST(LibraryPageScreen, AnEmptyLibraryShowsItsPromptAndFrames)
+{
+    WallFixture fixture;
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.showComponent(QStringLiteral("LibraryPage"), pageProperties(fixture, {960, 600}), {960, 600}));
+    screen.grab();
+    EXPECT_GT(screen.countPixels(QRectF(300, 250, 360, 120), Darkroom::text(), 40), 40); // "还没有影片"
+
+    ScreenshotHarness scoped;
+    ASSERT_TRUE(scoped.showComponent(QStringLiteral("LibraryPage"), pageProperties(fixture, {960, 600}, QStringLiteral("youtube")),
+                                     {960, 600}));
+    scoped.grab(QStringLiteral("source"));
+    EXPECT_GT(scoped.countPixels(QRectF(300, 250, 360, 120), Darkroom::textTertiary(), 30), 40); // "这里还没有影片"
+}
+
+} // namespace

@@ -1,0 +1,294 @@
+#include "AppMenuCommands.h"
+#include "WindowRouter.h"
+#include "common/Darkroom.h"
+#include "library/LibraryService.h"
+#include "library/LibraryTestSupport.h"
+#include "library/ImportSheetModel.h"
+#include "library/LibraryActions.h"
+#include "library/LibrarySwitcherModel.h"
+#include "library/QuickPrompter.h"
+#include "pipeline/PipelineJob.h"
+#include "library/LibraryWindowModel.h"
+#include "pipeline/PipelineCoordinator.h"
+#include "platform/KeychainStore.h"
+#include "process/FileDownloader.h"
+#include "settings/AppSettings.h"
+#include "settings/UserDefaults.h"
+#include "shell/AppEnvironment.h"
+#include "shell/AppNavigation.h"
+#include "shell/AppUpdater.h"
+#include "support/LoopbackServer.h"
+#include "support/MediaFixtures.h"
+#include "support/ScreenshotHarness.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace pelko::test {
+namespace {
+
+// A library of three real films (one copied in, one linked, one fetched from a loopback
+// "site"), opened by a whole program environment, and the library window over it.
+class LibraryWindowScreen : public ::testing::Test {
+protected:
+    QString root;
+    LoopbackServer site;
+    std::unique_ptr<UserDefaults> defaults;
+    InMemoryKeychain keychain;
+    std::unique_ptr<AppEnvironment> environment;
+    std::unique_ptr<WindowRouter> router;
+    std::unique_ptr<AppMenuCommands> commands;
+    ScreenshotHarness screen; // last: its window goes before the objects it binds to
+
+    void SetUp() override
+    {
+        root = LibraryService::create(TestEnvironment::makeFolder("shelf") + "/家庭影院");
+        {
+            LibraryService library;
+            library.open(root);
+            await(library.waitForReload());
+            await(library.importVideo(MediaFixtures::path(MediaFixtures::Kind::VideoWithSound), VideoImportMode::Copy));
+            await(library.importVideo(MediaFixtures::path(MediaFixtures::Kind::SilentVideo), VideoImportMode::Link));
+            site.route("/films/harbour.mp4",
+                       HttpResponse::file(readFile(MediaFixtures::path(MediaFixtures::Kind::LongVideo)), "video/mp4"));
+            const QString fetched = TestEnvironment::makeFolder("fetched") + "/harbour.mp4";
+            await(FileDownloader::download(site.url("/films/harbour.mp4"), fetched));
+            MediaItem::Ptr film = library.createItem("港口的早晨", site.url("/watch/harbour").toString());
+            await(library.installVideo(film, fetched));
+            DiskQueue::library().barrier();
+        }
+        const QString settingsPath = TestEnvironment::makeFolder("config") + "/settings.json";
+        QJsonObject seeded{{"currentLibraryPath", root}, {"hasCompletedOnboarding", true},
+                           {"recentLibraryPaths", QJsonArray{root}}};
+        writeFile(settingsPath, QJsonDocument(seeded).toJson());
+        defaults = std::make_unique<UserDefaults>(settingsPath);
+        environment = std::make_unique<AppEnvironment>(*defaults, keychain);
+        await(environment->library().waitForReload());
+        router = std::make_unique<WindowRouter>(screen.engine());
+        commands = std::make_unique<AppMenuCommands>(environment->navigation(), environment->updater(), *router);
+    }
+
+    QQuickWindow *showMain(QSize size)
+    {
+        QVariantMap objects = environment->viewObjects();
+        objects.insert("commands", QVariant::fromValue<QObject *>(commands.get()));
+        objects.insert("router", QVariant::fromValue<QObject *>(router.get()));
+        return screen.showWindow(QUrl("qrc:/Pelko/Ui/Main.qml"), objects, size);
+    }
+
+    LibraryWindowModel *windowModel() const
+    {
+        return screen.window() ? screen.window()->findChild<LibraryWindowModel *>() : nullptr;
+    }
+
+    QString textOf(const QString &objectName) const
+    {
+        QQuickItem *item = screen.find(objectName);
+        return item ? item->property("text").toString() : QString("<missing " + objectName + ">");
+    }
+
+    // Glyph pixels of the item's text colour: the text was drawn and not clipped away.
+    int inkOf(const QString &objectName, const QColor &colour, int tolerance = 40) const
+    {
+        return screen.countPixels(screen.sceneRect(objectName), colour, tolerance);
+    }
+};
+
+TEST_F(LibraryWindowScreen, SidebarListsSourcesCountsAndTheSwitcher)
+{
+    ASSERT_EQ(environment->library().items().size(), 3);
+    for (const QSize size : {QSize(1600, 1000), QSize(960, 600)}) {
+        ASSERT_TRUE(showMain(size));
+        ASSERT_TRUE(screen.waitUntil([&] { return screen.find("sidebarRow1") != nullptr; }));
+        screen.grab(QString("%1x%2").arg(size.width()).arg(size.height()));
+
+        EXPECT_EQ(textOf("libraryName"), "家庭影院");
+        EXPECT_EQ(textOf("libraryFilmCount"), "3 部影片");
+        EXPECT_GT(inkOf("libraryName", Darkroom::text()), 30);
+        // All films, browse, the two sources present, then the settings panes.
+        QStringList rows;
+        for (int i = 0; i < 12; ++i) {
+            if (QQuickItem *row = screen.find(QString("sidebarRow%1").arg(i)))
+                rows.append(row->property("title").toString());
+        }
+        EXPECT_EQ(rows, (QStringList{"全部影片", "浏览", "其他网站", "本地导入", "通用", "语音识别", "AI 服务", "翻译"}));
+        EXPECT_EQ(screen.find("sidebarRow1")->property("countText").toString(), "3");
+
+        // The panel colour behind the list, the amber tint of the selected row, the hairline rule.
+        const QRectF sidebar = screen.sceneRect("sidebar");
+        EXPECT_EQ(sidebar.width(), 220);
+        EXPECT_TRUE(screen.pixelNear(QPointF(sidebar.right() - 6, sidebar.center().y()), Darkroom::panel()));
+        EXPECT_TRUE(screen.pixelNear(QPointF(sidebar.right() - 1, sidebar.center().y()), Darkroom::hairline()));
+        const QRectF selected = screen.sceneRect("sidebarRow1");
+        EXPECT_FALSE(screen.pixelNear(selected.topLeft() + QPointF(60, 3), Darkroom::panel(), 2));
+        EXPECT_GT(inkOf("sidebarRow1", Darkroom::amber()), 10); // the selected icon
+        EXPECT_GT(inkOf("sidebarRow1", Darkroom::text()), 20);
+        EXPECT_GT(inkOf("sidebarRow10", Darkroom::text(), 90), 20);
+        // Every row fits above the feedback card.
+        EXPECT_LE(screen.sceneRect("sidebarRow10").bottom(), screen.sceneRect("feedbackCard").top());
+        EXPECT_GT(inkOf("feedbackCard", Darkroom::text()), 30);
+        EXPECT_TRUE(screen.find("libraryPage")); // the wall of films
+        EXPECT_FALSE(screen.find("activityFooter")->isVisible());
+    }
+}
+
+TEST_F(LibraryWindowScreen, ChoosingARowShowsItsPageAndASwitchResetsTheSource)
+{
+    ASSERT_TRUE(showMain(QSize(1280, 800)));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("sidebarRow5") != nullptr; }));
+    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("sidebarRow5").toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] { return environment->navigation().sidebar() ==
+                                              SidebarItem::library(LibraryScope::from(MediaSource::Local)); }));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("sidebarRow5")->property("selected").toBool(); }));
+    screen.grab("local");
+    EXPECT_GT(inkOf("sidebarRow5", Darkroom::amber()), 10);
+
+    // Another library opens unfiltered; the left library stays listed.
+    const QString other = LibraryService::create(TestEnvironment::makeFolder("other") + "/空的");
+    windowModel()->actions()->switchToLibrary(QUrl::fromLocalFile(other));
+    ASSERT_TRUE(screen.waitUntil([&] { return environment->library().rootPath() == other; }));
+    EXPECT_EQ(environment->navigation().sidebar(), SidebarItem::library());
+    ASSERT_TRUE(screen.waitUntil([&] { return textOf("libraryFilmCount") == "0 部影片"; }));
+    EXPECT_EQ(environment->settings().recentLibraryPaths(), (QStringList{other, root}));
+    screen.grab("switched");
+    EXPECT_EQ(textOf("libraryName"), "空的");
+}
+
+TEST_F(LibraryWindowScreen, ImportSheetImportsByCopyAndByLink)
+{
+    ASSERT_TRUE(showMain(QSize(1280, 800)));
+    ASSERT_TRUE(screen.waitUntil([&] { return windowModel() && windowModel()->ready(); }));
+    const QList<QUrl> files{QUrl::fromLocalFile(MediaFixtures::path(MediaFixtures::Kind::Portrait)),
+                            QUrl::fromLocalFile(MediaFixtures::path(MediaFixtures::Kind::AudioOnly))};
+
+    for (const bool link : {false, true}) {
+        windowModel()->dropFiles(files);
+        ASSERT_TRUE(screen.waitUntil([&] {
+            QQuickItem *title = screen.find("importTitle");
+            return title && title->isVisible() && title->property("text").toString() == "导入 2 个视频";
+        }));
+        if (link)
+            QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("linkTile").toPoint());
+        ASSERT_TRUE(screen.waitUntil([&] { return windowModel()->importSheet()->linkMode() == link; }));
+        screen.grab(link ? "link" : "copy");
+        EXPECT_GT(inkOf("importTitle", Darkroom::text()), 40);
+        EXPECT_TRUE(textOf("importSummary").startsWith("portrait")) << textOf("importSummary").toStdString();
+        const QRectF confirm = screen.sceneRect("importConfirm");
+        EXPECT_TRUE(screen.pixelNear(QPointF(confirm.left() + 6, confirm.center().y()), Darkroom::amber(), 6));
+        // The chosen tile has the amber outline, the other none.
+        EXPECT_GT(inkOf(link ? "linkTile" : "copyTile", Darkroom::amber(), 24), 80);
+        EXPECT_LT(inkOf(link ? "copyTile" : "linkTile", Darkroom::amber(), 24), 20);
+
+        const qsizetype before = environment->library().items().size();
+        QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("importConfirm").toPoint());
+        ASSERT_TRUE(screen.waitUntil([&] { return environment->library().items().size() == before + 2 &&
+                                                  !environment->library().items().first()->isImporting(); },
+                                     20'000));
+        EXPECT_EQ(environment->library().items().first()->isLinked(), link);
+        EXPECT_EQ(environment->library().items()[1]->isLinked(), link);
+    }
+    ASSERT_TRUE(screen.waitUntil([&] { return textOf("libraryFilmCount") == "7 部影片"; }));
+    screen.grab("imported");
+    EXPECT_EQ(environment->settings().importMode(), VideoImportMode::Link);
+}
+
+TEST_F(LibraryWindowScreen, ExportNoticeSitsInTheCornerAndCloses)
+{
+    ASSERT_TRUE(showMain(QSize(960, 600)));
+    ASSERT_TRUE(screen.waitUntil([&] { return windowModel() && windowModel()->ready(); }));
+    environment->pipeline().postExportNotice(ExportNotice{QUuid::createUuid(), "港口的早晨",
+                                                          QUrl::fromLocalFile(root + "/exports/港口的早晨 · 双语字幕 · 1080p 最终版.mp4"),
+                                                          std::nullopt, std::nullopt});
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("exportNotice")->isVisible(); }));
+    screen.grab("success");
+    const QRectF card = screen.sceneRect("exportNotice");
+    EXPECT_NEAR(card.right(), 960 - 20, 1);
+    EXPECT_NEAR(card.bottom(), 600 - 20, 1);
+    EXPECT_EQ(textOf("noticeHeadline"), "导出完成");
+    EXPECT_GT(inkOf("noticeReveal", Darkroom::onAmber()), 10);
+    EXPECT_LE(screen.sceneRect("noticeFile").right(), card.right() - 14);
+    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("noticeClose").toPoint());
+    EXPECT_TRUE(screen.waitUntil([&] { return !environment->pipeline().exportNotice(); }));
+
+    // A failure names the job, shows at most three lines of the message and no reveal button.
+    environment->pipeline().postExportNotice(ExportNotice{
+        QUuid::createUuid(), "港口的早晨", std::nullopt,
+        QString("编码器在第 1532 帧停止了：设备上没有剩余空间。请清理磁盘后重新导出，或者换一个保存位置。"
+                "如果问题一直出现，请把这段信息反馈给开发者，我们会尽快查看原因并修正。多余的一行不应出现。"),
+        std::nullopt});
+    ASSERT_TRUE(screen.waitUntil([&] { return textOf("noticeHeadline") == "导出失败"; }));
+    screen.grab("failure");
+    EXPECT_EQ(textOf("noticeFile"), "港口的早晨");
+    EXPECT_FALSE(screen.find("noticeReveal")->isVisible());
+    const QRectF failed = screen.sceneRect("exportNotice");
+    EXPECT_NEAR(failed.bottom(), 600 - 20, 1);
+    EXPECT_GT(failed.top(), 300);
+}
+
+TEST_F(LibraryWindowScreen, WithoutAnOpenLibraryTheWindowOffersToMakeOne)
+{
+    environment->settings().setHasCompletedOnboarding(false);
+    ASSERT_TRUE(showMain(QSize(960, 600)));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("onboarding") && screen.find("onboarding")->isVisible(); }));
+    screen.grab();
+    EXPECT_FALSE(screen.find("sidebar")->isVisible());
+    EXPECT_GT(inkOf("onboarding", Darkroom::amber(), 10), 200); // the amber button
+
+    // The new-library panel asks for a name and a folder, then creates and opens the library.
+    windowModel()->switcher()->newLibrary();
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("saveName") && screen.find("saveName")->isVisible(); }));
+    EXPECT_EQ(textOf("saveName"), "影视库.pelko");
+    EXPECT_EQ(textOf("saveFolder"), "~"); // no videos folder in this home
+    screen.grab("panel");
+    screen.find("saveName")->setProperty("text", "新片库");
+    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("saveConfirm").toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] { return environment->library().rootPath() == QDir::homePath() + "/新片库.pelko"; }));
+    EXPECT_FALSE(windowModel()->prompter()->active());
+    EXPECT_EQ(environment->settings().recentLibraryPaths().first(), QDir::homePath() + "/新片库.pelko");
+}
+
+TEST_F(LibraryWindowScreen, FooterCountsWaitingWorkAndTheSwitcherMenuListsLibraries)
+{
+    ASSERT_TRUE(showMain(QSize(960, 600)));
+    ASSERT_TRUE(screen.waitUntil([&] { return windowModel() && windowModel()->ready(); }));
+    // No speech model is installed here, so the recognition waits for setup: unfinished work.
+    const MediaItem::Ptr film = environment->library().items().first();
+    environment->pipeline().add(std::make_shared<PipelineJob>(
+        film->title(), QList<PipelineStep>{steps::Transcribe{"auto", std::nullopt, std::nullopt}}, film->id()));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("activityFooter")->isVisible(); }));
+    EXPECT_EQ(textOf("footerCount"), "1 个进行中");
+    EXPECT_FALSE(screen.find("footerSpeed")->isVisible());
+
+    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("librarySwitcher").toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] {
+        QObject *menu = screen.window()->findChild<QObject *>("librarySwitcherMenu");
+        return menu && menu->property("opened").toBool();
+    }));
+    screen.grab("menu");
+    EXPECT_GT(inkOf("footerCount", Darkroom::textTertiary(), 30), 15);
+    // The feedback card stays above the footer.
+    EXPECT_LE(screen.sceneRect("feedbackCard").bottom(), screen.sceneRect("activityFooter").top());
+    QObject *menu = screen.window()->findChild<QObject *>("librarySwitcherMenu");
+    QMetaObject::invokeMethod(menu, "close");
+    ASSERT_TRUE(screen.waitUntil([&] { return !menu->property("visible").toBool(); }));
+
+    // Switching with that job unfinished asks first, with the real count; cancel keeps it all.
+    const QString other = LibraryService::create(TestEnvironment::makeFolder("other") + "/别处");
+    windowModel()->actions()->switchToLibrary(QUrl::fromLocalFile(other));
+    ASSERT_TRUE(screen.waitUntil([&] { return textOf("alertMessage") == "切换资料库？" &&
+                                              screen.find("alertMessage")->isVisible(); }));
+    EXPECT_EQ(textOf("alertInformative"), "有 1 个任务正在进行，切换资料库会停止它们。");
+    screen.grab("confirm");
+    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("alertButton1").toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] { return !windowModel()->prompter()->active(); }));
+    EXPECT_EQ(environment->library().rootPath(), root);
+    EXPECT_EQ(environment->pipeline().jobs().size(), 1);
+    environment->pipeline().cancelAll();
+}
+
+} // namespace
+} // namespace pelko::test

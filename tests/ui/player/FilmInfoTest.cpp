@@ -1,0 +1,93 @@
+#include "FilmInfo.h"
+
+#include "model/MediaItem.h"
+#include "support/TestEnvironment.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace pelko;
+
+namespace {
+
+MediaItem::Ptr film(std::optional<QString> source)
+{
+    return MediaItem::create(QUuid::createUuid(), "F", source, QUrl::fromLocalFile(test::TestEnvironment::makeFolder("film")),
+                             QDateTime(QDate(2026, 3, 4), QTime(12, 0), Qt::UTC));
+}
+
+TEST(FilmInfo, HeaderLineNamesSourceUploaderAndLength)
+{
+    auto item = film(QString("https://www.youtube.com/watch?v=1"));
+    item->setUploader(QString("Some Channel"));
+    item->setDuration(3725);
+    EXPECT_EQ(FilmInfo::metaLine(*item), QString::fromUtf8("YOUTUBE · SOME CHANNEL · 1:02:05"));
+    item->setUploader(std::nullopt);
+    item->setDuration(0);
+    EXPECT_EQ(FilmInfo::metaLine(*item), "YOUTUBE");
+}
+
+TEST(FilmInfo, LinksOnlyWebSourcesAndListsTracksOrNone)
+{
+    struct Source {
+        const char *url;
+        bool linked;
+        const char *shown;
+    };
+    for (const Source &s : {Source{"https://www.bilibili.com/video/BV1", true, "www.bilibili.com ↗"},
+                            Source{"http://example.org/a", true, "example.org ↗"},
+                            Source{"javascript:alert(1)", false, "javascript:alert(1)"},
+                            Source{"file:///etc/passwd", false, "file:///etc/passwd"}}) {
+        auto item = film(QString(s.url));
+        std::optional<FilmInfo::Fact> row;
+        for (const FilmInfo::Fact &fact : FilmInfo::facts(*item)) {
+            if (fact.label == QString::fromUtf8("来源"))
+                row = fact;
+            if (fact.label == QString::fromUtf8("字幕"))
+                EXPECT_EQ(fact.value, QString::fromUtf8("无"));
+        }
+        ASSERT_TRUE(row) << s.url;
+        EXPECT_EQ(!row->link.isEmpty(), s.linked) << s.url;
+        EXPECT_EQ(row->value, QString::fromUtf8(s.shown)) << s.url;
+    }
+}
+
+TEST(FilmInfo, ShowsTheFileSizeAndRevealsTheVideoWhileItCanPlay)
+{
+    auto item = film(std::nullopt);
+    EXPECT_EQ(FilmInfo::revealTarget(*item), item->folderPath());
+    QFile video(item->folderPath() + "/video.mp4");
+    ASSERT_TRUE(video.open(QIODevice::WriteOnly));
+    video.write(QByteArray(2048, 'v'));
+    video.close();
+    item->setVideoFileName(QString("video.mp4"));
+    EXPECT_EQ(FilmInfo::revealTarget(*item), item->folderPath() + "/video.mp4");
+    const QList<FilmInfo::Fact> facts = FilmInfo::facts(*item);
+    ASSERT_FALSE(facts.isEmpty());
+    EXPECT_EQ(facts.first().label, QString::fromUtf8("大小"));
+    EXPECT_EQ(facts.last().label, QString::fromUtf8("位置"));
+}
+
+} // namespace
+
+#include "HighlightSpans.h"
+
+namespace {
+
+TEST(HighlightSpans, PlacesHighlightsAlongTheBarClippedToTheFilm)
+{
+    const QList<ClipSuggestion> highlights{{QUuid::createUuid(), 1, "a", "", 10, 30},
+                                           {QUuid::createUuid(), 2, "b", "", 90, 120},
+                                           {QUuid::createUuid(), 3, "c", "", 50, 40}};
+    const QList<HighlightSpans::Span> spans = HighlightSpans::layout(highlights, 100);
+    ASSERT_EQ(spans.size(), 2);
+    EXPECT_DOUBLE_EQ(spans[0].start, 0.1);
+    EXPECT_DOUBLE_EQ(spans[0].width, 0.2);
+    EXPECT_NEAR(spans[1].width, 0.1, 1e-12); // clipped at the end
+    EXPECT_EQ(spans[1].number, 2);
+    EXPECT_TRUE(HighlightSpans::layout(highlights, 0).isEmpty());
+    EXPECT_TRUE(HighlightSpans::layout(highlights, NAN).isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,304 @@
+// The player window under X with the real engine: opened by a pelko: link through the router,
+// with an English original and a Chinese translation of a lavfi film.
+#include "AppMenuCommands.h"
+#include "PlayerWindowModel.h"
+#include "SchemeRequestHandler.h"
+#include "WindowRouter.h"
+#include "common/Darkroom.h"
+#include "library/LibraryService.h"
+#include "model/SRTCodec.h"
+#include "platform/KeychainStore.h"
+#include "settings/AppSettings.h"
+#include "settings/UserDefaults.h"
+#include "shell/AppEnvironment.h"
+#include "support/MediaFixtures.h"
+#include "support/ScreenshotHarness.h"
+#include "support/TestEnvironment.h"
+#include "support/TestTask.h"
+
+#include <QDir>
+#include <QFile>
+#include <QQmlApplicationEngine>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace pelko::test {
+namespace {
+
+class PlayerWindowTest : public ::testing::Test {
+protected:
+    PlayerWindowTest()
+    {
+        qputenv("PELKO_AUDIO_OUTPUT", "null");
+        environment.library().open(LibraryService::create(TestEnvironment::makeFolder("lib") + "/Films"));
+        film = environment.library().createItem(QStringLiteral("测试影片"), QString("https://www.youtube.com/watch?v=x"));
+        const QString video = MediaFixtures::make("player-window.mp4",
+            {"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=24:duration=8", "-c:v", "libx264", "-pix_fmt", "yuv420p"});
+        QFile::copy(video, film->folderPath() + "/video.mp4");
+        film->setVideoFileName(QString("video.mp4"));
+        film->setDuration(8);
+        addTrack("en", true, {{1, 0, 3, "Hello there"}, {2, 3, 8, "See you soon"}});
+        addTrack("zh", false, {{1, 0, 3, "你好"}, {2, 3, 8, "回头见"}});
+        environment.library().save(film);
+
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        for (const WindowScene &scene : WindowRouter::standardScenes())
+            router.addScene(scene);
+        const QVariantMap objects = environment.viewObjects();
+        for (auto it = objects.begin(); it != objects.end(); ++it)
+            router.setSharedObject(it.key(), it.value().value<QObject *>());
+        router.setSharedObject(QStringLiteral("commands"), &commands);
+    }
+    ~PlayerWindowTest() override { router.destroyAll(); }
+
+    void addTrack(const char *code, bool original, const QList<SubtitleCue> &cues)
+    {
+        SubtitleTrack track{code, {}, original, SubtitleTrack::makeFileName(code, {}), cues.size(), {}, {}, {}, {}, {}};
+        QFile file(film->folderPath() + "/" + track.fileName);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(SRTCodec::write(cues).toUtf8());
+        film->editSubtitleTracks([&](QList<SubtitleTrack> &tracks) { tracks.append(track); });
+    }
+
+    QQuickWindow *openByLink()
+    {
+        const QString link = "pelko://open?id=" + film->id().toString(QUuid::WithoutBraces);
+        EXPECT_TRUE(await(schemes.handle(link)));
+        return router.window(QStringLiteral("player"), film->id().toString(QUuid::WithoutBraces));
+    }
+
+    UserDefaults defaults{TestEnvironment::makeFolder("defaults") + "/settings.json"};
+    InMemoryKeychain keychain;
+    AppEnvironment environment{defaults, keychain};
+    QQmlApplicationEngine engine;
+    WindowRouter router{engine};
+    AppMenuCommands commands{environment.navigation(), environment.updater(), router};
+    SchemeRequestHandler schemes{environment.library(), router};
+    MediaItem::Ptr film;
+};
+
+TEST_F(PlayerWindowTest, ShowsBothLinesInTheLibrarysStyleAndTheTranscriptFollows)
+{
+    QQuickWindow *window = openByLink();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_EQ(window->title(), QStringLiteral("测试影片"));
+    auto *vm = window->findChild<PlayerWindowModel *>();
+    ASSERT_TRUE(vm);
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.attach(window));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->player() && !vm->player()->engine()->isLoading(); }, 15000));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->cueFirst() == QStringLiteral("你好"); }));
+    EXPECT_EQ(vm->cueSecond(), QStringLiteral("Hello there"));
+    screen.grab("bilingual");
+
+    // The translation line in white, the original beneath in the style's grey (#D8D8D8).
+    const QRectF first = screen.sceneRect("subtitleFirstLine");
+    const QRectF second = screen.sceneRect("subtitleSecondLine");
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_FALSE(second.isEmpty());
+    EXPECT_LT(first.bottom(), second.top() + 1);
+    EXPECT_GT(screen.countPixels(first, QColor(Qt::white), 10), 40);
+    EXPECT_GT(screen.countPixels(second, QColor(0xD8, 0xD8, 0xD8), 12), 40);
+    EXPECT_GT(first.height(), second.height());
+    EXPECT_NEAR(first.center().x(), screen.sceneRect("playerStage").center().x(), 2);
+    // The sidebar on the panel colour, with the transcript's current row.
+    EXPECT_TRUE(screen.pixelNear(screen.sceneRect("transcriptPanel").topLeft() + QPointF(300, 300), Darkroom::panel(), 6));
+    EXPECT_EQ(vm->transcript()->currentIndex(), 0);
+    EXPECT_EQ(vm->transcriptSummary().count(QStringLiteral(" · ")), 1) << vm->transcriptSummary().toStdString();
+
+    // Usable small and large: the stage keeps the subtitles inside it, the sidebar its width.
+    for (const QSize size : {QSize(960, 600), QSize(1600, 1000)}) {
+        window->resize(size);
+        ASSERT_TRUE(screen.waitUntil([&] { return window->size() == size; }));
+        screen.waitUntil([] { return false; }, 200);
+        screen.grab(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()));
+        const QRectF stageRect = screen.sceneRect("playerStage");
+        EXPECT_TRUE(stageRect.contains(screen.sceneRect("subtitleFirstLine"))) << size.width();
+        EXPECT_NEAR(screen.sceneRect("transcriptPanel").width(), 340, 1);
+        EXPECT_TRUE(stageRect.contains(screen.sceneRect("controlsBar"))) << size.width();
+    }
+
+    vm->player()->seek(4);
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->cueFirst() == QStringLiteral("回头见"); }));
+    EXPECT_EQ(vm->transcript()->currentIndex(), 1);
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("activeTranscriptRow") != nullptr; }));
+    ASSERT_TRUE(screen.waitUntil([&] { return std::abs(vm->player()->engine()->itemTime() - 4) < 0.1; }));
+    screen.waitUntil([] { return false; }, 300); // the new frame reaches the screen
+    screen.grab("second-cue");
+    // The picture stands upright: testsrc2's clock box is in its top-left corner.
+    const QRectF picture = screen.sceneRect("videoSurface");
+    const double pictureTop = picture.top() + (picture.height() - picture.width() * 9 / 16) / 2;
+    const double pictureBottom = pictureTop + picture.width() * 9 / 16;
+    EXPECT_LT(screen.pixel({picture.left() + 20, pictureTop + 12}).red(), 140);    // the dark clock box
+    EXPECT_GT(screen.pixel({picture.left() + 20, pictureBottom - 12}).red(), 180); // the red bar
+}
+
+TEST_F(PlayerWindowTest, KeysActAsTheTableSays)
+{
+    QQuickWindow *window = openByLink();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto *vm = window->findChild<PlayerWindowModel *>();
+    ASSERT_TRUE(vm);
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.attach(window));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->player() && !vm->player()->engine()->isLoading(); }, 15000));
+    PlayerModel *player = vm->player();
+    // Straight to the window's key area: parallel tests share the display and its focus.
+    QQuickItem *keys = screen.find("playerKeys");
+    ASSERT_TRUE(keys);
+    const auto keyClick = [keys](QQuickWindow *, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        const QString text = key == Qt::Key_Space ? QStringLiteral(" ")
+                           : key < 0x80 && key != Qt::Key_Escape ? QString(QChar(key)).toLower() : QString();
+        QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+        QCoreApplication::sendEvent(keys, &press);
+        QCoreApplication::sendEvent(keys, &release);
+    };
+
+    keyClick(window, Qt::Key_Space);
+    ASSERT_TRUE(screen.waitUntil([&] { return player->isPlaying(); }));
+    keyClick(window, Qt::Key_Space);
+    ASSERT_TRUE(screen.waitUntil([&] { return !player->isPlaying(); }));
+
+    const double before = player->currentTime();
+    keyClick(window, Qt::Key_Right);
+    EXPECT_NEAR(player->currentTime(), before + 5, 1e-6);
+    keyClick(window, Qt::Key_Left, Qt::ShiftModifier); // Shift changes nothing outside the studio
+    EXPECT_NEAR(player->currentTime(), before, 1e-6);
+
+    keyClick(window, '>');
+    EXPECT_FLOAT_EQ(environment.settings().playbackSpeed(), 1.25f);
+    EXPECT_FLOAT_EQ(player->speed(), 1.25f);
+    EXPECT_EQ(vm->speedLabel(), QString::fromUtf8("1.25×"));
+    keyClick(window, '<');
+    keyClick(window, '<');
+    EXPECT_FLOAT_EQ(environment.settings().playbackSpeed(), 0.75f);
+    EXPECT_EQ(vm->speedLabels().size(), 7);
+
+    // The chrome hides while playing, and any key brings it back.
+    vm->setHideDelay(50);
+    keyClick(window, Qt::Key_Space);
+    ASSERT_TRUE(screen.waitUntil([&] { return !vm->chromeVisible(); }));
+    keyClick(window, Qt::Key_Right);
+    EXPECT_TRUE(vm->chromeVisible());
+    keyClick(window, Qt::Key_Space);
+
+    keyClick(window, 'F');
+    EXPECT_TRUE(vm->isTheater());
+    ASSERT_TRUE(screen.waitUntil([&] { return window->visibility() == QWindow::FullScreen; }));
+    screen.grab("theater");
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->windowFullScreen(); })) << int(window->visibility());
+    keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(vm->isTheater());
+    ASSERT_TRUE(screen.waitUntil([&] { return window->visibility() != QWindow::FullScreen; }));
+
+    QPointer<QQuickWindow> closing = window;
+    keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(screen.waitUntil([&] { return !closing || !closing->isVisible(); }));
+    EXPECT_TRUE(film->playbackPosition() >= 0);
+}
+
+TEST_F(PlayerWindowTest, TheSpeedMenuOffersSevenSpeedsAndTheInformationNamesTheFilm)
+{
+    film->setUploader(QString("Channel"));
+    film->setDuration(3725);
+    QQuickWindow *window = openByLink();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto *vm = window->findChild<PlayerWindowModel *>();
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.attach(window));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->player() != nullptr; }, 15000));
+
+    QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("speedMenuButton").toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("speed6") != nullptr && screen.find("speed6")->isVisible(); }));
+    QStringList offered;
+    for (int i = 0; i < 7; ++i)
+        offered << screen.find(QStringLiteral("speed%1").arg(i))->property("text").toString();
+    EXPECT_EQ(offered, (QStringList{"0.5×", "0.75×", "1×", "1.25×", "1.5×", "1.75×", "2×"}));
+    EXPECT_TRUE(screen.find("speed2")->property("checked").toBool());
+    screen.grab("speeds");
+    QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("speed4").toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] { return environment.settings().playbackSpeed() == 1.5f; }));
+    EXPECT_EQ(vm->speedLabel(), QString::fromUtf8("1.5×"));
+
+    QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("infoButton").toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("filmInfoMeta") && screen.find("filmInfoMeta")->isVisible(); }));
+    EXPECT_EQ(screen.find("filmInfoMeta")->property("text").toString(), QString::fromUtf8("YOUTUBE · CHANNEL · 1:02:05"));
+    screen.grab("information");
+}
+
+TEST_F(PlayerWindowTest, AMovedOriginalShowsWhereItWasAndNoPlayer)
+{
+    film->setLinkedVideoPath(QDir::homePath() + "/Videos/旧的影片.mp4");
+    film->setVideoFileName(std::nullopt);
+    film->setIsLinkBroken(true);
+    film->editClipSuggestions([](QList<ClipSuggestion> &list) { list.append({QUuid::createUuid(), 1, "高光", "", 2, 4}); });
+    QQuickWindow *window = openByLink();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto *vm = window->findChild<PlayerWindowModel *>();
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.attach(window));
+    EXPECT_FALSE(vm->player());
+    EXPECT_EQ(vm->missingVideoTitle(), QStringLiteral("原视频文件已被移动或删除"));
+    EXPECT_EQ(vm->missingVideoPath(), QStringLiteral("~/Videos/旧的影片.mp4"));
+    EXPECT_FALSE(vm->missingVideoNote().isEmpty());
+    EXPECT_FALSE(screen.find("controlsBar")->isVisible());
+    screen.grab();
+    EXPECT_TRUE(screen.sceneRect("playerStage").contains(screen.sceneRect("missingVideo")));
+}
+
+TEST_F(PlayerWindowTest, HighlightsStandOnTheProgressBar)
+{
+    film->editClipSuggestions([](QList<ClipSuggestion> &list) { list.append({QUuid::createUuid(), 1, "高光", "", 2, 4}); });
+    QQuickWindow *window = openByLink();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto *vm = window->findChild<PlayerWindowModel *>();
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.attach(window));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->player() && vm->player()->duration() == 8; }, 15000));
+    ASSERT_EQ(vm->highlightSpans().size(), 1);
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("highlightSpan") != nullptr; }));
+    const QRectF bar = screen.sceneRect("progressBar");
+    const QRectF span = screen.sceneRect("highlightSpan");
+    EXPECT_GT(span.width(), 0);
+    EXPECT_TRUE(bar.contains(span.center()));
+    EXPECT_GT(span.left(), bar.left() + bar.width() * 0.2);
+    EXPECT_LT(span.right(), bar.left() + bar.width() * 0.55);
+    screen.grab();
+}
+
+TEST_F(PlayerWindowTest, ASecondLinkForTheSameFilmRaisesTheSameWindow)
+{
+    QQuickWindow *first = openByLink();
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(first));
+    EXPECT_EQ(openByLink(), first);
+    EXPECT_EQ(router.windowCount(), 1);
+}
+
+TEST_F(PlayerWindowTest, ARemovedFilmClosesItsWindowWithoutSavingIntoItsFolder)
+{
+    QQuickWindow *window = openByLink();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto *vm = window->findChild<PlayerWindowModel *>();
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.attach(window));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->player() != nullptr; }, 15000));
+    const QString folder = film->folderPath();
+    await(environment.library().deletePermanently(film));
+    QPointer<QQuickWindow> closing = window;
+    ASSERT_TRUE(screen.waitUntil([&] { return !closing || !closing->isVisible(); }));
+    screen.waitUntil([] { return false; }, 300); // a late save would land now
+    EXPECT_FALSE(QFile::exists(folder));
+}
+
+} // namespace
+} // namespace pelko::test

@@ -65,7 +65,7 @@ BenchRow translationThroughput(const BenchContext &context)
     row.maxRatio = 1.1;
     const QList<SubtitleCue> cues = generatedCues();
     SubtitleTranslator translator;
-    translator.configuration.endpoint.provider = LLMProviderID::custom;
+    translator.configuration.endpoint.provider = LLMProviderID::Custom;
     translator.configuration.endpoint.model = QStringLiteral("bench-model");
     translator.configuration.targetLanguage = QStringLiteral("Simplified Chinese");
     translator.configuration.concurrency = defaultConcurrency;

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray input = fuzz::bytes(data, size);
     LLMClient::stripThinkBlocks(QString::fromUtf8(input));
     const QJsonObject object = QJsonDocument::fromJson(input).object();
-    for (LLMAPIFormat format : {LLMAPIFormat::openAI, LLMAPIFormat::anthropic, LLMAPIFormat::gemini}) {
+    for (LLMAPIFormat format : {LLMAPIFormat::OpenAI, LLMAPIFormat::Anthropic, LLMAPIFormat::Gemini}) {
         LLMClient::replyText(object, format);
         const QStringList ids = LLMClient::sortedUnique(LLMClient::modelIDs(object, format));
         FUZZ_CHECK(LLMClient::sortedUnique(ids) == ids);

@@ -10,7 +10,7 @@ using namespace pelko;
 QList<QByteArray> fuzz::seeds()
 {
     QList<QByteArray> list;
-    for (SubtitleStyle::Preset preset : SubtitleStyle::allPresets())
+    for (SubtitleStyle::Preset preset : allCases<SubtitleStyle::Preset>())
         list << QJsonDocument(SubtitleStyle::forPreset(preset).toJson()).toJson(QJsonDocument::Compact);
     SubtitleStyle custom;
     custom.preset.reset();
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     SubtitleStyle::systemFontFamily(style.translation.fontName);
     style.arrange({});
     SubtitleStyle changed = style;
-    for (SubtitleStyle::Preset preset : SubtitleStyle::allPresets())
+    for (SubtitleStyle::Preset preset : allCases<SubtitleStyle::Preset>())
         changed.applyPreset(preset);
     FUZZ_CHECK(SubtitleStyle::fromJson(style.toJson()) == style);
     return 0;

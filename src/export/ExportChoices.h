@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/RawValue.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -16,15 +18,15 @@ Q_NAMESPACE
 
 // How exports encode video. "videoToolbox" keeps its stored name; on Linux it renders with
 // h264_vaapi where a VA-API device works, else libx264.
-enum class VideoEncoder { videoToolbox, x264 };
+enum class VideoEncoder { VideoToolbox, X264 };
 Q_ENUM_NS(VideoEncoder)
 
 // How an export carries subtitles.
-enum class SubtitleDelivery { burnIn, sidecar, none };
+enum class SubtitleDelivery { BurnIn, Sidecar, None };
 Q_ENUM_NS(SubtitleDelivery)
 
 // The export resolution.
-enum class ExportQuality { original, p1080, p720 };
+enum class ExportQuality { Original, P1080, P720 };
 Q_ENUM_NS(ExportQuality)
 
 } // namespace ExportChoices
@@ -33,18 +35,22 @@ using ExportChoices::ExportQuality;
 using ExportChoices::SubtitleDelivery;
 using ExportChoices::VideoEncoder;
 
-QString rawValue(VideoEncoder value);
-QString rawValue(SubtitleDelivery value);
-QString rawValue(ExportQuality value);
-
-std::optional<VideoEncoder> parseVideoEncoder(const QString &text);
-std::optional<SubtitleDelivery> parseSubtitleDelivery(const QString &text);
-std::optional<ExportQuality> parseExportQuality(const QString &text);
-
-// Every encoder, in the fixed order that pickers offer.
-const QList<VideoEncoder> &allVideoEncoders();
-
 // The six FFmpeg video arguments of an encoder, in order.
 QStringList ffmpegVideoArguments(VideoEncoder encoder);
+
+template <>
+struct RawValues<VideoEncoder> {
+    static constexpr std::array<std::string_view, 2> texts{"videoToolbox", "x264"};
+};
+
+template <>
+struct RawValues<SubtitleDelivery> {
+    static constexpr std::array<std::string_view, 3> texts{"burnIn", "sidecar", "none"};
+};
+
+template <>
+struct RawValues<ExportQuality> {
+    static constexpr std::array<std::string_view, 3> texts{"original", "p1080", "p720"};
+};
 
 } // namespace pelko

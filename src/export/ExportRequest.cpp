@@ -6,7 +6,7 @@ namespace pelko {
 
 bool ExportRequest::canFollowSpeaker(std::optional<PixelSize> displaySize) const
 {
-    if (!followsSpeaker || !frame || frame->fill != FrameFill::crop || !displaySize)
+    if (!followsSpeaker || !frame || frame->fill != FrameFill::Crop || !displaySize)
         return false;
     const auto ratio = ratioValue(frame->ratio);
     return ratio && OutputFrame::cropWindow(double(displaySize->width), double(displaySize->height), *ratio);
@@ -20,14 +20,14 @@ std::optional<qint64> qualityCap(ExportQuality quality)
 
 const QList<ExportQuality> &allExportQualities()
 {
-    static const QList<ExportQuality> all{ExportQuality::original, ExportQuality::p1080, ExportQuality::p720};
+    static const QList<ExportQuality> all{ExportQuality::Original, ExportQuality::P1080, ExportQuality::P720};
     return all;
 }
 
 const QList<SubtitleDelivery> &allSubtitleDeliveries()
 {
-    static const QList<SubtitleDelivery> all{SubtitleDelivery::burnIn, SubtitleDelivery::sidecar,
-                                             SubtitleDelivery::none};
+    static const QList<SubtitleDelivery> all{SubtitleDelivery::BurnIn, SubtitleDelivery::Sidecar,
+                                             SubtitleDelivery::None};
     return all;
 }
 

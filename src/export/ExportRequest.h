@@ -23,11 +23,11 @@ struct TimeRange {
 // Everything one render produces: a plain value, copied into its job when the job is made.
 struct ExportRequest {
     SubtitleSelection selection;
-    ExportQuality quality = ExportQuality::p1080;
-    VideoEncoder encoder = VideoEncoder::videoToolbox;
+    ExportQuality quality = ExportQuality::P1080;
+    VideoEncoder encoder = VideoEncoder::VideoToolbox;
     QUrl output; // the MP4 file; a sidecar SRT goes beside it
     SubtitleStyle style;
-    SubtitleDelivery subtitles = SubtitleDelivery::burnIn;
+    SubtitleDelivery subtitles = SubtitleDelivery::BurnIn;
     std::optional<TimeRange> range; // absent: the whole film
     std::optional<OutputFrame> frame; // absent: the source frame
     bool followsSpeaker = false;

@@ -4,73 +4,16 @@
 
 namespace pelko {
 
-QString rawValue(FrameRatio ratio)
-{
-    switch (ratio) {
-    case FrameRatio::original:
-        return QStringLiteral("original");
-    case FrameRatio::portrait:
-        return QStringLiteral("portrait");
-    case FrameRatio::square:
-        return QStringLiteral("square");
-    case FrameRatio::fourByFive:
-        return QStringLiteral("fourByFive");
-    }
-    return {};
-}
-
-QString rawValue(FrameFill fill)
-{
-    switch (fill) {
-    case FrameFill::crop:
-        return QStringLiteral("crop");
-    case FrameFill::blur:
-        return QStringLiteral("blur");
-    case FrameFill::black:
-        return QStringLiteral("black");
-    }
-    return {};
-}
-
-const QList<FrameRatio> &allFrameRatios()
-{
-    static const QList<FrameRatio> all{FrameRatio::original, FrameRatio::portrait, FrameRatio::square,
-                                       FrameRatio::fourByFive};
-    return all;
-}
-
-const QList<FrameFill> &allFrameFills()
-{
-    static const QList<FrameFill> all{FrameFill::crop, FrameFill::blur, FrameFill::black};
-    return all;
-}
-
-std::optional<FrameRatio> parseFrameRatio(const QString &text)
-{
-    for (FrameRatio ratio : allFrameRatios())
-        if (rawValue(ratio) == text)
-            return ratio;
-    return std::nullopt;
-}
-
-std::optional<FrameFill> parseFrameFill(const QString &text)
-{
-    for (FrameFill fill : allFrameFills())
-        if (rawValue(fill) == text)
-            return fill;
-    return std::nullopt;
-}
-
 std::optional<double> ratioValue(FrameRatio ratio)
 {
     switch (ratio) {
-    case FrameRatio::original:
+    case FrameRatio::Original:
         return std::nullopt;
-    case FrameRatio::portrait:
+    case FrameRatio::Portrait:
         return 0.5625;
-    case FrameRatio::square:
+    case FrameRatio::Square:
         return 1.0;
-    case FrameRatio::fourByFive:
+    case FrameRatio::FourByFive:
         return 0.8;
     }
     return std::nullopt;
@@ -117,7 +60,7 @@ FrameFilter OutputFrame::filter(qint64 width, qint64 height, double ratio, Frame
     if (!std::isfinite(ratio) || ratio <= 0 || std::abs(aspect - ratio) <= 0.01)
         return {std::nullopt, {width, height}};
 
-    if (fill == FrameFill::blur || fill == FrameFill::black) {
+    if (fill == FrameFill::Blur || fill == FrameFill::Black) {
         qint64 w = width;
         qint64 h = height;
         if (aspect > ratio)
@@ -125,7 +68,7 @@ FrameFilter OutputFrame::filter(qint64 width, qint64 height, double ratio, Frame
         else
             w = evenDimension(double(height) * ratio);
         const QString size = number(w) + QLatin1Char(':') + number(h);
-        if (fill == FrameFill::black)
+        if (fill == FrameFill::Black)
             return {QStringLiteral("pad=") + size + QStringLiteral(":(ow-iw)/2:(oh-ih)/2:black"), {w, h}};
         return {QStringLiteral("split=2[bg][fg];[bg]scale=") + size
                     + QStringLiteral(":force_original_aspect_ratio=increase,crop=") + size

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/RawValue.h"
+
 #include <QHashFunctions>
 #include <QList>
 #include <QString>
@@ -9,17 +11,11 @@
 namespace pelko {
 
 // The target aspect ratio of a reframed render.
-enum class FrameRatio { original, portrait, square, fourByFive };
+enum class FrameRatio { Original, Portrait, Square, FourByFive };
 // How the target ratio is reached.
-enum class FrameFill { crop, blur, black };
+enum class FrameFill { Crop, Blur, Black };
 
-QString rawValue(FrameRatio ratio);
-QString rawValue(FrameFill fill);
-std::optional<FrameRatio> parseFrameRatio(const QString &text);
-std::optional<FrameFill> parseFrameFill(const QString &text);
-const QList<FrameRatio> &allFrameRatios();
-const QList<FrameFill> &allFrameFills();
-// Width ÷ height; absent for `original`.
+// Width ÷ height; absent for `Original`.
 std::optional<double> ratioValue(FrameRatio ratio);
 
 // A picture size in whole pixels.
@@ -51,8 +47,8 @@ inline constexpr qint64 maximumDimension = qint64(1) << 30;
 qint64 evenDimension(double value);
 
 struct OutputFrame {
-    FrameRatio ratio = FrameRatio::original;
-    FrameFill fill = FrameFill::crop;
+    FrameRatio ratio = FrameRatio::Original;
+    FrameFill fill = FrameFill::Crop;
     double center = 0.5; // 0 = window at the left edge, 1 = at the right edge
 
     bool operator==(const OutputFrame &) const = default;
@@ -69,5 +65,15 @@ struct OutputFrame {
 };
 
 size_t qHash(const OutputFrame &frame, size_t seed = 0);
+
+template <>
+struct RawValues<FrameRatio> {
+    static constexpr std::array<std::string_view, 4> texts{"original", "portrait", "square", "fourByFive"};
+};
+
+template <>
+struct RawValues<FrameFill> {
+    static constexpr std::array<std::string_view, 3> texts{"crop", "blur", "black"};
+};
 
 } // namespace pelko

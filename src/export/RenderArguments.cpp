@@ -8,12 +8,12 @@ namespace pelko {
 
 QString EncoderChoice::encoderName() const
 {
-    return backend == Backend::vaapi ? QStringLiteral("h264_vaapi") : QStringLiteral("libx264");
+    return backend == Backend::Vaapi ? QStringLiteral("h264_vaapi") : QStringLiteral("libx264");
 }
 
 EncoderChoice chooseEncoder(VideoEncoder encoder)
 {
-    if (encoder == VideoEncoder::videoToolbox) {
+    if (encoder == VideoEncoder::VideoToolbox) {
         if (const auto device = platform::findVaapiH264EncodeDevice())
             return EncoderChoice::vaapi(*device);
     }
@@ -32,7 +32,7 @@ QString seconds(double value)
 
 QStringList encoderGroup(const EncoderChoice &encoder)
 {
-    if (encoder.backend == EncoderChoice::Backend::vaapi)
+    if (encoder.backend == EncoderChoice::Backend::Vaapi)
         return {"-c:v", "h264_vaapi", "-rc_mode", "CQP", "-qp", "20"};
     return {"-c:v", "libx264", "-preset", "medium", "-crf", "20"};
 }
@@ -40,7 +40,7 @@ QStringList encoderGroup(const EncoderChoice &encoder)
 QStringList build(const QString &sourcePath, const std::optional<TimeRange> &range,
                   const std::optional<QString> &filter, const EncoderChoice &encoder, const QString &outputPath)
 {
-    const bool vaapi = encoder.backend == EncoderChoice::Backend::vaapi;
+    const bool vaapi = encoder.backend == EncoderChoice::Backend::Vaapi;
     QStringList args;
     if (vaapi)
         args << "-vaapi_device" << encoder.vaapiDevice;

@@ -11,14 +11,14 @@ namespace pelko {
 
 // The H.264 encoder a render actually uses on this machine.
 struct EncoderChoice {
-    enum class Backend { libx264, vaapi };
-    Backend backend = Backend::libx264;
+    enum class Backend { Libx264, Vaapi };
+    Backend backend = Backend::Libx264;
     QString vaapiDevice; // the render node, for vaapi
 
     bool operator==(const EncoderChoice &) const = default;
 
     static EncoderChoice libx264() { return {}; }
-    static EncoderChoice vaapi(QString device) { return {Backend::vaapi, std::move(device)}; }
+    static EncoderChoice vaapi(QString device) { return {Backend::Vaapi, std::move(device)}; }
     // "libx264" or "h264_vaapi", as shown in a job's detail.
     QString encoderName() const;
 };

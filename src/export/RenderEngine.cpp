@@ -1,5 +1,6 @@
 #include "export/RenderEngine.h"
 
+#include "platform/TemporaryWorkFolder.h"
 #include "async/MainThread.h"
 #include "common/AtomicWrite.h"
 #include "common/FileSystemError.h"
@@ -42,9 +43,8 @@ double renderDuration(const RenderInput &input, const SourceFacts &facts)
     return std::isfinite(input.storedDuration) && input.storedDuration > 0 ? input.storedDuration : 0;
 }
 
-// Removes the work folder and the unfinished output in every outcome.
+// Removes the unfinished output in every outcome.
 struct RenderLeftovers {
-    QString workFolder;
     QString partialOutput;
     RenderLeftovers() = default;
     RenderLeftovers(const RenderLeftovers &) = delete;
@@ -53,8 +53,6 @@ struct RenderLeftovers {
     {
         if (!partialOutput.isEmpty())
             QFile::remove(partialOutput);
-        if (!workFolder.isEmpty())
-            QDir(workFolder).removeRecursively();
     }
 };
 
@@ -121,7 +119,7 @@ RenderLayout RenderLayout::make(const RenderInput &input, const SourceFacts &fac
     plan.sourceSize = facts.displaySize;
     plan.frame = request.frame;
     plan.cap = qualityCap(request.quality);
-    if (request.subtitles == SubtitleDelivery::burnIn)
+    if (request.subtitles == SubtitleDelivery::BurnIn)
         plan.subtitlesFile = RenderEngine::subtitlesFileName;
     if (followFileWritten)
         plan.sendcmdFile = SpeakerFollowing::commandFileName;
@@ -221,9 +219,9 @@ Task<RenderResult> runRender(std::shared_ptr<const RenderInput> shared, Progress
         RenderEngine::validateLength(input, facts);
     }
 
+    const TemporaryWorkFolder work;
+    const QString workFolder = work.path();
     RenderLeftovers leftovers;
-    leftovers.workFolder = AppDirectories::makeTemporaryWorkFolder();
-    const QString workFolder = leftovers.workFolder;
     const FFmpegClient ffmpeg(input.ffmpegPath);
 
     bool followFileWritten = false;
@@ -249,7 +247,7 @@ Task<RenderResult> runRender(std::shared_ptr<const RenderInput> shared, Progress
         WatermarkLabel::renderPNG(QDir(workFolder).filePath(RenderEngine::watermarkFileName), layout.watermarkShortSide);
 
     EnvironmentOverrides environment;
-    if (request.subtitles == SubtitleDelivery::burnIn) {
+    if (request.subtitles == SubtitleDelivery::BurnIn) {
         std::optional<QSizeF> canvas;
         if (layout.assCanvas)
             canvas = QSizeF(double(layout.assCanvas->width), double(layout.assCanvas->height));
@@ -285,7 +283,7 @@ Task<RenderResult> runRender(std::shared_ptr<const RenderInput> shared, Progress
     RenderResult result;
     result.outputPath = outputPath;
     result.encoderName = encoder.encoderName();
-    if (request.subtitles == SubtitleDelivery::sidecar && !layout.cues.isEmpty()) {
+    if (request.subtitles == SubtitleDelivery::Sidecar && !layout.cues.isEmpty()) {
         const QString sidecar = RenderEngine::sidecarPath(outputPath);
         try {
             writeFileAtomically(sidecar, SRTCodec::write(SubtitleComposer::bilingualCues(layout.cues)).toUtf8());
@@ -306,7 +304,7 @@ Task<RenderResult> RenderEngine::render(RenderInput input, ProgressCallback prog
 {
     token.throwIfCancelled();
     validate(input);
-    if (input.request.subtitles == SubtitleDelivery::burnIn
+    if (input.request.subtitles == SubtitleDelivery::BurnIn
         && RenderLayout::make(input, SourceFacts{}, false).cues.isEmpty())
         throw ExportError::noSubtitlesToBurn();
     if (input.facts)

@@ -1,5 +1,6 @@
 #include "library/LibraryScanner.h"
 
+#include "common/Logging.h"
 #include "library/LibraryFiles.h"
 #include "platform/OwnFiles.h"
 
@@ -44,13 +45,15 @@ std::optional<ScannedFolder> scanFolder(const QString &path, unsigned char type)
     scanned.folder = path;
     try {
         scanned.record = MediaItemRecord::decode(*bytes);
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        qCWarning(lcLibrary).noquote() << "a film record is undecodable, the folder is skipped:" << errorDetail(error);
         return std::nullopt;
     }
     if (migrateLegacySubtitleNames(scanned.record, path)) {
         try {
             LibraryFiles::writeAtomically(recordPath, scanned.record.encode());
-        } catch (const std::exception &) {
+        } catch (const std::exception &error) {
+            qCWarning(lcLibrary).noquote() << "a migrated film record could not be written:" << errorDetail(error);
             // The next scan migrates again.
         }
     }

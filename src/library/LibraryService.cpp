@@ -1,6 +1,7 @@
 // The service's state, opening and creating library folders, and the manifest.
 #include "library/LibraryService.h"
 
+#include "common/Logging.h"
 #include "common/FileSystemError.h"
 #include "library/DiskQueue.h"
 #include "library/LibraryError.h"
@@ -86,7 +87,8 @@ void LibraryService::open(const QString &folder)
             style = manifest.style();
         } catch (const LibraryError &) {
             throw;
-        } catch (const std::exception &) {
+        } catch (const std::exception &error) {
+            qCWarning(lcLibrary).noquote() << "the library manifest is unreadable, the library opens read-only:" << errorDetail(error);
             // Kept as it is: an unreadable manifest is never replaced by one with a new id.
             readOnly = true;
         }
@@ -162,7 +164,8 @@ void LibraryService::updateSubtitleStyle(const SubtitleStyle &style)
                 if (knownID)
                     manifest.id = *knownID;
             }
-        } catch (const std::exception &) {
+        } catch (const std::exception &error) {
+            qCWarning(lcLibrary).noquote() << "the library manifest became undecodable, the style is not saved:" << errorDetail(error);
             return; // undecodable since it was opened: never replaced
         }
         manifest.setStyle(style);

@@ -1,6 +1,7 @@
 // Film folders, their records, renames, discards and the download staging folders.
 #include "library/LibraryService.h"
 
+#include "common/Logging.h"
 #include "common/FileNames.h"
 #include "common/FileSystemError.h"
 #include "library/DiskQueue.h"
@@ -29,7 +30,8 @@ MediaItemRecord readBack(const QByteArray &bytes, const MediaItemRecord &fallbac
 {
     try {
         return MediaItemRecord::decode(bytes);
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        qCWarning(lcLibrary).noquote() << "a film record is undecodable, the fallback is kept:" << errorDetail(error);
         return fallback;
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/RawValue.h"
+
 #include "model/SubtitleCue.h"
 #include "model/SubtitleSource.h"
 
@@ -16,13 +18,6 @@ enum class VideoImportMode { Copy, Link };
 // The file format of a subtitle export.
 enum class SubtitleFileFormat { Srt, Ass };
 
-namespace LibraryTypes {
-QString rawValue(VideoImportMode mode);                       // "copy", "link"
-std::optional<VideoImportMode> importModeFromRawValue(const QString &text);
-QString rawValue(SubtitleFileFormat format);                  // "srt", "ass"
-std::optional<SubtitleFileFormat> fileFormatFromRawValue(const QString &text);
-} // namespace LibraryTypes
-
 // One subtitle track to save for a film: its cues and what is known about how it was made.
 // An original-language track never has a variant.
 struct SubtitleTrackContent {
@@ -33,6 +28,16 @@ struct SubtitleTrackContent {
     SubtitleOrigin origin = SubtitleOrigin::Recognized;
     std::optional<SubtitleSource> source;
     std::optional<QList<qint64>> speakers; // one number per cue, from engines that know them
+};
+
+template <>
+struct RawValues<VideoImportMode> {
+    static constexpr std::array<std::string_view, 2> texts{"copy", "link"};
+};
+
+template <>
+struct RawValues<SubtitleFileFormat> {
+    static constexpr std::array<std::string_view, 2> texts{"srt", "ass"};
 };
 
 } // namespace pelko

@@ -55,7 +55,7 @@ QJsonObject MediaItemRecord::toJson() const
         object.insert(QStringLiteral("linkedVideoBookmark"), QString::fromLatin1(linkedVideoBookmark->toBase64()));
     putText("onlineVideo", onlineVideo);
     if (onlineIssue)
-        object.insert(QStringLiteral("onlineIssue"), OnlineIssues::rawValue(*onlineIssue));
+        object.insert(QStringLiteral("onlineIssue"), rawValue(*onlineIssue));
     putText("cover", cover);
     putText("remoteCover", remoteCover);
     object.insert(QStringLiteral("subtitles"), arrayOf(subtitles));
@@ -85,7 +85,7 @@ MediaItemRecord MediaItemRecord::fromJson(const QJsonObject &object)
     // An issue this version does not know is dropped, never fatal.
     const QJsonValue issue = object.value(QStringLiteral("onlineIssue"));
     if (issue.isString())
-        record.onlineIssue = OnlineIssues::fromRawValue(issue.toString());
+        record.onlineIssue = parseRaw<OnlineIssue>(issue.toString());
     record.cover = reader.optionalString(QStringLiteral("cover"));
     record.remoteCover = reader.optionalString(QStringLiteral("remoteCover"));
     if (const auto tracks = reader.optionalArray(QStringLiteral("subtitles")))

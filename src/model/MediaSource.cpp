@@ -25,34 +25,6 @@ bool isOnAny(const QString &host, std::initializer_list<QLatin1String> domains)
 
 namespace MediaSources {
 
-const QList<MediaSource> &all()
-{
-    static const QList<MediaSource> sources{MediaSource::YouTube, MediaSource::Bilibili, MediaSource::X,
-                                            MediaSource::Web, MediaSource::Local};
-    return sources;
-}
-
-QString rawValue(MediaSource source)
-{
-    switch (source) {
-    case MediaSource::YouTube: return QStringLiteral("youtube");
-    case MediaSource::Bilibili: return QStringLiteral("bilibili");
-    case MediaSource::X: return QStringLiteral("x");
-    case MediaSource::Web: return QStringLiteral("web");
-    case MediaSource::Local: return QStringLiteral("local");
-    }
-    return {};
-}
-
-std::optional<MediaSource> fromRawValue(const QString &text)
-{
-    for (const MediaSource source : all()) {
-        if (rawValue(source) == text)
-            return source;
-    }
-    return std::nullopt;
-}
-
 QString displayName(MediaSource source)
 {
     switch (source) {
@@ -86,18 +58,5 @@ MediaSource detect(const std::optional<QString> &address)
 }
 
 } // namespace MediaSources
-
-namespace OnlineIssues {
-
-QString rawValue(OnlineIssue) { return QStringLiteral("removed"); }
-
-std::optional<OnlineIssue> fromRawValue(const QString &text)
-{
-    if (text == QLatin1String("removed"))
-        return OnlineIssue::Removed;
-    return std::nullopt;
-}
-
-} // namespace OnlineIssues
 
 } // namespace pelko

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/RawValue.h"
+
 #include <QList>
 #include <QString>
 
@@ -12,9 +14,6 @@ enum class MediaSource { YouTube, Bilibili, X, Web, Local };
 
 namespace MediaSources {
 
-const QList<MediaSource> &all();
-QString rawValue(MediaSource source);
-std::optional<MediaSource> fromRawValue(const QString &text);
 // "YouTube", "Bilibili", "X", or the "App" table's "其他网站" / "本地导入".
 QString displayName(MediaSource source);
 
@@ -27,10 +26,14 @@ MediaSource detect(const std::optional<QString> &address);
 // Why an online-only film cannot play. The only reason is that the site removed the video.
 enum class OnlineIssue { Removed };
 
-namespace OnlineIssues {
-QString rawValue(OnlineIssue issue);
-// Exact, case-sensitive: only "removed".
-std::optional<OnlineIssue> fromRawValue(const QString &text);
-} // namespace OnlineIssues
+template <>
+struct RawValues<MediaSource> {
+    static constexpr std::array<std::string_view, 5> texts{"youtube", "bilibili", "x", "web", "local"};
+};
+
+template <>
+struct RawValues<OnlineIssue> {
+    static constexpr std::array<std::string_view, 1> texts{"removed"};
+};
 
 } // namespace pelko

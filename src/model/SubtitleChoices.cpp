@@ -1,43 +1,19 @@
 #include "model/SubtitleChoices.h"
 
-#include "common/EnumRawValues.h"
+#include "common/RawValue.h"
 
 #include <QCoreApplication>
 
 namespace pelko {
-namespace {
-
-constexpr detail::EnumRawValues<DownloadSubtitlePlan, 3> plans{{"none", "original", "translated"}};
-constexpr detail::EnumRawValues<SubtitleSize, 3> sizes{{"small", "medium", "large"}};
-
-} // namespace
-
-QString rawValue(DownloadSubtitlePlan value) { return plans.rawValue(value); }
-QString rawValue(SubtitleSize value) { return sizes.rawValue(value); }
-
-std::optional<DownloadSubtitlePlan> parseDownloadSubtitlePlan(const QString &text) { return plans.parse(text); }
-std::optional<SubtitleSize> parseSubtitleSize(const QString &text) { return sizes.parse(text); }
-
-const QList<DownloadSubtitlePlan> &allDownloadSubtitlePlans()
-{
-    static const QList<DownloadSubtitlePlan> all = plans.all();
-    return all;
-}
-
-const QList<SubtitleSize> &allSubtitleSizes()
-{
-    static const QList<SubtitleSize> all = sizes.all();
-    return all;
-}
 
 QString subtitleSizeLabel(SubtitleSize size)
 {
     switch (size) {
-    case SubtitleSize::small:
+    case SubtitleSize::Small:
         return QCoreApplication::translate("App", "小", "Subtitle size option");
-    case SubtitleSize::medium:
+    case SubtitleSize::Medium:
         return QCoreApplication::translate("App", "中", "Subtitle size option");
-    case SubtitleSize::large:
+    case SubtitleSize::Large:
         return QCoreApplication::translate("App", "大", "Subtitle size option");
     }
     return {};
@@ -46,30 +22,30 @@ QString subtitleSizeLabel(SubtitleSize size)
 double subtitleSizeFactor(SubtitleSize size)
 {
     switch (size) {
-    case SubtitleSize::small:
+    case SubtitleSize::Small:
         return 0.036;
-    case SubtitleSize::medium:
+    case SubtitleSize::Medium:
         return 0.045;
-    case SubtitleSize::large:
+    case SubtitleSize::Large:
         return 0.056;
     }
     return 0.045;
 }
 
-bool recognizes(DownloadSubtitlePlan plan) { return plan != DownloadSubtitlePlan::none; }
-bool translates(DownloadSubtitlePlan plan) { return plan == DownloadSubtitlePlan::translated; }
+bool recognizes(DownloadSubtitlePlan plan) { return plan != DownloadSubtitlePlan::None; }
+bool translates(DownloadSubtitlePlan plan) { return plan == DownloadSubtitlePlan::Translated; }
 
 DownloadSubtitlePlan withRecognition(DownloadSubtitlePlan plan, bool on)
 {
     if (!on)
-        return DownloadSubtitlePlan::none;
-    return plan == DownloadSubtitlePlan::none ? DownloadSubtitlePlan::original : plan;
+        return DownloadSubtitlePlan::None;
+    return plan == DownloadSubtitlePlan::None ? DownloadSubtitlePlan::Original : plan;
 }
 
 DownloadSubtitlePlan withTranslation(DownloadSubtitlePlan plan, bool on)
 {
     Q_UNUSED(plan)
-    return on ? DownloadSubtitlePlan::translated : DownloadSubtitlePlan::original;
+    return on ? DownloadSubtitlePlan::Translated : DownloadSubtitlePlan::Original;
 }
 
 } // namespace pelko

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/RawValue.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -14,26 +16,16 @@ namespace SubtitleChoices {
 Q_NAMESPACE
 
 // What subtitle work follows a download.
-enum class DownloadSubtitlePlan { none, original, translated };
+enum class DownloadSubtitlePlan { None, Original, Translated };
 Q_ENUM_NS(DownloadSubtitlePlan)
 
-enum class SubtitleSize { small, medium, large };
+enum class SubtitleSize { Small, Medium, Large };
 Q_ENUM_NS(SubtitleSize)
 
 } // namespace SubtitleChoices
 
 using SubtitleChoices::DownloadSubtitlePlan;
 using SubtitleChoices::SubtitleSize;
-
-QString rawValue(DownloadSubtitlePlan value);
-QString rawValue(SubtitleSize value);
-
-std::optional<DownloadSubtitlePlan> parseDownloadSubtitlePlan(const QString &text);
-std::optional<SubtitleSize> parseSubtitleSize(const QString &text);
-
-// Every case, in the fixed order that lists and pickers offer.
-const QList<DownloadSubtitlePlan> &allDownloadSubtitlePlans();
-const QList<SubtitleSize> &allSubtitleSizes();
 
 // "小", "中", "大", table "App", comment "Subtitle size option".
 QString subtitleSizeLabel(SubtitleSize size);
@@ -45,5 +37,15 @@ bool recognizes(DownloadSubtitlePlan plan);
 bool translates(DownloadSubtitlePlan plan);
 DownloadSubtitlePlan withRecognition(DownloadSubtitlePlan plan, bool on);
 DownloadSubtitlePlan withTranslation(DownloadSubtitlePlan plan, bool on);
+
+template <>
+struct RawValues<DownloadSubtitlePlan> {
+    static constexpr std::array<std::string_view, 3> texts{"none", "original", "translated"};
+};
+
+template <>
+struct RawValues<SubtitleSize> {
+    static constexpr std::array<std::string_view, 3> texts{"small", "medium", "large"};
+};
 
 } // namespace pelko

@@ -4,29 +4,6 @@
 
 namespace pelko {
 
-namespace SubtitleOrigins {
-
-QString rawValue(SubtitleOrigin origin)
-{
-    switch (origin) {
-    case SubtitleOrigin::Recognized: return QStringLiteral("recognized");
-    case SubtitleOrigin::Translated: return QStringLiteral("translated");
-    case SubtitleOrigin::Platform: return QStringLiteral("platform");
-    }
-    return {};
-}
-
-std::optional<SubtitleOrigin> fromRawValue(const QString &text)
-{
-    for (const auto origin : {SubtitleOrigin::Recognized, SubtitleOrigin::Translated, SubtitleOrigin::Platform}) {
-        if (rawValue(origin) == text)
-            return origin;
-    }
-    return std::nullopt;
-}
-
-} // namespace SubtitleOrigins
-
 QJsonObject SubtitleSource::toJson() const
 {
     QJsonObject object;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/RawValue.h"
+
 #include "model/HashSupport.h"
 
 #include <QJsonObject>
@@ -11,11 +13,6 @@ namespace pelko {
 
 // How a subtitle track was made; stored as its text value.
 enum class SubtitleOrigin { Recognized, Translated, Platform };
-
-namespace SubtitleOrigins {
-QString rawValue(SubtitleOrigin origin);
-std::optional<SubtitleOrigin> fromRawValue(const QString &text);
-} // namespace SubtitleOrigins
 
 // The settings a track was made with: a recognised track records the first three, a
 // translated track the last three.
@@ -36,5 +33,10 @@ struct SubtitleSource {
 };
 
 size_t qHash(const SubtitleSource &source, size_t seed = 0);
+
+template <>
+struct RawValues<SubtitleOrigin> {
+    static constexpr std::array<std::string_view, 3> texts{"recognized", "translated", "platform"};
+};
 
 } // namespace pelko

@@ -12,7 +12,7 @@ template <class Enum>
 std::optional<Enum> fromRaw(const QList<Enum> &cases, const QString &text)
 {
     for (const Enum value : cases) {
-        if (SubtitleStyle::rawValue(value) == text)
+        if (rawValue(value) == text)
             return value;
     }
     return std::nullopt;
@@ -84,7 +84,7 @@ void SubtitleStyle::applyPreset(Preset next)
     const SubtitleStyle after = forPreset(next);
     if (background == before.background)
         background = after.background;
-    for (const Language language : allLanguages()) {
+    for (const Language language : allCases<SubtitleStyle::Language>()) {
         Line &current = line(language);
         const Line &oldLine = before.line(language);
         const Line &newLine = after.line(language);
@@ -168,10 +168,10 @@ SubtitleStyle SubtitleStyle::fromJson(const QJsonValue &value)
                           reader.optionalString(QStringLiteral("secondaryColor")).value_or(QStringLiteral("#D8D8D8")),
                           bold};
     }
-    style.background = lenientEnum(object, "background", allBackgrounds()).value_or(Background::Outline);
+    style.background = lenientEnum(object, "background", allCases<SubtitleStyle::Background>()).value_or(Background::Outline);
     style.marginVertical = reader.optionalInteger(QStringLiteral("marginVertical")).value_or(56);
-    style.arrangement = lenientEnum(object, "arrangement", allArrangements()).value_or(Arrangement::TranslationAbove);
-    style.preset = lenientEnum(object, "preset", allPresets());
+    style.arrangement = lenientEnum(object, "arrangement", allCases<SubtitleStyle::Arrangement>()).value_or(Arrangement::TranslationAbove);
+    style.preset = lenientEnum(object, "preset", allCases<SubtitleStyle::Preset>());
     if (!style.preset) {
         if (style.background == Background::Box)
             style.preset = Preset::Boxed;
@@ -181,76 +181,6 @@ SubtitleStyle SubtitleStyle::fromJson(const QJsonValue &value)
             style.preset = Preset::Outlined;
     }
     return style;
-}
-
-const QList<SubtitleStyle::Background> &SubtitleStyle::allBackgrounds()
-{
-    static const QList<Background> cases{Background::Outline, Background::Box};
-    return cases;
-}
-
-const QList<SubtitleStyle::Arrangement> &SubtitleStyle::allArrangements()
-{
-    static const QList<Arrangement> cases{Arrangement::TranslationAbove, Arrangement::OriginalAbove,
-                                          Arrangement::TranslationOnly};
-    return cases;
-}
-
-const QList<SubtitleStyle::Preset> &SubtitleStyle::allPresets()
-{
-    static const QList<Preset> cases{Preset::Outlined, Preset::Boxed, Preset::Large};
-    return cases;
-}
-
-const QList<SubtitleStyle::Language> &SubtitleStyle::allLanguages()
-{
-    static const QList<Language> cases{Language::Translation, Language::Original};
-    return cases;
-}
-
-QString SubtitleStyle::rawValue(Background value)
-{
-    return value == Background::Box ? QStringLiteral("box") : QStringLiteral("outline");
-}
-
-QString SubtitleStyle::rawValue(Arrangement value)
-{
-    switch (value) {
-    case Arrangement::TranslationAbove: return QStringLiteral("translationAbove");
-    case Arrangement::OriginalAbove: return QStringLiteral("originalAbove");
-    case Arrangement::TranslationOnly: return QStringLiteral("translationOnly");
-    }
-    return {};
-}
-
-QString SubtitleStyle::rawValue(Preset value)
-{
-    switch (value) {
-    case Preset::Outlined: return QStringLiteral("outlined");
-    case Preset::Boxed: return QStringLiteral("boxed");
-    case Preset::Large: return QStringLiteral("large");
-    }
-    return {};
-}
-
-QString SubtitleStyle::rawValue(Language value)
-{
-    return value == Language::Translation ? QStringLiteral("translation") : QStringLiteral("original");
-}
-
-std::optional<SubtitleStyle::Background> SubtitleStyle::backgroundFromRawValue(const QString &text)
-{
-    return fromRaw(allBackgrounds(), text);
-}
-
-std::optional<SubtitleStyle::Arrangement> SubtitleStyle::arrangementFromRawValue(const QString &text)
-{
-    return fromRaw(allArrangements(), text);
-}
-
-std::optional<SubtitleStyle::Preset> SubtitleStyle::presetFromRawValue(const QString &text)
-{
-    return fromRaw(allPresets(), text);
 }
 
 size_t qHash(const SubtitleStyle::Line &line, size_t seed)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/RawValue.h"
+
 #include "model/ComposedCue.h"
 
 #include <QJsonObject>
@@ -61,20 +63,29 @@ struct SubtitleStyle {
     QJsonObject toJson() const;
     static SubtitleStyle fromJson(const QJsonValue &value);
 
-    static const QList<Background> &allBackgrounds();
-    static const QList<Arrangement> &allArrangements();
-    static const QList<Preset> &allPresets();
-    static const QList<Language> &allLanguages();
-    static QString rawValue(Background value);
-    static QString rawValue(Arrangement value);
-    static QString rawValue(Preset value);
-    static QString rawValue(Language value);
-    static std::optional<Background> backgroundFromRawValue(const QString &text);
-    static std::optional<Arrangement> arrangementFromRawValue(const QString &text);
-    static std::optional<Preset> presetFromRawValue(const QString &text);
 };
 
 size_t qHash(const SubtitleStyle::Line &line, size_t seed = 0);
 size_t qHash(const SubtitleStyle &style, size_t seed = 0);
+
+template <>
+struct RawValues<SubtitleStyle::Background> {
+    static constexpr std::array<std::string_view, 2> texts{"outline", "box"};
+};
+
+template <>
+struct RawValues<SubtitleStyle::Arrangement> {
+    static constexpr std::array<std::string_view, 3> texts{"translationAbove", "originalAbove", "translationOnly"};
+};
+
+template <>
+struct RawValues<SubtitleStyle::Preset> {
+    static constexpr std::array<std::string_view, 3> texts{"outlined", "boxed", "large"};
+};
+
+template <>
+struct RawValues<SubtitleStyle::Language> {
+    static constexpr std::array<std::string_view, 2> texts{"translation", "original"};
+};
 
 } // namespace pelko

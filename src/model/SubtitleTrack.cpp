@@ -87,7 +87,7 @@ QJsonObject SubtitleTrack::toJson() const
     if (variant)
         object.insert(QStringLiteral("variant"), *variant);
     if (origin)
-        object.insert(QStringLiteral("origin"), SubtitleOrigins::rawValue(*origin));
+        object.insert(QStringLiteral("origin"), rawValue(*origin));
     if (source)
         object.insert(QStringLiteral("source"), source->toJson());
     if (needsUpdate)
@@ -109,7 +109,7 @@ SubtitleTrack SubtitleTrack::fromJson(const QJsonObject &object)
     track.lineCount = reader.integer(QStringLiteral("lineCount"));
     track.variant = reader.optionalString(QStringLiteral("variant"));
     if (const auto origin = reader.optionalString(QStringLiteral("origin"))) {
-        track.origin = SubtitleOrigins::fromRawValue(*origin);
+        track.origin = parseRaw<SubtitleOrigin>(*origin);
         if (!track.origin)
             reader.fail(QStringLiteral("origin"), "unknown origin");
     }

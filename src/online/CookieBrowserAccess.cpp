@@ -25,22 +25,22 @@ QString profileFolder(CookieBrowser browser, const QString &homeFolder)
 {
     const auto under = [&](const char *relative) { return homeFolder + QLatin1Char('/') + QLatin1String(relative); };
     switch (browser) {
-    case CookieBrowser::none:
-    case CookieBrowser::safari:
+    case CookieBrowser::None:
+    case CookieBrowser::Safari:
         return {};
-    case CookieBrowser::chrome:
+    case CookieBrowser::Chrome:
         return under(".config/google-chrome");
-    case CookieBrowser::chromium:
+    case CookieBrowser::Chromium:
         return under(".config/chromium");
-    case CookieBrowser::firefox:
+    case CookieBrowser::Firefox:
         return under(".mozilla/firefox");
-    case CookieBrowser::edge:
+    case CookieBrowser::Edge:
         return under(".config/microsoft-edge");
-    case CookieBrowser::brave:
+    case CookieBrowser::Brave:
         return under(".config/BraveSoftware/Brave-Browser");
-    case CookieBrowser::vivaldi:
+    case CookieBrowser::Vivaldi:
         return under(".config/vivaldi");
-    case CookieBrowser::opera:
+    case CookieBrowser::Opera:
         return under(".config/opera");
     }
     return {};
@@ -48,7 +48,7 @@ QString profileFolder(CookieBrowser browser, const QString &homeFolder)
 
 bool isInstalled(CookieBrowser browser)
 {
-    if (browser == CookieBrowser::none)
+    if (browser == CookieBrowser::None)
         return true;
     const QString folder = profileFolder(browser, home());
     return !folder.isEmpty() && existsAt(folder);
@@ -56,9 +56,9 @@ bool isInstalled(CookieBrowser browser)
 
 QList<CookieBrowser> installed()
 {
-    QList<CookieBrowser> browsers{CookieBrowser::none};
-    for (CookieBrowser browser : allCookieBrowsers()) {
-        if (browser != CookieBrowser::none && isInstalled(browser))
+    QList<CookieBrowser> browsers{CookieBrowser::None};
+    for (CookieBrowser browser : allCases<CookieBrowser>()) {
+        if (browser != CookieBrowser::None && isInstalled(browser))
             browsers.append(browser);
     }
     return browsers;
@@ -66,7 +66,7 @@ QList<CookieBrowser> installed()
 
 bool needsFullDiskAccess(CookieBrowser browser)
 {
-    if (browser == CookieBrowser::none || !isInstalled(browser))
+    if (browser == CookieBrowser::None || !isInstalled(browser))
         return false;
     const QByteArray path = QFile::encodeName(profileFolder(browser, home()));
     DIR *dir = ::opendir(path.constData());

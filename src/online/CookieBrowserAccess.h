@@ -14,9 +14,9 @@ namespace CookieBrowserAccess {
 // The profile folder of a browser under the home folder, or "" for none and Safari.
 QString profileFolder(CookieBrowser browser, const QString &home);
 
-// `none` is always installed; a browser is when anything exists at one of its profile folders.
+// `None` is always installed; a browser is when anything exists at one of its profile folders.
 bool isInstalled(CookieBrowser browser);
-// `none` first, then the installed browsers in enumeration order.
+// `None` first, then the installed browsers in enumeration order.
 QList<CookieBrowser> installed();
 // The profile folder exists but cannot be listed for lack of permission.
 bool needsFullDiskAccess(CookieBrowser browser);

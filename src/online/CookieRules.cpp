@@ -134,7 +134,7 @@ std::optional<QString> writeCookieFile(const QString &pageURL, CookieBrowser bro
     const QString siteKey = SiteClassification::baseDomain(host);
     if (std::none_of(cookies.begin(), cookies.end(), [&](const QNetworkCookie &c) { return isOfSite(c, siteKey); }))
         return std::nullopt;
-    if (browser != CookieBrowser::none && isLoggedIn(siteKey, cookies) == false)
+    if (browser != CookieBrowser::None && isLoggedIn(siteKey, cookies) == false)
         return std::nullopt;
     const QString path = QDir(folder).filePath(cookieFileName);
     if (!writePrivateFile(path, netscapeCookieText(cookies).toUtf8()))

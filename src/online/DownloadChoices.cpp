@@ -1,54 +1,31 @@
 #include "online/DownloadChoices.h"
 
-#include "common/EnumRawValues.h"
+#include "common/RawValue.h"
 
 #include <QCoreApplication>
 
 namespace pelko {
-namespace {
-
-constexpr detail::EnumRawValues<DownloadQuality, 4> qualities{
-    {"compatible1080", "compatible720", "best", "audioOnly"}};
-constexpr detail::EnumRawValues<DownloadPlayback, 2> playbacks{{"save", "online"}};
-constexpr detail::EnumRawValues<CookieBrowser, 9> browsers{
-    {"", "safari", "chrome", "chromium", "firefox", "edge", "brave", "vivaldi", "opera"}};
-
-} // namespace
-
-QString rawValue(DownloadQuality value) { return qualities.rawValue(value); }
-QString rawValue(DownloadPlayback value) { return playbacks.rawValue(value); }
-QString rawValue(CookieBrowser value) { return browsers.rawValue(value); }
-
-std::optional<DownloadQuality> parseDownloadQuality(const QString &text) { return qualities.parse(text); }
-std::optional<DownloadPlayback> parseDownloadPlayback(const QString &text) { return playbacks.parse(text); }
-std::optional<CookieBrowser> parseCookieBrowser(const QString &text) { return browsers.parse(text); }
-
-const QList<CookieBrowser> &allCookieBrowsers()
-{
-    static const QList<CookieBrowser> all = browsers.all();
-    return all;
-}
 
 QString cookieBrowserDisplayName(CookieBrowser browser)
 {
     switch (browser) {
-    case CookieBrowser::none:
+    case CookieBrowser::None:
         return QCoreApplication::translate("App", "不使用");
-    case CookieBrowser::safari:
+    case CookieBrowser::Safari:
         return QStringLiteral("Safari");
-    case CookieBrowser::chrome:
+    case CookieBrowser::Chrome:
         return QStringLiteral("Chrome");
-    case CookieBrowser::chromium:
+    case CookieBrowser::Chromium:
         return QStringLiteral("Chromium");
-    case CookieBrowser::firefox:
+    case CookieBrowser::Firefox:
         return QStringLiteral("Firefox");
-    case CookieBrowser::edge:
+    case CookieBrowser::Edge:
         return QStringLiteral("Edge");
-    case CookieBrowser::brave:
+    case CookieBrowser::Brave:
         return QStringLiteral("Brave");
-    case CookieBrowser::vivaldi:
+    case CookieBrowser::Vivaldi:
         return QStringLiteral("Vivaldi");
-    case CookieBrowser::opera:
+    case CookieBrowser::Opera:
         return QStringLiteral("Opera");
     }
     return {};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/RawValue.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -14,15 +16,15 @@ namespace DownloadChoices {
 Q_NAMESPACE
 
 // The quality of a video download.
-enum class DownloadQuality { compatible1080, compatible720, best, audioOnly };
+enum class DownloadQuality { Compatible1080, Compatible720, Best, AudioOnly };
 Q_ENUM_NS(DownloadQuality)
 
 // Whether a download keeps the video or plays it online.
-enum class DownloadPlayback { save, online };
+enum class DownloadPlayback { Save, Online };
 Q_ENUM_NS(DownloadPlayback)
 
-// Whose browser sign-ins the downloader borrows; `none` has the raw value "".
-enum class CookieBrowser { none, safari, chrome, chromium, firefox, edge, brave, vivaldi, opera };
+// Whose browser sign-ins the downloader borrows; `None` has the raw value "".
+enum class CookieBrowser { None, Safari, Chrome, Chromium, Firefox, Edge, Brave, Vivaldi, Opera };
 Q_ENUM_NS(CookieBrowser)
 
 } // namespace DownloadChoices
@@ -31,18 +33,22 @@ using DownloadChoices::CookieBrowser;
 using DownloadChoices::DownloadPlayback;
 using DownloadChoices::DownloadQuality;
 
-QString rawValue(DownloadQuality value);
-QString rawValue(DownloadPlayback value);
-QString rawValue(CookieBrowser value);
-
-std::optional<DownloadQuality> parseDownloadQuality(const QString &text);
-std::optional<DownloadPlayback> parseDownloadPlayback(const QString &text);
-std::optional<CookieBrowser> parseCookieBrowser(const QString &text);
-
-// Every browser, in the fixed order that lists and pickers offer.
-const QList<CookieBrowser> &allCookieBrowsers();
-
-// Brand names as written; only `none` ("不使用", table "App") is localised, at call time.
+// Brand names as written; only `None` ("不使用", table "App") is localised, at call time.
 QString cookieBrowserDisplayName(CookieBrowser browser);
+
+template <>
+struct RawValues<DownloadQuality> {
+    static constexpr std::array<std::string_view, 4> texts{"compatible1080", "compatible720", "best", "audioOnly"};
+};
+
+template <>
+struct RawValues<DownloadPlayback> {
+    static constexpr std::array<std::string_view, 2> texts{"save", "online"};
+};
+
+template <>
+struct RawValues<CookieBrowser> {
+    static constexpr std::array<std::string_view, 9> texts{"", "safari", "chrome", "chromium", "firefox", "edge", "brave", "vivaldi", "opera"};
+};
 
 } // namespace pelko

@@ -10,10 +10,10 @@ namespace pelko::DownloadFormats {
 QString title(DownloadQuality quality)
 {
     switch (quality) {
-    case DownloadQuality::compatible1080: return QStringLiteral("1080p");
-    case DownloadQuality::compatible720: return QStringLiteral("720p");
-    case DownloadQuality::best: return QCoreApplication::translate("Downloads", "最高画质");
-    case DownloadQuality::audioOnly: return QCoreApplication::translate("Downloads", "仅音频");
+    case DownloadQuality::Compatible1080: return QStringLiteral("1080p");
+    case DownloadQuality::Compatible720: return QStringLiteral("720p");
+    case DownloadQuality::Best: return QCoreApplication::translate("Downloads", "最高画质");
+    case DownloadQuality::AudioOnly: return QCoreApplication::translate("Downloads", "仅音频");
     }
     return {};
 }
@@ -40,14 +40,14 @@ QString bestSelector(const QStringList &codecs)
 
 QStringList formatArguments(bool canMerge, DownloadQuality quality)
 {
-    if (canMerge && quality == DownloadQuality::best)
+    if (canMerge && quality == DownloadQuality::Best)
         return formatArguments(canMerge, quality, hardwareDecodableCodecs());
     return formatArguments(canMerge, quality, {});
 }
 
 QStringList formatArguments(bool canMerge, DownloadQuality quality, const QStringList &codecs)
 {
-    if (quality == DownloadQuality::audioOnly) {
+    if (quality == DownloadQuality::AudioOnly) {
         if (!canMerge)
             return {QStringLiteral("-f"), QStringLiteral("ba[ext=m4a]/ba")};
         return {QStringLiteral("-f"), QStringLiteral("ba[ext=m4a]/ba"), QStringLiteral("-x"),
@@ -57,14 +57,14 @@ QStringList formatArguments(bool canMerge, DownloadQuality quality, const QStrin
         return {QStringLiteral("-f"), QStringLiteral("b[ext=mp4]/b")};
     const QString merge = QStringLiteral("--merge-output-format");
     switch (quality) {
-    case DownloadQuality::compatible1080:
+    case DownloadQuality::Compatible1080:
         return {QStringLiteral("-f"), QStringLiteral("bv*+ba/b"), QStringLiteral("-S"),
                 QStringLiteral("vcodec:h264,res:1080,acodec:m4a"), merge, QStringLiteral("mp4")};
-    case DownloadQuality::compatible720:
+    case DownloadQuality::Compatible720:
         return {QStringLiteral("-f"), QStringLiteral("bv*+ba/b"), QStringLiteral("-S"),
                 QStringLiteral("vcodec:h264,res:720,acodec:m4a"), merge, QStringLiteral("mp4")};
-    case DownloadQuality::best:
-    case DownloadQuality::audioOnly:
+    case DownloadQuality::Best:
+    case DownloadQuality::AudioOnly:
         break;
     }
     return {QStringLiteral("-f"), bestSelector(codecs), QStringLiteral("-S"),

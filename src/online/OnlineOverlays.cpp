@@ -35,7 +35,7 @@ Notice notice(Place place, std::optional<OnlineStream::Status> stream, bool remo
             plate(tr("视频已下架"), tr("%1上已删除或设为私享 · 声音和字幕还在").arg(siteName));
             break;
         case Status::NeedsSignIn:
-            if (cookieBrowser == CookieBrowser::none) {
+            if (cookieBrowser == CookieBrowser::None) {
                 plate(tr("需要登录"), tr("选一个登录过 %1 的浏览器 · 先放声音").arg(siteName));
                 shown.browserMenu = shown.browserMenuTitled = true;
             } else {

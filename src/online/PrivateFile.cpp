@@ -46,14 +46,4 @@ bool writePrivateFile(const QString &path, const QByteArray &bytes)
     return true;
 }
 
-std::shared_ptr<PrivateWorkFolder> PrivateWorkFolder::create()
-{
-    return std::shared_ptr<PrivateWorkFolder>(new PrivateWorkFolder(AppDirectories::makeTemporaryWorkFolder()));
-}
-
-PrivateWorkFolder::~PrivateWorkFolder()
-{
-    QDir(m_path).removeRecursively();
-}
-
 } // namespace pelko

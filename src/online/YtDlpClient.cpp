@@ -102,7 +102,7 @@ QString preferredExtension(const YtDlpClient &client, DownloadQuality quality)
 {
     if (!client.ffmpeg)
         return {};
-    return quality == DownloadQuality::audioOnly ? QStringLiteral("m4a") : QStringLiteral("mp4");
+    return quality == DownloadQuality::AudioOnly ? QStringLiteral("m4a") : QStringLiteral("mp4");
 }
 
 Task<QString> runDownload(YtDlpClient client, QString pageURL, DownloadQuality quality, std::optional<QString> infoJSONFile,
@@ -181,7 +181,7 @@ QStringList YtDlpClient::commonArguments() const
         arguments << QStringLiteral("--ffmpeg-location") << filePath(*ffmpeg);
     if (cookieFile)
         arguments << QStringLiteral("--cookies") << filePath(*cookieFile);
-    else if (cookieBrowser != CookieBrowser::none)
+    else if (cookieBrowser != CookieBrowser::None)
         arguments << QStringLiteral("--cookies-from-browser") << ytDlpBrowserName(cookieBrowser);
     if (userAgent)
         arguments << QStringLiteral("--user-agent") << *userAgent;

@@ -29,7 +29,7 @@ namespace pelko {
 struct YtDlpClient {
     QString executable;
     std::optional<QString> ffmpeg; // also decides merging, the cover and subtitle conversion
-    CookieBrowser cookieBrowser = CookieBrowser::none;
+    CookieBrowser cookieBrowser = CookieBrowser::None;
     std::optional<QString> proxy;
     std::optional<QString> quickJS;
     std::optional<QString> cookieFile; // a Netscape file from BrowserCookies; wins over cookieBrowser

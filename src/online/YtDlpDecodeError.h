@@ -2,6 +2,7 @@
 
 #include "common/AppError.h"
 
+#include <QCoreApplication>
 #include <QByteArray>
 #include <QJsonObject>
 
@@ -12,7 +13,7 @@ namespace pelko {
 class YtDlpDecodeError : public AppError {
 public:
     explicit YtDlpDecodeError(QString detail)
-        : AppError(QStringLiteral("无法读取 yt-dlp 返回的视频信息"), QStringLiteral("ytdlp_decode"), std::move(detail))
+        : AppError(QCoreApplication::translate("Downloads", "无法读取 yt-dlp 返回的视频信息"), QStringLiteral("ytdlp_decode"), std::move(detail))
     {
     }
 };

@@ -17,7 +17,7 @@ QString tr(const char *text) { return QCoreApplication::translate("Downloads", t
 void applyDownloadProgress(PipelineJob &job, const DownloadProgressReport &report, int partIndex, int partCount,
                            DownloadQuality quality)
 {
-    if (quality != DownloadQuality::audioOnly) {
+    if (quality != DownloadQuality::AudioOnly) {
         if (partCount <= 1)
             job.skipStage(QStringLiteral("audio"));
         QString stage;
@@ -86,7 +86,7 @@ void PipelineCoordinator::reportStepProgress(const std::shared_ptr<PipelineJob> 
     std::weak_ptr<PipelineJob> weak = job;
     QMetaObject::invokeMethod(QCoreApplication::instance(), [weak, stepIndex, label, fraction] {
         auto job = weak.lock();
-        if (!job || job->state() != PipelineJob::State::running || job->currentStepIndex() != stepIndex)
+        if (!job || job->state() != PipelineJob::State::Running || job->currentStepIndex() != stepIndex)
             return;
         applyStepProgress(*job, label, fraction);
     }, Qt::QueuedConnection);

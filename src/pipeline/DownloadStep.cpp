@@ -2,6 +2,8 @@
 // when asked, the site's own subtitles. On failure no film is left behind.
 #include "pipeline/PipelineSteps.h"
 
+#include "common/Logging.h"
+#include "platform/TemporaryWorkFolder.h"
 #include "async/MainThread.h"
 #include "library/LibraryFiles.h"
 #include "library/LibraryService.h"
@@ -26,15 +28,6 @@ namespace {
 QString tr(const char *text) { return QCoreApplication::translate("Downloads", text); }
 
 const QString coverName = QStringLiteral("cover.jpg");
-
-// The one way out of the step for its private work folder.
-struct WorkFolder {
-    QString path;
-    explicit WorkFolder(QString folder) : path(std::move(folder)) {}
-    WorkFolder(const WorkFolder &) = delete;
-    WorkFolder &operator=(const WorkFolder &) = delete;
-    ~WorkFolder() { removeItemIgnoringErrors(path); }
-};
 
 // Failures that a newer yt-dlp may cure.
 bool curedByUpdate(const std::exception_ptr &failure)
@@ -61,7 +54,8 @@ bool placeDownloadedFile(const QString &downloaded, const QString &destination, 
     if (LibraryFiles::exists(stagedCover)) {
         try {
             LibraryFiles::moveFile(stagedCover, cover);
-        } catch (const std::exception &) {
+        } catch (const std::exception &error) {
+            qCWarning(lcPipeline).noquote() << "the staged cover could not be moved:" << errorDetail(error);
         }
     }
     removeItemIgnoringErrors(staging);
@@ -86,9 +80,9 @@ Task<> PipelineSteps::download(DownloadRequest request, Job job, CancelToken tok
     job->setStatusText(tr("解析中"));
     job->setDetailText(QString());
 
-    const WorkFolder work(AppDirectories::makeTemporaryWorkFolder());
-    co_await prepareYtDlpClient(request, work.path, client);
-    const QString metadataFile = work.path + QStringLiteral("/info.json");
+    const TemporaryWorkFolder work;
+    co_await prepareYtDlpClient(request, work.path(), client);
+    const QString metadataFile = work.path() + QStringLiteral("/info.json");
 
     // Phase A: the metadata, with one update of yt-dlp when it may help.
     std::optional<VideoMetadata> metadata;
@@ -124,7 +118,7 @@ Task<> PipelineSteps::download(DownloadRequest request, Job job, CancelToken tok
         item->setOnlineVideoID(metadata->id);
     m_library.save(item);
     job->setMediaID(item->id());
-    job->beginStage(request.quality == DownloadQuality::audioOnly ? QStringLiteral("audio") : QStringLiteral("video"));
+    job->beginStage(request.quality == DownloadQuality::AudioOnly ? QStringLiteral("audio") : QStringLiteral("video"));
     job->setStatusText(tr("连接中"));
 
     LibraryService &library = m_library;
@@ -187,11 +181,12 @@ Task<> PipelineSteps::download(DownloadRequest request, Job job, CancelToken tok
     }
     job->partialDownloadFolder.reset();
     item->setVideoFileName(name);
-    if (!hasCover && request.quality != DownloadQuality::audioOnly) {
+    if (!hasCover && request.quality != DownloadQuality::AudioOnly) {
         try {
             co_await MediaProbe::writePosterFrame(destination, cover, 0);
             hasCover = true;
-        } catch (const std::exception &) {
+        } catch (const std::exception &error) {
+            qCWarning(lcPipeline).noquote() << "the cover could not be saved:" << errorDetail(error);
         }
     }
     if (hasCover) {
@@ -242,7 +237,8 @@ Task<> PipelineSteps::downloadPlatformSubtitles(VideoMetadata metadata, Download
         QList<SubtitleCue> cues;
         try {
             cues = SRTCodec::clean(SRTCodec::parseFile(*file));
-        } catch (const std::exception &) {
+        } catch (const std::exception &error) {
+            qCWarning(lcPipeline).noquote() << "a platform subtitle file is unreadable, skipped:" << errorDetail(error);
             continue;
         }
         if (cues.isEmpty())
@@ -254,7 +250,8 @@ Task<> PipelineSteps::downloadPlatformSubtitles(VideoMetadata metadata, Download
         content.origin = SubtitleOrigin::Platform;
         try {
             co_await m_library.saveSubtitleTrack(content, item);
-        } catch (const std::exception &) {
+        } catch (const std::exception &error) {
+            qCWarning(lcPipeline).noquote() << "a platform subtitle track could not be saved:" << errorDetail(error);
         }
     }
     for (const QString &path : std::as_const(files))

@@ -102,14 +102,14 @@ Hint failureHint(const std::exception &error, CookieBrowser browser, bool needsF
     const QString lowered = text.toLower();
     const QString browserName = cookieBrowserDisplayName(browser);
     if (isCookieAccessError(text)) {
-        if (browser == CookieBrowser::none)
+        if (browser == CookieBrowser::None)
             return {tr("读取浏览器登录信息失败"), tr("检查网络或代理后重试")};
         if (needsFullDiskAccess)
             return {tr("无权读取 %1 数据").arg(browserName), tr("在 设置 › 通用 中授予读取浏览器数据的权限")};
         return {tr("读取 %1 登录信息失败").arg(browserName), tr("关闭 %1 后重试；系统询问钥匙环时选择「允许」").arg(browserName)};
     }
     if (isLoginRequiredError(text)) {
-        if (browser == CookieBrowser::none)
+        if (browser == CookieBrowser::None)
             return {tr("需要登录"), tr("在 设置 › 通用 中选择已登录该网站的浏览器")};
         return {tr("网站要求验证身份"), tr("在 %1 中打开该视频确认已登录，再重试").arg(browserName)};
     }

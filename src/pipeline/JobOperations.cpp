@@ -10,136 +10,6 @@
 
 namespace pelko {
 
-namespace {
-bool isJobOf(const PipelineJob &job, const QUuid &mediaID) { return job.mediaID() == mediaID; }
-} // namespace
-
-PipelineCoordinator::JobPointer PipelineCoordinator::activeJob(const QUuid &mediaID) const
-{
-    for (const JobPointer &job : m_jobs) {
-        if (isJobOf(*job, mediaID) && job->isActive() && !job->hasRenderStep())
-            return job;
-    }
-    return nullptr;
-}
-
-PipelineCoordinator::JobPointer PipelineCoordinator::videoDownloadJob(const QUuid &mediaID) const
-{
-    for (const JobPointer &job : m_jobs) {
-        if (isJobOf(*job, mediaID) && job->hasDownloadVideoStep() && job->isActive())
-            return job;
-    }
-    return nullptr;
-}
-
-PipelineCoordinator::JobPointer PipelineCoordinator::unfinishedJob(const QUuid &mediaID) const
-{
-    for (const JobPointer &job : m_jobs) {
-        if (isJobOf(*job, mediaID) && !job->hasRenderStep() && job->state() != PipelineJob::State::completed)
-            return job;
-    }
-    return nullptr;
-}
-
-QList<PipelineCoordinator::JobPointer> PipelineCoordinator::unattachedJobs() const
-{
-    QList<JobPointer> result;
-    for (const JobPointer &job : m_jobs) {
-        if (!job->mediaID() && !job->hasRenderStep() && job->state() != PipelineJob::State::completed)
-            result << job;
-    }
-    return result;
-}
-
-QList<PipelineCoordinator::JobPointer> PipelineCoordinator::renderQueue() const
-{
-    QList<JobPointer> active;
-    QList<JobPointer> finished;
-    for (const JobPointer &job : m_jobs) {
-        if (!job->hasRenderStep())
-            continue;
-        (job->isActive() ? active : finished) << job;
-    }
-    std::stable_sort(active.begin(), active.end(),
-                     [](const JobPointer &a, const JobPointer &b) { return a->createdAt() < b->createdAt(); });
-    std::stable_sort(finished.begin(), finished.end(), [](const JobPointer &a, const JobPointer &b) {
-        return a->finishedAt().value_or(a->createdAt()) > b->finishedAt().value_or(b->createdAt());
-    });
-    return active + finished;
-}
-
-std::optional<int> PipelineCoordinator::renderQueueProgress(const PipelineJob &job) const
-{
-    if (!job.isWaitingForRender())
-        return std::nullopt;
-    int busy = 0;
-    int ahead = 0;
-    for (const JobPointer &other : m_jobs) {
-        if (!other->hasRenderStep() || !other->isActive())
-            continue;
-        if (other->hasRenderProgress())
-            busy = 1;
-        if (other->isWaitingForRender() && other->createdAt() < job.createdAt())
-            ++ahead;
-    }
-    return ahead + busy + 1;
-}
-
-QList<SubtitleWork> PipelineCoordinator::subtitleWork(const QUuid &mediaID) const
-{
-    QList<SubtitleWork> entries;
-    for (const JobPointer &job : m_jobs) {
-        if (!isJobOf(*job, mediaID) || job->hasRenderStep() || job->state() == PipelineJob::State::completed)
-            continue;
-        for (int index = 0; index < job->steps().size(); ++index) {
-            if (index < job->currentStepIndex())
-                continue;
-            const PipelineStep &step = job->steps()[index];
-            SubtitleWork work;
-            if (const auto *translate = stepAs<steps::Translate>(step)) {
-                work.languageCode = translate->language;
-                work.variant = translate->options.variant;
-            } else if (!stepAs<steps::Transcribe>(step)) {
-                continue;
-            }
-            work.job = job;
-            const bool current = index == job->currentStepIndex();
-            switch (job->state()) {
-            case PipelineJob::State::queued:
-                work.phase = SubtitleWork::Phase::waiting;
-                break;
-            case PipelineJob::State::running:
-                work.phase = current ? SubtitleWork::Phase::running : SubtitleWork::Phase::waiting;
-                if (current) {
-                    work.progress = job->progress();
-                    work.status = job->statusText();
-                    work.detail = job->detailText();
-                }
-                break;
-            case PipelineJob::State::waitingForSetup:
-                work.phase = current ? SubtitleWork::Phase::blocked : SubtitleWork::Phase::waiting;
-                if (current && !job->blockers().isEmpty())
-                    work.blocker = job->blockers().first();
-                break;
-            case PipelineJob::State::failed:
-                work.phase = current ? SubtitleWork::Phase::failed : SubtitleWork::Phase::notStarted;
-                if (current) {
-                    work.status = job->failureTitle();
-                    work.detail = job->failureDetail();
-                }
-                break;
-            case PipelineJob::State::cancelled:
-                work.phase = SubtitleWork::Phase::cancelled;
-                break;
-            case PipelineJob::State::completed:
-                break;
-            }
-            entries << work;
-        }
-    }
-    return entries;
-}
-
 void PipelineCoordinator::retry(const JobPointer &job)
 {
     if (!job || job->isActive())
@@ -197,18 +67,18 @@ Task<> PipelineCoordinator::removePartialFolderWhenDone(JobPointer job, QString 
 void PipelineCoordinator::cancelJobs(const QUuid &mediaID)
 {
     for (const JobPointer &job : std::as_const(m_jobs)) {
-        if (isJobOf(*job, mediaID) && job->isActive())
+        if (job->mediaID() == mediaID && job->isActive())
             job->task.cancel();
     }
 }
 
 void PipelineCoordinator::enqueueDownload(MediaItem &item)
 {
-    if (!item.isOnline() || !item.sourceURL() || videoDownloadJob(item.id()))
+    if (!item.isOnline() || !item.sourceURL() || videoDownloadJob(m_jobs, item.id()))
         return;
     DownloadQuality quality = m_services.downloadQuality();
-    if (quality == DownloadQuality::audioOnly)
-        quality = DownloadQuality::compatible1080;
+    if (quality == DownloadQuality::AudioOnly)
+        quality = DownloadQuality::Compatible1080;
     const QUuid id = item.id();
     removeJobs([id](const PipelineJob &job) { return job.mediaID() == id && job.hasDownloadVideoStep() && job.isFinished(); });
     static const char *qualityNames[] = {"compatible1080", "compatible720", "best", "audioOnly"};
@@ -229,7 +99,7 @@ void PipelineCoordinator::recognize(MediaItem &item, const QString &spokenLangua
                 continue;
             std::optional<LLMProviderID> fromTrack;
             if (track.source && track.source->provider)
-                fromTrack = parseLLMProviderID(*track.source->provider);
+                fromTrack = parseRaw<LLMProviderID>(*track.source->provider);
             const LLMProviderID provider =
                 fromTrack.value_or(m_services.activeTranslationProvider().value_or(m_services.translationProvider()));
             TranslateOptions options;

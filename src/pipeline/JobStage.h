@@ -7,11 +7,11 @@ namespace pelko {
 
 // One progress checkpoint of a job, as the interface draws its gauges.
 struct JobStage {
-    enum class State { pending, active, done, skipped, failed };
+    enum class State { Pending, Active, Done, Skipped, Failed };
 
     QString id;
     QString title; // already localised
-    State state = State::pending;
+    State state = State::Pending;
 
     bool operator==(const JobStage &) const = default;
 };

@@ -1,6 +1,8 @@
 #include "pipeline/PipelineCoordinator.h"
 
 #include "common/AppError.h"
+#include "common/Logging.h"
+#include "common/Overloaded.h"
 #include "async/Sleep.h"
 #include "model/MediaItem.h"
 #include "model/SubtitleTrack.h"
@@ -17,9 +19,12 @@ namespace {
 QString tr(const char *text) { return QCoreApplication::translate("Downloads", text); }
 } // namespace
 
-PipelineCoordinator::PipelineCoordinator(PipelineServices &services, QObject *parent)
+PipelineCoordinator::PipelineCoordinator(PipelineServices &services, const StepBodiesFactory &makeStepBodies,
+                                         QObject *parent)
     : QObject(parent), m_services(services)
 {
+    if (makeStepBodies)
+        m_bodies = makeStepBodies(*this);
     QPointer<PipelineCoordinator> self(this);
     m_services.setLibraryWillClose([self] {
         if (self)
@@ -39,15 +44,6 @@ PipelineCoordinator::~PipelineCoordinator()
     // Tasks that outlive the coordinator see their token cancelled and touch nothing more.
     for (const JobPointer &job : std::as_const(m_jobs))
         job->task.cancel();
-}
-
-PipelineCoordinator::JobPointer PipelineCoordinator::job(const QUuid &id) const
-{
-    for (const JobPointer &job : m_jobs) {
-        if (job->id() == id)
-            return job;
-    }
-    return nullptr;
 }
 
 void PipelineCoordinator::postExportNotice(std::optional<ExportNotice> notice)
@@ -88,13 +84,6 @@ void PipelineCoordinator::setSetupRequest(std::optional<SetupRequest> request)
     Q_EMIT setupRequestChanged();
 }
 
-bool PipelineCoordinator::jobOrder(const PipelineJob &a, const PipelineJob &b)
-{
-    const QDateTime keyA = a.finishedAt().value_or(a.createdAt());
-    const QDateTime keyB = b.finishedAt().value_or(b.createdAt());
-    return keyA > keyB;
-}
-
 void PipelineCoordinator::removeJobs(const std::function<bool(const PipelineJob &)> &predicate)
 {
     const qsizetype before = m_jobs.size();
@@ -122,7 +111,7 @@ void PipelineCoordinator::add(JobPointer job)
 Task<> PipelineCoordinator::run(JobPointer job, CancelToken token)
 {
     QPointer<PipelineCoordinator> self(this);
-    job->setState(PipelineJob::State::running);
+    job->setState(PipelineJob::State::Running);
     try {
         for (int index = 0; index < job->steps().size(); ++index) {
             token.throwIfCancelled();
@@ -171,7 +160,7 @@ void PipelineCoordinator::completeJob(const JobPointer &job)
 {
     job->setProgress(1.0);
     job->setSpeed(std::nullopt);
-    job->setState(PipelineJob::State::completed);
+    job->setState(PipelineJob::State::Completed);
     job->setFinishedAt(QDateTime::currentDateTimeUtc());
     if (job->hasRenderStep()) {
         postExportNotice(ExportNotice{QUuid::createUuid(), job->title(), job->outputURL(), std::nullopt,
@@ -186,19 +175,23 @@ void PipelineCoordinator::cancelJobRun(const JobPointer &job)
 {
     if (const PipelineStep *step = job->currentStep()) {
         QVariantMap properties = stepAnalyticsProperties(*step, *job);
-        properties.insert(QStringLiteral("was_waiting_for_setup"), job->state() == PipelineJob::State::waitingForSetup);
+        properties.insert(QStringLiteral("was_waiting_for_setup"), job->state() == PipelineJob::State::WaitingForSetup);
         properties.insert(QStringLiteral("progress"), job->progress().value_or(0.0));
         m_services.capture(QStringLiteral("pipeline_step_cancelled"), properties);
     }
     job->setSpeed(std::nullopt);
     job->setStatusText(tr("已停止"));
     job->setDetailText(QString());
-    job->setState(PipelineJob::State::cancelled);
+    job->setState(PipelineJob::State::Cancelled);
 }
 
 void PipelineCoordinator::failJob(const JobPointer &job, const std::exception &error)
 {
     const QString code = FailureReasons::errorCode(error);
+    const PipelineStep *failedStep = job->currentStep();
+    qCWarning(lcPipeline).noquote() << "job" << job->id().toString(QUuid::WithoutBraces) << "failed in step"
+                                    << (failedStep ? stepName(*failedStep) : QStringLiteral("(none)")) << "reason"
+                                    << code << "-" << errorDetail(error);
     if (const auto link = linkToOpenInBrowser(*job, error)) {
         if (const PipelineStep *step = job->currentStep()) {
             QVariantMap properties = stepAnalyticsProperties(*step, *job);
@@ -234,26 +227,24 @@ Task<> PipelineCoordinator::perform(const PipelineStep &step, JobPointer job, Ca
 {
     if (!m_bodies)
         throw PipelineError(tr("处理步骤不可用"));
-    // Each body's task is made in a statement of its own before it is awaited.
-    if (const auto *download = stepAs<steps::Download>(step)) {
-        Task<> body = m_bodies->download(download->request, job, token);
-        co_await std::move(body);
-        co_return;
-    }
-    const PipelineStepBodies::Item item = job->mediaID() ? m_services.item(*job->mediaID()) : nullptr;
-    if (!item)
-        throw PipelineError(tr("影片已被删除"));
-    Task<> body;
-    if (const auto *transcribe = stepAs<steps::Transcribe>(step))
-        body = m_bodies->transcribe(item, *transcribe, job, token);
-    else if (const auto *translate = stepAs<steps::Translate>(step))
-        body = m_bodies->translate(item, *translate, job, token);
-    else if (const auto *render = stepAs<steps::Render>(step))
-        body = m_bodies->render(item, render->request, job, token);
-    else if (const auto *video = stepAs<steps::DownloadVideo>(step))
-        body = m_bodies->downloadVideo(video->request, item, job, token);
-    else
-        co_return;
+    PipelineStepBodies &bodies = *m_bodies;
+    // Every step but the download works on the job's film, which may be gone by now.
+    const auto item = [&] {
+        PipelineStepBodies::Item found = job->mediaID() ? m_services.item(*job->mediaID()) : nullptr;
+        if (!found)
+            throw PipelineError(tr("影片已被删除"));
+        return found;
+    };
+    // The body's task is made in a statement of its own before it is awaited.
+    Task<> body = std::visit(
+        Overloaded{
+            [&](const steps::Download &s) { return bodies.download(s.request, job, token); },
+            [&](const steps::Transcribe &s) { return bodies.transcribe(item(), s, job, token); },
+            [&](const steps::Translate &s) { return bodies.translate(item(), s, job, token); },
+            [&](const steps::Render &s) { return bodies.render(item(), s.request, job, token); },
+            [&](const steps::DownloadVideo &s) { return bodies.downloadVideo(s.request, item(), job, token); },
+        },
+        step);
     co_await std::move(body);
 }
 

@@ -2,6 +2,7 @@
 
 #include "async/AsyncSemaphore.h"
 #include "pipeline/FailureReasons.h"
+#include "pipeline/JobQueries.h"
 #include "pipeline/PipelineJob.h"
 #include "pipeline/PipelineServices.h"
 #include "pipeline/SetupRequirement.h"
@@ -12,6 +13,7 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -41,17 +43,19 @@ class PipelineCoordinator : public QObject {
 public:
     using JobPointer = std::shared_ptr<PipelineJob>;
 
-    explicit PipelineCoordinator(PipelineServices &services, QObject *parent = nullptr);
+    // Makes the step bodies the coordinator runs and owns; they may keep the coordinator.
+    // Without one (views' tests) every step fails as unavailable.
+    using StepBodiesFactory = std::function<std::unique_ptr<PipelineStepBodies>(PipelineCoordinator &)>;
+
+    explicit PipelineCoordinator(PipelineServices &services, const StepBodiesFactory &makeStepBodies = {},
+                                 QObject *parent = nullptr);
     ~PipelineCoordinator() override;
 
-    // The step bodies are set once, right after construction (they need the coordinator).
-    void setStepBodies(PipelineStepBodies *bodies) { m_bodies = bodies; }
     PipelineServices &services() { return m_services; }
     AsyncSemaphore &transcriptionGate() { return m_transcriptionGate; }
     AsyncSemaphore &renderGate() { return m_renderGate; }
 
     const QList<JobPointer> &jobs() const { return m_jobs; }
-    JobPointer job(const QUuid &id) const;
     std::optional<ExportNotice> exportNotice() const { return m_exportNotice; }
     std::optional<QUrl> linkToBrowse() const { return m_linkToBrowse; }
     std::optional<SetupRequest> setupRequest() const { return m_setupRequest; }
@@ -63,19 +67,8 @@ public:
     void setIsSetupPresented(bool presented);
     void setIsInstallingSetup(bool installing);
 
-    static bool jobOrder(const PipelineJob &a, const PipelineJob &b);
-
     // Puts the job first and starts its run.
     void add(JobPointer job);
-
-    // Queries of the interface.
-    JobPointer activeJob(const QUuid &mediaID) const;
-    JobPointer videoDownloadJob(const QUuid &mediaID) const;
-    JobPointer unfinishedJob(const QUuid &mediaID) const;
-    QList<JobPointer> unattachedJobs() const;
-    QList<JobPointer> renderQueue() const;
-    std::optional<int> renderQueueProgress(const PipelineJob &job) const;
-    QList<SubtitleWork> subtitleWork(const QUuid &mediaID) const;
 
     // Commands of the interface; all return at once.
     void retry(const JobPointer &job);
@@ -144,7 +137,7 @@ public:
 
 private:
     PipelineServices &m_services;
-    PipelineStepBodies *m_bodies = nullptr;
+    std::unique_ptr<PipelineStepBodies> m_bodies;
     QList<JobPointer> m_jobs;
     std::optional<ExportNotice> m_exportNotice;
     std::optional<QUrl> m_linkToBrowse;

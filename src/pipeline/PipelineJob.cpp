@@ -55,7 +55,7 @@ const PipelineStep *PipelineJob::currentStep() const
 
 bool PipelineJob::isActive() const
 {
-    return m_state == State::queued || m_state == State::running || m_state == State::waitingForSetup;
+    return m_state == State::Queued || m_state == State::Running || m_state == State::WaitingForSetup;
 }
 
 bool PipelineJob::hasRenderStep() const
@@ -71,19 +71,19 @@ bool PipelineJob::hasDownloadVideoStep() const
 
 bool PipelineJob::hasRenderProgress() const
 {
-    if (m_state != State::running || m_isWaitingForRender || !m_progress)
+    if (m_state != State::Running || m_isWaitingForRender || !m_progress)
         return false;
     const PipelineStep *step = currentStep();
     if (!step || !stepAs<steps::Render>(*step))
         return false;
     return std::any_of(m_stages.begin(), m_stages.end(), [](const JobStage &stage) {
-        return stage.id == QLatin1String("render") && stage.state == JobStage::State::active;
+        return stage.id == QLatin1String("render") && stage.state == JobStage::State::Active;
     });
 }
 
 bool PipelineJob::isDownloadRunning() const
 {
-    return m_state == State::running && m_download && !m_download->hasEnded();
+    return m_state == State::Running && m_download && !m_download->hasEnded();
 }
 
 void PipelineJob::setTitle(const QString &title)
@@ -118,10 +118,10 @@ void PipelineJob::setCurrentStepIndex(int index)
 
 void PipelineJob::setState(State state)
 {
-    if (m_state == state && state != State::failed)
+    if (m_state == state && state != State::Failed)
         return;
     m_state = state;
-    if (state != State::failed) {
+    if (state != State::Failed) {
         m_failureTitle.clear();
         m_failureDetail.clear();
     }
@@ -130,9 +130,9 @@ void PipelineJob::setState(State state)
 
 void PipelineJob::setFailed(const QString &title, const QString &detail)
 {
-    if (m_state == State::failed && m_failureTitle == title && m_failureDetail == detail)
+    if (m_state == State::Failed && m_failureTitle == title && m_failureDetail == detail)
         return;
-    m_state = State::failed;
+    m_state = State::Failed;
     m_failureTitle = title;
     m_failureDetail = detail;
     Q_EMIT stateChanged();
@@ -212,13 +212,13 @@ int PipelineJob::stageIndex(const QString &stageID) const
 void PipelineJob::beginStage(const QString &stageID)
 {
     const int index = stageIndex(stageID);
-    if (index < 0 || m_stages[index].state == JobStage::State::active)
+    if (index < 0 || m_stages[index].state == JobStage::State::Active)
         return;
     for (int i = 0; i < index; ++i) {
-        if (m_stages[i].state != JobStage::State::skipped)
-            m_stages[i].state = JobStage::State::done;
+        if (m_stages[i].state != JobStage::State::Skipped)
+            m_stages[i].state = JobStage::State::Done;
     }
-    m_stages[index].state = JobStage::State::active;
+    m_stages[index].state = JobStage::State::Active;
     Q_EMIT stagesChanged();
     setProgress(std::nullopt);
     stageStartedAt = QDateTime::currentDateTimeUtc();
@@ -227,9 +227,9 @@ void PipelineJob::beginStage(const QString &stageID)
 void PipelineJob::skipStage(const QString &stageID)
 {
     const int index = stageIndex(stageID);
-    if (index < 0 || m_stages[index].state == JobStage::State::skipped)
+    if (index < 0 || m_stages[index].state == JobStage::State::Skipped)
         return;
-    m_stages[index].state = JobStage::State::skipped;
+    m_stages[index].state = JobStage::State::Skipped;
     Q_EMIT stagesChanged();
 }
 
@@ -249,8 +249,8 @@ void PipelineJob::completeStages(int stepIndex)
     const auto [begin, end] = stageRangeOfStep(stepIndex);
     bool changed = false;
     for (int i = begin; i < end && i < m_stages.size(); ++i) {
-        if (m_stages[i].state != JobStage::State::skipped && m_stages[i].state != JobStage::State::done) {
-            m_stages[i].state = JobStage::State::done;
+        if (m_stages[i].state != JobStage::State::Skipped && m_stages[i].state != JobStage::State::Done) {
+            m_stages[i].state = JobStage::State::Done;
             changed = true;
         }
     }
@@ -262,8 +262,8 @@ void PipelineJob::failActiveStages()
 {
     bool changed = false;
     for (JobStage &stage : m_stages) {
-        if (stage.state == JobStage::State::active) {
-            stage.state = JobStage::State::failed;
+        if (stage.state == JobStage::State::Active) {
+            stage.state = JobStage::State::Failed;
             changed = true;
         }
     }
@@ -278,13 +278,13 @@ double PipelineJob::weightedProgress(const QSet<QString> &stageIDs) const
     double p = m_progress.value_or(0);
     p = std::isfinite(p) ? std::clamp(p, 0.0, 1.0) : 0.0;
     for (const JobStage &stage : m_stages) {
-        if (!stageIDs.contains(stage.id) || stage.state == JobStage::State::skipped)
+        if (!stageIDs.contains(stage.id) || stage.state == JobStage::State::Skipped)
             continue;
         const double weight = stageWeight(stage.id);
         total += weight;
-        if (stage.state == JobStage::State::done)
+        if (stage.state == JobStage::State::Done)
             achieved += weight;
-        else if (stage.state == JobStage::State::active || stage.state == JobStage::State::failed)
+        else if (stage.state == JobStage::State::Active || stage.state == JobStage::State::Failed)
             achieved += weight * p;
     }
     return total > 0 ? achieved / total : 0;

@@ -29,7 +29,7 @@ class PipelineJob : public QObject {
     Q_PROPERTY(bool hasProgress READ hasProgress NOTIFY progressChanged)
     Q_PROPERTY(bool isSuspended READ isSuspended NOTIFY isSuspendedChanged)
 public:
-    enum class State { queued, running, waitingForSetup, completed, failed, cancelled };
+    enum class State { Queued, Running, WaitingForSetup, Completed, Failed, Cancelled };
     Q_ENUM(State)
 
     PipelineJob(QString title, QList<PipelineStep> steps, std::optional<QUuid> mediaID = {}, QObject *parent = nullptr);
@@ -134,7 +134,7 @@ private:
     std::optional<QUrl> m_remoteThumbnailURL;
     QList<JobStage> m_stages;
     int m_currentStepIndex = 0;
-    State m_state = State::queued;
+    State m_state = State::Queued;
     QString m_failureTitle;
     QString m_failureDetail;
     std::optional<double> m_progress;

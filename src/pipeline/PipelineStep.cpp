@@ -15,7 +15,7 @@ QString tr(const char *text, const char *comment = nullptr)
 
 JobStage stage(const char *id, const char *title, const char *comment = nullptr)
 {
-    return JobStage{QString::fromLatin1(id), tr(title, comment), JobStage::State::pending};
+    return JobStage{QString::fromLatin1(id), tr(title, comment), JobStage::State::Pending};
 }
 
 } // namespace
@@ -25,7 +25,7 @@ QString steps::Translate::targetTrackID() const { return SubtitleTrack::makeID(l
 QList<JobStage> stagesOf(const PipelineStep &step)
 {
     if (const auto *download = stepAs<steps::Download>(step)) {
-        if (download->request.quality == DownloadQuality::audioOnly)
+        if (download->request.quality == DownloadQuality::AudioOnly)
             return {stage("parse", "解析", "Pipeline stage: reading the video link"),
                     stage("audio", "音频", "Pipeline stage: audio track"),
                     stage("process", "处理", "Pipeline stage: final processing")};
@@ -37,7 +37,7 @@ QList<JobStage> stagesOf(const PipelineStep &step)
         return {stage("transcribe", "识别语音")};
     if (const auto *translate = stepAs<steps::Translate>(step)) {
         const QString title = tr("%1字幕").arg(SubtitleLanguage::forCode(translate->language).shortName);
-        return {JobStage{QStringLiteral("translate-") + translate->targetTrackID(), title, JobStage::State::pending}};
+        return {JobStage{QStringLiteral("translate-") + translate->targetTrackID(), title, JobStage::State::Pending}};
     }
     if (stepAs<steps::Render>(step))
         return {stage("render", "渲染")};

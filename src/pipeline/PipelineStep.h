@@ -16,7 +16,7 @@ namespace pelko {
 // A link to fetch, as the user gave it and with the choices made for it.
 struct DownloadRequest {
     QString url;
-    DownloadQuality quality = DownloadQuality::compatible1080;
+    DownloadQuality quality = DownloadQuality::Compatible1080;
     bool platformSubtitles = false;
     QString subtitleLanguage;
     bool playsOnline = false;
@@ -47,7 +47,7 @@ struct Transcribe {
 };
 struct Translate {
     QString language;
-    LLMProviderID provider = LLMProviderID::openAI;
+    LLMProviderID provider = LLMProviderID::OpenAI;
     TranslateOptions options;
     bool operator==(const Translate &) const = default;
     // The subtitle track id of the target: code, or code "#" variant.

@@ -107,7 +107,7 @@ Task<VideoMetadata> PipelineSteps::readMetadata(YtDlpClient &client, QString lin
     } catch (const CancelledError &) {
         throw;
     } catch (const std::exception &error) {
-        if (client.cookieBrowser == CookieBrowser::none || token.isCancelled() ||
+        if (client.cookieBrowser == CookieBrowser::None || token.isCancelled() ||
             !FailureReasons::isCookieAccessError(FailureReasons::errorText(error)))
             throw;
         failure = std::current_exception();
@@ -119,7 +119,7 @@ Task<VideoMetadata> PipelineSteps::readMetadata(YtDlpClient &client, QString lin
                                ? tr("无法读取 %1 的数据，已改为不登录下载（请检查该浏览器资料文件夹的读取权限）").arg(name)
                                : tr("未能读取 %1 登录信息，已改为不登录下载").arg(name));
     }
-    client.cookieBrowser = CookieBrowser::none;
+    client.cookieBrowser = CookieBrowser::None;
     co_return co_await client.metadata(link, metadataFile, token);
 }
 
@@ -170,7 +170,7 @@ Task<QString> PipelineSteps::runYtDlpDownload(JobPointer job, int stepIndex, YtD
                                             progress.speed, progress.eta};
         QMetaObject::invokeMethod(QCoreApplication::instance(), [weak, stepIndex, quality, report, part, parts] {
             auto job = weak.lock();
-            if (!job || job->state() != PipelineJob::State::running || job->currentStepIndex() != stepIndex ||
+            if (!job || job->state() != PipelineJob::State::Running || job->currentStepIndex() != stepIndex ||
                 job->isSuspended())
                 return;
             applyDownloadProgress(*job, report, part, parts, quality);

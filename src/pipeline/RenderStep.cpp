@@ -32,12 +32,12 @@ Task<> PipelineSteps::render(Item item, ExportRequest request, Job job, CancelTo
     const ItemSubtitles::LoadedCues loaded = ItemSubtitles::loadCues(*item);
     input.cues = ItemSubtitles::compose(request.selection.primary, request.selection.secondary, *item, loaded, std::nullopt);
     input.storedDuration = item->duration();
-    if (request.subtitles == SubtitleDelivery::burnIn && RenderLayout::make(input, SourceFacts{}, false).cues.isEmpty())
+    if (request.subtitles == SubtitleDelivery::BurnIn && RenderLayout::make(input, SourceFacts{}, false).cues.isEmpty())
         throw PipelineError(tr("没有可烧录的字幕"));
 
     job->beginStage(QStringLiteral("render"));
-    const bool mayFollow = request.followsSpeaker && request.frame && request.frame->fill == FrameFill::crop &&
-                           request.frame->ratio != FrameRatio::original;
+    const bool mayFollow = request.followsSpeaker && request.frame && request.frame->fill == FrameFill::Crop &&
+                           request.frame->ratio != FrameRatio::Original;
     job->setStatusText(mayFollow ? tr("正在找画面里的人") : tr("排队中"));
     job->setIsWaitingForRender(true);
 

@@ -1,6 +1,7 @@
 // The setup gate: what a step needs, holding a job while it is missing, and the install run.
 #include "pipeline/PipelineCoordinator.h"
 
+#include "common/Logging.h"
 #include "async/Latch.h"
 #include "pipeline/PipelineError.h"
 
@@ -29,16 +30,16 @@ struct PipelineCoordinator::SetupWaiter {
 bool PipelineCoordinator::isSatisfied(const SetupRequirement &requirement) const
 {
     switch (requirement.kind) {
-    case SetupRequirement::Kind::tool:
+    case SetupRequirement::Kind::Tool:
         return m_services.toolStatus(requirement.tool).isInstalled();
-    case SetupRequirement::Kind::whisperModel:
+    case SetupRequirement::Kind::WhisperModel:
         return m_services.speechModelName(requirement.modelID).has_value() &&
                m_services.isSpeechModelInstalled(requirement.modelID);
-    case SetupRequirement::Kind::subtitleFFmpeg: {
+    case SetupRequirement::Kind::SubtitleFFmpeg: {
         const ToolStatus status = m_services.toolStatus(ExternalTool::FFmpeg);
         return status.installedTool() && status.installedTool()->supportsSubtitleBurnIn;
     }
-    case SetupRequirement::Kind::translationService:
+    case SetupRequirement::Kind::TranslationService:
         return m_services.isTranslationServiceReady();
     }
     return false;
@@ -60,21 +61,21 @@ Task<std::optional<PipelineCoordinator::Missing>> PipelineCoordinator::missingRe
         co_return std::nullopt;
     Missing missing;
     if (stepAs<steps::Download>(step) || stepAs<steps::DownloadVideo>(step)) {
-        missing.purpose = SetupPurpose::download;
+        missing.purpose = SetupPurpose::Download;
         missing.requirements = {SetupRequirement::forTool(ExternalTool::YtDlp), SetupRequirement::forTool(ExternalTool::FFmpeg)};
     } else if (const auto *transcribe = stepAs<steps::Transcribe>(step)) {
-        missing.purpose = SetupPurpose::transcription;
+        missing.purpose = SetupPurpose::Transcription;
         missing.requirements = {SetupRequirement::forTool(ExternalTool::FFmpeg),
                                 SetupRequirement::whisperModel(chosenSpeechModel(*transcribe))};
     } else if (const auto *render = stepAs<steps::Render>(step)) {
-        missing.purpose = SetupPurpose::export_;
+        missing.purpose = SetupPurpose::Export;
         // Only burning subtitles needs libass; any working FFmpeg renders the rest.
-        missing.requirements = {render->request.subtitles == SubtitleDelivery::burnIn
+        missing.requirements = {render->request.subtitles == SubtitleDelivery::BurnIn
                                     ? SetupRequirement::subtitleCapableFFmpeg()
                                     : SetupRequirement::forTool(ExternalTool::FFmpeg)};
     }
     QPointer<PipelineCoordinator> self(this);
-    for (ExternalTool tool : allExternalTools()) {
+    for (ExternalTool tool : allCases<ExternalTool>()) {
         if (m_services.toolStatus(tool).kind() == ToolStatus::Kind::Checking) {
             co_await m_services.refreshToolStatus(tool);
             if (!self)
@@ -90,13 +91,13 @@ Task<std::optional<PipelineCoordinator::Missing>> PipelineCoordinator::missingRe
 QString PipelineCoordinator::componentName(const SetupRequirement &requirement) const
 {
     switch (requirement.kind) {
-    case SetupRequirement::Kind::tool:
+    case SetupRequirement::Kind::Tool:
         return toolDisplayName(requirement.tool);
-    case SetupRequirement::Kind::subtitleFFmpeg:
+    case SetupRequirement::Kind::SubtitleFFmpeg:
         return QStringLiteral("FFmpeg");
-    case SetupRequirement::Kind::whisperModel:
+    case SetupRequirement::Kind::WhisperModel:
         return tr("语音模型 %1").arg(m_services.speechModelName(requirement.modelID).value_or(requirement.modelID));
-    case SetupRequirement::Kind::translationService:
+    case SetupRequirement::Kind::TranslationService:
         return tr("翻译接口");
     }
     return {};
@@ -118,7 +119,7 @@ Task<> PipelineCoordinator::ensureSetup(const PipelineStep &step, JobPointer job
         throw CancelledError();
     if (!missing)
         co_return;
-    job->setState(PipelineJob::State::waitingForSetup);
+    job->setState(PipelineJob::State::WaitingForSetup);
     job->setBlockers(missing->requirements);
     const QString names = componentNames(missing->requirements);
     job->setDetailText(names);
@@ -131,7 +132,7 @@ Task<> PipelineCoordinator::ensureSetup(const PipelineStep &step, JobPointer job
     const QDateTime waitStarted = QDateTime::currentDateTimeUtc();
 
     bool ok = false;
-    if (missing->purpose == SetupPurpose::export_) {
+    if (missing->purpose == SetupPurpose::Export) {
         job->setStatusText(tr("正在安装 %1").arg(names));
         ok = co_await installMissing(missing->requirements);
     } else {
@@ -148,7 +149,7 @@ Task<> PipelineCoordinator::ensureSetup(const PipelineStep &step, JobPointer job
     token.throwIfCancelled();
 
     job->setBlockers({});
-    job->setState(PipelineJob::State::running);
+    job->setState(PipelineJob::State::Running);
     if (ok) {
         const auto still = co_await missingRequirements(step);
         if (!self)
@@ -158,7 +159,7 @@ Task<> PipelineCoordinator::ensureSetup(const PipelineStep &step, JobPointer job
         // Name only what is still missing: the rest was installed meanwhile.
         throw PipelineError(tr("缺少必需组件：%1").arg(componentNames(still->requirements)));
     }
-    if (missing->purpose == SetupPurpose::export_)
+    if (missing->purpose == SetupPurpose::Export)
         throw PipelineError(tr("%1 下载失败，请检查网络后重试").arg(names));
     throw PipelineError(tr("缺少必需组件：%1").arg(names));
 }
@@ -212,7 +213,8 @@ Task<bool> PipelineCoordinator::installRequirement(const SetupRequirement &requi
 {
     try {
         co_return co_await installRequirementOnce(requirement);
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        qCWarning(lcPipeline).noquote() << "a setup install threw:" << errorDetail(error);
         co_return false; // an install that throws is an install that failed
     }
 }
@@ -220,15 +222,15 @@ Task<bool> PipelineCoordinator::installRequirement(const SetupRequirement &requi
 Task<bool> PipelineCoordinator::installRequirementOnce(SetupRequirement requirement)
 {
     switch (requirement.kind) {
-    case SetupRequirement::Kind::tool:
+    case SetupRequirement::Kind::Tool:
         co_return co_await m_services.waitForTool(requirement.tool, false);
-    case SetupRequirement::Kind::subtitleFFmpeg:
+    case SetupRequirement::Kind::SubtitleFFmpeg:
         co_return co_await m_services.waitForTool(ExternalTool::FFmpeg, true);
-    case SetupRequirement::Kind::whisperModel:
+    case SetupRequirement::Kind::WhisperModel:
         if (!m_services.speechModelName(requirement.modelID))
             co_return false;
         co_return co_await m_services.ensureSpeechModelInstalled(requirement.modelID);
-    case SetupRequirement::Kind::translationService:
+    case SetupRequirement::Kind::TranslationService:
         co_return m_services.isTranslationServiceReady();
     }
     co_return false;
@@ -242,7 +244,7 @@ Task<bool> PipelineCoordinator::installMissing(QList<SetupRequirement> requireme
             co_return false;
         if (isSatisfied(requirement))
             continue;
-        if (requirement.kind == SetupRequirement::Kind::translationService)
+        if (requirement.kind == SetupRequirement::Kind::TranslationService)
             co_return false;
         if (!co_await installRequirement(requirement))
             co_return false;
@@ -257,7 +259,7 @@ Task<> PipelineCoordinator::refreshSetupWaiters(SetupRequest request)
     for (const SetupRequirement &requirement : request.requirements) {
         if (!self)
             co_return;
-        if (requirement.kind == SetupRequirement::Kind::translationService || isSatisfied(requirement))
+        if (requirement.kind == SetupRequirement::Kind::TranslationService || isSatisfied(requirement))
             continue;
         if (!co_await installRequirement(requirement)) {
             passed = false;

@@ -5,10 +5,10 @@ namespace pelko {
 QString SetupRequirement::id() const
 {
     switch (kind) {
-    case Kind::tool: return QStringLiteral("tool-") + toolRawValue(tool);
-    case Kind::subtitleFFmpeg: return QStringLiteral("tool-ffmpeg-libass");
-    case Kind::whisperModel: return QStringLiteral("model-") + modelID;
-    case Kind::translationService: return QStringLiteral("translation-service");
+    case Kind::Tool: return QStringLiteral("tool-") + rawValue(tool);
+    case Kind::SubtitleFFmpeg: return QStringLiteral("tool-ffmpeg-libass");
+    case Kind::WhisperModel: return QStringLiteral("model-") + modelID;
+    case Kind::TranslationService: return QStringLiteral("translation-service");
     }
     return {};
 }
@@ -16,10 +16,10 @@ QString SetupRequirement::id() const
 QString SetupRequirement::usageName() const
 {
     switch (kind) {
-    case Kind::tool: return toolRawValue(tool);
-    case Kind::subtitleFFmpeg: return QStringLiteral("ffmpeg_libass");
-    case Kind::whisperModel: return QStringLiteral("whisper_model");
-    case Kind::translationService: return QStringLiteral("translation_service");
+    case Kind::Tool: return rawValue(tool);
+    case Kind::SubtitleFFmpeg: return QStringLiteral("ffmpeg_libass");
+    case Kind::WhisperModel: return QStringLiteral("whisper_model");
+    case Kind::TranslationService: return QStringLiteral("translation_service");
     }
     return {};
 }
@@ -27,9 +27,9 @@ QString SetupRequirement::usageName() const
 QString setupPurposeName(SetupPurpose purpose)
 {
     switch (purpose) {
-    case SetupPurpose::download: return QStringLiteral("download");
-    case SetupPurpose::transcription: return QStringLiteral("transcription");
-    case SetupPurpose::export_: return QStringLiteral("export");
+    case SetupPurpose::Download: return QStringLiteral("download");
+    case SetupPurpose::Transcription: return QStringLiteral("transcription");
+    case SetupPurpose::Export: return QStringLiteral("export");
     }
     return {};
 }

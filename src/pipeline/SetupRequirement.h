@@ -12,16 +12,16 @@ namespace pelko {
 
 // A component that a job waits for before a step may run.
 struct SetupRequirement {
-    enum class Kind { tool, subtitleFFmpeg, whisperModel, translationService };
+    enum class Kind { Tool, SubtitleFFmpeg, WhisperModel, TranslationService };
 
-    Kind kind = Kind::tool;
+    Kind kind = Kind::Tool;
     ExternalTool tool = ExternalTool::YtDlp; // for `tool`
     QString modelID;                         // for `whisperModel`
 
-    static SetupRequirement forTool(ExternalTool tool) { return {Kind::tool, tool, {}}; }
-    static SetupRequirement subtitleCapableFFmpeg() { return {Kind::subtitleFFmpeg, ExternalTool::FFmpeg, {}}; }
-    static SetupRequirement whisperModel(QString id) { return {Kind::whisperModel, ExternalTool::YtDlp, std::move(id)}; }
-    static SetupRequirement translation() { return {Kind::translationService, ExternalTool::YtDlp, {}}; }
+    static SetupRequirement forTool(ExternalTool tool) { return {Kind::Tool, tool, {}}; }
+    static SetupRequirement subtitleCapableFFmpeg() { return {Kind::SubtitleFFmpeg, ExternalTool::FFmpeg, {}}; }
+    static SetupRequirement whisperModel(QString id) { return {Kind::WhisperModel, ExternalTool::YtDlp, std::move(id)}; }
+    static SetupRequirement translation() { return {Kind::TranslationService, ExternalTool::YtDlp, {}}; }
 
     // "tool-ytDlp", "tool-ffmpeg-libass", "model-<id>", "translation-service": stable across runs.
     QString id() const;
@@ -31,14 +31,14 @@ struct SetupRequirement {
     bool operator==(const SetupRequirement &other) const { return id() == other.id(); }
 };
 
-enum class SetupPurpose { download, transcription, export_ };
+enum class SetupPurpose { Download, Transcription, Export };
 
 QString setupPurposeName(SetupPurpose purpose); // "download", "transcription", "export"
 
 // The missing components that held jobs wait for; the interface presents it.
 struct SetupRequest {
     QUuid id;
-    SetupPurpose purpose = SetupPurpose::download;
+    SetupPurpose purpose = SetupPurpose::Download;
     QList<SetupRequirement> requirements;
 
     bool operator==(const SetupRequest &) const = default;

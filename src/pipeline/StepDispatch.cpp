@@ -14,10 +14,10 @@ namespace {
 QString qualityName(DownloadQuality quality)
 {
     switch (quality) {
-    case DownloadQuality::compatible1080: return QStringLiteral("compatible1080");
-    case DownloadQuality::compatible720: return QStringLiteral("compatible720");
-    case DownloadQuality::best: return QStringLiteral("best");
-    case DownloadQuality::audioOnly: return QStringLiteral("audioOnly");
+    case DownloadQuality::Compatible1080: return QStringLiteral("compatible1080");
+    case DownloadQuality::Compatible720: return QStringLiteral("compatible720");
+    case DownloadQuality::Best: return QStringLiteral("best");
+    case DownloadQuality::AudioOnly: return QStringLiteral("audioOnly");
     }
     return {};
 }
@@ -25,9 +25,9 @@ QString qualityName(DownloadQuality quality)
 QString exportQualityName(ExportQuality quality)
 {
     switch (quality) {
-    case ExportQuality::original: return QStringLiteral("original");
-    case ExportQuality::p1080: return QStringLiteral("p1080");
-    case ExportQuality::p720: return QStringLiteral("p720");
+    case ExportQuality::Original: return QStringLiteral("original");
+    case ExportQuality::P1080: return QStringLiteral("p1080");
+    case ExportQuality::P720: return QStringLiteral("p720");
     }
     return {};
 }
@@ -35,9 +35,9 @@ QString exportQualityName(ExportQuality quality)
 QString deliveryName(SubtitleDelivery delivery)
 {
     switch (delivery) {
-    case SubtitleDelivery::burnIn: return QStringLiteral("burnIn");
-    case SubtitleDelivery::sidecar: return QStringLiteral("sidecar");
-    case SubtitleDelivery::none: return QStringLiteral("none");
+    case SubtitleDelivery::BurnIn: return QStringLiteral("burnIn");
+    case SubtitleDelivery::Sidecar: return QStringLiteral("sidecar");
+    case SubtitleDelivery::None: return QStringLiteral("none");
     }
     return {};
 }
@@ -121,7 +121,7 @@ QVariantMap PipelineCoordinator::stepAnalyticsProperties(const PipelineStep &ste
         properties.insert(QStringLiteral("is_redo"), translate->options.variant.has_value() || translate->options.fresh);
     } else if (const auto *render = stepAs<steps::Render>(step)) {
         properties.insert(QStringLiteral("quality"), exportQualityName(render->request.quality));
-        properties.insert(QStringLiteral("encoder"), render->request.encoder == VideoEncoder::x264
+        properties.insert(QStringLiteral("encoder"), render->request.encoder == VideoEncoder::X264
                                                          ? QStringLiteral("x264") : QStringLiteral("videoToolbox"));
         properties.insert(QStringLiteral("subtitles"), deliveryName(render->request.subtitles));
         properties.insert(QStringLiteral("is_clip"), render->request.range.has_value());
@@ -166,7 +166,7 @@ std::optional<QString> PipelineCoordinator::exportSettingsSummary(const Pipeline
             continue;
         const ExportRequest &request = render->request;
         QStringList parts{exportQualityName(request.quality),
-                          request.encoder == VideoEncoder::x264 ? QStringLiteral("x264") : QStringLiteral("videoToolbox"),
+                          request.encoder == VideoEncoder::X264 ? QStringLiteral("x264") : QStringLiteral("videoToolbox"),
                           deliveryName(request.subtitles)};
         if (request.frame)
             parts << rawValue(request.frame->ratio);

@@ -13,11 +13,11 @@ class PipelineJob;
 
 // How far recognition or a translation of one subtitle language of a film has got.
 struct SubtitleWork {
-    enum class Phase { running, blocked, failed, waiting, notStarted, cancelled };
+    enum class Phase { Running, Blocked, Failed, Waiting, NotStarted, Cancelled };
 
     std::optional<QString> languageCode; // absent for recognition: the original track
     std::optional<QString> variant;
-    Phase phase = Phase::waiting;
+    Phase phase = Phase::Waiting;
     // Payloads: running (progress, status, detail), blocked (the first blocker), failed (title, detail).
     std::optional<double> progress;
     QString status;

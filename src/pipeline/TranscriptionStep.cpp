@@ -48,7 +48,7 @@ Task<> PipelineSteps::transcribe(Item item, steps::Transcribe step, Job job, Can
 
     std::shared_ptr<const Transcriber> transcriber;
     std::optional<bool> smartLineBreaks;
-    if (model.engine == SpeechModel::Engine::moss) {
+    if (model.engine == SpeechModel::Engine::Moss) {
         auto moss = std::make_shared<MossTranscriber>();
         moss->ffmpeg = ffmpeg;
         moss->model = modelFile;

@@ -69,8 +69,8 @@ Task<> PipelineSteps::translate(Item item, steps::Translate step, Job job, Cance
                                              {QStringLiteral("missing"), QStringList{QStringLiteral("translation_service")}}});
         }
         waited = true;
-        if (job->state() != PipelineJob::State::waitingForSetup)
-            job->setState(PipelineJob::State::waitingForSetup);
+        if (job->state() != PipelineJob::State::WaitingForSetup)
+            job->setState(PipelineJob::State::WaitingForSetup);
         job->setBlockers({SetupRequirement::translation()});
         job->setStatusText(tr("等待翻译接口"));
         job->setDetailText(tr("在设置里启用并配置 %1 后自动继续").arg(LLMProviderPreset::byID(step.provider).name));
@@ -86,8 +86,8 @@ Task<> PipelineSteps::translate(Item item, steps::Translate step, Job job, Cance
              {QStringLiteral("seconds"), qint64(started.secsTo(QDateTime::currentDateTimeUtc()))}});
     }
     job->setBlockers({});
-    if (job->state() != PipelineJob::State::running)
-        job->setState(PipelineJob::State::running);
+    if (job->state() != PipelineJob::State::Running)
+        job->setState(PipelineJob::State::Running);
 
     job->beginStage(stageID);
     const QList<SubtitleCue> cues = SRTCodec::parseFile(item->subtitleFileURL(*source).toLocalFile());
@@ -113,7 +113,7 @@ Task<> PipelineSteps::translate(Item item, steps::Translate step, Job job, Cance
     std::weak_ptr<PipelineJob> weak = job;
     auto progress = [weak, stepIndex](int done, int total) {
         auto job = weak.lock();
-        if (!job || job->state() != PipelineJob::State::running || job->currentStepIndex() != stepIndex)
+        if (!job || job->state() != PipelineJob::State::Running || job->currentStepIndex() != stepIndex)
             return;
         const double fraction = double(done) / double(total < 2 ? 1 : total);
         job->setProgress(fraction);

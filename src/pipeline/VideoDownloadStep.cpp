@@ -2,6 +2,7 @@
 // changes only once the new file is in place.
 #include "pipeline/PipelineSteps.h"
 
+#include "platform/TemporaryWorkFolder.h"
 #include "async/MainThread.h"
 #include "common/FileSystemError.h"
 #include "library/LibraryFiles.h"
@@ -26,31 +27,23 @@ namespace {
 
 QString tr(const char *text) { return QCoreApplication::translate("Downloads", text); }
 
-struct WorkFolder {
-    QString path;
-    explicit WorkFolder(QString folder) : path(std::move(folder)) {}
-    WorkFolder(const WorkFolder &) = delete;
-    WorkFolder &operator=(const WorkFolder &) = delete;
-    ~WorkFolder() { removeItemIgnoringErrors(path); }
-};
-
-enum class Retry { none, withoutBrowserCookies, afterUpdate };
+enum class Retry { None, WithoutBrowserCookies, AfterUpdate };
 
 Retry retryFor(const std::exception_ptr &failure, CookieBrowser browser)
 {
     try {
         std::rethrow_exception(failure);
     } catch (const CancelledError &) {
-        return Retry::none;
+        return Retry::None;
     } catch (const std::exception &error) {
-        if (browser != CookieBrowser::none && FailureReasons::isCookieAccessError(FailureReasons::errorText(error)))
-            return Retry::withoutBrowserCookies;
+        if (browser != CookieBrowser::None && FailureReasons::isCookieAccessError(FailureReasons::errorText(error)))
+            return Retry::WithoutBrowserCookies;
         const QString code = FailureReasons::errorCode(error);
         if (code == QLatin1String("forbidden") || code == QLatin1String("format_unavailable"))
-            return Retry::afterUpdate;
+            return Retry::AfterUpdate;
     } catch (...) {
     }
-    return Retry::none;
+    return Retry::None;
 }
 
 } // namespace
@@ -74,8 +67,8 @@ static void replaceVideoFile(const QString &destination, const QString &download
 Task<> PipelineSteps::downloadVideo(DownloadRequest request, Item item, Job job, CancelToken token)
 {
     YtDlpClient client = makeClient();
-    const WorkFolder work(AppDirectories::makeTemporaryWorkFolder());
-    co_await prepareYtDlpClient(request, work.path, client);
+    const TemporaryWorkFolder work;
+    co_await prepareYtDlpClient(request, work.path(), client);
     token.throwIfCancelled();
 
     job->beginStage(QStringLiteral("video"));
@@ -97,10 +90,10 @@ Task<> PipelineSteps::downloadVideo(DownloadRequest request, Item item, Job job,
     }
     if (failure && !token.isCancelled()) {
         const Retry retry = retryFor(failure, client.cookieBrowser);
-        if (retry != Retry::none) {
+        if (retry != Retry::None) {
             try {
-                if (retry == Retry::withoutBrowserCookies) {
-                    client.cookieBrowser = CookieBrowser::none;
+                if (retry == Retry::WithoutBrowserCookies) {
+                    client.cookieBrowser = CookieBrowser::None;
                 } else {
                     client = co_await updateYtDlpAndRetry(client, job, token);
                     job->setStatusText(tr("连接中"));

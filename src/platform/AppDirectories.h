@@ -25,8 +25,8 @@ public:
     static QString cacheFolder();
 
     // A new private folder (mode 0700, made by mkdtemp) inside the user's temporary folder,
-    // named "Pelko-" + random letters. The caller removes it; whatever is left when the
-    // process exits is removed then. Throws FileSystemError.
+    // named "Pelko-" + random letters. The caller removes it (TemporaryWorkFolder does);
+    // whatever is left when the process exits is removed then. Throws FileSystemError.
     static QString makeTemporaryWorkFolder();
     // Removes every work folder of this process that is still there; at quitting, while
     // work may still be suspended in them.

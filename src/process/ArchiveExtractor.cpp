@@ -2,6 +2,7 @@
 
 #include "process/ToolErrors.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,7 +24,7 @@ ArchivePtr openReader(const QString &path)
     archive_read_support_filter_all(reader.get());
     archive_read_support_format_all(reader.get());
     if (archive_read_open_filename(reader.get(), QFile::encodeName(path).constData(), 64 * 1024) != ARCHIVE_OK) {
-        throw ToolInstallError(QStringLiteral("无法解压 %1").arg(QFileInfo(path).fileName()),
+        throw ToolInstallError(QCoreApplication::translate("Settings", "无法解压 %1").arg(QFileInfo(path).fileName()),
                                QString::fromUtf8(archive_error_string(reader.get())));
     }
     return reader;
@@ -48,7 +49,7 @@ void checkEntries(const QString &path, const ArchiveLimits &limits)
     while ((status = archive_read_next_header(reader.get(), &entry)) == ARCHIVE_OK) {
         bytes += std::max<la_int64_t>(0, archive_entry_size(entry));
         if (++entries > limits.maximumEntries || bytes > limits.maximumBytes)
-            throw ToolInstallError(QStringLiteral("压缩包过大：%1").arg(QFileInfo(path).fileName()));
+            throw ToolInstallError(QCoreApplication::translate("Settings", "压缩包过大：%1").arg(QFileInfo(path).fileName()));
         const QString name = QString::fromUtf8(archive_entry_pathname_utf8(entry) ? archive_entry_pathname_utf8(entry)
                                                                                    : archive_entry_pathname(entry));
         const char *hard = archive_entry_hardlink(entry);
@@ -63,11 +64,11 @@ void checkEntries(const QString &path, const ArchiveLimits &limits)
                       resolved.startsWith(QLatin1String("../"));
         }
         if (unsafe)
-            throw ToolInstallError(QStringLiteral("压缩包不安全：含有指向解压目录之外的条目 %1").arg(name));
+            throw ToolInstallError(QCoreApplication::translate("Settings", "压缩包不安全：含有指向解压目录之外的条目 %1").arg(name));
         archive_read_data_skip(reader.get());
     }
     if (status != ARCHIVE_EOF) {
-        throw ToolInstallError(QStringLiteral("无法解压 %1").arg(QFileInfo(path).fileName()),
+        throw ToolInstallError(QCoreApplication::translate("Settings", "无法解压 %1").arg(QFileInfo(path).fileName()),
                                QString::fromUtf8(archive_error_string(reader.get())));
     }
 }
@@ -80,7 +81,7 @@ void ArchiveExtractor::extract(const QString &archivePath, const QString &destin
     token.throwIfCancelled();
     checkEntries(archivePath, limits);
     if (!QDir().mkpath(destination))
-        throw ToolInstallError(QStringLiteral("无法解压 %1").arg(QFileInfo(archivePath).fileName()), destination);
+        throw ToolInstallError(QCoreApplication::translate("Settings", "无法解压 %1").arg(QFileInfo(archivePath).fileName()), destination);
     // Entries are written under the canonical destination: absolute names are refused above,
     // and the secure-symlink check then sees no link in the prefix.
     const QString root = QFileInfo(destination).canonicalFilePath();
@@ -92,7 +93,7 @@ void ArchiveExtractor::extract(const QString &archivePath, const QString &destin
                                                      ARCHIVE_EXTRACT_SECURE_SYMLINKS |
                                                      ARCHIVE_EXTRACT_NO_OVERWRITE);
     const auto fail = [&](archive *source) {
-        throw ToolInstallError(QStringLiteral("无法解压 %1").arg(QFileInfo(archivePath).fileName()),
+        throw ToolInstallError(QCoreApplication::translate("Settings", "无法解压 %1").arg(QFileInfo(archivePath).fileName()),
                                QString::fromUtf8(archive_error_string(source)));
     };
     archive_entry *entry = nullptr;
@@ -117,7 +118,7 @@ void ArchiveExtractor::extract(const QString &archivePath, const QString &destin
         while ((read = archive_read_data_block(reader.get(), &block, &size, &offset)) == ARCHIVE_OK) {
             written += std::int64_t(size);
             if (written > limits.maximumBytes)
-                throw ToolInstallError(QStringLiteral("压缩包过大：%1").arg(QFileInfo(archivePath).fileName()));
+                throw ToolInstallError(QCoreApplication::translate("Settings", "压缩包过大：%1").arg(QFileInfo(archivePath).fileName()));
             if (archive_write_data_block(writer.get(), block, size, offset) != ARCHIVE_OK)
                 fail(writer.get());
         }

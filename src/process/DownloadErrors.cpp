@@ -1,5 +1,7 @@
 #include "process/DownloadErrors.h"
 
+#include <QCoreApplication>
+
 namespace pelko {
 namespace {
 
@@ -12,13 +14,13 @@ QString hostOf(const QUrl &url)
 QString networkMessage(NetworkError::Kind kind, const QUrl &url)
 {
     switch (kind) {
-    case NetworkError::Kind::ConnectionLost: return QStringLiteral("下载中断：网络连接已断开");
-    case NetworkError::Kind::TimedOut: return QStringLiteral("下载超时：%1 长时间没有响应").arg(hostOf(url));
-    case NetworkError::Kind::HostNotFound: return QStringLiteral("找不到服务器 %1，请检查网络连接").arg(hostOf(url));
-    case NetworkError::Kind::CannotConnect: return QStringLiteral("无法连接到 %1，请检查网络连接").arg(hostOf(url));
-    case NetworkError::Kind::SecureConnectionFailed: return QStringLiteral("无法与 %1 建立安全连接").arg(hostOf(url));
-    case NetworkError::Kind::TemporaryFailure: return QStringLiteral("网络暂时不可用，请稍后重试");
-    case NetworkError::Kind::Refused: return QStringLiteral("下载失败：%1 拒绝了请求").arg(hostOf(url));
+    case NetworkError::Kind::ConnectionLost: return QCoreApplication::translate("Downloads", "下载中断：网络连接已断开");
+    case NetworkError::Kind::TimedOut: return QCoreApplication::translate("Downloads", "下载超时：%1 长时间没有响应").arg(hostOf(url));
+    case NetworkError::Kind::HostNotFound: return QCoreApplication::translate("Downloads", "找不到服务器 %1，请检查网络连接").arg(hostOf(url));
+    case NetworkError::Kind::CannotConnect: return QCoreApplication::translate("Downloads", "无法连接到 %1，请检查网络连接").arg(hostOf(url));
+    case NetworkError::Kind::SecureConnectionFailed: return QCoreApplication::translate("Downloads", "无法与 %1 建立安全连接").arg(hostOf(url));
+    case NetworkError::Kind::TemporaryFailure: return QCoreApplication::translate("Downloads", "网络暂时不可用，请稍后重试");
+    case NetworkError::Kind::Refused: return QCoreApplication::translate("Downloads", "下载失败：%1 拒绝了请求").arg(hostOf(url));
     }
     return {};
 }
@@ -26,7 +28,7 @@ QString networkMessage(NetworkError::Kind kind, const QUrl &url)
 } // namespace
 
 HttpStatusError::HttpStatusError(int statusCode, QUrl url)
-    : AppError(QStringLiteral("下载失败：HTTP %1（%2）").arg(statusCode).arg(hostOf(url)), QStringLiteral("http_status"),
+    : AppError(QCoreApplication::translate("Downloads", "下载失败：HTTP %1（%2）").arg(statusCode).arg(hostOf(url)), QStringLiteral("http_status"),
                url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)),
       m_statusCode(statusCode), m_url(std::move(url))
 {
@@ -38,7 +40,7 @@ NetworkError::NetworkError(Kind kind, QUrl url, QString detail)
 }
 
 DownloadRestartError::DownloadRestartError()
-    : AppError(QStringLiteral("下载多次中断，请稍后重试"), QStringLiteral("download_restarts"))
+    : AppError(QCoreApplication::translate("Downloads", "下载多次中断，请稍后重试"), QStringLiteral("download_restarts"))
 {
 }
 

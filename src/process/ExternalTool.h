@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/RawValue.h"
+
 #include <QHashFunctions>
 #include <QList>
 #include <QString>
@@ -10,12 +12,6 @@ namespace pelko {
 
 // The external command-line tools the program runs, in detection order.
 enum class ExternalTool { YtDlp, FFmpeg, QuickJS };
-
-const QList<ExternalTool> &allExternalTools();
-
-// "ytDlp", "ffmpeg", "quickJS"; exact text, case-sensitive.
-QString toolRawValue(ExternalTool tool);
-std::optional<ExternalTool> toolFromRawValue(const QString &raw);
 
 // "yt-dlp", "FFmpeg", "QuickJS": product names, never translated.
 QString toolDisplayName(ExternalTool tool);
@@ -30,5 +26,10 @@ inline size_t qHash(ExternalTool tool, size_t seed = 0) noexcept
 {
     return ::qHash(static_cast<int>(tool), seed);
 }
+
+template <>
+struct RawValues<ExternalTool> {
+    static constexpr std::array<std::string_view, 3> texts{"ytDlp", "ffmpeg", "quickJS"};
+};
 
 } // namespace pelko

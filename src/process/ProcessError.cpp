@@ -1,11 +1,13 @@
 #include "process/ProcessError.h"
 
+#include <QCoreApplication>
+
 namespace pelko {
 
 QString ProcessError::describe(const QString &command, int exitCode, const QString &errorTail, bool crashed)
 {
-    QString text = crashed ? QStringLiteral("%1 异常终止（信号 %2").arg(command).arg(exitCode)
-                           : QStringLiteral("%1 执行失败（退出码 %2").arg(command).arg(exitCode);
+    QString text = crashed ? QCoreApplication::translate("App", "%1 异常终止（信号 %2").arg(command).arg(exitCode)
+                           : QCoreApplication::translate("App", "%1 执行失败（退出码 %2").arg(command).arg(exitCode);
     if (errorTail.isEmpty())
         return text + QStringLiteral("）");
     return text + QStringLiteral("）：") + errorTail;
@@ -18,7 +20,7 @@ ProcessError::ProcessError(QString command, int exitCode, QString errorTail, boo
 }
 
 ProcessLaunchError::ProcessLaunchError(QString command, QString reason)
-    : AppError(QStringLiteral("无法启动 %1：%2").arg(command, reason), QStringLiteral("process_launch"), reason),
+    : AppError(QCoreApplication::translate("App", "无法启动 %1：%2").arg(command, reason), QStringLiteral("process_launch"), reason),
       m_command(std::move(command))
 {
 }

@@ -12,7 +12,9 @@
 #include "process/ProcessRunner.h"
 #include "process/ToolErrors.h"
 #include "process/UncachedNetwork.h"
+#include "platform/TemporaryWorkFolder.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -97,13 +99,6 @@ ReleaseSpec specFor(ExternalTool tool)
     return ytDlpSpec();
 }
 
-// Removes the temporary work folder when the install ends, however it ends.
-struct WorkFolder {
-    QString path = AppDirectories::makeTemporaryWorkFolder();
-    ~WorkFolder() { QDir(path).removeRecursively(); }
-    QString file(const QString &name) const { return path + QLatin1Char('/') + name; }
-};
-
 QString safeStamp(const QString &tag)
 {
     QString stamp = tag;
@@ -163,7 +158,7 @@ ToolInstaller::ToolInstaller(QString toolsFolder, ToolReleaseHosts hosts)
 std::pair<std::optional<double>, QString> ToolInstaller::downloadProgressMessage(std::int64_t received,
                                                                                  std::int64_t total, const QString &label)
 {
-    const QString head = QStringLiteral("正在下载 %1：%2").arg(label, formatByteCount(received));
+    const QString head = QCoreApplication::translate("Settings", "正在下载 %1：%2").arg(label, formatByteCount(received));
     if (total < 1)
         return {std::nullopt, head};
     return {std::clamp(double(received) / double(total), 0.0, 1.0), head + QStringLiteral(" / ") + formatByteCount(total)};
@@ -242,7 +237,7 @@ Task<QString> ToolInstaller::latestReleaseVersion(QString repository, QString na
         throw HttpStatusError(status.toInt(), address);
     const QStringList path = raw->url().path().split(QLatin1Char('/'), Qt::SkipEmptyParts);
     if (path.size() < 2 || path.at(path.size() - 2) != QLatin1String("tag"))
-        throw ToolInstallError(QStringLiteral("无法获取 %1 最新版本").arg(name));
+        throw ToolInstallError(QCoreApplication::translate("Settings", "无法获取 %1 最新版本").arg(name));
     co_return path.last();
 }
 
@@ -283,11 +278,11 @@ struct DownloadedAsset {
 Task<DownloadedAsset> downloadAsset(ToolReleaseHosts hosts, ReleaseSpec spec, QString tag, QString folder, Report report,
                                     CancelToken token)
 {
-    report(0.0, QStringLiteral("正在下载 %1…").arg(spec.label));
+    report(0.0, QCoreApplication::translate("Settings", "正在下载 %1…").arg(spec.label));
     for (qsizetype i = 0; i < spec.assets.size(); ++i) {
         const QUrl url = hosts.siteUrl(QStringLiteral("/%1/releases/download/%2/%3").arg(spec.repository, tag, spec.assets.at(i)));
         if (!hosts.isAllowedDownload(url))
-            throw ToolInstallError(QStringLiteral("%1 的下载地址不安全（%2），已停止安装").arg(spec.label, url.toString()));
+            throw ToolInstallError(QCoreApplication::translate("Settings", "%1 的下载地址不安全（%2），已停止安装").arg(spec.label, url.toString()));
         const QString target = folder + QLatin1Char('/') + spec.assets.at(i);
         try {
             co_await FileDownloader::download(url, target, [report, label = spec.label](std::int64_t received, std::int64_t total) {
@@ -299,9 +294,9 @@ Task<DownloadedAsset> downloadAsset(ToolReleaseHosts hosts, ReleaseSpec spec, QS
             if (i + 1 == spec.assets.size())
                 throw;
         }
-        report(0.0, QStringLiteral("正在下载 %1…").arg(spec.label));
+        report(0.0, QCoreApplication::translate("Settings", "正在下载 %1…").arg(spec.label));
     }
-    throw ToolInstallError(QStringLiteral("无法下载 %1").arg(spec.label));
+    throw ToolInstallError(QCoreApplication::translate("Settings", "无法下载 %1").arg(spec.label));
 }
 
 // Phase 2: nothing downloaded runs before it matches what the release publishes. The file is
@@ -309,14 +304,14 @@ Task<DownloadedAsset> downloadAsset(ToolReleaseHosts hosts, ReleaseSpec spec, QS
 Task<> verifyChecksum(ToolReleaseHosts hosts, ReleaseSpec spec, QString tag, DownloadedAsset asset, QString folder,
                       Report report, CancelToken token)
 {
-    report(std::nullopt, QStringLiteral("正在校验 %1…").arg(spec.label));
+    report(std::nullopt, QCoreApplication::translate("Settings", "正在校验 %1…").arg(spec.label));
     const QString expected = co_await publishedChecksum(hosts, spec, tag, asset.name, folder, token);
     if (expected.isEmpty())
-        throw ToolInstallError(QStringLiteral("无法校验 %1：发布中没有它的 SHA-256 校验值，已停止安装").arg(spec.label));
+        throw ToolInstallError(QCoreApplication::translate("Settings", "无法校验 %1：发布中没有它的 SHA-256 校验值，已停止安装").arg(spec.label));
     const QString actual = co_await runOnWorker([path = asset.path] { return sha256HexOfFile(path); });
     token.throwIfCancelled();
     if (actual != expected)
-        throw ToolInstallError(QStringLiteral("%1 校验失败：下载的文件与发布的 SHA-256 校验值不符，已停止安装").arg(spec.label));
+        throw ToolInstallError(QCoreApplication::translate("Settings", "%1 校验失败：下载的文件与发布的 SHA-256 校验值不符，已停止安装").arg(spec.label));
 }
 
 // Phase 3: the executables of the release, unpacked on a worker when it is an archive.
@@ -325,14 +320,14 @@ Task<QStringList> unpackExecutables(ReleaseSpec spec, DownloadedAsset asset, QSt
 {
     if (!spec.isArchive)
         co_return QStringList{asset.path};
-    report(std::nullopt, QStringLiteral("正在解压 %1…").arg(spec.label));
+    report(std::nullopt, QCoreApplication::translate("Settings", "正在解压 %1…").arg(spec.label));
     co_return co_await runOnWorker([spec, archive = asset.path, unpacked = folder + QStringLiteral("/extracted"), token] {
         ArchiveExtractor::extract(archive, unpacked, {}, token);
         QStringList sources;
         for (const QString &name : spec.executables) {
             const QString found = findExecutable(unpacked, name);
             if (found.isEmpty())
-                throw ToolInstallError(QStringLiteral("压缩包中没有找到 %1").arg(name));
+                throw ToolInstallError(QCoreApplication::translate("Settings", "压缩包中没有找到 %1").arg(name));
             sources.append(found);
         }
         return sources;
@@ -358,7 +353,7 @@ void placeVersion(const ReleaseSpec &spec, const QStringList &sources, const QSt
 // Phase 5: a copy that cannot tell its version is no working install.
 Task<> checkVersion(ReleaseSpec spec, QString versionFolder, Report report, CancelToken token)
 {
-    report(std::nullopt, QStringLiteral("正在检查 %1…").arg(spec.label));
+    report(std::nullopt, QCoreApplication::translate("Settings", "正在检查 %1…").arg(spec.label));
     for (const QString &name : spec.executables) {
         const QString placed = versionFolder + QLatin1Char('/') + name;
         bool works = false;
@@ -370,10 +365,10 @@ Task<> checkVersion(ReleaseSpec spec, QString versionFolder, Report report, Canc
             const ProcessResult result = co_await ProcessRunner::run(placed, std::move(options), token);
             works = !result.standardOutput.trimmed().isEmpty();
         } catch (const AppError &error) {
-            throw ToolInstallError(QStringLiteral("%1 安装失败：新版本无法运行（%2）").arg(spec.label, error.userMessage()));
+            throw ToolInstallError(QCoreApplication::translate("Settings", "%1 安装失败：新版本无法运行（%2）").arg(spec.label, error.userMessage()));
         }
         if (!works)
-            throw ToolInstallError(QStringLiteral("%1 安装失败：新版本没有报告版本号").arg(spec.label));
+            throw ToolInstallError(QCoreApplication::translate("Settings", "%1 安装失败：新版本没有报告版本号").arg(spec.label));
     }
 }
 
@@ -403,14 +398,14 @@ Task<QString> install(QString toolsFolder, ToolReleaseHosts hosts, ReleaseSpec s
         if (progress)
             progress(fraction, message);
     };
-    WorkFolder work;
+    const TemporaryWorkFolder work; // removed when the install ends, however it ends
     QString tag = spec.tag;
     if (tag.isEmpty())
         tag = co_await ToolInstaller(toolsFolder, hosts).latestReleaseVersion(spec.repository, spec.label, token);
 
-    const DownloadedAsset asset = co_await downloadAsset(hosts, spec, tag, work.path, report, token);
-    co_await verifyChecksum(hosts, spec, tag, asset, work.path, report, token);
-    const QStringList sources = co_await unpackExecutables(spec, asset, work.path, report, token);
+    const DownloadedAsset asset = co_await downloadAsset(hosts, spec, tag, work.path(), report, token);
+    co_await verifyChecksum(hosts, spec, tag, asset, work.path(), report, token);
+    const QStringList sources = co_await unpackExecutables(spec, asset, work.path(), report, token);
 
     const QString versionName = spec.distName.chopped(5) + QLatin1Char('-') + safeStamp(tag);
     const QString versionFolder = bin + QLatin1Char('/') + versionName;
@@ -463,7 +458,7 @@ Task<QString> ToolInstaller::installLatest(ExternalTool tool, ToolProgress progr
 Task<> ToolInstaller::updateYtDlp(InstalledTool installed, ToolProgress progress, CancelToken token) const
 {
     if (progress)
-        progress(std::nullopt, QStringLiteral("正在检查更新…"));
+        progress(std::nullopt, QCoreApplication::translate("Settings", "正在检查更新…"));
     co_await updateTool(*this, ytDlpSpec(), std::move(installed), std::move(progress), std::move(token));
 }
 

@@ -4,6 +4,7 @@
 #include "process/ToolDiscovery.h"
 #include "process/ToolErrors.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcessEnvironment>
@@ -21,7 +22,7 @@ QString describe(const std::exception_ptr &error)
         return QString::fromUtf8(other.what());
     } catch (...) {
         rethrowIfCancelled();
-        return QStringLiteral("发生未知错误");
+        return QCoreApplication::translate("Settings", "发生未知错误");
     }
 }
 
@@ -117,7 +118,7 @@ Task<> ToolManager::prepareTools()
 {
     // Started together so that the three probes run at the same time.
     std::vector<Task<>> detections;
-    for (ExternalTool tool : allExternalTools())
+    for (ExternalTool tool : allCases<ExternalTool>())
         detections.push_back(refreshStatus(tool));
     for (Task<> &detection : detections)
         co_await std::move(detection);
@@ -163,7 +164,7 @@ void ToolManager::startOperation(ExternalTool tool, bool reportsFailure, Operati
 {
     if (status(tool).isWorking())
         return;
-    setStatus(tool, ToolStatus::working(std::nullopt, QStringLiteral("准备中…")));
+    setStatus(tool, ToolStatus::working(std::nullopt, QCoreApplication::translate("Settings", "准备中…")));
     const quint64 id = m_nextOperationId++;
     if (auto previous = m_operations.find(tool); previous != m_operations.end())
         m_retired.append(previous->handle);

@@ -68,13 +68,13 @@ void AppSettings::load()
     m_sharesUsageData = d.boolean("sharesUsageData").value_or(true);
     m_appLanguage = readAppLanguage(d);
     m_launchLanguage = m_appLanguage;
-    m_downloadQuality = readChoice(d, "downloadQuality", parseDownloadQuality, DownloadQuality::compatible1080);
+    m_downloadQuality = readChoice(d, "downloadQuality", parseRaw<DownloadQuality>, DownloadQuality::Compatible1080);
     m_downloadPlayback = d.string("downloadPlayback") == QStringLiteral("online")
-        ? DownloadPlayback::online
-        : DownloadPlayback::save;
-    m_downloadSubtitlePlan = readChoice(d, "downloadSubtitlePlan", parseDownloadSubtitlePlan, DownloadSubtitlePlan::none);
+        ? DownloadPlayback::Online
+        : DownloadPlayback::Save;
+    m_downloadSubtitlePlan = readChoice(d, "downloadSubtitlePlan", parseRaw<DownloadSubtitlePlan>, DownloadSubtitlePlan::None);
     m_downloadPlatformSubtitles = d.boolean("downloadPlatformSubtitles").value_or(true);
-    m_cookieBrowser = readChoice(d, "cookieBrowser", parseCookieBrowser, CookieBrowser::none);
+    m_cookieBrowser = readChoice(d, "cookieBrowser", parseRaw<CookieBrowser>, CookieBrowser::None);
     m_proxy = d.string("proxy").value_or(QString());
     m_customYtDlpPath = d.string("customYtDlpPath").value_or(QString());
     m_customFFmpegPath = d.string("customFFmpegPath").value_or(QString());
@@ -92,23 +92,23 @@ void AppSettings::load()
     m_translationUsesFullContext = d.boolean("translationUsesFullContext").value_or(true);
     m_primarySubtitleLanguage = d.string("primarySubtitleLanguage").value_or(QStringLiteral("zh-Hans"));
     m_secondarySubtitleLanguage = d.string("secondarySubtitleLanguage").value_or(QStringLiteral("original"));
-    m_subtitleSize = readChoice(d, "subtitleSize", parseSubtitleSize, SubtitleSize::medium);
+    m_subtitleSize = readChoice(d, "subtitleSize", parseRaw<SubtitleSize>, SubtitleSize::Medium);
     m_showsSpeakerNames = d.boolean("showsSpeakerNames").value_or(true);
     m_cinemaAutoFullScreen = d.boolean("cinemaAutoFullScreen").value_or(false);
     const std::optional<double> speed = d.number("playbackSpeed");
     m_playbackSpeed = speed && listedSpeeds.contains(float(*speed)) && double(float(*speed)) == *speed
         ? float(*speed)
         : 1.0f;
-    m_exportEncoder = d.string("exportEncoder") == QStringLiteral("x264") ? VideoEncoder::x264
-                                                                         : VideoEncoder::videoToolbox;
+    m_exportEncoder = d.string("exportEncoder") == QStringLiteral("x264") ? VideoEncoder::X264
+                                                                         : VideoEncoder::VideoToolbox;
     m_importMode = d.string("importMode") == QStringLiteral("link") ? VideoImportMode::Link : VideoImportMode::Copy;
-    m_studioSubtitleDelivery = readChoice(d, "studioSubtitleDelivery", parseSubtitleDelivery, SubtitleDelivery::burnIn);
-    m_studioExportQuality = readChoice(d, "studioExportQuality", parseExportQuality, ExportQuality::p1080);
+    m_studioSubtitleDelivery = readChoice(d, "studioSubtitleDelivery", parseRaw<SubtitleDelivery>, SubtitleDelivery::BurnIn);
+    m_studioExportQuality = readChoice(d, "studioExportQuality", parseRaw<ExportQuality>, ExportQuality::P1080);
     m_studioExportsFCPXML = d.boolReading("studioExportsFCPXML");
     m_studioWatermark = d.boolean("studioWatermark").value_or(true);
     m_clipFinderProvider = d.string("clipFinderProvider").value_or(QString());
     m_clipFinderModel = d.string("clipFinderModel").value_or(QString());
-    m_clipFinderAmount = readChoice(d, "clipFinderAmount", parseClipAmount, ClipAmount::some);
+    m_clipFinderAmount = readChoice(d, "clipFinderAmount", parseRaw<ClipAmount>, ClipAmount::Some);
 
     migrateLegacyProvider();
     if (!m_defaults.contains("enabledProviders"))
@@ -127,21 +127,21 @@ AppLanguage AppSettings::readAppLanguage(const UserDefaults &defaults)
 {
     const std::optional<QStringList> codes = defaults.stringList("AppleLanguages");
     if (!codes || codes->isEmpty())
-        return AppLanguage::system;
+        return AppLanguage::System;
     const QString &code = codes->first();
-    for (AppLanguage language : allAppLanguages()) {
-        if (language == AppLanguage::system)
+    for (AppLanguage language : allCases<AppLanguage>()) {
+        if (language == AppLanguage::System)
             continue;
         const QString own = rawValue(language);
         if (code == own || code.startsWith(own + QLatin1Char('-')))
             return language;
     }
-    return AppLanguage::system;
+    return AppLanguage::System;
 }
 
 void AppSettings::persistAppLanguage(UserDefaults &defaults, AppLanguage language)
 {
-    if (language == AppLanguage::system)
+    if (language == AppLanguage::System)
         defaults.remove("AppleLanguages");
     else
         defaults.setValue("AppleLanguages", QJsonArray{rawValue(language)});
@@ -325,7 +325,7 @@ void AppSettings::setExportEncoder(VideoEncoder value)
 void AppSettings::setImportMode(VideoImportMode value)
 {
     store(this, m_importMode, value, &AppSettings::importModeChanged);
-    m_defaults.setValue("importMode", LibraryTypes::rawValue(value));
+    m_defaults.setValue("importMode", rawValue(value));
 }
 
 void AppSettings::setStudioSubtitleDelivery(SubtitleDelivery value)

@@ -222,7 +222,7 @@ public:
     void migrateLegacyProvider();
     void migrateTranslationPace();
 
-    // The interface language kept in "AppleLanguages": absent or unreadable is `system`; the
+    // The interface language kept in "AppleLanguages": absent or unreadable is `System`; the
     // first code selects a language by exact match or as a prefix followed by "-".
     static AppLanguage readAppLanguage(const UserDefaults &defaults);
     static void persistAppLanguage(UserDefaults &defaults, AppLanguage language);
@@ -290,13 +290,13 @@ private:
     QStringList m_recentLibraryPaths;
     bool m_hasCompletedOnboarding = false;
     bool m_sharesUsageData = true;
-    AppLanguage m_appLanguage = AppLanguage::system;
-    AppLanguage m_launchLanguage = AppLanguage::system;
-    DownloadQuality m_downloadQuality = DownloadQuality::compatible1080;
-    DownloadPlayback m_downloadPlayback = DownloadPlayback::save;
-    DownloadSubtitlePlan m_downloadSubtitlePlan = DownloadSubtitlePlan::none;
+    AppLanguage m_appLanguage = AppLanguage::System;
+    AppLanguage m_launchLanguage = AppLanguage::System;
+    DownloadQuality m_downloadQuality = DownloadQuality::Compatible1080;
+    DownloadPlayback m_downloadPlayback = DownloadPlayback::Save;
+    DownloadSubtitlePlan m_downloadSubtitlePlan = DownloadSubtitlePlan::None;
     bool m_downloadPlatformSubtitles = true;
-    CookieBrowser m_cookieBrowser = CookieBrowser::none;
+    CookieBrowser m_cookieBrowser = CookieBrowser::None;
     QString m_proxy;
     QString m_customYtDlpPath;
     QString m_customFFmpegPath;
@@ -305,7 +305,7 @@ private:
     qint64 m_whisperThreads = 1;
     bool m_smartLineBreaks = false;
     QString m_huggingFaceEndpoint;
-    LLMProviderID m_translationProvider = LLMProviderID::openAI;
+    LLMProviderID m_translationProvider = LLMProviderID::OpenAI;
     ProviderSet m_enabledProviders;
     OptionsMap m_providerOptions;
     std::optional<ProviderSet> m_readyProviders;
@@ -316,19 +316,19 @@ private:
     bool m_translationUsesFullContext = true;
     QString m_primarySubtitleLanguage;
     QString m_secondarySubtitleLanguage;
-    SubtitleSize m_subtitleSize = SubtitleSize::medium;
+    SubtitleSize m_subtitleSize = SubtitleSize::Medium;
     bool m_showsSpeakerNames = true;
     bool m_cinemaAutoFullScreen = false;
     float m_playbackSpeed = 1.0f;
-    VideoEncoder m_exportEncoder = VideoEncoder::videoToolbox;
+    VideoEncoder m_exportEncoder = VideoEncoder::VideoToolbox;
     VideoImportMode m_importMode = VideoImportMode::Copy;
-    SubtitleDelivery m_studioSubtitleDelivery = SubtitleDelivery::burnIn;
-    ExportQuality m_studioExportQuality = ExportQuality::p1080;
+    SubtitleDelivery m_studioSubtitleDelivery = SubtitleDelivery::BurnIn;
+    ExportQuality m_studioExportQuality = ExportQuality::P1080;
     bool m_studioExportsFCPXML = false;
     bool m_studioWatermark = true;
     QString m_clipFinderProvider;
     QString m_clipFinderModel;
-    ClipAmount m_clipFinderAmount = ClipAmount::some;
+    ClipAmount m_clipFinderAmount = ClipAmount::Some;
 };
 
 } // namespace pelko

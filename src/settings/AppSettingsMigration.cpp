@@ -29,7 +29,7 @@ LLMProviderID providerForLegacyBaseURL(const QString &normalized)
                 return preset.id;
         }
     }
-    return LLMProviderID::custom;
+    return LLMProviderID::Custom;
 }
 
 void removeQuietly(KeychainStore &keychain, const QString &item)
@@ -58,7 +58,7 @@ void AppSettings::migrateLegacyProvider()
     const std::optional<QString> oldKey = m_keychain.get(legacyKeyItem);
     if (const std::optional<QString> done = m_defaults.string(migratedMarker)) {
         if (oldKey) {
-            const LLMProviderID target = parseLLMProviderID(*done).value_or(LLMProviderID::openAI);
+            const LLMProviderID target = parseRaw<LLMProviderID>(*done).value_or(LLMProviderID::OpenAI);
             bool moved = !apiKeyForProvider(target).isEmpty();
             if (!moved) {
                 try {
@@ -77,7 +77,7 @@ void AppSettings::migrateLegacyProvider()
     if (!oldKey && !oldBaseURL)
         return;
 
-    LLMProviderID provider = LLMProviderID::openAI;
+    LLMProviderID provider = LLMProviderID::OpenAI;
     if (oldBaseURL) {
         if (const std::optional<QString> normalized = normalizedBaseURL(*oldBaseURL)) {
             provider = providerForLegacyBaseURL(*normalized);

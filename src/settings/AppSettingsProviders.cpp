@@ -56,7 +56,7 @@ std::optional<AppSettings::OptionsMap> decodeOptions(const QByteArray &data)
         if (!reasoning.isUndefined() && !reasoning.isNull()) {
             if (!reasoning.isString())
                 return std::nullopt;
-            options.reasoning = parseReasoningLevel(reasoning.toString());
+            options.reasoning = parseRaw<ReasoningLevel>(reasoning.toString());
             if (!options.reasoning)
                 return std::nullopt;
         }
@@ -67,7 +67,7 @@ std::optional<AppSettings::OptionsMap> decodeOptions(const QByteArray &data)
                 return std::nullopt;
             options.maxConcurrency = qint64(number);
         }
-        if (const std::optional<LLMProviderID> id = parseLLMProviderID(it.key()))
+        if (const std::optional<LLMProviderID> id = parseRaw<LLMProviderID>(it.key()))
             map[*id] = options;
     }
     return map;
@@ -99,8 +99,8 @@ void AppSettings::loadProviderSettings()
     if (const std::optional<QByteArray> data = m_defaults.data("translationProviderOptions"))
         m_providerOptions = decodeOptions(*data).value_or(OptionsMap());
 
-    m_translationProvider = parseLLMProviderID(m_defaults.string("translationProvider").value_or(QString()))
-                                .value_or(LLMProviderID::openAI);
+    m_translationProvider = parseRaw<LLMProviderID>(m_defaults.string("translationProvider").value_or(QString()))
+                                .value_or(LLMProviderID::OpenAI);
 
     m_providerKeys.clear();
     m_providerHeaders.clear();
@@ -117,7 +117,7 @@ void AppSettings::loadProviderSettings()
     const QJsonValue enabled = m_defaults.value("enabledProviders");
     if (enabled.isArray()) {
         for (const QJsonValue &element : enabled.toArray()) {
-            if (const auto id = parseLLMProviderID(element.toString()))
+            if (const auto id = parseRaw<LLMProviderID>(element.toString()))
                 m_enabledProviders.insert(*id);
         }
     }
@@ -171,14 +171,14 @@ ReasoningLevel AppSettings::reasoningForProvider(LLMProviderID provider) const
     const std::optional<ReasoningLevel> chosen = optionsForProvider(provider).reasoning;
     if (chosen && supported.contains(*chosen))
         return *chosen;
-    return supported.contains(ReasoningLevel::off) ? ReasoningLevel::off : ReasoningLevel::automatic;
+    return supported.contains(ReasoningLevel::Off) ? ReasoningLevel::Off : ReasoningLevel::Automatic;
 }
 
 int AppSettings::maxConcurrencyForProvider(LLMProviderID provider) const
 {
     if (const std::optional<qint64> stored = optionsForProvider(provider).maxConcurrency)
         return int(std::clamp<qint64>(*stored, 1, 32));
-    return LLMProviderPreset::byID(provider).needsAPIKey || provider == LLMProviderID::custom ? 3 : 1;
+    return LLMProviderPreset::byID(provider).needsAPIKey || provider == LLMProviderID::Custom ? 3 : 1;
 }
 
 QList<LLMProviderID> AppSettings::enabledProvidersInOrder() const
@@ -220,7 +220,7 @@ std::optional<AppSettings::ClipFinderChoice> AppSettings::clipFinderChoice() con
     const auto usable = [this](LLMProviderID provider) {
         return m_enabledProviders.count(provider) && isProviderReady(provider);
     };
-    if (const auto saved = parseLLMProviderID(m_clipFinderProvider)) {
+    if (const auto saved = parseRaw<LLMProviderID>(m_clipFinderProvider)) {
         if (usable(*saved) && !m_clipFinderModel.isEmpty())
             return ClipFinderChoice{*saved, m_clipFinderModel};
     }

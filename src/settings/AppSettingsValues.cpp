@@ -5,6 +5,7 @@
 #include "common/AppError.h"
 #include "settings/UserDefaults.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -16,7 +17,7 @@ namespace {
 
 [[noreturn]] void wrongKind(const QString &key, const char *kind)
 {
-    throw AppError(QStringLiteral("设置“%1”需要%2。").arg(key, QString::fromUtf8(kind)), "invalid_setting");
+    throw AppError(QCoreApplication::translate("Settings", "设置“%1”需要%2。").arg(key, QString::fromUtf8(kind)), "invalid_setting");
 }
 
 QString text(const QString &key, const QJsonValue &value)
@@ -53,7 +54,7 @@ E choice(const QString &key, const QJsonValue &value, std::optional<E> (*parse)(
 {
     const std::optional<E> parsed = parse(text(key, value));
     if (!parsed)
-        throw AppError(QStringLiteral("“%1”不是设置“%2”可用的值。").arg(value.toString(), key), "invalid_setting");
+        throw AppError(QCoreApplication::translate("Settings", "“%1”不是设置“%2”可用的值。").arg(value.toString(), key), "invalid_setting");
     return *parsed;
 }
 
@@ -79,7 +80,7 @@ QJsonObject AppSettings::persistedValues() const
             member.insert("maxConcurrency", double(*o.maxConcurrency));
         options.insert(rawValue(provider), member);
     }
-    const QJsonArray languages = m_appLanguage == AppLanguage::system
+    const QJsonArray languages = m_appLanguage == AppLanguage::System
         ? QJsonArray()
         : QJsonArray{rawValue(m_appLanguage)};
 
@@ -115,7 +116,7 @@ QJsonObject AppSettings::persistedValues() const
         {"cinemaAutoFullScreen", m_cinemaAutoFullScreen},
         {"playbackSpeed", QString::number(m_playbackSpeed).toDouble()},
         {"exportEncoder", rawValue(m_exportEncoder)},
-        {"importMode", LibraryTypes::rawValue(m_importMode)},
+        {"importMode", rawValue(m_importMode)},
         {"studioSubtitleDelivery", rawValue(m_studioSubtitleDelivery)},
         {"studioExportQuality", rawValue(m_studioExportQuality)},
         {"studioExportsFCPXML", m_studioExportsFCPXML},
@@ -144,17 +145,17 @@ void AppSettings::assignPersistedValue(const QString &key, const QJsonValue &v)
         {"sharesUsageData", [&](auto &j) { setSharesUsageData(flag(k, j)); }},
         {"AppleLanguages", [&](auto &j) {
              if (j.isArray() && j.toArray().isEmpty()) {
-                 setAppLanguage(AppLanguage::system);
+                 setAppLanguage(AppLanguage::System);
                  return;
              }
              const QJsonValue code = j.isArray() ? j.toArray().first() : j;
-             setAppLanguage(choice(k, code, parseAppLanguage));
+             setAppLanguage(choice(k, code, parseRaw<AppLanguage>));
          }},
-        {"downloadQuality", [&](auto &j) { setDownloadQuality(choice(k, j, parseDownloadQuality)); }},
-        {"downloadPlayback", [&](auto &j) { setDownloadPlayback(choice(k, j, parseDownloadPlayback)); }},
-        {"downloadSubtitlePlan", [&](auto &j) { setDownloadSubtitlePlan(choice(k, j, parseDownloadSubtitlePlan)); }},
+        {"downloadQuality", [&](auto &j) { setDownloadQuality(choice(k, j, parseRaw<DownloadQuality>)); }},
+        {"downloadPlayback", [&](auto &j) { setDownloadPlayback(choice(k, j, parseRaw<DownloadPlayback>)); }},
+        {"downloadSubtitlePlan", [&](auto &j) { setDownloadSubtitlePlan(choice(k, j, parseRaw<DownloadSubtitlePlan>)); }},
         {"downloadPlatformSubtitles", [&](auto &j) { setDownloadPlatformSubtitles(flag(k, j)); }},
-        {"cookieBrowser", [&](auto &j) { setCookieBrowser(choice(k, j, parseCookieBrowser)); }},
+        {"cookieBrowser", [&](auto &j) { setCookieBrowser(choice(k, j, parseRaw<CookieBrowser>)); }},
         {"proxy", [&](auto &j) { setProxy(text(k, j)); }},
         {"customYtDlpPath", [&](auto &j) { setCustomYtDlpPath(text(k, j)); }},
         {"customFFmpegPath", [&](auto &j) { setCustomFFmpegPath(text(k, j)); }},
@@ -163,13 +164,13 @@ void AppSettings::assignPersistedValue(const QString &key, const QJsonValue &v)
         {"whisperThreads", [&](auto &j) { setWhisperThreads(integer(k, j)); }},
         {"smartLineBreaks", [&](auto &j) { setSmartLineBreaks(flag(k, j)); }},
         {"huggingFaceEndpoint", [&](auto &j) { setHuggingFaceEndpoint(text(k, j)); }},
-        {"translationProvider", [&](auto &j) { storeTranslationProvider(choice(k, j, parseLLMProviderID)); }},
+        {"translationProvider", [&](auto &j) { storeTranslationProvider(choice(k, j, parseRaw<LLMProviderID>)); }},
         {"enabledProviders", [&](auto &j) {
              if (!j.isArray())
                  wrongKind(k, "文字数组");
              ProviderSet set;
              for (const QJsonValue &e : j.toArray())
-                 set.insert(choice(k, e, parseLLMProviderID));
+                 set.insert(choice(k, e, parseRaw<LLMProviderID>));
              setEnabledProviders(set);
          }},
         {"translationProviderOptions", [&](auto &j) {
@@ -178,7 +179,7 @@ void AppSettings::assignPersistedValue(const QString &key, const QJsonValue &v)
              OptionsMap map;
              const QJsonObject object = j.toObject();
              for (auto it = object.begin(); it != object.end(); ++it) {
-                 const LLMProviderID id = choice(k, QJsonValue(it.key()), parseLLMProviderID);
+                 const LLMProviderID id = choice(k, QJsonValue(it.key()), parseRaw<LLMProviderID>);
                  const QJsonObject m = it.value().toObject();
                  ProviderOptions o;
                  if (m.contains("baseURL"))
@@ -186,7 +187,7 @@ void AppSettings::assignPersistedValue(const QString &key, const QJsonValue &v)
                  if (m.contains("model"))
                      o.model = text(k, m.value("model"));
                  if (m.contains("reasoning"))
-                     o.reasoning = choice(k, m.value("reasoning"), parseReasoningLevel);
+                     o.reasoning = choice(k, m.value("reasoning"), parseRaw<ReasoningLevel>);
                  if (m.contains("maxConcurrency"))
                      o.maxConcurrency = integer(k, m.value("maxConcurrency"));
                  map[id] = o;
@@ -198,23 +199,23 @@ void AppSettings::assignPersistedValue(const QString &key, const QJsonValue &v)
         {"translationUsesFullContext", [&](auto &j) { setTranslationUsesFullContext(flag(k, j)); }},
         {"primarySubtitleLanguage", [&](auto &j) { setPrimarySubtitleLanguage(text(k, j)); }},
         {"secondarySubtitleLanguage", [&](auto &j) { setSecondarySubtitleLanguage(text(k, j)); }},
-        {"subtitleSize", [&](auto &j) { setSubtitleSize(choice(k, j, parseSubtitleSize)); }},
+        {"subtitleSize", [&](auto &j) { setSubtitleSize(choice(k, j, parseRaw<SubtitleSize>)); }},
         {"showsSpeakerNames", [&](auto &j) { setShowsSpeakerNames(flag(k, j)); }},
         {"cinemaAutoFullScreen", [&](auto &j) { setCinemaAutoFullScreen(flag(k, j)); }},
         {"playbackSpeed", [&](auto &j) { setPlaybackSpeed(float(number(k, j))); }},
-        {"exportEncoder", [&](auto &j) { setExportEncoder(choice(k, j, parseVideoEncoder)); }},
-        {"importMode", [&](auto &j) { setImportMode(choice(k, j, LibraryTypes::importModeFromRawValue)); }},
-        {"studioSubtitleDelivery", [&](auto &j) { setStudioSubtitleDelivery(choice(k, j, parseSubtitleDelivery)); }},
-        {"studioExportQuality", [&](auto &j) { setStudioExportQuality(choice(k, j, parseExportQuality)); }},
+        {"exportEncoder", [&](auto &j) { setExportEncoder(choice(k, j, parseRaw<VideoEncoder>)); }},
+        {"importMode", [&](auto &j) { setImportMode(choice(k, j, parseRaw<VideoImportMode>)); }},
+        {"studioSubtitleDelivery", [&](auto &j) { setStudioSubtitleDelivery(choice(k, j, parseRaw<SubtitleDelivery>)); }},
+        {"studioExportQuality", [&](auto &j) { setStudioExportQuality(choice(k, j, parseRaw<ExportQuality>)); }},
         {"studioExportsFCPXML", [&](auto &j) { setStudioExportsFCPXML(flag(k, j)); }},
         {"studioWatermark", [&](auto &j) { setStudioWatermark(flag(k, j)); }},
         {"clipFinderProvider", [&](auto &j) { setClipFinderProvider(text(k, j)); }},
         {"clipFinderModel", [&](auto &j) { setClipFinderModel(text(k, j)); }},
-        {"clipFinderAmount", [&](auto &j) { setClipFinderAmount(choice(k, j, parseClipAmount)); }},
+        {"clipFinderAmount", [&](auto &j) { setClipFinderAmount(choice(k, j, parseRaw<ClipAmount>)); }},
     };
     const auto it = setters.find(key);
     if (it == setters.end())
-        throw AppError(QStringLiteral("没有名为“%1”的设置。").arg(key), "invalid_setting");
+        throw AppError(QCoreApplication::translate("Settings", "没有名为“%1”的设置。").arg(key), "invalid_setting");
     it->second(v);
 }
 

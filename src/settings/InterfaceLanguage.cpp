@@ -8,14 +8,14 @@ namespace pelko::InterfaceLanguage {
 
 QStringList candidateCodes(AppLanguage launchLanguage, const QStringList &systemLanguages)
 {
-    if (launchLanguage != AppLanguage::system)
+    if (launchLanguage != AppLanguage::System)
         return {rawValue(launchLanguage)};
     QStringList codes;
     for (const QString &name : systemLanguages) {
         // QLocale names look like "zh-Hant-TW", "en-GB" or "ja".
-        for (AppLanguage language : allAppLanguages()) {
+        for (AppLanguage language : allCases<AppLanguage>()) {
             const QString code = rawValue(language);
-            if (language == AppLanguage::system)
+            if (language == AppLanguage::System)
                 continue;
             if ((name == code || name.startsWith(code + QLatin1Char('-'))) && !codes.contains(code))
                 codes.append(code);

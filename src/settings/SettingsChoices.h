@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/RawValue.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -13,12 +15,12 @@ namespace pelko {
 namespace SettingsChoices {
 Q_NAMESPACE
 
-// The interface language; `system` has the raw value "".
-enum class AppLanguage { system, simplifiedChinese, traditionalChinese, english, japanese, korean };
+// The interface language; `System` has the raw value "".
+enum class AppLanguage { System, SimplifiedChinese, TraditionalChinese, English, Japanese, Korean };
 Q_ENUM_NS(AppLanguage)
 
 // How many clips the clip finder asks for: few (2–3), some (4–6), many (8–12).
-enum class ClipAmount { few, some, many };
+enum class ClipAmount { Few, Some, Many };
 Q_ENUM_NS(ClipAmount)
 
 } // namespace SettingsChoices
@@ -26,16 +28,17 @@ Q_ENUM_NS(ClipAmount)
 using SettingsChoices::AppLanguage;
 using SettingsChoices::ClipAmount;
 
-QString rawValue(AppLanguage value);
-QString rawValue(ClipAmount value);
-
-std::optional<AppLanguage> parseAppLanguage(const QString &text);
-std::optional<ClipAmount> parseClipAmount(const QString &text);
-
-// Every language, in the fixed order that the picker offers.
-const QList<AppLanguage> &allAppLanguages();
-
-// "跟随系统" (table "Settings") for `system`; each language named in its own script.
+// "跟随系统" (table "Settings") for `System`; each language named in its own script.
 QString appLanguageDisplayName(AppLanguage language);
+
+template <>
+struct RawValues<AppLanguage> {
+    static constexpr std::array<std::string_view, 6> texts{"", "zh-Hans", "zh-Hant", "en", "ja", "ko"};
+};
+
+template <>
+struct RawValues<ClipAmount> {
+    static constexpr std::array<std::string_view, 3> texts{"few", "some", "many"};
+};
 
 } // namespace pelko

@@ -3,9 +3,8 @@
 #include "library/LibraryService.h"
 #include "online/BrowserCookies.h"
 #include "online/WebProfile.h"
-#include "pipeline/AppPipelineServices.h"
 #include "pipeline/PipelineCoordinator.h"
-#include "pipeline/PipelineSteps.h"
+#include "pipeline/PipelineStack.h"
 #include "platform/AppDirectories.h"
 #include "process/ToolInstaller.h"
 #include "process/ToolManager.h"
@@ -79,17 +78,14 @@ AppEnvironment::AppEnvironment(UserDefaults &defaults, KeychainStore &keychain, 
     });
     step("library", [this] { return (m_library = openSavedLibrary()); });
     step("pipeline", [this] {
-        m_pipelineServices = std::make_unique<AppPipelineServices>(*m_library, *m_settings, *m_tools, *m_models, *m_usage);
         // The coordinator sets the library's will-close hook and follows the application's
         // quit itself, at construction.
-        m_pipeline = new PipelineCoordinator(*m_pipelineServices, this);
-        auto steps = std::make_unique<PipelineSteps>(*m_pipeline, *m_library, *m_settings, *m_tools, *m_models);
-        steps->setBrowserCookies(m_browserCookies);
-        m_pipelineSteps = steps.get();
         m_requestLimiter = std::make_unique<ProviderRequestLimiter>();
-        steps->setRequestLimiter(m_requestLimiter.get());
-        m_pipeline->setStepBodies(steps.get());
-        m_stepBodies = std::move(steps);
+        m_pipelineStack = std::make_unique<PipelineStack>(
+            PipelineStack::Parts{*m_library, *m_settings, *m_tools, *m_models, *m_usage, m_browserCookies,
+                                 m_requestLimiter.get()},
+            this);
+        m_pipeline = &m_pipelineStack->coordinator();
         return true;
     });
     step("libraryWillClose", [this] { return m_pipeline != nullptr; });
@@ -102,8 +98,8 @@ AppEnvironment::AppEnvironment(UserDefaults &defaults, KeychainStore &keychain, 
 AppEnvironment::~AppEnvironment()
 {
     // The coordinator goes before the services it uses.
-    delete m_pipeline;
     m_pipeline = nullptr;
+    m_pipelineStack.reset();
 }
 
 LibraryService *AppEnvironment::openSavedLibrary()
@@ -129,8 +125,8 @@ void AppEnvironment::startDeferredServices()
         && QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts)) {
         m_webProfile = new WebProfile(this);
         m_browserCookies = new BrowserCookies(*m_webProfile, this);
-        if (m_pipelineSteps)
-            m_pipelineSteps->setBrowserCookies(m_browserCookies);
+        if (m_pipelineStack)
+            m_pipelineStack->setBrowserCookies(m_browserCookies);
         m_startupOrder.append(QStringLiteral("browserCookies"));
     }
 }

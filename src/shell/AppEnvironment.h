@@ -9,11 +9,9 @@
 namespace pelko {
 
 class AppNavigation;
-class AppPipelineServices;
 class BrowserCookies;
 class PipelineCoordinator;
-class PipelineStepBodies;
-class PipelineSteps;
+class PipelineStack;
 class ProviderRequestLimiter;
 class SpeechModelStore;
 class ToolManager;
@@ -81,9 +79,7 @@ private:
     ToolManager *m_tools = nullptr;
     SpeechModelStore *m_models = nullptr;
     std::unique_ptr<ProviderRequestLimiter> m_requestLimiter;
-    std::unique_ptr<AppPipelineServices> m_pipelineServices;
-    std::unique_ptr<PipelineStepBodies> m_stepBodies;
-    PipelineSteps *m_pipelineSteps = nullptr; // m_stepBodies, for the cookies that join later
+    std::unique_ptr<PipelineStack> m_pipelineStack;
     bool m_deferred = false;
     PipelineCoordinator *m_pipeline = nullptr;
     QStringList m_startupOrder;

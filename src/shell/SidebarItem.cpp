@@ -1,16 +1,8 @@
 #include "shell/SidebarItem.h"
 
-#include "common/EnumRawValues.h"
+#include "common/RawValue.h"
 
 namespace pelko {
-namespace {
-
-constexpr detail::EnumRawValues<SettingsPane, 4> panes{{"general", "speech", "aiProviders", "translation"}};
-
-} // namespace
-
-QString rawValue(SettingsPane pane) { return panes.rawValue(pane); }
-std::optional<SettingsPane> parseSettingsPane(const QString &text) { return panes.parse(text); }
 
 std::optional<LibraryScope> SidebarItem::scope() const
 {

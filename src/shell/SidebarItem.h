@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/RawValue.h"
+
 #include "model/MediaSource.h"
 
 #include <QString>
@@ -11,10 +13,7 @@ namespace pelko {
 
 // The panes of the settings page, in order; stored as "general", "speech", "aiProviders",
 // "translation".
-enum class SettingsPane { general, speech, aiProviders, translation };
-
-QString rawValue(SettingsPane pane);
-std::optional<SettingsPane> parseSettingsPane(const QString &text);
+enum class SettingsPane { General, Speech, AiProviders, Translation };
 
 // Which films the library page shows: all, or those of one source.
 struct LibraryScope {
@@ -44,6 +43,11 @@ struct SidebarItem {
     std::optional<SettingsPane> pane() const;
 
     friend bool operator==(const SidebarItem &, const SidebarItem &) = default;
+};
+
+template <>
+struct RawValues<SettingsPane> {
+    static constexpr std::array<std::string_view, 4> texts{"general", "speech", "aiProviders", "translation"};
 };
 
 } // namespace pelko

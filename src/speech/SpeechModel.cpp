@@ -19,24 +19,24 @@ QList<SpeechModel> buildCatalogue()
     const QString moss = SpeechConstants::mossRepository();
     return {
         {QStringLiteral("tiny"), QStringLiteral("Tiny"), 77691713,
-         tr("只想快速试一下。错字较多，只适合发音清楚的英语。"), 5, 1, E::whisper, {}, {}},
+         tr("只想快速试一下。错字较多，只适合发音清楚的英语。"), 5, 1, E::Whisper, {}, {}},
         {QStringLiteral("base"), QStringLiteral("Base"), 147951465,
-         tr("清晰的英语讲解、播客，几乎秒出。"), 5, 2, E::whisper, {}, {}},
+         tr("清晰的英语讲解、播客，几乎秒出。"), 5, 2, E::Whisper, {}, {}},
         {QStringLiteral("small"), QStringLiteral("Small"), 487601967,
-         tr("日常视频够用，中文和其他语言也基本可靠。"), 4, 3, E::whisper, {}, {}},
+         tr("日常视频够用，中文和其他语言也基本可靠。"), 4, 3, E::Whisper, {}, {}},
         {QStringLiteral("medium"), QStringLiteral("Medium"), 1533763059,
-         tr("口音重、语速快的内容更准，但明显更慢。"), 2, 4, E::whisper, {}, {}},
+         tr("口音重、语速快的内容更准，但明显更慢。"), 2, 4, E::Whisper, {}, {}},
         {QStringLiteral("large-v3-turbo-q5_0"), tr("Large v3 Turbo（压缩版）"), 574041195,
-         tr("大多数情况选它：接近最高准确度，体积小、速度快。"), 4, 4, E::whisper, {}, {}},
+         tr("大多数情况选它：接近最高准确度，体积小、速度快。"), 4, 4, E::Whisper, {}, {}},
         {QStringLiteral("large-v3-turbo"), QStringLiteral("Large v3 Turbo"), 1624555275,
-         tr("效果与压缩版几乎一样，占用空间约 3 倍。"), 3, 4, E::whisper, {}, {}},
+         tr("效果与压缩版几乎一样，占用空间约 3 倍。"), 3, 4, E::Whisper, {}, {}},
         {QStringLiteral("large-v3"), QStringLiteral("Large v3"), 3095033483,
-         tr("最准也最慢。适合嘈杂环境、多人对话或小语种电影。"), 1, 5, E::whisper, {}, {}},
+         tr("最准也最慢。适合嘈杂环境、多人对话或小语种电影。"), 1, 5, E::Whisper, {}, {}},
         {QStringLiteral("moss-q5_k_m"), tr("MOSS 0.9B（压缩版）"), 700314304,
-         tr("访谈、播客、多人聊天选它：分得清谁在说话。"), 3, 4, E::moss, moss,
+         tr("访谈、播客、多人聊天选它：分得清谁在说话。"), 3, 4, E::Moss, moss,
          QStringLiteral("MOSS-Transcribe-Diarize-Q5_K_M.gguf")},
         {SpeechConstants::mossQ8ModelID(), QStringLiteral("MOSS 0.9B"), 986900160,
-         tr("比压缩版略准，占用空间多约 40%。"), 3, 4, E::moss, moss,
+         tr("比压缩版略准，占用空间多约 40%。"), 3, 4, E::Moss, moss,
          QStringLiteral("MOSS-Transcribe-Diarize-Q8_0.gguf")},
     };
 }
@@ -124,29 +124,6 @@ const QList<SpeechModel::Language> &SpeechModel::languages()
     };
     return list;
 }
-
-namespace SpeechEngines {
-
-QString rawValue(SpeechModel::Engine engine)
-{
-    return engine == SpeechModel::Engine::moss ? QStringLiteral("moss") : QStringLiteral("whisper");
-}
-
-std::optional<SpeechModel::Engine> fromRawValue(const QString &text)
-{
-    if (text == QLatin1String("whisper"))
-        return SpeechModel::Engine::whisper;
-    if (text == QLatin1String("moss"))
-        return SpeechModel::Engine::moss;
-    return std::nullopt;
-}
-
-QList<SpeechModel::Engine> allCases()
-{
-    return {SpeechModel::Engine::whisper, SpeechModel::Engine::moss};
-}
-
-} // namespace SpeechEngines
 
 size_t qHash(const SpeechModel &model, size_t seed)
 {

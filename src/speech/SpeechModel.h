@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/RawValue.h"
+
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -12,7 +14,7 @@ namespace pelko {
 // One entry of the built-in catalogue of speech models. Plain value; equality covers every
 // field, so entries built under different locales differ by their summaries.
 struct SpeechModel {
-    enum class Engine { whisper, moss };
+    enum class Engine { Whisper, Moss };
 
     QString id;
     QString name;
@@ -20,7 +22,7 @@ struct SpeechModel {
     QString summary;
     int speed = 0;    // 1 slowest … 5 fastest
     int accuracy = 0; // 1 least … 5 most accurate
-    Engine engine = Engine::whisper;
+    Engine engine = Engine::Whisper;
     std::optional<QString> repository; // absent: the default whisper repository
     std::optional<QString> file;       // absent: "ggml-" + id + ".bin"
 
@@ -48,13 +50,11 @@ struct SpeechModel {
     static const QList<Language> &languages();
 };
 
-namespace SpeechEngines {
-QString rawValue(SpeechModel::Engine engine);
-// Exact, case-sensitive; anything else gives nothing.
-std::optional<SpeechModel::Engine> fromRawValue(const QString &text);
-QList<SpeechModel::Engine> allCases();
-} // namespace SpeechEngines
-
 size_t qHash(const SpeechModel &model, size_t seed = 0);
+
+template <>
+struct RawValues<SpeechModel::Engine> {
+    static constexpr std::array<std::string_view, 2> texts{"whisper", "moss"};
+};
 
 } // namespace pelko

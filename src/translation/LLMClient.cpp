@@ -2,6 +2,7 @@
 
 #include "translation/LLMClientError.h"
 #include "translation/LLMNetwork.h"
+#include "translation/LLMWireFormat.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -118,106 +119,6 @@ Task<QStringList> runListModels(LLMClient client, CancelToken token)
     co_return LLMClient::sortedUnique(LLMClient::modelIDs(object, format));
 }
 
-// Objects of an array that must hold only objects; any other element voids it.
-std::optional<QList<QJsonObject>> objectsOf(const QJsonValue &value)
-{
-    if (!value.isArray())
-        return std::nullopt;
-    QList<QJsonObject> objects;
-    for (const QJsonValue &element : value.toArray()) {
-        if (!element.isObject())
-            return std::nullopt;
-        objects.append(element.toObject());
-    }
-    return objects;
-}
-
-std::optional<QString> openAIText(const QJsonObject &object)
-{
-    std::optional<QList<QJsonObject>> choices = objectsOf(object.value(QLatin1String("choices")));
-    if (!choices || choices->isEmpty())
-        return std::nullopt;
-    const QJsonValue message = choices->first().value(QLatin1String("message"));
-    if (!message.isObject())
-        return std::nullopt;
-    const QJsonValue content = message.toObject().value(QLatin1String("content"));
-    if (content.isString())
-        return content.toString();
-    std::optional<QList<QJsonObject>> parts = objectsOf(content);
-    if (!parts)
-        return std::nullopt;
-    QString text;
-    for (const QJsonObject &part : *parts) {
-        const QJsonValue type = part.value(QLatin1String("type"));
-        if (type.isString() && type.toString() != QLatin1String("text"))
-            continue;
-        const QJsonValue partText = part.value(QLatin1String("text"));
-        if (partText.isString())
-            text += partText.toString();
-    }
-    return text;
-}
-
-std::optional<QString> anthropicText(const QJsonObject &object)
-{
-    std::optional<QList<QJsonObject>> blocks = objectsOf(object.value(QLatin1String("content")));
-    if (!blocks)
-        return std::nullopt;
-    QString text;
-    for (const QJsonObject &block : *blocks) {
-        const QJsonValue type = block.value(QLatin1String("type"));
-        if (!type.isString() || type.toString() != QLatin1String("text"))
-            continue;
-        const QJsonValue blockText = block.value(QLatin1String("text"));
-        if (blockText.isString())
-            text += blockText.toString();
-    }
-    return text;
-}
-
-std::optional<QString> geminiText(const QJsonObject &object)
-{
-    std::optional<QList<QJsonObject>> candidates = objectsOf(object.value(QLatin1String("candidates")));
-    if (!candidates || candidates->isEmpty())
-        return std::nullopt;
-    const QJsonValue content = candidates->first().value(QLatin1String("content"));
-    if (!content.isObject())
-        return std::nullopt;
-    std::optional<QList<QJsonObject>> parts = objectsOf(content.toObject().value(QLatin1String("parts")));
-    if (!parts)
-        return std::nullopt;
-    QString text;
-    for (const QJsonObject &part : *parts) {
-        const QJsonValue thought = part.value(QLatin1String("thought"));
-        if (thought.isBool() && thought.toBool())
-            continue;
-        const QJsonValue partText = part.value(QLatin1String("text"));
-        if (partText.isString())
-            text += partText.toString();
-    }
-    return text;
-}
-
-std::optional<QString> geminiModelID(const QJsonObject &model)
-{
-    const QJsonValue methods = model.value(QLatin1String("supportedGenerationMethods"));
-    if (!methods.isArray())
-        return std::nullopt;
-    bool generates = false;
-    for (const QJsonValue &method : methods.toArray()) {
-        if (!method.isString())
-            return std::nullopt;
-        generates = generates || method.toString() == QLatin1String("generateContent");
-    }
-    const QJsonValue name = model.value(QLatin1String("name"));
-    if (!generates || !name.isString())
-        return std::nullopt;
-    QString id = name.toString();
-    if (id.startsWith(QLatin1String("models/")))
-        id.remove(0, 7);
-    return id;
-}
-
 // The order a file browser gives names: letter case ignored, runs of digits compared by value.
 // The same in every locale, unlike the C locale's collation.
 int naturalCompare(const QString &a, const QString &b)
@@ -286,29 +187,11 @@ LLMClient::PreparedRequest LLMClient::makeRequest(const LLMEndpoint &endpoint, c
 {
     const QString base = normalizedBaseOrThrow(endpoint);
     const QString model = endpoint.model.trimmed();
-    const LLMProviderPreset &preset = LLMProviderPreset::byID(endpoint.provider);
-    QString address;
-    QJsonObject body;
-    switch (preset.format) {
-    case LLMAPIFormat::openAI:
-        address = base.endsWith(completionsSuffix) ? base : base + completionsSuffix;
-        body = openAIBody(model, messages, temperature, endpoint);
-        break;
-    case LLMAPIFormat::anthropic:
-        address = base + QStringLiteral("/messages");
-        body = anthropicBody(model, messages, endpoint);
-        break;
-    case LLMAPIFormat::gemini: {
-        const QString name = model.startsWith(QLatin1String("models/")) ? model : QStringLiteral("models/") + model;
-        address = base + QLatin1Char('/') + name + QStringLiteral(":generateContent");
-        body = geminiBody(model, messages, temperature, endpoint);
-        break;
-    }
-    }
-    PreparedRequest prepared{baseRequest(parseAddress(address), endpoint), {}};
+    const LLMWireFormat &format = LLMWireFormat::of(LLMProviderPreset::byID(endpoint.provider).format);
+    PreparedRequest prepared{baseRequest(parseAddress(format.completionAddress(base, model)), endpoint), {}};
     prepared.request.setTransferTimeout(completionTimeoutMs);
     prepared.request.setRawHeader("Content-Type", "application/json");
-    prepared.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    prepared.body = QJsonDocument(format.body(model, messages, temperature, endpoint)).toJson(QJsonDocument::Compact);
     return prepared;
 }
 
@@ -318,20 +201,9 @@ QNetworkRequest LLMClient::baseRequest(const QUrl &address, const LLMEndpoint &e
     LLMNetwork::makeUncached(request);
     request.setTransferTimeout(defaultTimeoutMs);
     const QString key = endpoint.apiKey.trimmed();
-    switch (LLMProviderPreset::byID(endpoint.provider).format) {
-    case LLMAPIFormat::openAI:
-        if (!key.isEmpty())
-            setHeader(request, QStringLiteral("Authorization"), QStringLiteral("Bearer ") + key);
-        break;
-    case LLMAPIFormat::anthropic:
-        setHeader(request, QStringLiteral("x-api-key"), key);
-        setHeader(request, QStringLiteral("anthropic-version"), QStringLiteral("2023-06-01"));
-        break;
-    case LLMAPIFormat::gemini:
-        setHeader(request, QStringLiteral("x-goog-api-key"), key);
-        break;
-    }
-    if (endpoint.provider == LLMProviderID::openRouter) {
+    for (const auto &[name, value] : LLMWireFormat::of(LLMProviderPreset::byID(endpoint.provider).format).headers(key))
+        setHeader(request, name, value);
+    if (endpoint.provider == LLMProviderID::OpenRouter) {
         setHeader(request, QStringLiteral("HTTP-Referer"), QString::fromLatin1(homePage));
         setHeader(request, QStringLiteral("X-Title"), QStringLiteral("Pelko"));
     }
@@ -348,36 +220,16 @@ QUrl LLMClient::modelListAddress(const LLMEndpoint &endpoint)
     QString base = normalizedBaseOrThrow(endpoint);
     if (base.endsWith(completionsSuffix))
         base.chop(completionsSuffix.size());
-    QString address = base + QStringLiteral("/models");
-    switch (LLMProviderPreset::byID(endpoint.provider).format) {
-    case LLMAPIFormat::anthropic:
-        address += QStringLiteral("?limit=1000");
-        break;
-    case LLMAPIFormat::gemini:
-        address += QStringLiteral("?pageSize=1000");
-        break;
-    case LLMAPIFormat::openAI:
-        if (endpoint.provider == LLMProviderID::siliconFlow)
-            address += QStringLiteral("?type=text&sub_type=chat");
-        break;
-    }
+    QString address = base + QStringLiteral("/models") +
+                      QString::fromLatin1(LLMWireFormat::of(LLMProviderPreset::byID(endpoint.provider).format).modelListQuery);
+    if (endpoint.provider == LLMProviderID::SiliconFlow)
+        address += QStringLiteral("?type=text&sub_type=chat"); // its chat models only
     return parseAddress(address);
 }
 
 std::optional<QString> LLMClient::replyText(const QJsonObject &object, LLMAPIFormat format)
 {
-    std::optional<QString> text;
-    switch (format) {
-    case LLMAPIFormat::openAI:
-        text = openAIText(object);
-        break;
-    case LLMAPIFormat::anthropic:
-        text = anthropicText(object);
-        break;
-    case LLMAPIFormat::gemini:
-        text = geminiText(object);
-        break;
-    }
+    const std::optional<QString> text = LLMWireFormat::of(format).replyText(object);
     if (!text)
         return std::nullopt;
     return stripThinkBlocks(*text);
@@ -394,20 +246,7 @@ QString LLMClient::stripThinkBlocks(const QString &text)
 
 QStringList LLMClient::modelIDs(const QJsonObject &object, LLMAPIFormat format)
 {
-    QStringList ids;
-    if (format == LLMAPIFormat::gemini) {
-        for (const QJsonObject &model : objectsOf(object.value(QLatin1String("models"))).value_or(QList<QJsonObject>())) {
-            if (std::optional<QString> id = geminiModelID(model))
-                ids.append(*id);
-        }
-        return ids;
-    }
-    for (const QJsonObject &model : objectsOf(object.value(QLatin1String("data"))).value_or(QList<QJsonObject>())) {
-        const QJsonValue id = model.value(QLatin1String("id"));
-        if (id.isString())
-            ids.append(id.toString());
-    }
-    return ids;
+    return LLMWireFormat::of(format).modelIDs(object);
 }
 
 QStringList LLMClient::sortedUnique(QStringList ids)

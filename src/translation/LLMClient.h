@@ -42,14 +42,6 @@ struct LLMClient {
                                        double temperature);
     static QNetworkRequest baseRequest(const QUrl &address, const LLMEndpoint &endpoint);
     static QUrl modelListAddress(const LLMEndpoint &endpoint);
-    static QJsonObject openAIBody(const QString &model, const QList<ChatMessage> &messages,
-                                  double temperature, const LLMEndpoint &endpoint);
-    static QJsonObject anthropicBody(const QString &model, const QList<ChatMessage> &messages,
-                                     const LLMEndpoint &endpoint);
-    static QJsonObject geminiBody(const QString &model, const QList<ChatMessage> &messages,
-                                  double temperature, const LLMEndpoint &endpoint);
-    static std::optional<QJsonObject> geminiThinkingConfig(const QString &model, ReasoningLevel level);
-    static bool sendsTemperature(const QString &model, const LLMEndpoint &endpoint);
     // The reply text found in a response object, think blocks removed; no value when absent.
     static std::optional<QString> replyText(const QJsonObject &object, LLMAPIFormat format);
     static QString stripThinkBlocks(const QString &text);

@@ -34,26 +34,26 @@ LLMClientError LLMClientError::http(int status, QString body)
         start.chop(1);
     const QString message = QCoreApplication::translate("Subtitles", "接口返回 HTTP %1：%2")
                                 .arg(QString::number(status), start);
-    return LLMClientError(Kind::http, status, std::move(body), message, httpReasonCode(status));
+    return LLMClientError(Kind::Http, status, std::move(body), message, httpReasonCode(status));
 }
 
 LLMClientError LLMClientError::invalidBaseURL()
 {
-    return LLMClientError(Kind::invalidBaseURL, 0, {},
+    return LLMClientError(Kind::InvalidBaseURL, 0, {},
                           QCoreApplication::translate("Subtitles", "Base URL 无效"),
                           QStringLiteral("llm_invalid_base_url"));
 }
 
 LLMClientError LLMClientError::emptyResponse()
 {
-    return LLMClientError(Kind::emptyResponse, 0, {},
+    return LLMClientError(Kind::EmptyResponse, 0, {},
                           QCoreApplication::translate("Subtitles", "接口没有返回内容"),
                           QStringLiteral("llm_empty_response"));
 }
 
 LLMClientError LLMClientError::replyTooLarge(qint64 limitBytes)
 {
-    return LLMClientError(Kind::replyTooLarge, 0, {},
+    return LLMClientError(Kind::ReplyTooLarge, 0, {},
                           QCoreApplication::translate("Subtitles", "接口返回的内容超过 %1 MiB，已停止接收")
                               .arg(limitBytes / (1024 * 1024)),
                           QStringLiteral("llm_reply_too_large"));
@@ -61,14 +61,14 @@ LLMClientError LLMClientError::replyTooLarge(qint64 limitBytes)
 
 LLMClientError LLMClientError::deadlineExceeded(qint64 seconds)
 {
-    return LLMClientError(Kind::deadlineExceeded, 0, {},
+    return LLMClientError(Kind::DeadlineExceeded, 0, {},
                           QCoreApplication::translate("Subtitles", "接口在 %1 秒内没有返回完整的回复").arg(seconds),
                           QStringLiteral("llm_deadline"));
 }
 
 bool LLMClientError::isRetryable() const
 {
-    return m_kind == Kind::http && (m_status == 429 || m_status >= 500);
+    return m_kind == Kind::Http && (m_status == 429 || m_status >= 500);
 }
 
 LLMNetworkError::LLMNetworkError(const QString &description)

@@ -10,7 +10,7 @@ namespace pelko {
 // JSON is LLMReplyError.
 class LLMClientError : public AppError {
 public:
-    enum class Kind { http, invalidBaseURL, emptyResponse, replyTooLarge, deadlineExceeded };
+    enum class Kind { Http, InvalidBaseURL, EmptyResponse, ReplyTooLarge, DeadlineExceeded };
 
     // `status` is 0 when no HTTP response came back; `body` is the whole response body.
     static LLMClientError http(int status, QString body);

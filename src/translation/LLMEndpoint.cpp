@@ -110,7 +110,7 @@ bool LLMEndpoint::isReady() const
         return false;
     if (!LLMProviderPreset::byID(provider).needsAPIKey)
         return true;
-    return provider == LLMProviderID::custom || isLocal() || !apiKey.trimmed().isEmpty();
+    return provider == LLMProviderID::Custom || isLocal() || !apiKey.trimmed().isEmpty();
 }
 
 } // namespace pelko

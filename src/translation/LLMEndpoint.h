@@ -37,11 +37,11 @@ std::optional<QString> normalizedBaseURL(const QString &text);
 
 // The resolved target of one request; a plain value.
 struct LLMEndpoint {
-    LLMProviderID provider = LLMProviderID::custom;
+    LLMProviderID provider = LLMProviderID::Custom;
     QString baseURL; // as entered, not normalised
     QString apiKey;
     QString model;
-    ReasoningLevel reasoning = ReasoningLevel::automatic;
+    ReasoningLevel reasoning = ReasoningLevel::Automatic;
     QList<CustomHeader> headers;
 
     // Whether the base address points at this machine or the local network.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/RawValue.h"
+
 #include <QHashFunctions>
 #include <QString>
 
@@ -11,25 +13,25 @@ namespace pelko {
 // The built-in LLM providers. The declaration order is the catalogue order used wherever
 // providers are listed or searched; everything that stores a provider stores its raw value.
 enum class LLMProviderID {
-    openAI,
-    anthropic,
-    gemini,
-    deepSeek,
-    openRouter,
-    xAI,
-    mistral,
-    groq,
-    qwen,
-    moonshot,
-    zhipu,
-    zAI,
-    volcengine,
-    siliconFlow,
-    miniMax,
-    mimo,
-    ollama,
-    lmStudio,
-    custom,
+    OpenAI,
+    Anthropic,
+    Gemini,
+    DeepSeek,
+    OpenRouter,
+    XAI,
+    Mistral,
+    Groq,
+    Qwen,
+    Moonshot,
+    Zhipu,
+    ZAI,
+    Volcengine,
+    SiliconFlow,
+    MiniMax,
+    Mimo,
+    Ollama,
+    LmStudio,
+    Custom,
 };
 
 inline constexpr int llmProviderCount = 19;
@@ -37,15 +39,14 @@ inline constexpr int llmProviderCount = 19;
 // Every provider, in catalogue order.
 const std::array<LLMProviderID, llmProviderCount> &allLLMProviders();
 
-// "openai", "anthropic", … "custom".
-QString rawValue(LLMProviderID id);
-
-// Exact, case-sensitive match against the nineteen raw values.
-std::optional<LLMProviderID> parseLLMProviderID(const QString &text);
-
 inline size_t qHash(LLMProviderID id, size_t seed = 0) noexcept
 {
     return ::qHash(static_cast<int>(id), seed);
 }
+
+template <>
+struct RawValues<LLMProviderID> {
+    static constexpr std::array<std::string_view, 19> texts{"openai", "anthropic", "gemini", "deepseek", "openrouter", "xai", "mistral", "groq", "qwen", "moonshot", "zhipu", "zai", "volcengine", "siliconflow", "minimax", "mimo", "ollama", "lmstudio", "custom"};
+};
 
 } // namespace pelko

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/RawValue.h"
+
 #include "translation/LLMProviderID.h"
 #include "translation/LLMProviderReasoning.h"
 
@@ -11,10 +13,7 @@
 namespace pelko {
 
 // The wire format of a provider's API.
-enum class LLMAPIFormat { openAI, anthropic, gemini };
-
-QString rawValue(LLMAPIFormat format); // "openAI", "anthropic", "gemini"
-std::optional<LLMAPIFormat> parseLLMAPIFormat(const QString &text);
+enum class LLMAPIFormat { OpenAI, Anthropic, Gemini };
 
 // One selectable base address of a provider; the first region of a preset is its default.
 struct ProviderRegion {
@@ -26,10 +25,10 @@ struct ProviderRegion {
 
 // The built-in description of one provider. Immutable; the catalogue is built once.
 struct LLMProviderPreset {
-    LLMProviderID id = LLMProviderID::custom;
+    LLMProviderID id = LLMProviderID::Custom;
     QString name; // display name, localised when the catalogue is first built
     std::optional<QString> icon;
-    LLMAPIFormat format = LLMAPIFormat::openAI;
+    LLMAPIFormat format = LLMAPIFormat::OpenAI;
     QList<ProviderRegion> regions;
     ReasoningStyle reasoning;
     QStringList models; // suggested models, default first
@@ -46,6 +45,11 @@ struct LLMProviderPreset {
     static const QList<LLMProviderPreset> &all();
     // Every identifier has a preset, so this never fails.
     static const LLMProviderPreset &byID(LLMProviderID id);
+};
+
+template <>
+struct RawValues<LLMAPIFormat> {
+    static constexpr std::array<std::string_view, 3> texts{"openAI", "anthropic", "gemini"};
 };
 
 } // namespace pelko

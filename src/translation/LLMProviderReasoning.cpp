@@ -5,51 +5,20 @@
 #include <array>
 
 namespace pelko {
-namespace {
-
-constexpr std::array<const char *, 6> rawValues = {
-    "automatic", "off", "minimal", "low", "medium", "high",
-};
-
-} // namespace
-
-const QList<ReasoningLevel> &allReasoningLevels()
-{
-    static const QList<ReasoningLevel> all = {
-        ReasoningLevel::automatic, ReasoningLevel::off,    ReasoningLevel::minimal,
-        ReasoningLevel::low,       ReasoningLevel::medium, ReasoningLevel::high,
-    };
-    return all;
-}
-
-QString rawValue(ReasoningLevel level)
-{
-    return QString::fromLatin1(rawValues[static_cast<int>(level)]);
-}
-
-std::optional<ReasoningLevel> parseReasoningLevel(const QString &text)
-{
-    for (size_t i = 0; i < rawValues.size(); ++i) {
-        if (text == QLatin1String(rawValues[i]))
-            return static_cast<ReasoningLevel>(i);
-    }
-    return std::nullopt;
-}
-
 QString reasoningLevelTitle(ReasoningLevel level)
 {
     switch (level) {
-    case ReasoningLevel::automatic:
+    case ReasoningLevel::Automatic:
         return QCoreApplication::translate("Subtitles", "默认");
-    case ReasoningLevel::off:
+    case ReasoningLevel::Off:
         return QCoreApplication::translate("Subtitles", "关闭");
-    case ReasoningLevel::minimal:
+    case ReasoningLevel::Minimal:
         return QCoreApplication::translate("Subtitles", "极低");
-    case ReasoningLevel::low:
+    case ReasoningLevel::Low:
         return QCoreApplication::translate("Subtitles", "低");
-    case ReasoningLevel::medium:
+    case ReasoningLevel::Medium:
         return QCoreApplication::translate("Subtitles", "中", "Reasoning effort: medium");
-    case ReasoningLevel::high:
+    case ReasoningLevel::High:
         return QCoreApplication::translate("Subtitles", "高");
     }
     return {};
@@ -57,12 +26,12 @@ QString reasoningLevelTitle(ReasoningLevel level)
 
 ReasoningStyle ReasoningStyle::reasoningEffort(QList<ReasoningLevel> levels)
 {
-    return {Kind::reasoningEffort, std::move(levels), {}};
+    return {Kind::ReasoningEffort, std::move(levels), {}};
 }
 
 ReasoningStyle ReasoningStyle::thinkingType(QString enabledType, QList<ReasoningLevel> effort)
 {
-    return {Kind::thinkingType, std::move(effort), std::move(enabledType)};
+    return {Kind::ThinkingType, std::move(effort), std::move(enabledType)};
 }
 
 ReasoningStyle ReasoningStyle::simple(Kind kind)
@@ -74,22 +43,22 @@ QList<ReasoningLevel> ReasoningStyle::supportedLevels() const
 {
     using L = ReasoningLevel;
     switch (kind) {
-    case Kind::reasoningEffort:
-        return QList<L>{L::automatic} + levels;
-    case Kind::thinkingType:
-        return QList<L>{L::automatic, L::off} + (levels.isEmpty() ? QList<L>{L::high} : levels);
-    case Kind::none:
-        return {L::automatic};
-    case Kind::openRouter:
-        return {L::automatic, L::off, L::minimal, L::low, L::medium, L::high};
-    case Kind::enableThinking:
-        return {L::automatic, L::off, L::high};
-    case Kind::anthropicEffort:
-        return {L::automatic, L::low, L::medium, L::high};
-    case Kind::geminiThinking:
-        return {L::automatic, L::minimal, L::low, L::medium, L::high};
+    case Kind::ReasoningEffort:
+        return QList<L>{L::Automatic} + levels;
+    case Kind::ThinkingType:
+        return QList<L>{L::Automatic, L::Off} + (levels.isEmpty() ? QList<L>{L::High} : levels);
+    case Kind::None:
+        return {L::Automatic};
+    case Kind::OpenRouter:
+        return {L::Automatic, L::Off, L::Minimal, L::Low, L::Medium, L::High};
+    case Kind::EnableThinking:
+        return {L::Automatic, L::Off, L::High};
+    case Kind::AnthropicEffort:
+        return {L::Automatic, L::Low, L::Medium, L::High};
+    case Kind::GeminiThinking:
+        return {L::Automatic, L::Minimal, L::Low, L::Medium, L::High};
     }
-    return {L::automatic};
+    return {L::Automatic};
 }
 
 } // namespace pelko

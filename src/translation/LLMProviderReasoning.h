@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/RawValue.h"
+
 #include <QList>
 #include <QString>
 
@@ -7,30 +9,26 @@
 
 namespace pelko {
 
-// The reasoning effort a user picks per provider. `automatic` sends nothing and lets the
+// The reasoning effort a user picks per provider. `Automatic` sends nothing and lets the
 // provider decide.
-enum class ReasoningLevel { automatic, off, minimal, low, medium, high };
+enum class ReasoningLevel { Automatic, Off, Minimal, Low, Medium, High };
 
-// All levels in display order.
-const QList<ReasoningLevel> &allReasoningLevels();
-QString rawValue(ReasoningLevel level);
-std::optional<ReasoningLevel> parseReasoningLevel(const QString &text);
 // Display text, looked up at call time in the table "Subtitles".
 QString reasoningLevelTitle(ReasoningLevel level);
 
 // How a provider accepts reasoning options on the wire.
 struct ReasoningStyle {
     enum class Kind {
-        reasoningEffort, // top-level "reasoning_effort"; `levels` are those accepted
-        thinkingType,    // "thinking" {"type": enabledType}, plus an effort from `levels`
-        none,
-        openRouter,
-        enableThinking,
-        anthropicEffort,
-        geminiThinking,
+        ReasoningEffort, // top-level "reasoning_effort"; `levels` are those accepted
+        ThinkingType,    // "thinking" {"type": enabledType}, plus an effort from `levels`
+        None,
+        OpenRouter,
+        EnableThinking,
+        AnthropicEffort,
+        GeminiThinking,
     };
 
-    Kind kind = Kind::none;
+    Kind kind = Kind::None;
     QList<ReasoningLevel> levels; // reasoningEffort: accepted levels; thinkingType: efforts
     QString enabledType;          // thinkingType only
 
@@ -38,10 +36,15 @@ struct ReasoningStyle {
     static ReasoningStyle thinkingType(QString enabledType, QList<ReasoningLevel> effort);
     static ReasoningStyle simple(Kind kind);
 
-    // The levels a settings page may offer, `automatic` first.
+    // The levels a settings page may offer, `Automatic` first.
     QList<ReasoningLevel> supportedLevels() const;
 
     friend bool operator==(const ReasoningStyle &, const ReasoningStyle &) = default;
+};
+
+template <>
+struct RawValues<ReasoningLevel> {
+    static constexpr std::array<std::string_view, 6> texts{"automatic", "off", "minimal", "low", "medium", "high"};
 };
 
 } // namespace pelko

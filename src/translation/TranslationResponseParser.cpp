@@ -110,14 +110,14 @@ Failure::Failure(Kind kind, int missing, QString message, QString reasonCode)
 
 Failure Failure::incomplete(int missing)
 {
-    return Failure(Kind::incomplete, missing,
+    return Failure(Kind::Incomplete, missing,
                    QCoreApplication::translate("Subtitles", "模型漏翻了 %1 行").arg(missing),
                    QStringLiteral("llm_incomplete"));
 }
 
 Failure Failure::invalidFormat()
 {
-    return Failure(Kind::invalidFormat, 0,
+    return Failure(Kind::InvalidFormat, 0,
                    QCoreApplication::translate("Subtitles", "模型返回的内容不是有效的 JSON"),
                    QStringLiteral("llm_invalid_json"));
 }

@@ -21,7 +21,7 @@ struct Item {
 // The two ways a model's reply falls short of a full batch.
 class Failure : public AppError {
 public:
-    enum class Kind { incomplete, invalidFormat };
+    enum class Kind { Incomplete, InvalidFormat };
 
     static Failure incomplete(int missing);
     static Failure invalidFormat();

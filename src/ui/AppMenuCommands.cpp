@@ -24,7 +24,7 @@ bool AppMenuCommands::canCheckForUpdates() const
 
 void AppMenuCommands::showSettings()
 {
-    m_navigation.showSettings(SettingsPane::general);
+    m_navigation.showSettings(SettingsPane::General);
     m_router.openMain();
 }
 

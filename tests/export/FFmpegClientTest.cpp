@@ -114,7 +114,7 @@ TEST(RenderArguments, FollowTheFixedOrderWithAFullStopInNumbers)
 
     EXPECT_EQ(RenderArguments::seconds(std::nan("")), QStringLiteral("0.000"));
     EXPECT_EQ(RenderArguments::seconds(-3), QStringLiteral("0.000"));
-    EXPECT_EQ(chooseEncoder(VideoEncoder::x264), EncoderChoice::libx264());
+    EXPECT_EQ(chooseEncoder(VideoEncoder::X264), EncoderChoice::libx264());
 }
 
 } // namespace

@@ -58,9 +58,9 @@ RenderInput makeInput(const QString &source, const QString &output)
     input.sourcePath = source;
     input.ffmpegPath = ffmpegPath();
     input.request.output = QUrl::fromLocalFile(output);
-    input.request.encoder = VideoEncoder::x264;
-    input.request.quality = ExportQuality::original;
-    input.request.subtitles = SubtitleDelivery::none;
+    input.request.encoder = VideoEncoder::X264;
+    input.request.quality = ExportQuality::Original;
+    input.request.subtitles = SubtitleDelivery::None;
     return input;
 }
 
@@ -117,7 +117,7 @@ TEST(RenderEngine, RendersARangeToAFastStartH264AACFile)
     const QString output = QDir(folder).filePath(QStringLiteral("Talk clip.mp4"));
     RenderInput input = makeInput(talkFixture(), output);
     input.request.range = TimeRange{1.0, 2.5};
-    input.request.subtitles = SubtitleDelivery::sidecar;
+    input.request.subtitles = SubtitleDelivery::Sidecar;
     input.cues = chineseCues();
     QList<double> fractions;
     const RenderResult result =
@@ -153,7 +153,7 @@ TEST(RenderEngine, CropsAWideFilmToPortraitWidth606)
     const QString output = QDir(TestEnvironment::makeFolder(QStringLiteral("out"))).filePath(QStringLiteral("p.mp4"));
     RenderInput input = makeInput(wideFixture(), output);
     input.request.range = TimeRange{0, 0.5};
-    input.request.frame = OutputFrame{FrameRatio::portrait, FrameFill::crop, 0.5};
+    input.request.frame = OutputFrame{FrameRatio::Portrait, FrameFill::Crop, 0.5};
     test::await(RenderEngine::render(input, {}, CancelToken{}));
     const QJsonObject video = probe(output).value("streams").toArray().at(0).toObject();
     EXPECT_EQ(video.value("width").toInt(), 606);
@@ -172,7 +172,7 @@ TEST(RenderEngine, BurnsChineseWithANotoCJKFontAndEveryGlyph)
     RenderInput input = makeInput(talkFixture(), output);
     input.ffmpegPath = verbose.write();
     input.request.range = TimeRange{0, 1};
-    input.request.subtitles = SubtitleDelivery::burnIn;
+    input.request.subtitles = SubtitleDelivery::BurnIn;
     input.request.watermark = true;
     input.cues = chineseCues();
     test::await(RenderEngine::render(input, {}, CancelToken{}));
@@ -205,7 +205,7 @@ TEST(RenderEngine, RefusesWhatWouldGoWrongBeforeFFmpegStarts)
     };
 
     RenderInput burn = makeInput(source, QDir(folder).filePath(QStringLiteral("a.mp4")));
-    burn.request.subtitles = SubtitleDelivery::burnIn;
+    burn.request.subtitles = SubtitleDelivery::BurnIn;
     expectRefused(burn, QString::fromUtf8("没有可烧录的字幕"));
     burn.cues = chineseCues();
     burn.request.range = TimeRange{3.6, 4};
@@ -297,7 +297,7 @@ TEST(RenderEngine, ReportsASidecarThatCannotBeWrittenAndKeepsTheVideo)
     ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("Talk.srt"))); // a folder where the sidecar goes
     RenderInput input = makeInput(talkFixture(), output);
     input.request.range = TimeRange{0, 1};
-    input.request.subtitles = SubtitleDelivery::sidecar;
+    input.request.subtitles = SubtitleDelivery::Sidecar;
     input.cues = chineseCues();
     const RenderResult result = test::await(RenderEngine::render(input, {}, CancelToken{}));
     EXPECT_TRUE(QFileInfo(output).isFile());

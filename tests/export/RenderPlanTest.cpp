@@ -51,23 +51,23 @@ INSTANTIATE_TEST_SUITE_P(FrameAndCap, RenderPlanTable, ::testing::Values(
     PlanCase{PixelSize{1080, 1920}, {}, 720, {}, {}, {}, PixelSize{720, 1280}, QStringLiteral("scale=720:1280")},
     PlanCase{hd, {}, 1080, {}, {}, {}, hd, {}},
     PlanCase{PixelSize{1921, 1081}, {}, {}, {}, {}, {}, hd, {}},
-    PlanCase{hd, OutputFrame{R::square, F::black, 0.5}, 1080, {}, {}, {}, PixelSize{1080, 1080},
+    PlanCase{hd, OutputFrame{R::Square, F::Black, 0.5}, 1080, {}, {}, {}, PixelSize{1080, 1080},
              QStringLiteral("pad=1920:1920:(ow-iw)/2:(oh-ih)/2:black,scale=1080:1080")},
-    PlanCase{hd, OutputFrame{R::portrait, F::crop, 0.5}, {}, {}, {}, {}, PixelSize{606, 1080},
+    PlanCase{hd, OutputFrame{R::Portrait, F::Crop, 0.5}, {}, {}, {}, {}, PixelSize{606, 1080},
              QStringLiteral("crop=606:1080:656:0")},
-    PlanCase{hd, OutputFrame{R::portrait, F::crop, 0.5}, 1080, QStringLiteral("follow.cmd"),
+    PlanCase{hd, OutputFrame{R::Portrait, F::Crop, 0.5}, 1080, QStringLiteral("follow.cmd"),
              QStringLiteral("subtitles.ass"), {}, PixelSize{606, 1080},
              QStringLiteral("sendcmd=f=follow.cmd,crop=606:1080:656:0,subtitles=subtitles.ass:fontsdir=/System/Library/Fonts")},
-    PlanCase{hd, OutputFrame{R::portrait, F::crop, 1.7}, {}, {}, {}, {}, PixelSize{606, 1080},
+    PlanCase{hd, OutputFrame{R::Portrait, F::Crop, 1.7}, {}, {}, {}, {}, PixelSize{606, 1080},
              QStringLiteral("crop=606:1080:1314:0")},
-    PlanCase{PixelSize{1080, 1920}, OutputFrame{R::square, F::crop, 0.5}, {}, {}, {}, {}, PixelSize{1080, 1080},
+    PlanCase{PixelSize{1080, 1920}, OutputFrame{R::Square, F::Crop, 0.5}, {}, {}, {}, {}, PixelSize{1080, 1080},
              QStringLiteral("crop=1080:1080:0:420")},
-    PlanCase{PixelSize{1000, 1012}, OutputFrame{R::square, F::crop, 0.5}, {}, {}, {}, {}, PixelSize{1000, 1000},
+    PlanCase{PixelSize{1000, 1012}, OutputFrame{R::Square, F::Crop, 0.5}, {}, {}, {}, {}, PixelSize{1000, 1000},
              QStringLiteral("crop=1000:1000:0:6")},
-    PlanCase{hd, OutputFrame{R::fourByFive, F::blur, 0.5}, 720, {}, {}, {}, PixelSize{720, 900},
+    PlanCase{hd, OutputFrame{R::FourByFive, F::Blur, 0.5}, 720, {}, {}, {}, PixelSize{720, 900},
              blurGraph + QStringLiteral(",scale=720:900")},
-    PlanCase{PixelSize{1080, 1086}, OutputFrame{R::square, F::crop, 0.5}, {}, {}, {}, {}, PixelSize{1080, 1086}, {}},
-    PlanCase{{}, OutputFrame{R::portrait, F::crop, 0.5}, 1080, {}, QStringLiteral("subtitles.ass"),
+    PlanCase{PixelSize{1080, 1086}, OutputFrame{R::Square, F::Crop, 0.5}, {}, {}, {}, {}, PixelSize{1080, 1086}, {}},
+    PlanCase{{}, OutputFrame{R::Portrait, F::Crop, 0.5}, 1080, {}, QStringLiteral("subtitles.ass"),
              WatermarkPlacement{QStringLiteral("watermark.png"), 44, 38}, {},
              QStringLiteral("scale=-2:'min(1080,ih)',subtitles=subtitles.ass:fontsdir=/System/Library/Fonts"
                             "[picture];movie=watermark.png[corner];[picture][corner]overlay=W-w-44:H-h-38")},
@@ -75,12 +75,12 @@ INSTANTIATE_TEST_SUITE_P(FrameAndCap, RenderPlanTable, ::testing::Values(
              PixelSize{1280, 720},
              QStringLiteral("null[picture];movie=watermark.png[corner];[picture][corner]overlay=W-w-29:H-h-25")},
     // An original ratio adds nothing, whatever the fill and centre say.
-    PlanCase{hd, OutputFrame{R::original, F::blur, 0.0}, {}, {}, {}, {}, hd, {}},
+    PlanCase{hd, OutputFrame{R::Original, F::Blur, 0.0}, {}, {}, {}, {}, hd, {}},
     // A centre that is not a number counts as 0.
-    PlanCase{hd, OutputFrame{R::portrait, F::crop, std::numeric_limits<double>::quiet_NaN()}, {}, {}, {}, {},
+    PlanCase{hd, OutputFrame{R::Portrait, F::Crop, std::numeric_limits<double>::quiet_NaN()}, {}, {}, {}, {},
              PixelSize{606, 1080}, QStringLiteral("crop=606:1080:0:0")},
     // A side of 0 counts as no size.
-    PlanCase{PixelSize{0, 1080}, OutputFrame{R::portrait, F::crop, 0.5}, 720, {}, {}, {}, {},
+    PlanCase{PixelSize{0, 1080}, OutputFrame{R::Portrait, F::Crop, 0.5}, 720, {}, {}, {}, {},
              QStringLiteral("scale=-2:'min(720,ih)'")}));
 
 TEST(CropWindow, IsNarrowerThanTheSourceOrAbsent)
@@ -117,21 +117,21 @@ TEST(ExportRequest, ComparesEveryFieldAndFollowsOnlyANarrowerCrop)
     EXPECT_NE(a, b);
 
     a.followsSpeaker = true;
-    a.frame = OutputFrame{FrameRatio::portrait, FrameFill::crop, 0.5};
+    a.frame = OutputFrame{FrameRatio::Portrait, FrameFill::Crop, 0.5};
     EXPECT_TRUE(a.canFollowSpeaker(PixelSize{1920, 1080}));
     EXPECT_FALSE(a.canFollowSpeaker(PixelSize{1080, 1920}));
     EXPECT_FALSE(a.canFollowSpeaker(std::nullopt));
-    a.frame->fill = FrameFill::blur;
+    a.frame->fill = FrameFill::Blur;
     EXPECT_FALSE(a.canFollowSpeaker(PixelSize{1920, 1080}));
-    a.frame = OutputFrame{FrameRatio::original, FrameFill::crop, 0.5};
+    a.frame = OutputFrame{FrameRatio::Original, FrameFill::Crop, 0.5};
     EXPECT_FALSE(a.canFollowSpeaker(PixelSize{1920, 1080}));
 
-    EXPECT_EQ(qualityCap(ExportQuality::original), std::nullopt);
-    EXPECT_EQ(qualityCap(ExportQuality::p1080), 1080);
-    EXPECT_EQ(qualityCap(ExportQuality::p720), 720);
-    for (FrameRatio ratio : allFrameRatios())
-        EXPECT_EQ(parseFrameRatio(rawValue(ratio)), ratio);
-    EXPECT_EQ(parseFrameFill(QStringLiteral("Crop")), std::nullopt);
+    EXPECT_EQ(qualityCap(ExportQuality::Original), std::nullopt);
+    EXPECT_EQ(qualityCap(ExportQuality::P1080), 1080);
+    EXPECT_EQ(qualityCap(ExportQuality::P720), 720);
+    for (FrameRatio ratio : allCases<FrameRatio>())
+        EXPECT_EQ(parseRaw<FrameRatio>(rawValue(ratio)), ratio);
+    EXPECT_EQ(parseRaw<FrameFill>(QStringLiteral("Crop")), std::nullopt);
 }
 
 } // namespace

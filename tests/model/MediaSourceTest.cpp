@@ -40,13 +40,13 @@ INSTANTIATE_TEST_SUITE_P(Addresses, MediaSourceDetect, ::testing::Values(
 TEST(MediaSource, RawValuesAndNames)
 {
     QStringList raw;
-    for (const MediaSource source : MediaSources::all())
-        raw << MediaSources::rawValue(source);
+    for (const MediaSource source : allCases<MediaSource>())
+        raw << rawValue(source);
     EXPECT_EQ(raw, QStringList({"youtube", "bilibili", "x", "web", "local"}));
-    EXPECT_EQ(MediaSources::fromRawValue("x"), MediaSource::X);
-    EXPECT_EQ(MediaSources::fromRawValue("X"), std::nullopt);
+    EXPECT_EQ(parseRaw<MediaSource>("x"), MediaSource::X);
+    EXPECT_EQ(parseRaw<MediaSource>("X"), std::nullopt);
     EXPECT_EQ(MediaSources::displayName(MediaSource::Web), "其他网站");
     EXPECT_EQ(MediaSources::displayName(MediaSource::Local), "本地导入");
-    EXPECT_EQ(OnlineIssues::fromRawValue("removed"), OnlineIssue::Removed);
-    EXPECT_EQ(OnlineIssues::fromRawValue("Removed"), std::nullopt);
+    EXPECT_EQ(parseRaw<OnlineIssue>("removed"), OnlineIssue::Removed);
+    EXPECT_EQ(parseRaw<OnlineIssue>("Removed"), std::nullopt);
 }

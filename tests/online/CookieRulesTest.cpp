@@ -1,6 +1,7 @@
 #include "online/CookieMirror.h"
 #include "online/CookieRules.h"
 #include "online/PrivateFile.h"
+#include "platform/TemporaryWorkFolder.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -121,7 +122,7 @@ TEST(CookieFile, IsWrittenPrivatelyWhenTheSiteHasCookies)
     const QList<QNetworkCookie> bilibili{cookie("buvid", ".bilibili.com"), cookie("other", ".example.org")};
     const QString page = QStringLiteral("https://www.bilibili.com/video/BV1");
 
-    const std::optional<QString> file = CookieRules::writeCookieFile(page, CookieBrowser::none, folder, bilibili);
+    const std::optional<QString> file = CookieRules::writeCookieFile(page, CookieBrowser::None, folder, bilibili);
     ASSERT_TRUE(file.has_value());
     EXPECT_EQ(QFileInfo(*file).fileName(), QStringLiteral("browser-cookies.txt"));
     EXPECT_EQ(modeOf(*file), 0600);
@@ -129,25 +130,25 @@ TEST(CookieFile, IsWrittenPrivatelyWhenTheSiteHasCookies)
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("browser-cookies.txt")});
 
     // Signed out while another browser is chosen: that browser's cookies will do.
-    EXPECT_FALSE(CookieRules::writeCookieFile(page, CookieBrowser::safari, folder, bilibili).has_value());
+    EXPECT_FALSE(CookieRules::writeCookieFile(page, CookieBrowser::Safari, folder, bilibili).has_value());
     // A site without a sign-in rule is written whatever browser is chosen.
-    EXPECT_TRUE(CookieRules::writeCookieFile(QStringLiteral("https://example.org/x"), CookieBrowser::chrome, folder, bilibili));
-    EXPECT_FALSE(CookieRules::writeCookieFile(QStringLiteral("https://vimeo.com/1"), CookieBrowser::none, folder, bilibili));
-    EXPECT_FALSE(CookieRules::writeCookieFile(QStringLiteral("no url"), CookieBrowser::none, folder, bilibili));
-    EXPECT_FALSE(CookieRules::writeCookieFile(page, CookieBrowser::none, folder + QStringLiteral("/missing"), bilibili));
+    EXPECT_TRUE(CookieRules::writeCookieFile(QStringLiteral("https://example.org/x"), CookieBrowser::Chrome, folder, bilibili));
+    EXPECT_FALSE(CookieRules::writeCookieFile(QStringLiteral("https://vimeo.com/1"), CookieBrowser::None, folder, bilibili));
+    EXPECT_FALSE(CookieRules::writeCookieFile(QStringLiteral("no url"), CookieBrowser::None, folder, bilibili));
+    EXPECT_FALSE(CookieRules::writeCookieFile(page, CookieBrowser::None, folder + QStringLiteral("/missing"), bilibili));
 
     // Rewritten, never appended; a cookie with a tab leaves just the header.
     const std::optional<QString> again = CookieRules::writeCookieFile(
-        page, CookieBrowser::none, folder, {cookie("t", ".bilibili.com", "/", false, false, std::nullopt, "a\tb")});
+        page, CookieBrowser::None, folder, {cookie("t", ".bilibili.com", "/", false, false, std::nullopt, "a\tb")});
     ASSERT_TRUE(again.has_value());
     EXPECT_EQ(readAll(*again), QStringLiteral("# Netscape HTTP Cookie File\n"));
 }
 
-TEST(PrivateWorkFolder, IsPrivateAndGoesAwayWithItsOwner)
+TEST(TemporaryWorkFolder, IsPrivateAndGoesAwayWithItsOwner)
 {
     QString path;
     {
-        const std::shared_ptr<PrivateWorkFolder> folder = PrivateWorkFolder::create();
+        const auto folder = std::make_shared<TemporaryWorkFolder>();
         path = folder->path();
         EXPECT_EQ(modeOf(path), 0700);
         ASSERT_TRUE(writePrivateFile(path + QStringLiteral("/secret"), "s"));

@@ -47,26 +47,26 @@ TEST_P(OnlineNoticeTable, ShowsWhatTheStreamAndTheFilmCallFor)
 
 const Notice downloadPlate{Notice::Kind::DownloadPlate, QString::fromUtf8("正在下载视频"), {}};
 INSTANTIATE_TEST_SUITE_P(Places, OnlineNoticeTable, ::testing::Values(
-    NoticeCase{"download beats a failure", Place::Player, Status::Failed, false, "YouTube", CookieBrowser::none, true, downloadPlate},
-    NoticeCase{"download beats sign-in", Place::Player, Status::NeedsSignIn, false, "YouTube", CookieBrowser::chrome, true, downloadPlate},
-    NoticeCase{"removed in the player", Place::Player, Status::Unavailable, true, "YouTube", CookieBrowser::none, false,
+    NoticeCase{"download beats a failure", Place::Player, Status::Failed, false, "YouTube", CookieBrowser::None, true, downloadPlate},
+    NoticeCase{"download beats sign-in", Place::Player, Status::NeedsSignIn, false, "YouTube", CookieBrowser::Chrome, true, downloadPlate},
+    NoticeCase{"removed in the player", Place::Player, Status::Unavailable, true, "YouTube", CookieBrowser::None, false,
                plate("视频已下架", "YouTube上已删除或设为私享 · 声音和字幕还在")},
-    NoticeCase{"sign-in without browser", Place::Player, Status::NeedsSignIn, false, "B 站", CookieBrowser::none, false,
+    NoticeCase{"sign-in without browser", Place::Player, Status::NeedsSignIn, false, "B 站", CookieBrowser::None, false,
                with(plate("需要登录", "选一个登录过 B 站 的浏览器 · 先放声音"), true, true, false, false, false)},
-    NoticeCase{"sign-in with chrome", Place::Player, Status::NeedsSignIn, false, "B 站", CookieBrowser::chrome, false,
+    NoticeCase{"sign-in with chrome", Place::Player, Status::NeedsSignIn, false, "B 站", CookieBrowser::Chrome, false,
                with(plate("仍需登录", "在 Chrome 中登录 B 站 后重试"), true, false, true, false, false)},
-    NoticeCase{"offline", Place::Player, Status::Offline, false, "X", CookieBrowser::none, false,
+    NoticeCase{"offline", Place::Player, Status::Offline, false, "X", CookieBrowser::None, false,
                with(plate("没有网络连接", "先放声音 · 联网后接着放画面"), false, false, false, true, false)},
-    NoticeCase{"failed", Place::Player, Status::Failed, false, "X", CookieBrowser::none, false,
+    NoticeCase{"failed", Place::Player, Status::Failed, false, "X", CookieBrowser::None, false,
                with(plate("画面没能加载", "先放声音 · 可以重试或下载视频"), false, false, false, true, false)},
-    NoticeCase{"live", Place::Player, Status::Live, false, "X", CookieBrowser::none, false, Notice{}},
-    NoticeCase{"removed in the studio", Place::Studio, std::nullopt, true, "YouTube", CookieBrowser::none, false,
+    NoticeCase{"live", Place::Player, Status::Live, false, "X", CookieBrowser::None, false, Notice{}},
+    NoticeCase{"removed in the studio", Place::Studio, std::nullopt, true, "YouTube", CookieBrowser::None, false,
                plate("视频已下架", "YouTube上已删除或设为私享 · 声音和字幕还在")},
-    NoticeCase{"removed on the card", Place::Print, std::nullopt, true, "YouTube", CookieBrowser::none, false,
+    NoticeCase{"removed on the card", Place::Print, std::nullopt, true, "YouTube", CookieBrowser::None, false,
                plate("视频已下架", "YouTube上已删除或设为私享")},
-    NoticeCase{"studio uses the sound", Place::Studio, std::nullopt, false, "YouTube", CookieBrowser::none, false,
+    NoticeCase{"studio uses the sound", Place::Studio, std::nullopt, false, "YouTube", CookieBrowser::None, false,
                with(plate("剪辑用的是声音", "导出带画面的片段前，先下载视频"), false, false, false, false, true)},
-    NoticeCase{"card without issue", Place::Print, std::nullopt, false, "YouTube", CookieBrowser::none, false, Notice{}}));
+    NoticeCase{"card without issue", Place::Print, std::nullopt, false, "YouTube", CookieBrowser::None, false, Notice{}}));
 
 TEST(OnlineLoading, CardsWhileConnectingAndASpinnerWhileALiveStreamBuffers)
 {

@@ -1,5 +1,6 @@
 #include "online/BrowserCookies.h"
 #include "online/PrivateFile.h"
+#include "platform/TemporaryWorkFolder.h"
 #include "online/WebProfile.h"
 #include "platform/AppDirectories.h"
 #include "support/LoopbackServer.h"
@@ -72,8 +73,8 @@ TEST(WebProfile, ExportsACookieSetByAPage)
     ASSERT_TRUE(waitForCookie(profile.cookies(), "theme"));
 
     const QString page = server.url(QStringLiteral("/watch")).toString();
-    const std::shared_ptr<PrivateWorkFolder> folder = PrivateWorkFolder::create();
-    const std::optional<QString> file = await(cookies.cookieFile(page, CookieBrowser::none, folder->path()));
+    const auto folder = std::make_shared<TemporaryWorkFolder>();
+    const std::optional<QString> file = await(cookies.cookieFile(page, CookieBrowser::None, folder->path()));
     ASSERT_TRUE(file.has_value());
     QFile text(*file);
     ASSERT_TRUE(text.open(QIODevice::ReadOnly));

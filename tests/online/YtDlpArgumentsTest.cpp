@@ -21,7 +21,7 @@ YtDlpClient fullClient()
     YtDlpClient client;
     client.executable = QStringLiteral("/usr/bin/yt-dlp");
     client.ffmpeg = QStringLiteral("/opt/ff/ffmpeg");
-    client.cookieBrowser = CookieBrowser::chrome;
+    client.cookieBrowser = CookieBrowser::Chrome;
     client.proxy = QStringLiteral("http://127.0.0.1:7890");
     client.quickJS = QStringLiteral("/opt/qjs");
     client.cookieFile = QStringLiteral("/tmp/w/browser-cookies.txt");
@@ -43,9 +43,9 @@ TEST(YtDlpCommonArguments, FollowTheClientFields)
                     "quickjs:/opt/qjs"}));
 
     YtDlpClient browserOnly;
-    browserOnly.cookieBrowser = CookieBrowser::safari;
+    browserOnly.cookieBrowser = CookieBrowser::Safari;
     EXPECT_EQ(browserOnly.commonArguments(), list({"--cookies-from-browser", "safari"}));
-    browserOnly.cookieBrowser = CookieBrowser::firefox;
+    browserOnly.cookieBrowser = CookieBrowser::Firefox;
     EXPECT_EQ(browserOnly.commonArguments(), list({"--cookies-from-browser", "firefox"}));
 }
 
@@ -61,13 +61,13 @@ TEST(YtDlpOperationArguments, EndWithThePageOrTheInfoFile)
     YtDlpClient withFFmpeg;
     withFFmpeg.ffmpeg = QStringLiteral("/usr/bin/ffmpeg");
     const QStringList download =
-        withFFmpeg.downloadArguments(page, DownloadQuality::compatible720, QStringLiteral("/w/info.json"), QStringLiteral("/dest"));
+        withFFmpeg.downloadArguments(page, DownloadQuality::Compatible720, QStringLiteral("/w/info.json"), QStringLiteral("/dest"));
     EXPECT_EQ(download.mid(download.size() - 6),
               list({"--convert-thumbnails", "jpg", "-o", "thumbnail:cover.%(ext)s", "--load-info-json", "/w/info.json"}));
     EXPECT_FALSE(download.contains(page));
     EXPECT_TRUE(download.contains(QStringLiteral("vcodec:h264,res:720,acodec:m4a")));
 
-    const QStringList plain = bare.downloadArguments(page, DownloadQuality::best, std::nullopt, QStringLiteral("/dest"));
+    const QStringList plain = bare.downloadArguments(page, DownloadQuality::Best, std::nullopt, QStringLiteral("/dest"));
     EXPECT_EQ(plain,
               list({"-f", "b[ext=mp4]/b", "--newline", "--progress", "--progress-template", "download:[pelko] %(progress)j",
                     "--print", "after_move:[pelko-file] %(filepath)s", "--print", "before_dl:[pelko-format] %(format_id)s",
@@ -104,20 +104,20 @@ TEST_P(FormatArguments, MatchTheQuality)
 }
 
 INSTANTIATE_TEST_SUITE_P(Qualities, FormatArguments, ::testing::Values(
-    FormatCase{true, DownloadQuality::audioOnly, {"-f", "ba[ext=m4a]/ba", "-x", "--audio-format", "m4a"}},
+    FormatCase{true, DownloadQuality::AudioOnly, {"-f", "ba[ext=m4a]/ba", "-x", "--audio-format", "m4a"}},
     // Extraction needs FFmpeg; without it the best audio file is fetched as it is.
-    FormatCase{false, DownloadQuality::audioOnly, {"-f", "ba[ext=m4a]/ba"}},
-    FormatCase{false, DownloadQuality::compatible1080, {"-f", "b[ext=mp4]/b"}},
-    FormatCase{false, DownloadQuality::compatible720, {"-f", "b[ext=mp4]/b"}},
-    FormatCase{false, DownloadQuality::best, {"-f", "b[ext=mp4]/b"}},
-    FormatCase{true, DownloadQuality::compatible1080,
+    FormatCase{false, DownloadQuality::AudioOnly, {"-f", "ba[ext=m4a]/ba"}},
+    FormatCase{false, DownloadQuality::Compatible1080, {"-f", "b[ext=mp4]/b"}},
+    FormatCase{false, DownloadQuality::Compatible720, {"-f", "b[ext=mp4]/b"}},
+    FormatCase{false, DownloadQuality::Best, {"-f", "b[ext=mp4]/b"}},
+    FormatCase{true, DownloadQuality::Compatible1080,
                {"-f", "bv*+ba/b", "-S", "vcodec:h264,res:1080,acodec:m4a", "--merge-output-format", "mp4"}},
-    FormatCase{true, DownloadQuality::compatible720,
+    FormatCase{true, DownloadQuality::Compatible720,
                {"-f", "bv*+ba/b", "-S", "vcodec:h264,res:720,acodec:m4a", "--merge-output-format", "mp4"}}));
 
 TEST(FormatArguments, BestPrefersHardwareCodecs)
 {
-    const QStringList best = DownloadFormats::formatArguments(true, DownloadQuality::best);
+    const QStringList best = DownloadFormats::formatArguments(true, DownloadQuality::Best);
     ASSERT_EQ(best.size(), 6);
     EXPECT_EQ(best.at(3), QStringLiteral("res,fps,vcodec:h264,acodec:m4a"));
     EXPECT_EQ(best.at(1).count(QStringLiteral("[vcodec~='^(avc1|hvc1|hev1|dvh1")), 2);
@@ -134,10 +134,10 @@ TEST(FormatArguments, BestPrefersHardwareCodecs)
 
 TEST(DownloadQualities, HaveTitlesAndOnlineSitesAreKnown)
 {
-    EXPECT_EQ(DownloadFormats::title(DownloadQuality::compatible1080), QStringLiteral("1080p"));
-    EXPECT_EQ(DownloadFormats::title(DownloadQuality::best), QStringLiteral("最高画质"));
-    EXPECT_EQ(DownloadFormats::title(DownloadQuality::audioOnly), QStringLiteral("仅音频"));
-    EXPECT_FALSE(parseDownloadQuality(QStringLiteral("1080p")).has_value());
+    EXPECT_EQ(DownloadFormats::title(DownloadQuality::Compatible1080), QStringLiteral("1080p"));
+    EXPECT_EQ(DownloadFormats::title(DownloadQuality::Best), QStringLiteral("最高画质"));
+    EXPECT_EQ(DownloadFormats::title(DownloadQuality::AudioOnly), QStringLiteral("仅音频"));
+    EXPECT_FALSE(parseRaw<DownloadQuality>(QStringLiteral("1080p")).has_value());
 
     EXPECT_TRUE(DownloadFormats::supportsOnlinePlayback(QStringLiteral("https://www.youtube.com/watch?v=1")));
     EXPECT_TRUE(DownloadFormats::supportsOnlinePlayback(QStringLiteral("https://b23.tv/x")));

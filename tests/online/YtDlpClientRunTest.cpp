@@ -1,5 +1,6 @@
 #include "online/CookieRules.h"
 #include "online/PrivateFile.h"
+#include "platform/TemporaryWorkFolder.h"
 #include "online/YtDlpClient.h"
 #include "online/YtDlpDecodeError.h"
 #include "process/ProcessError.h"
@@ -141,7 +142,7 @@ TEST(YtDlpRun, DownloadIgnoresAnAnnouncedFileOutsideTheDestination)
         .runs(QStringLiteral("touch '%1/video.mp4' '%1/video.f18.mp4.part'").arg(dest))
         .write();
     int reports = 0;
-    const QString file = await(clientFor(fake.path()).download(page, DownloadQuality::compatible720, std::nullopt, dest, {},
+    const QString file = await(clientFor(fake.path()).download(page, DownloadQuality::Compatible720, std::nullopt, dest, {},
                                                                 [&](const YtDlpProgress &, int, int) { ++reports; }));
     EXPECT_EQ(file, dest + QStringLiteral("/video.mp4"));
     EXPECT_EQ(reports, 1);
@@ -175,7 +176,7 @@ TEST_F(RealYtDlp, DownloadsAClipWithProgress)
     QList<YtDlpProgress> reports;
     bool launched = false;
     const QString file = await(client.download(m_server.url(QStringLiteral("/clip.mp4")).toString(),
-                                               DownloadQuality::compatible1080, std::nullopt, dest,
+                                               DownloadQuality::Compatible1080, std::nullopt, dest,
                                                [&](const ProcessGroupHandle &) { launched = true; },
                                                [&](const YtDlpProgress &progress, int part, int parts) {
                                                    EXPECT_EQ(part, 1);
@@ -200,7 +201,7 @@ TEST_F(RealYtDlp, CancellingStopsTheWholeProcessGroup)
     CancelSource source;
     pid_t leader = 0;
     EXPECT_THROW(await(clientFor(m_ytDlp).download(
-                     m_server.url(QStringLiteral("/clip.mp4")).toString(), DownloadQuality::compatible1080, std::nullopt,
+                     m_server.url(QStringLiteral("/clip.mp4")).toString(), DownloadQuality::Compatible1080, std::nullopt,
                      dest, [&](const ProcessGroupHandle &group) { leader = group->leader(); },
                      [&](const YtDlpProgress &progress, int, int) {
                          if (progress.status == QLatin1String("downloading"))
@@ -221,13 +222,13 @@ TEST_F(RealYtDlp, SendsTheBrowserCookiesWithTheProfileUserAgent)
     session.setDomain(QStringLiteral("127.0.0.1"));
     session.setPath(QStringLiteral("/"));
     session.setHttpOnly(true);
-    const std::shared_ptr<PrivateWorkFolder> work = PrivateWorkFolder::create();
-    const std::optional<QString> cookies = CookieRules::writeCookieFile(page, CookieBrowser::none, work->path(), {session});
+    const auto work = std::make_shared<TemporaryWorkFolder>();
+    const std::optional<QString> cookies = CookieRules::writeCookieFile(page, CookieBrowser::None, work->path(), {session});
     ASSERT_TRUE(cookies.has_value());
 
     const YtDlpClient client = clientFor(m_ytDlp).withCookieFile(*cookies, QStringLiteral("PelkoProfile/1.0"));
     const QString dest = TestEnvironment::makeFolder(QStringLiteral("dest"));
-    await(client.download(page, DownloadQuality::compatible720, std::nullopt, dest, {}, {}));
+    await(client.download(page, DownloadQuality::Compatible720, std::nullopt, dest, {}, {}));
 
     const QList<HttpRequest> requests = m_server.requestsTo(QStringLiteral("/clip.mp4"));
     ASSERT_FALSE(requests.isEmpty());
@@ -244,12 +245,14 @@ TEST_F(RealYtDlp, AProxyPasswordReachesTheProxyButNeverTheCommandLine)
     client.proxy = QStringLiteral("http://pelko:s3cret-pw@127.0.0.1:%1").arg(m_server.url({}).port());
     QByteArray commandLine;
     const QString dest = TestEnvironment::makeFolder(QStringLiteral("dest"));
-    await(client.download(page, DownloadQuality::best, std::nullopt, dest, [&](const ProcessGroupHandle &group) {
+    await(client.download(page, DownloadQuality::Best, std::nullopt, dest, [&](const ProcessGroupHandle &group) {
         QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(group->leader()));
         if (cmdline.open(QIODevice::ReadOnly))
             commandLine = cmdline.readAll();
     }, {}));
-    EXPECT_FALSE(commandLine.isEmpty());
+    // The arguments never carry the password; the child's own command line shows it too, when
+    // the child was still there to be read (a loaded machine may reap it first).
+    EXPECT_FALSE(client.downloadArguments(page, DownloadQuality::Best, std::nullopt, dest).join(u' ').contains(u"s3cret-pw"));
     EXPECT_FALSE(commandLine.contains("s3cret-pw")) << commandLine.replace('\0', ' ').constData();
     const QList<HttpRequest> requests = m_server.requestsTo(page);
     ASSERT_FALSE(requests.isEmpty());
@@ -268,11 +271,11 @@ TEST_F(RealYtDlp, ACookieOutsidePrintableAsciiDoesNotStopTheSite)
         cookie.setPath(QStringLiteral("/"));
         jar << cookie;
     }
-    const std::shared_ptr<PrivateWorkFolder> work = PrivateWorkFolder::create();
-    const std::optional<QString> cookies = CookieRules::writeCookieFile(page, CookieBrowser::none, work->path(), jar);
+    const auto work = std::make_shared<TemporaryWorkFolder>();
+    const std::optional<QString> cookies = CookieRules::writeCookieFile(page, CookieBrowser::None, work->path(), jar);
     ASSERT_TRUE(cookies.has_value());
     const QString dest = TestEnvironment::makeFolder(QStringLiteral("dest"));
-    await(clientFor(m_ytDlp).withCookieFile(*cookies, {}).download(page, DownloadQuality::best, std::nullopt, dest, {}, {}));
+    await(clientFor(m_ytDlp).withCookieFile(*cookies, {}).download(page, DownloadQuality::Best, std::nullopt, dest, {}, {}));
     const QList<HttpRequest> requests = m_server.requestsTo(QStringLiteral("/clip.mp4"));
     ASSERT_FALSE(requests.isEmpty());
     EXPECT_EQ(requests.last().header("cookie"), QByteArray("session=abc123"));

@@ -32,7 +32,7 @@ bool stageActive(const PipelineJob &job, const char *id)
 {
     for (const JobStage &stage : job.stages()) {
         if (stage.id == QLatin1String(id))
-            return stage.state == JobStage::State::active;
+            return stage.state == JobStage::State::Active;
     }
     return false;
 }
@@ -100,7 +100,7 @@ protected:
     {
         DownloadRequest request;
         request.url = site.url(QStringLiteral("/watch")).toString();
-        request.quality = DownloadQuality::best;
+        request.quality = DownloadQuality::Best;
         request.platformSubtitles = true;
         request.subtitleLanguage = QStringLiteral("en");
         if (body == Body::download)
@@ -114,11 +114,11 @@ protected:
         const MediaItem::Ptr film = importedFilm();
         PipelineStep step = steps::Transcribe{QStringLiteral("en"), QStringLiteral("moss-q5_k_m"), std::nullopt};
         if (body == Body::translate)
-            step = steps::Translate{QStringLiteral("zh-Hans"), LLMProviderID::openAI, {}};
+            step = steps::Translate{QStringLiteral("zh-Hans"), LLMProviderID::OpenAI, {}};
         if (body == Body::render) {
             ExportRequest clip;
             clip.selection.primary = SubtitleTrack::originalID();
-            clip.encoder = VideoEncoder::x264;
+            clip.encoder = VideoEncoder::X264;
             clip.output = QUrl::fromLocalFile(TestEnvironment::makeFolder(QStringLiteral("exports")) + QStringLiteral("/clip.mp4"));
             step = steps::Render{clip};
         }
@@ -156,7 +156,7 @@ TEST_P(CancelledPhase, EndsCancelled)
     pipeline.run(job);
 
     EXPECT_TRUE(reached) << c.name;
-    EXPECT_EQ(job->state(), PipelineJob::State::cancelled) << c.name << ": " << job->failureDetail().toStdString();
+    EXPECT_EQ(job->state(), PipelineJob::State::Cancelled) << c.name << ": " << job->failureDetail().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryAwaitedPhase, CancelledPhase, ::testing::Values(

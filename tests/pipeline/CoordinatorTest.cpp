@@ -37,20 +37,20 @@ int liveMembersOfGroup(pid_t group)
 class CoordinatorTest : public ::testing::Test {
 protected:
     test::StandInServices services;
-    test::StandInSteps steps{services};
-    PipelineCoordinator coordinator{services};
-
-    void SetUp() override
-    {
-        steps.coordinator = &coordinator;
-        coordinator.setStepBodies(&steps);
-    }
+    test::StandInSteps *m_steps = nullptr;
+    PipelineCoordinator coordinator{services, [this](PipelineCoordinator &owner) {
+                                        auto steps = std::make_unique<test::StandInSteps>(services);
+                                        steps->coordinator = &owner;
+                                        m_steps = steps.get();
+                                        return steps;
+                                    }};
+    test::StandInSteps &steps = *m_steps;
 
     static void finish(const PipelineCoordinator::JobPointer &job) { test::await(job->task.join()); }
 
     static DownloadRequest link(std::optional<QString> referer = std::nullopt)
     {
-        return DownloadRequest{"https://example.com/watch?v=1", DownloadQuality::best, false, "zh-Hans", false, referer};
+        return DownloadRequest{"https://example.com/watch?v=1", DownloadQuality::Best, false, "zh-Hans", false, referer};
     }
 
     PipelineCoordinator::JobPointer jobOf(const std::shared_ptr<MediaItem> &item, QList<PipelineStep> jobSteps)
@@ -70,7 +70,7 @@ TEST_F(CoordinatorTest, NewestFirstAndCompletedJobsLeave)
     coordinator.add(a);
     EXPECT_EQ(coordinator.jobs().first(), a);
     finish(a);
-    EXPECT_EQ(a->state(), PipelineJob::State::completed);
+    EXPECT_EQ(a->state(), PipelineJob::State::Completed);
     EXPECT_EQ(a->progress(), 1.0);
     EXPECT_TRUE(a->finishedAt().has_value());
     finish(b);
@@ -83,8 +83,8 @@ TEST_F(CoordinatorTest, NewestFirstAndCompletedJobsLeave)
 TEST_F(CoordinatorTest, FailureInTheSecondStepAndRetryResumesThere)
 {
     auto item = services.addItem("Film");
-    auto job = jobOf(item, {steps::Transcribe{"en", {}, {}}, steps::Translate{"zh-Hans", LLMProviderID::openAI, {}},
-                            steps::Translate{"ja", LLMProviderID::openAI, {}}});
+    auto job = jobOf(item, {steps::Transcribe{"en", {}, {}}, steps::Translate{"zh-Hans", LLMProviderID::OpenAI, {}},
+                            steps::Translate{"ja", LLMProviderID::OpenAI, {}}});
     int attempts = 0;
     steps.bodies["translate"] = [&](PipelineJob &j, CancelToken) -> Task<> {
         j.beginStage(j.stages()[j.currentStepIndex()].id);
@@ -94,14 +94,14 @@ TEST_F(CoordinatorTest, FailureInTheSecondStepAndRetryResumesThere)
     };
     coordinator.add(job);
     finish(job);
-    EXPECT_EQ(job->state(), PipelineJob::State::failed);
+    EXPECT_EQ(job->state(), PipelineJob::State::Failed);
     EXPECT_EQ(job->failureTitle(), "网络错误");
     EXPECT_EQ(job->failureDetail(), "ERROR: Read timed out");
     EXPECT_EQ(job->statusText(), "网络错误");
     EXPECT_EQ(job->detailText(), "检查网络或代理后重试");
-    EXPECT_EQ(job->stages()[0].state, JobStage::State::done);
-    EXPECT_EQ(job->stages()[1].state, JobStage::State::failed);
-    EXPECT_EQ(job->stages()[2].state, JobStage::State::pending);
+    EXPECT_EQ(job->stages()[0].state, JobStage::State::Done);
+    EXPECT_EQ(job->stages()[1].state, JobStage::State::Failed);
+    EXPECT_EQ(job->stages()[2].state, JobStage::State::Pending);
     EXPECT_EQ(services.eventsNamed("pipeline_step_failed")[0]["reason"].toString(), "network");
 
     steps.calls.clear();
@@ -113,7 +113,7 @@ TEST_F(CoordinatorTest, FailureInTheSecondStepAndRetryResumesThere)
     EXPECT_EQ(again->mediaID(), item->id());
     finish(again);
     EXPECT_EQ(steps.calls, (QStringList{"translate", "translate"}));
-    EXPECT_EQ(again->state(), PipelineJob::State::completed);
+    EXPECT_EQ(again->state(), PipelineJob::State::Completed);
 }
 
 TEST_F(CoordinatorTest, SiteSubtitlesSkipOnlyWhatTheyCover)
@@ -125,7 +125,7 @@ TEST_F(CoordinatorTest, SiteSubtitlesSkipOnlyWhatTheyCover)
     ja.origin = SubtitleOrigin::Platform;
     item->setSubtitleTracks({ja});
     PipelineJob job("Film", {steps::Download{link()}, steps::Transcribe{"en", {}, {}},
-                             steps::Translate{"zh-Hans", LLMProviderID::openAI, {}}}, item->id());
+                             steps::Translate{"zh-Hans", LLMProviderID::OpenAI, {}}}, item->id());
     EXPECT_FALSE(coordinator.shouldSkip(job.steps()[1], job)); // a "ja" site track covers nothing here
     EXPECT_FALSE(coordinator.shouldSkip(job.steps()[2], job));
 
@@ -136,7 +136,7 @@ TEST_F(CoordinatorTest, SiteSubtitlesSkipOnlyWhatTheyCover)
     EXPECT_TRUE(coordinator.shouldSkip(job.steps()[2], job));
 
     PipelineJob two("Film", {steps::Download{link()}, steps::Transcribe{"en", {}, {}},
-                             steps::Translate{"zh-Hans", LLMProviderID::openAI, {}}, steps::Translate{"de", LLMProviderID::openAI, {}}},
+                             steps::Translate{"zh-Hans", LLMProviderID::OpenAI, {}}, steps::Translate{"de", LLMProviderID::OpenAI, {}}},
                     item->id());
     EXPECT_FALSE(coordinator.shouldSkip(two.steps()[1], two)); // "de" still needs the original track
 
@@ -149,7 +149,7 @@ TEST_F(CoordinatorTest, SiteSubtitlesSkipOnlyWhatTheyCover)
     item->setSubtitleTracks({original});
     EXPECT_FALSE(coordinator.shouldSkip(two.steps()[1], two));
 
-    PipelineJob redo("Film", {steps::Translate{"zh-Hans", LLMProviderID::openAI, {}}}, item->id());
+    PipelineJob redo("Film", {steps::Translate{"zh-Hans", LLMProviderID::OpenAI, {}}}, item->id());
     item->setSubtitleTracks({zh});
     EXPECT_FALSE(coordinator.shouldSkip(redo.steps()[0], redo)); // no download step: never skipped
 }
@@ -175,7 +175,7 @@ TEST_F(CoordinatorTest, CancelWhileWaitingForSetupLeavesNoRequest)
     auto job = std::make_shared<PipelineJob>("Link", QList<PipelineStep>{steps::Download{link()}});
     coordinator.add(job);
     test::await(sleepFor(10ms));
-    EXPECT_EQ(job->state(), PipelineJob::State::waitingForSetup);
+    EXPECT_EQ(job->state(), PipelineJob::State::WaitingForSetup);
     EXPECT_EQ(job->statusText(), "等待安装组件");
     EXPECT_EQ(job->detailText(), "yt-dlp");
     ASSERT_TRUE(coordinator.setupRequest().has_value());
@@ -183,7 +183,7 @@ TEST_F(CoordinatorTest, CancelWhileWaitingForSetupLeavesNoRequest)
 
     coordinator.cancel(job);
     finish(job);
-    EXPECT_EQ(job->state(), PipelineJob::State::cancelled);
+    EXPECT_EQ(job->state(), PipelineJob::State::Cancelled);
     EXPECT_EQ(job->statusText(), "已停止");
     EXPECT_FALSE(job->finishedAt().has_value());
     EXPECT_TRUE(coordinator.jobs().isEmpty());
@@ -211,8 +211,8 @@ TEST_F(CoordinatorTest, InstallRunWakesEveryWaiterWhoseNeedsAreMet)
     coordinator.installSetupRequirements();
     finish(download);
     finish(recognition);
-    EXPECT_EQ(download->state(), PipelineJob::State::completed);
-    EXPECT_EQ(recognition->state(), PipelineJob::State::completed);
+    EXPECT_EQ(download->state(), PipelineJob::State::Completed);
+    EXPECT_EQ(recognition->state(), PipelineJob::State::Completed);
     EXPECT_FALSE(coordinator.setupRequest().has_value());
     EXPECT_FALSE(coordinator.isInstallingSetup());
 }
@@ -222,11 +222,11 @@ TEST_F(CoordinatorTest, RenderWithoutBurnInNeedsNoLibassAndAFailedInstallFailsTh
     services.statuses[ExternalTool::FFmpeg] = ToolStatus::installed({"/usr/bin/ffmpeg", "5", false, false});
     auto item = services.addItem("Film");
     ExportRequest sidecar;
-    sidecar.subtitles = SubtitleDelivery::sidecar;
+    sidecar.subtitles = SubtitleDelivery::Sidecar;
     auto plain = jobOf(item, {steps::Render{sidecar}});
     coordinator.add(plain);
     finish(plain);
-    EXPECT_EQ(plain->state(), PipelineJob::State::completed);
+    EXPECT_EQ(plain->state(), PipelineJob::State::Completed);
     EXPECT_EQ(services.toolInstalls, 0);
     ASSERT_TRUE(coordinator.exportNotice().has_value());
     EXPECT_FALSE(coordinator.exportNotice()->failure.has_value());
@@ -234,11 +234,11 @@ TEST_F(CoordinatorTest, RenderWithoutBurnInNeedsNoLibassAndAFailedInstallFailsTh
 
     services.installsSucceed = false;
     ExportRequest burn;
-    burn.subtitles = SubtitleDelivery::burnIn;
+    burn.subtitles = SubtitleDelivery::BurnIn;
     auto burning = jobOf(item, {steps::Render{burn}});
     coordinator.add(burning);
     finish(burning);
-    EXPECT_EQ(burning->state(), PipelineJob::State::failed);
+    EXPECT_EQ(burning->state(), PipelineJob::State::Failed);
     EXPECT_EQ(burning->failureDetail(), "FFmpeg 下载失败，请检查网络后重试");
     EXPECT_EQ(coordinator.exportNotice()->failure, "FFmpeg 下载失败，请检查网络后重试");
 }
@@ -254,13 +254,13 @@ TEST_F(CoordinatorTest, CancellingARunningProcessEndsCancelledWithNoProcessLeft)
         options.onLaunch = [&](const ProcessGroupHandle &group) { leader = group->leader(); };
         co_await ProcessRunner::run("/bin/sh", options, token);
     };
-    auto job = jobOf(item, {steps::Translate{"zh-Hans", LLMProviderID::openAI, {}}});
+    auto job = jobOf(item, {steps::Translate{"zh-Hans", LLMProviderID::OpenAI, {}}});
     coordinator.add(job);
     test::await(sleepFor(100ms));
     ASSERT_GT(leader, 0);
     job->task.cancel();
     finish(job);
-    EXPECT_EQ(job->state(), PipelineJob::State::cancelled);
+    EXPECT_EQ(job->state(), PipelineJob::State::Cancelled);
     EXPECT_TRUE(services.eventsNamed("pipeline_step_failed").isEmpty());
     EXPECT_EQ(liveMembersOfGroup(leader), 0); // the whole group is gone
 }
@@ -281,7 +281,7 @@ TEST_F(CoordinatorTest, RejectedPastedLinkGoesToTheBrowser)
     auto fromBrowser = std::make_shared<PipelineJob>("Link", QList<PipelineStep>{steps::Download{link(QString("https://example.com"))}});
     coordinator.add(fromBrowser);
     finish(fromBrowser);
-    EXPECT_EQ(fromBrowser->state(), PipelineJob::State::failed);
+    EXPECT_EQ(fromBrowser->state(), PipelineJob::State::Failed);
 }
 
 TEST_F(CoordinatorTest, LibraryCloseCancelsAndEmptiesTheList)
@@ -293,32 +293,32 @@ TEST_F(CoordinatorTest, LibraryCloseCancelsAndEmptiesTheList)
     services.willClose();
     EXPECT_TRUE(coordinator.jobs().isEmpty());
     finish(job);
-    EXPECT_EQ(job->state(), PipelineJob::State::cancelled);
+    EXPECT_EQ(job->state(), PipelineJob::State::Cancelled);
 }
 
 TEST_F(CoordinatorTest, SubtitleWorkAndExportSummary)
 {
     auto item = services.addItem("Film");
     steps.bodies["transcribe"] = [](PipelineJob &, CancelToken token) -> Task<> { co_await sleepFor(60s, token); };
-    auto job = jobOf(item, {steps::Transcribe{"en", {}, {}}, steps::Translate{"zh-Hans", LLMProviderID::openAI, {}}});
+    auto job = jobOf(item, {steps::Transcribe{"en", {}, {}}, steps::Translate{"zh-Hans", LLMProviderID::OpenAI, {}}});
     coordinator.add(job);
     test::await(sleepFor(10ms));
-    const auto work = coordinator.subtitleWork(item->id());
+    const auto work = subtitleWork(coordinator.jobs(), item->id());
     ASSERT_EQ(work.size(), 2);
-    EXPECT_EQ(work[0].phase, SubtitleWork::Phase::running);
+    EXPECT_EQ(work[0].phase, SubtitleWork::Phase::Running);
     EXPECT_TRUE(work[0].id().endsWith("-original"));
-    EXPECT_EQ(work[1].phase, SubtitleWork::Phase::waiting);
+    EXPECT_EQ(work[1].phase, SubtitleWork::Phase::Waiting);
     EXPECT_TRUE(work[1].id().endsWith("-zh-Hans"));
     job->task.cancel();
     finish(job);
-    EXPECT_EQ(coordinator.subtitleWork(item->id())[1].phase, SubtitleWork::Phase::cancelled);
+    EXPECT_EQ(subtitleWork(coordinator.jobs(), item->id())[1].phase, SubtitleWork::Phase::Cancelled);
 
     ExportRequest request;
-    request.quality = ExportQuality::p1080;
-    request.encoder = VideoEncoder::videoToolbox;
-    request.subtitles = SubtitleDelivery::burnIn;
+    request.quality = ExportQuality::P1080;
+    request.encoder = VideoEncoder::VideoToolbox;
+    request.subtitles = SubtitleDelivery::BurnIn;
     request.frame = OutputFrame{};
-    request.frame->ratio = FrameRatio::portrait;
+    request.frame->ratio = FrameRatio::Portrait;
     request.watermark = true;
     PipelineJob render("r", {steps::Render{request}});
     EXPECT_EQ(coordinator.exportSettingsSummary(render), "p1080 · videoToolbox · burnIn · portrait · watermark");

@@ -26,7 +26,7 @@ TEST(FailureReasons, TypedErrorsComeFirst)
     EXPECT_EQ(errorCode(TranslationResponseParser::Failure::invalidFormat()), "llm_invalid_json");
     EXPECT_EQ(errorCode(TranslationResponseParser::Failure::incomplete(3)), "llm_incomplete");
     EXPECT_EQ(errorCode(ToolInstallFailedError(ExternalTool::FFmpeg)), "tool_install_failed");
-    EXPECT_EQ(failureHint(ToolInstallFailedError(ExternalTool::FFmpeg), CookieBrowser::none, false),
+    EXPECT_EQ(failureHint(ToolInstallFailedError(ExternalTool::FFmpeg), CookieBrowser::None, false),
               (Hint{"FFmpeg 安装失败", "检查网络或代理后重试"}));
 }
 
@@ -55,7 +55,7 @@ TEST(FailureReasons, TextsByPhrase)
         const AppError error{QString::fromUtf8(c.text)};
         EXPECT_EQ(errorCode(error), QString::fromUtf8(c.code)) << c.text;
         if (c.title) {
-            const Hint hint = failureHint(error, CookieBrowser::none, false);
+            const Hint hint = failureHint(error, CookieBrowser::None, false);
             EXPECT_EQ(hint.title, QString::fromUtf8(c.title)) << c.text;
             EXPECT_EQ(hint.detail, QString::fromUtf8(c.hint)) << c.text;
         }
@@ -65,11 +65,11 @@ TEST(FailureReasons, TextsByPhrase)
 TEST(FailureReasons, BrowserChoiceShapesTheHint)
 {
     const AppError login{"sign in to confirm your age"};
-    const Hint chrome = failureHint(login, CookieBrowser::chrome, false);
+    const Hint chrome = failureHint(login, CookieBrowser::Chrome, false);
     EXPECT_EQ(chrome.title, "网站要求验证身份");
     EXPECT_TRUE(chrome.detail.contains("Chrome"));
     const AppError cookies{"failed to decrypt cookie"};
-    EXPECT_TRUE(failureHint(cookies, CookieBrowser::firefox, true).title.contains("Firefox"));
+    EXPECT_TRUE(failureHint(cookies, CookieBrowser::Firefox, true).title.contains("Firefox"));
     EXPECT_FALSE(isCookieAccessError("failed to decrypt"));
     EXPECT_TRUE(isCookieAccessError("could not find chrome cookies database"));
 }
@@ -77,6 +77,6 @@ TEST(FailureReasons, BrowserChoiceShapesTheHint)
 TEST(FailureReasons, PipelineErrors)
 {
     EXPECT_EQ(errorCode(PipelineError("影片已被删除")), "pipeline");
-    EXPECT_EQ(failureHint(PipelineError("影片已被删除"), CookieBrowser::none, false), (Hint{"无法继续", "影片已被删除"}));
+    EXPECT_EQ(failureHint(PipelineError("影片已被删除"), CookieBrowser::None, false), (Hint{"无法继续", "影片已被删除"}));
     EXPECT_EQ(errorCode(PipelineError("connection timed out")), "network");
 }

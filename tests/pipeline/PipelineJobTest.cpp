@@ -7,7 +7,7 @@ using namespace pelko;
 
 namespace {
 
-DownloadRequest link(DownloadQuality quality = DownloadQuality::best)
+DownloadRequest link(DownloadQuality quality = DownloadQuality::Best)
 {
     return DownloadRequest{"https://example.com/v", quality, false, "zh-Hans", false, std::nullopt};
 }
@@ -26,14 +26,14 @@ TEST(PipelineJob, StageListsFollowTheSteps)
 {
     PipelineJob best("t", {steps::Download{link()}});
     EXPECT_EQ(ids(best), (QStringList{"parse", "video", "audio", "process"}));
-    PipelineJob audio("t", {steps::Download{link(DownloadQuality::audioOnly)}});
+    PipelineJob audio("t", {steps::Download{link(DownloadQuality::AudioOnly)}});
     EXPECT_EQ(ids(audio), (QStringList{"parse", "audio", "process"}));
     EXPECT_EQ(audio.stages().last().title, "处理");
 
     TranslateOptions variant;
     variant.variant = "openai-gpt";
-    PipelineJob translations("t", {steps::Transcribe{"en", {}, {}}, steps::Translate{"zh-Hans", LLMProviderID::openAI, variant},
-                                   steps::Translate{"ja", LLMProviderID::openAI, {}}});
+    PipelineJob translations("t", {steps::Transcribe{"en", {}, {}}, steps::Translate{"zh-Hans", LLMProviderID::OpenAI, variant},
+                                   steps::Translate{"ja", LLMProviderID::OpenAI, {}}});
     EXPECT_EQ(ids(translations), (QStringList{"transcribe", "translate-zh-Hans#openai-gpt", "translate-ja"}));
     EXPECT_TRUE(translations.stages()[1].title.endsWith("字幕"));
 
@@ -77,23 +77,23 @@ TEST(PipelineJob, BeginStageKeepsAnActiveStageAndSkippedOnes)
     job.beginStage("video");
     EXPECT_EQ(job.progress(), 0.3);
     job.beginStage("process");
-    EXPECT_EQ(job.stages()[0].state, JobStage::State::skipped);
-    EXPECT_EQ(job.stages()[1].state, JobStage::State::done);
-    EXPECT_EQ(job.stages()[2].state, JobStage::State::done);
-    EXPECT_EQ(job.stages()[3].state, JobStage::State::active);
+    EXPECT_EQ(job.stages()[0].state, JobStage::State::Skipped);
+    EXPECT_EQ(job.stages()[1].state, JobStage::State::Done);
+    EXPECT_EQ(job.stages()[2].state, JobStage::State::Done);
+    EXPECT_EQ(job.stages()[3].state, JobStage::State::Active);
     EXPECT_FALSE(job.progress().has_value());
     job.beginStage("nothing");
     job.skipStage("nothing");
-    EXPECT_EQ(job.stages()[3].state, JobStage::State::active);
+    EXPECT_EQ(job.stages()[3].state, JobStage::State::Active);
 }
 
 TEST(PipelineJob, CompletingAStepTouchesOnlyItsOwnStages)
 {
     // Two steps with the same stage ids: the second translation keeps its state.
-    PipelineJob job("t", {steps::Translate{"ja", LLMProviderID::openAI, {}}, steps::Translate{"ja", LLMProviderID::openAI, {}}});
+    PipelineJob job("t", {steps::Translate{"ja", LLMProviderID::OpenAI, {}}, steps::Translate{"ja", LLMProviderID::OpenAI, {}}});
     job.completeStages(0);
-    EXPECT_EQ(job.stages()[0].state, JobStage::State::done);
-    EXPECT_EQ(job.stages()[1].state, JobStage::State::pending);
+    EXPECT_EQ(job.stages()[0].state, JobStage::State::Done);
+    EXPECT_EQ(job.stages()[1].state, JobStage::State::Pending);
 }
 
 TEST(PipelineJob, EqualWritesAreSilent)

@@ -34,11 +34,11 @@ std::shared_ptr<PipelineJob> roadJob(const QString &link, const QString &target)
 {
     DownloadRequest request;
     request.url = link;
-    request.quality = DownloadQuality::best;
+    request.quality = DownloadQuality::Best;
     request.subtitleLanguage = target;
     return std::make_shared<PipelineJob>(link, QList<PipelineStep>{steps::Download{request},
                                                                     steps::Transcribe{QStringLiteral("en"), QStringLiteral("moss-q5_k_m"), std::nullopt},
-                                                                    steps::Translate{target, LLMProviderID::openAI, {}}});
+                                                                    steps::Translate{target, LLMProviderID::OpenAI, {}}});
 }
 
 struct Road : ::testing::Test {
@@ -64,7 +64,7 @@ TEST_F(Road, ALinkBecomesAFilmWithItsOriginalAndTranslatedTracks)
     const auto job = roadJob(link(), QStringLiteral("zh-Hans"));
     pipeline.run(job);
 
-    ASSERT_EQ(job->state(), PipelineJob::State::completed) << job->failureDetail().toStdString();
+    ASSERT_EQ(job->state(), PipelineJob::State::Completed) << job->failureDetail().toStdString();
     ASSERT_EQ(pipeline.library.items().size(), 1);
     const MediaItem::Ptr film = pipeline.library.items().first();
     blockingWait(pipeline.library.saveAndWait(film));
@@ -95,7 +95,7 @@ TEST_F(Road, ATranslationFailureKeepsTheFilmAndARetryTranslatesOnly)
     const auto job = roadJob(link(), QStringLiteral("zh-Hans"));
     pipeline.run(job);
 
-    ASSERT_EQ(job->state(), PipelineJob::State::failed);
+    ASSERT_EQ(job->state(), PipelineJob::State::Failed);
     EXPECT_EQ(job->currentStepIndex(), 2);
     EXPECT_FALSE(job->failureTitle().isEmpty());
     EXPECT_EQ(pipeline.usage.lastFailureReason(), QStringLiteral("network"));
@@ -111,7 +111,7 @@ TEST_F(Road, ATranslationFailureKeepsTheFilmAndARetryTranslatesOnly)
     const auto again = pipeline.coordinator.jobs().first();
     ASSERT_EQ(again->steps().size(), 1);
     pipeline.run(again);
-    EXPECT_EQ(again->state(), PipelineJob::State::completed) << again->failureDetail().toStdString();
+    EXPECT_EQ(again->state(), PipelineJob::State::Completed) << again->failureDetail().toStdString();
     EXPECT_TRUE(film->track(QStringLiteral("zh-Hans")));
     EXPECT_EQ(site.requestsTo(QStringLiteral("/clip.mp4")).size(), downloads);
     EXPECT_EQ(pipeline.library.items().size(), 1);
@@ -148,7 +148,7 @@ TEST_F(Road, CancellingDuringTheDownloadLeavesNoProcessAndNoFilm)
         blockingWait(job->task.join());
     } catch (...) {
     }
-    EXPECT_EQ(job->state(), PipelineJob::State::cancelled);
+    EXPECT_EQ(job->state(), PipelineJob::State::Cancelled);
     EXPECT_FALSE(downloader->hasMembers());
     EXPECT_TRUE(processesNaming(staging).isEmpty());
     EXPECT_TRUE(pipeline.library.items().isEmpty());
@@ -163,24 +163,24 @@ TEST_F(Road, AClipOfTheFilmRendersToAPlayableFile)
     pipeline.useTranslationServer(translator.url(QStringLiteral("/v1")).toString());
     DownloadRequest request;
     request.url = link();
-    request.quality = DownloadQuality::best;
+    request.quality = DownloadQuality::Best;
     const auto download = std::make_shared<PipelineJob>(link(), QList<PipelineStep>{steps::Download{request},
         steps::Transcribe{QStringLiteral("en"), QStringLiteral("moss-q5_k_m"), std::nullopt}});
     pipeline.run(download);
-    ASSERT_EQ(download->state(), PipelineJob::State::completed) << download->failureDetail().toStdString();
+    ASSERT_EQ(download->state(), PipelineJob::State::Completed) << download->failureDetail().toStdString();
     const MediaItem::Ptr film = pipeline.library.items().first();
 
     ExportRequest clip;
     clip.selection.primary = SubtitleTrack::originalID();
-    clip.quality = ExportQuality::original;
-    clip.encoder = VideoEncoder::x264;
-    clip.subtitles = SubtitleDelivery::sidecar;
+    clip.quality = ExportQuality::Original;
+    clip.encoder = VideoEncoder::X264;
+    clip.subtitles = SubtitleDelivery::Sidecar;
     clip.range = TimeRange{0.4, 1.6};
     clip.output = QUrl::fromLocalFile(TestEnvironment::makeFolder(QStringLiteral("exports")) + QStringLiteral("/clip.mp4"));
     const auto render = std::make_shared<PipelineJob>(film->title(), QList<PipelineStep>{steps::Render{clip}}, film->id());
     pipeline.run(render);
 
-    ASSERT_EQ(render->state(), PipelineJob::State::completed) << render->failureDetail().toStdString();
+    ASSERT_EQ(render->state(), PipelineJob::State::Completed) << render->failureDetail().toStdString();
     EXPECT_EQ(render->outputURL(), clip.output);
     EXPECT_FALSE(render->isWaitingForRender());
     const MediaProbe::Result probed = blockingWait(MediaProbe::duration(clip.output.toLocalFile()));
@@ -199,10 +199,10 @@ TEST(StepNames, SiteAndEngineNamesBecomeSafeNamePieces)
     EXPECT_EQ(PipelineSteps::safeNamePiece(QStringLiteral("///")), std::nullopt);
     VideoMetadata metadata;
     metadata.id = QStringLiteral("../x");
-    EXPECT_EQ(PipelineSteps::stagingFolderName(metadata, DownloadQuality::best), QStringLiteral("web x best"));
+    EXPECT_EQ(PipelineSteps::stagingFolderName(metadata, DownloadQuality::Best), QStringLiteral("web x best"));
     metadata.extractorKey = QStringLiteral("You/Tube");
     metadata.id = QStringLiteral("abc123");
-    EXPECT_EQ(PipelineSteps::stagingFolderName(metadata, DownloadQuality::audioOnly), QStringLiteral("YouTube abc123 audioOnly"));
+    EXPECT_EQ(PipelineSteps::stagingFolderName(metadata, DownloadQuality::AudioOnly), QStringLiteral("YouTube abc123 audioOnly"));
 }
 
 namespace {
@@ -218,7 +218,7 @@ struct VideoDownload : Road {
     {
         DownloadRequest request;
         request.url = url;
-        request.quality = DownloadQuality::best;
+        request.quality = DownloadQuality::Best;
         return std::make_shared<PipelineJob>(film->title(), QList<PipelineStep>{steps::DownloadVideo{request}}, film->id());
     }
 };
@@ -238,7 +238,7 @@ TEST_F(VideoDownload, TheNewVideoReplacesTheOldOneAndTheFilmBecomesLocal)
     const auto job = jobFor(film, link());
     pipeline.run(job);
 
-    ASSERT_EQ(job->state(), PipelineJob::State::completed) << job->failureDetail().toStdString();
+    ASSERT_EQ(job->state(), PipelineJob::State::Completed) << job->failureDetail().toStdString();
     EXPECT_EQ(film->videoFileName(), QStringLiteral("video.mp4"));
     EXPECT_FALSE(film->onlineVideoID());
     EXPECT_EQ(film->thumbnailFileName(), QStringLiteral("cover.jpg"));
@@ -254,7 +254,7 @@ TEST_F(VideoDownload, AFailedDownloadKeepsTheFilmAndItsVideo)
     const auto job = jobFor(film, site.url(QStringLiteral("/missing.mp4")).toString());
     pipeline.run(job);
 
-    EXPECT_EQ(job->state(), PipelineJob::State::failed);
+    EXPECT_EQ(job->state(), PipelineJob::State::Failed);
     EXPECT_EQ(film->onlineVideoID(), QStringLiteral("abc"));
     QFile old(film->folderPath() + QStringLiteral("/video.mp4"));
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
@@ -270,7 +270,7 @@ TEST_F(VideoDownload, ALinkedOriginalOutsideTheLibraryIsNeverRemoved)
     const auto job = jobFor(film, link());
     pipeline.run(job);
 
-    ASSERT_EQ(job->state(), PipelineJob::State::completed) << job->failureDetail().toStdString();
+    ASSERT_EQ(job->state(), PipelineJob::State::Completed) << job->failureDetail().toStdString();
     EXPECT_TRUE(QFileInfo::exists(outside));
     EXPECT_TRUE(QFileInfo::exists(film->folderPath() + QStringLiteral("/video.mp4")));
 }

@@ -7,39 +7,39 @@ using namespace pelko;
 
 TEST(DownloadProgress, TwoPartsWithTimeLeft)
 {
-    PipelineJob job("t", {steps::Download{{"https://x/v", DownloadQuality::best, false, "", false, std::nullopt}}});
-    applyDownloadProgress(job, {"downloading", 500000, 1000000, 250000.0, 200}, 1, 2, DownloadQuality::best);
-    EXPECT_EQ(job.stages()[1].state, JobStage::State::active);
+    PipelineJob job("t", {steps::Download{{"https://x/v", DownloadQuality::Best, false, "", false, std::nullopt}}});
+    applyDownloadProgress(job, {"downloading", 500000, 1000000, 250000.0, 200}, 1, 2, DownloadQuality::Best);
+    EXPECT_EQ(job.stages()[1].state, JobStage::State::Active);
     EXPECT_EQ(job.progress(), 0.5);
     EXPECT_EQ(job.statusText(), "42% · 剩 3:20"); // (0.85 × 0.5) / 1.0 of the download stages
     EXPECT_EQ(job.detailText(), "500 KB / 1 MB · 250 KB/s");
 
-    applyDownloadProgress(job, {"finished", {}, {}, {}, {}}, 1, 2, DownloadQuality::best);
-    EXPECT_EQ(job.stages()[1].state, JobStage::State::active); // part 1 finished: still video
+    applyDownloadProgress(job, {"finished", {}, {}, {}, {}}, 1, 2, DownloadQuality::Best);
+    EXPECT_EQ(job.stages()[1].state, JobStage::State::Active); // part 1 finished: still video
     EXPECT_EQ(job.statusText(), "处理中");
     EXPECT_EQ(job.detailText(), "");
 
-    applyDownloadProgress(job, {"downloading", 10, {}, {}, 3725}, 2, 2, DownloadQuality::best);
-    EXPECT_EQ(job.stages()[2].state, JobStage::State::active);
+    applyDownloadProgress(job, {"downloading", 10, {}, {}, 3725}, 2, 2, DownloadQuality::Best);
+    EXPECT_EQ(job.stages()[2].state, JobStage::State::Active);
     EXPECT_EQ(job.statusText(), "下载中 · 剩 1:02:05");
     EXPECT_FALSE(job.progress().has_value());
     EXPECT_EQ(job.detailText(), "10 字节");
 
-    applyDownloadProgress(job, {"finished", {}, {}, {}, {}}, 2, 2, DownloadQuality::best);
-    EXPECT_EQ(job.stages()[3].state, JobStage::State::active);
+    applyDownloadProgress(job, {"finished", {}, {}, {}, {}}, 2, 2, DownloadQuality::Best);
+    EXPECT_EQ(job.stages()[3].state, JobStage::State::Active);
 }
 
 TEST(DownloadProgress, SinglePartSkipsAudioAndAudioOnlyKeepsStages)
 {
-    PipelineJob job("t", {steps::Download{{"https://x/v", DownloadQuality::best, false, "", false, std::nullopt}}});
-    applyDownloadProgress(job, {"downloading", 1, 0, {}, 0}, 1, 1, DownloadQuality::best);
-    EXPECT_EQ(job.stages()[2].state, JobStage::State::skipped);
+    PipelineJob job("t", {steps::Download{{"https://x/v", DownloadQuality::Best, false, "", false, std::nullopt}}});
+    applyDownloadProgress(job, {"downloading", 1, 0, {}, 0}, 1, 1, DownloadQuality::Best);
+    EXPECT_EQ(job.stages()[2].state, JobStage::State::Skipped);
     EXPECT_EQ(job.statusText(), "下载中"); // a total of 0 is no total
 
-    PipelineJob audio("t", {steps::Download{{"https://x/v", DownloadQuality::audioOnly, false, "", false, std::nullopt}}});
-    applyDownloadProgress(audio, {"downloading", 1, 2, {}, {}}, 1, 1, DownloadQuality::audioOnly);
+    PipelineJob audio("t", {steps::Download{{"https://x/v", DownloadQuality::AudioOnly, false, "", false, std::nullopt}}});
+    applyDownloadProgress(audio, {"downloading", 1, 2, {}, {}}, 1, 1, DownloadQuality::AudioOnly);
     for (const JobStage &stage : audio.stages())
-        EXPECT_EQ(stage.state, JobStage::State::pending);
+        EXPECT_EQ(stage.state, JobStage::State::Pending);
 }
 
 TEST(RemainingTime, SecondsThenMinutesRoundedUp)

@@ -1,18 +1,10 @@
 #pragma once
 
 #include "async/BlockingWait.h"
-#include "library/LibraryService.h"
-#include "platform/KeychainStore.h"
-#include "pipeline/AppPipelineServices.h"
-#include "pipeline/PipelineCoordinator.h"
+#include "pipeline/HeadlessPipeline.h"
 #include "pipeline/PipelineSteps.h"
-#include "translation/ProviderRequestLimiter.h"
 #include "platform/AppDirectories.h"
-#include "process/ToolManager.h"
-#include "settings/AppSettings.h"
 #include "platform/UsageEvents.h"
-#include "settings/UserDefaults.h"
-#include "speech/SpeechModelStore.h"
 #include "support/LoopbackServer.h"
 #include "support/MediaFixtures.h"
 #include "support/TestEnvironment.h"
@@ -44,31 +36,17 @@ public:
 
 // The real coordinator and step bodies over a fresh library, the system's yt-dlp and FFmpeg,
 // and the installed speech models of the test's own data folder.
-struct RealPipeline {
-    QString libraryFolder = TestEnvironment::makeFolder(QStringLiteral("Films"));
-    UserDefaults defaults{TestEnvironment::makeFolder(QStringLiteral("config")) + QStringLiteral("/settings.json")};
-    InMemoryKeychain keychain;
+struct RecordedUsageOfARun {
     RecordedUsage usage;
-    AppSettings settings{defaults, keychain};
-    LibraryService library;
-    ToolManager tools{CustomToolPaths{[](ExternalTool) { return QString(); }, [](ExternalTool, const QString &) {}},
-                      std::make_shared<ToolInstaller>(AppDirectories::toolsFolder())};
-    SpeechModelStore models{SpeechModelSettings{[] { return QString(); }, [] { return QString(); }, [](const QString &) {}},
-                            AppDirectories::modelsFolder()};
-    AppPipelineServices services{library, settings, tools, models, usage};
-    PipelineCoordinator coordinator{services};
-    ProviderRequestLimiter requestLimiter;
-    PipelineSteps steps{coordinator, library, settings, tools, models};
+};
+
+struct RealPipeline : RecordedUsageOfARun, HeadlessPipeline {
+    QString libraryFolder = TestEnvironment::makeFolder(QStringLiteral("Films"));
 
     RealPipeline()
+        : HeadlessPipeline(TestEnvironment::makeFolder(QStringLiteral("config")) + QStringLiteral("/settings.json"), usage)
     {
-        coordinator.setStepBodies(&steps);
-        steps.setRequestLimiter(&requestLimiter);
-        library.open(LibraryService::create(libraryFolder));
-        blockingWait(library.waitForReload());
-        models.refresh();
-        for (ExternalTool tool : allExternalTools())
-            blockingWait(tools.refreshStatus(tool));
+        openLibrary(libraryFolder);
     }
 
     // Runs the job to its end (or until `whileRunning` has done its part).
@@ -83,10 +61,10 @@ struct RealPipeline {
 
     void useTranslationServer(const QString &baseURL)
     {
-        settings.setBaseURLForProvider(baseURL, LLMProviderID::openAI);
-        settings.setModelForProvider(QStringLiteral("gpt-test"), LLMProviderID::openAI);
-        settings.setProviderEnabled(true, LLMProviderID::openAI);
-        settings.storeTranslationProvider(LLMProviderID::openAI);
+        settings.setBaseURLForProvider(baseURL, LLMProviderID::OpenAI);
+        settings.setModelForProvider(QStringLiteral("gpt-test"), LLMProviderID::OpenAI);
+        settings.setProviderEnabled(true, LLMProviderID::OpenAI);
+        settings.storeTranslationProvider(LLMProviderID::OpenAI);
     }
 };
 

@@ -36,7 +36,7 @@ public:
         ++toolInstalls;
         co_await sleepFor(std::chrono::milliseconds(5));
         if (installsSucceed)
-            statuses[tool] = ToolStatus::installed({"/managed/" + toolRawValue(tool), "2", true, true});
+            statuses[tool] = ToolStatus::installed({"/managed/" + rawValue(tool), "2", true, true});
         const auto *installed = statuses[tool].installedTool();
         co_return installed && (!needsSubtitleBurnIn || installed->supportsSubtitleBurnIn);
     }
@@ -54,15 +54,15 @@ public:
             installedModels.insert(id);
         co_return installedModels.contains(id);
     }
-    CookieBrowser cookieBrowser() const override { return CookieBrowser::none; }
+    CookieBrowser cookieBrowser() const override { return CookieBrowser::None; }
     bool cookieBrowserNeedsFullDiskAccess() const override { return false; }
     QString whisperModelID() const override { return "large-v3-turbo-q5_0"; }
     bool smartLineBreaks() const override { return true; }
     bool translationUsesFullContext() const override { return true; }
-    DownloadQuality downloadQuality() const override { return DownloadQuality::audioOnly; }
+    DownloadQuality downloadQuality() const override { return DownloadQuality::AudioOnly; }
     QString modelForProvider(LLMProviderID) const override { return "gpt-test"; }
-    std::optional<LLMProviderID> activeTranslationProvider() const override { return LLMProviderID::openAI; }
-    LLMProviderID translationProvider() const override { return LLMProviderID::openAI; }
+    std::optional<LLMProviderID> activeTranslationProvider() const override { return LLMProviderID::OpenAI; }
+    LLMProviderID translationProvider() const override { return LLMProviderID::OpenAI; }
     QString configuredModelForProvider(LLMProviderID) const override { return "gpt-test"; }
     bool isTranslationServiceReady() const override { return true; }
     void capture(const QString &event, const QVariantMap &properties) override { events.append({event, properties}); }

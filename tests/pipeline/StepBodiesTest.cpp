@@ -48,13 +48,13 @@ struct StepBodies : ::testing::Test {
 };
 
 steps::Transcribe mossRecognition() { return {QStringLiteral("auto"), QStringLiteral("moss-q5_k_m"), std::nullopt}; }
-steps::Translate intoChinese() { return {QStringLiteral("zh-Hans"), LLMProviderID::openAI, {}}; }
+steps::Translate intoChinese() { return {QStringLiteral("zh-Hans"), LLMProviderID::OpenAI, {}}; }
 
 TEST_F(StepBodies, RecognitionSavesTheOriginalTrackOrFailsWithoutSpeech)
 {
     installMossStandIn(pipeline.models, QStringLiteral("Bonjour à tous, merci d'être venus ce soir pour la réunion."));
     const auto job = run(mossRecognition());
-    ASSERT_EQ(job->state(), PipelineJob::State::completed) << job->failureDetail().toStdString();
+    ASSERT_EQ(job->state(), PipelineJob::State::Completed) << job->failureDetail().toStdString();
     const auto original = film->originalTrack();
     ASSERT_TRUE(original);
     EXPECT_EQ(original->origin, SubtitleOrigin::Recognized);
@@ -69,7 +69,7 @@ TEST_F(StepBodies, RecognitionSavesTheOriginalTrackOrFailsWithoutSpeech)
     silence.close();
     qputenv("PELKO_CTRANSCRIBE_SCRIPT", QFile::encodeName(silence.fileName()));
     const auto silent = run(mossRecognition());
-    EXPECT_EQ(silent->state(), PipelineJob::State::failed);
+    EXPECT_EQ(silent->state(), PipelineJob::State::Failed);
     EXPECT_EQ(silent->failureDetail(), QStringLiteral("没有识别到语音"));
     EXPECT_EQ(film->originalTrack(), original);
 }
@@ -84,7 +84,7 @@ TEST_F(StepBodies, StepsRefuseAFilmWhoseVideoIsGone)
     clip.output = QUrl::fromLocalFile(TestEnvironment::makeFolder(QStringLiteral("exports")) + QStringLiteral("/a.mp4"));
     for (const PipelineStep &step : {PipelineStep(mossRecognition()), PipelineStep(steps::Render{clip})}) {
         const auto job = run(step);
-        EXPECT_EQ(job->state(), PipelineJob::State::failed) << stepName(step).toStdString();
+        EXPECT_EQ(job->state(), PipelineJob::State::Failed) << stepName(step).toStdString();
         EXPECT_EQ(job->failureDetail(), QStringLiteral("视频文件不存在")) << stepName(step).toStdString();
     }
 }
@@ -92,17 +92,17 @@ TEST_F(StepBodies, StepsRefuseAFilmWhoseVideoIsGone)
 TEST_F(StepBodies, ABurnInWithoutSubtitlesIsRefusedAndASidecarRenderGoesOn)
 {
     ExportRequest clip;
-    clip.encoder = VideoEncoder::x264;
-    clip.quality = ExportQuality::original;
+    clip.encoder = VideoEncoder::X264;
+    clip.quality = ExportQuality::Original;
     clip.selection.primary = SubtitleTrack::originalID();
     clip.output = QUrl::fromLocalFile(TestEnvironment::makeFolder(QStringLiteral("exports")) + QStringLiteral("/a.mp4"));
     const auto burn = run(steps::Render{clip});
     EXPECT_EQ(burn->failureDetail(), QStringLiteral("没有可烧录的字幕"));
     EXPECT_FALSE(QFileInfo::exists(clip.output.toLocalFile()));
 
-    clip.subtitles = SubtitleDelivery::sidecar;
+    clip.subtitles = SubtitleDelivery::Sidecar;
     const auto sidecar = run(steps::Render{clip});
-    EXPECT_EQ(sidecar->state(), PipelineJob::State::completed) << sidecar->failureDetail().toStdString();
+    EXPECT_EQ(sidecar->state(), PipelineJob::State::Completed) << sidecar->failureDetail().toStdString();
     EXPECT_TRUE(QFileInfo::exists(clip.output.toLocalFile()));
     EXPECT_EQ(QDir(QFileInfo(clip.output.toLocalFile()).path()).entryList(QDir::Files), QStringList{"a.mp4"});
 }
@@ -110,11 +110,11 @@ TEST_F(StepBodies, ABurnInWithoutSubtitlesIsRefusedAndASidecarRenderGoesOn)
 TEST_F(StepBodies, AFollowSpeakerExportSearchesForPeopleAndThenQueues)
 {
     ExportRequest clip;
-    clip.encoder = VideoEncoder::x264;
-    clip.quality = ExportQuality::original;
-    clip.frame = OutputFrame{FrameRatio::portrait, FrameFill::crop, 0.5};
+    clip.encoder = VideoEncoder::X264;
+    clip.quality = ExportQuality::Original;
+    clip.frame = OutputFrame{FrameRatio::Portrait, FrameFill::Crop, 0.5};
     clip.followsSpeaker = true;
-    clip.subtitles = SubtitleDelivery::none;
+    clip.subtitles = SubtitleDelivery::None;
     clip.output = QUrl::fromLocalFile(TestEnvironment::makeFolder(QStringLiteral("exports")) + QStringLiteral("/p.mp4"));
     auto job = std::make_shared<PipelineJob>(film->title(), QList<PipelineStep>{steps::Render{clip}}, film->id());
     QStringList texts;
@@ -123,7 +123,7 @@ TEST_F(StepBodies, AFollowSpeakerExportSearchesForPeopleAndThenQueues)
             texts << job->statusText();
     });
     pipeline.run(job);
-    ASSERT_EQ(job->state(), PipelineJob::State::completed) << job->failureDetail().toStdString();
+    ASSERT_EQ(job->state(), PipelineJob::State::Completed) << job->failureDetail().toStdString();
     const qsizetype searching = texts.indexOf(QStringLiteral("正在找画面里的人"));
     ASSERT_GE(searching, 0) << texts.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(texts.value(searching + 1), QStringLiteral("排队中")) << texts.join(QLatin1Char('|')).toStdString();
@@ -136,8 +136,8 @@ TEST_F(StepBodies, TranslationNeedsAnOriginalAndSkipsTheSameLanguage)
 
     addOriginal(QStringLiteral("en"));
     pipeline.useTranslationServer(translator.url(QStringLiteral("/v1")).toString());
-    const auto same = run(steps::Translate{QStringLiteral("en-GB"), LLMProviderID::openAI, {}});
-    EXPECT_EQ(same->state(), PipelineJob::State::completed);
+    const auto same = run(steps::Translate{QStringLiteral("en-GB"), LLMProviderID::OpenAI, {}});
+    EXPECT_EQ(same->state(), PipelineJob::State::Completed);
     EXPECT_TRUE(translator.requests().isEmpty());
     EXPECT_EQ(film->subtitleTracks().size(), 1);
 }
@@ -147,9 +147,9 @@ TEST_F(StepBodies, TranslationWaitsForAServiceAndGoesOnOnceOneIsReady)
     addOriginal(QStringLiteral("en"));
     auto job = std::make_shared<PipelineJob>(film->title(), QList<PipelineStep>{intoChinese()}, film->id());
     pipeline.coordinator.add(job);
-    for (int waited = 0; job->state() != PipelineJob::State::waitingForSetup && waited < 100; ++waited)
+    for (int waited = 0; job->state() != PipelineJob::State::WaitingForSetup && waited < 100; ++waited)
         blockingWait(sleepFor(std::chrono::milliseconds(20)));
-    ASSERT_EQ(job->state(), PipelineJob::State::waitingForSetup);
+    ASSERT_EQ(job->state(), PipelineJob::State::WaitingForSetup);
     EXPECT_EQ(job->statusText(), QStringLiteral("等待翻译接口"));
     EXPECT_TRUE(job->detailText().contains(QStringLiteral("OpenAI"))) << job->detailText().toStdString();
     blockingWait(sleepFor(std::chrono::milliseconds(1200)));
@@ -159,7 +159,7 @@ TEST_F(StepBodies, TranslationWaitsForAServiceAndGoesOnOnceOneIsReady)
         blockingWait(job->task.join());
     } catch (...) {
     }
-    EXPECT_EQ(job->state(), PipelineJob::State::completed) << job->failureDetail().toStdString();
+    EXPECT_EQ(job->state(), PipelineJob::State::Completed) << job->failureDetail().toStdString();
     const auto track = film->track(QStringLiteral("zh-Hans"));
     ASSERT_TRUE(track);
     EXPECT_EQ(track->source->provider, QStringLiteral("openai"));

@@ -63,7 +63,7 @@ protected:
 
 TEST_F(ToolManagerTest, DetectsDebiansToolsAndTriesQuickJSOnce)
 {
-    for (ExternalTool tool : allExternalTools())
+    for (ExternalTool tool : allCases<ExternalTool>())
         EXPECT_EQ(manager->status(tool), ToolStatus::checking());
     if (!QFileInfo(QStringLiteral("/usr/bin/yt-dlp")).isExecutable() || !QFileInfo(QStringLiteral("/usr/bin/ffmpeg")).isExecutable())
         GTEST_SKIP() << "Debian's yt-dlp and ffmpeg are not installed";

@@ -8,13 +8,13 @@ using namespace pelko;
 
 TEST(ExternalTool, RawValuesAreExact)
 {
-    EXPECT_EQ(toolFromRawValue(QStringLiteral("ffmpeg")), ExternalTool::FFmpeg);
-    EXPECT_EQ(toolFromRawValue(QStringLiteral("FFmpeg")), std::nullopt);
-    EXPECT_EQ(toolFromRawValue(QStringLiteral("ytDlp")), ExternalTool::YtDlp);
-    EXPECT_EQ(toolFromRawValue(QStringLiteral("quickJS")), ExternalTool::QuickJS);
-    for (ExternalTool tool : allExternalTools())
-        EXPECT_EQ(toolFromRawValue(toolRawValue(tool)), tool);
-    EXPECT_EQ(allExternalTools(), (QList<ExternalTool>{ExternalTool::YtDlp, ExternalTool::FFmpeg, ExternalTool::QuickJS}));
+    EXPECT_EQ(parseRaw<ExternalTool>(QStringLiteral("ffmpeg")), ExternalTool::FFmpeg);
+    EXPECT_EQ(parseRaw<ExternalTool>(QStringLiteral("FFmpeg")), std::nullopt);
+    EXPECT_EQ(parseRaw<ExternalTool>(QStringLiteral("ytDlp")), ExternalTool::YtDlp);
+    EXPECT_EQ(parseRaw<ExternalTool>(QStringLiteral("quickJS")), ExternalTool::QuickJS);
+    for (ExternalTool tool : allCases<ExternalTool>())
+        EXPECT_EQ(parseRaw<ExternalTool>(rawValue(tool)), tool);
+    EXPECT_EQ(allCases<ExternalTool>(), (QList<ExternalTool>{ExternalTool::YtDlp, ExternalTool::FFmpeg, ExternalTool::QuickJS}));
 }
 
 TEST(ToolStatus, WorkingCompareProgressAndMessage)

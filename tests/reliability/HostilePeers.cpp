@@ -51,7 +51,7 @@ QString llmOutcome(const HttpResponse &reply)
     LoopbackServer server;
     server.route(QStringLiteral("/v1/chat/completions"), reply);
     LLMEndpoint endpoint;
-    endpoint.provider = LLMProviderID::custom;
+    endpoint.provider = LLMProviderID::Custom;
     endpoint.baseURL = server.url(QStringLiteral("/v1")).toString();
     endpoint.model = QStringLiteral("m");
     try {

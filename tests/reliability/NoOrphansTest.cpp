@@ -100,7 +100,7 @@ TEST_F(NoOrphans, CancellingAYtDlpDownloadLeavesNoProcessAndNoFileInTheLibrary)
         const std::string where = "round " + std::to_string(round);
         const QString staging = library.partialDownloadFolder(QStringLiteral("round-%1").arg(round));
         const bool finished = runAndCancel([&](CancelToken token) {
-            return client.download(server.url(QStringLiteral("/clip.mp4")).toString(), DownloadQuality::compatible720,
+            return client.download(server.url(QStringLiteral("/clip.mp4")).toString(), DownloadQuality::Compatible720,
                                    std::nullopt, staging, {}, {}, token);
         }, int(m_random.bounded(3500u)), where);
         expectNoChildren(where);
@@ -123,9 +123,9 @@ TEST_F(NoOrphans, CancellingARenderLeavesNoFFmpegAndNoPartialVideo)
     input.sourcePath = MediaFixtures::path(MediaFixtures::Kind::LongVideo);
     input.ffmpegPath = ffmpeg();
     input.request.output = QUrl::fromLocalFile(output);
-    input.request.encoder = VideoEncoder::x264;
-    input.request.quality = ExportQuality::original;
-    input.request.subtitles = SubtitleDelivery::sidecar;
+    input.request.encoder = VideoEncoder::X264;
+    input.request.quality = ExportQuality::Original;
+    input.request.subtitles = SubtitleDelivery::Sidecar;
     input.cues = {ComposedCue{0.5, 3, QStringLiteral("你好"), QStringLiteral("Hello"), std::nullopt}};
 
     const int rounds = reliabilityRounds(8, 100);

@@ -90,12 +90,12 @@ TEST_F(SettingsTest, AssignmentWritesEveryTimeAndNotifiesOnlyOnChange)
 {
     const auto settings = load();
     QSignalSpy changed(settings.get(), &AppSettings::subtitleSizeChanged);
-    settings->setSubtitleSize(SubtitleSize::large);
+    settings->setSubtitleSize(SubtitleSize::Large);
     EXPECT_EQ(stored()["subtitleSize"].toString(), "large");
 
     // Another process resets the file; assigning the same value writes it again.
     QFile::remove(path);
-    settings->setSubtitleSize(SubtitleSize::large);
+    settings->setSubtitleSize(SubtitleSize::Large);
     EXPECT_EQ(stored()["subtitleSize"].toString(), "large");
     EXPECT_EQ(changed.count(), 1);
 }
@@ -122,10 +122,10 @@ TEST_F(SettingsTest, WritesKeepKeysThatAnotherProcessAddedMeanwhile)
 TEST_F(SettingsTest, InterfaceLanguageIsStoredAsOneCodeOrRemoved)
 {
     const auto settings = load();
-    settings->setAppLanguage(AppLanguage::japanese);
+    settings->setAppLanguage(AppLanguage::Japanese);
     EXPECT_EQ(stored()["AppleLanguages"].toArray(), QJsonArray{"ja"});
-    EXPECT_EQ(settings->launchLanguage(), AppLanguage::system);
-    settings->setAppLanguage(AppLanguage::system);
+    EXPECT_EQ(settings->launchLanguage(), AppLanguage::System);
+    settings->setAppLanguage(AppLanguage::System);
     EXPECT_FALSE(stored().contains("AppleLanguages"));
 }
 
@@ -166,7 +166,7 @@ TEST_F(SettingsTest, AssigningByKeyChecksTheKindOfTheValue)
 {
     const auto settings = load();
     settings->assignPersistedValue("cookieBrowser", QJsonValue("brave"));
-    EXPECT_EQ(settings->cookieBrowser(), CookieBrowser::brave);
+    EXPECT_EQ(settings->cookieBrowser(), CookieBrowser::Brave);
     EXPECT_THROW(settings->assignPersistedValue("cookieBrowser", QJsonValue("Brave")), AppError);
     EXPECT_THROW(settings->assignPersistedValue("whisperThreads", QJsonValue("4")), AppError);
     EXPECT_THROW(settings->assignPersistedValue("noSuchSetting", QJsonValue(1)), AppError);

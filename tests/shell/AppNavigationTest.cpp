@@ -44,9 +44,9 @@ TEST(AppNavigation, SettersNotifyOnlyOnRealChanges)
     AppNavigation navigation;
     QSignalSpy sidebar(&navigation, &AppNavigation::sidebarChanged);
     QSignalSpy links(&navigation, &AppNavigation::pendingDownloadChanged);
-    navigation.showSettings(SettingsPane::general);
-    navigation.showSettings(SettingsPane::general);
-    navigation.showSettings(SettingsPane::speech);
+    navigation.showSettings(SettingsPane::General);
+    navigation.showSettings(SettingsPane::General);
+    navigation.showSettings(SettingsPane::Speech);
     EXPECT_EQ(sidebar.count(), 2);
     navigation.setSidebar(std::nullopt);
     navigation.setSidebar(std::nullopt);

@@ -22,41 +22,41 @@ using namespace pelko;
 
 TEST(SettingsEnumerations, RawValuesAreExactAndOrdered)
 {
-    EXPECT_EQ(parseCookieBrowser(""), CookieBrowser::none);
-    EXPECT_EQ(parseAppLanguage(""), AppLanguage::system);
-    EXPECT_FALSE(parseSubtitleSize(""));
-    EXPECT_FALSE(parseDownloadSubtitlePlan(""));
-    EXPECT_FALSE(parseVideoEncoder(""));
-    EXPECT_FALSE(parseCookieBrowser("Safari"));
-    EXPECT_FALSE(parseVideoEncoder("X264"));
-    EXPECT_EQ(allCookieBrowsers().size(), 9);
-    EXPECT_EQ(allCookieBrowsers().last(), CookieBrowser::opera);
-    for (AppLanguage language : allAppLanguages())
-        EXPECT_EQ(parseAppLanguage(rawValue(language)), language);
-    EXPECT_EQ(parseClipAmount("many"), ClipAmount::many);
-    EXPECT_EQ(LibraryTypes::rawValue(VideoImportMode::Link), "link");
-    EXPECT_EQ(ffmpegVideoArguments(VideoEncoder::x264),
+    EXPECT_EQ(parseRaw<CookieBrowser>(""), CookieBrowser::None);
+    EXPECT_EQ(parseRaw<AppLanguage>(""), AppLanguage::System);
+    EXPECT_FALSE(parseRaw<SubtitleSize>(""));
+    EXPECT_FALSE(parseRaw<DownloadSubtitlePlan>(""));
+    EXPECT_FALSE(parseRaw<VideoEncoder>(""));
+    EXPECT_FALSE(parseRaw<CookieBrowser>("Safari"));
+    EXPECT_FALSE(parseRaw<VideoEncoder>("X264"));
+    EXPECT_EQ(allCases<CookieBrowser>().size(), 9);
+    EXPECT_EQ(allCases<CookieBrowser>().last(), CookieBrowser::Opera);
+    for (AppLanguage language : allCases<AppLanguage>())
+        EXPECT_EQ(parseRaw<AppLanguage>(rawValue(language)), language);
+    EXPECT_EQ(parseRaw<ClipAmount>("many"), ClipAmount::Many);
+    EXPECT_EQ(rawValue(VideoImportMode::Link), "link");
+    EXPECT_EQ(ffmpegVideoArguments(VideoEncoder::X264),
               (QStringList{"-c:v", "libx264", "-preset", "medium", "-crf", "20"}));
-    EXPECT_EQ(cookieBrowserDisplayName(CookieBrowser::none), "不使用");
-    EXPECT_EQ(subtitleSizeLabel(SubtitleSize::large), "大");
+    EXPECT_EQ(cookieBrowserDisplayName(CookieBrowser::None), "不使用");
+    EXPECT_EQ(subtitleSizeLabel(SubtitleSize::Large), "大");
 }
 
 TEST(SettingsEnumerations, PlanSwitchesEditThePlan)
 {
     using P = DownloadSubtitlePlan;
-    EXPECT_EQ(withRecognition(P::translated, false), P::none);
-    EXPECT_EQ(withRecognition(P::none, true), P::original);
-    EXPECT_EQ(withRecognition(P::translated, true), P::translated);
-    EXPECT_EQ(withTranslation(P::none, true), P::translated);
-    EXPECT_EQ(withTranslation(P::translated, false), P::original);
-    EXPECT_TRUE(recognizes(P::original));
-    EXPECT_FALSE(translates(P::original));
+    EXPECT_EQ(withRecognition(P::Translated, false), P::None);
+    EXPECT_EQ(withRecognition(P::None, true), P::Original);
+    EXPECT_EQ(withRecognition(P::Translated, true), P::Translated);
+    EXPECT_EQ(withTranslation(P::None, true), P::Translated);
+    EXPECT_EQ(withTranslation(P::Translated, false), P::Original);
+    EXPECT_TRUE(recognizes(P::Original));
+    EXPECT_FALSE(translates(P::Original));
 }
 
 TEST(CookieBrowserAccess, ListsInstalledProfilesInEnumerationOrder)
 {
-    EXPECT_EQ(CookieBrowserAccess::installed(), QList<CookieBrowser>{CookieBrowser::none});
-    for (CookieBrowser browser : allCookieBrowsers())
+    EXPECT_EQ(CookieBrowserAccess::installed(), QList<CookieBrowser>{CookieBrowser::None});
+    for (CookieBrowser browser : allCases<CookieBrowser>())
         EXPECT_FALSE(CookieBrowserAccess::needsFullDiskAccess(browser));
 
     const QString home = QDir::homePath();
@@ -66,12 +66,12 @@ TEST(CookieBrowserAccess, ListsInstalledProfilesInEnumerationOrder)
     QFile file(home + "/.config/vivaldi"); // a file in place of the folder counts
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     EXPECT_EQ(CookieBrowserAccess::installed(),
-              (QList<CookieBrowser>{CookieBrowser::none, CookieBrowser::chromium, CookieBrowser::firefox,
-                                    CookieBrowser::vivaldi}));
-    EXPECT_FALSE(CookieBrowserAccess::isInstalled(CookieBrowser::safari));
-    EXPECT_TRUE(CookieBrowserAccess::isInstalled(CookieBrowser::none));
-    EXPECT_FALSE(CookieBrowserAccess::needsFullDiskAccess(CookieBrowser::firefox));
-    EXPECT_FALSE(CookieBrowserAccess::needsFullDiskAccess(CookieBrowser::vivaldi));
+              (QList<CookieBrowser>{CookieBrowser::None, CookieBrowser::Chromium, CookieBrowser::Firefox,
+                                    CookieBrowser::Vivaldi}));
+    EXPECT_FALSE(CookieBrowserAccess::isInstalled(CookieBrowser::Safari));
+    EXPECT_TRUE(CookieBrowserAccess::isInstalled(CookieBrowser::None));
+    EXPECT_FALSE(CookieBrowserAccess::needsFullDiskAccess(CookieBrowser::Firefox));
+    EXPECT_FALSE(CookieBrowserAccess::needsFullDiskAccess(CookieBrowser::Vivaldi));
 }
 
 TEST(CookieBrowserAccess, AnUnreadableProfileNeedsAccess)
@@ -81,15 +81,15 @@ TEST(CookieBrowserAccess, AnUnreadableProfileNeedsAccess)
     const QString folder = QDir::homePath() + "/.config/google-chrome";
     QDir().mkpath(folder);
     QFile::setPermissions(folder, QFile::Permissions());
-    EXPECT_TRUE(CookieBrowserAccess::needsFullDiskAccess(CookieBrowser::chrome));
+    EXPECT_TRUE(CookieBrowserAccess::needsFullDiskAccess(CookieBrowser::Chrome));
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_FALSE(CookieBrowserAccess::needsFullDiskAccess(CookieBrowser::chrome));
+    EXPECT_FALSE(CookieBrowserAccess::needsFullDiskAccess(CookieBrowser::Chrome));
 }
 
 TEST(InterfaceLanguage, ChosenLanguageWinsElseTheSystemsAmongTheFive)
 {
-    EXPECT_EQ(InterfaceLanguage::candidateCodes(AppLanguage::korean, {"en-US"}), QStringList{"ko"});
-    EXPECT_EQ(InterfaceLanguage::candidateCodes(AppLanguage::system, {"fr-FR", "zh-Hant-TW", "en-GB"}),
+    EXPECT_EQ(InterfaceLanguage::candidateCodes(AppLanguage::Korean, {"en-US"}), QStringList{"ko"});
+    EXPECT_EQ(InterfaceLanguage::candidateCodes(AppLanguage::System, {"fr-FR", "zh-Hant-TW", "en-GB"}),
               (QStringList{"zh-Hant", "en"}));
 }
 

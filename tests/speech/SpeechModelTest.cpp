@@ -26,15 +26,15 @@ TEST(SpeechModelCatalogue, LooksUpByExactIdentifierAndEngine)
     EXPECT_EQ(*SpeechModel::model("moss-q8_0"), SpeechModel::all().at(8));
     EXPECT_EQ(SpeechModel::modelOrDefault("nope").id, SpeechModel::defaultModel().id);
 
-    const QList<SpeechModel> moss = SpeechModel::models(SpeechModel::Engine::moss);
+    const QList<SpeechModel> moss = SpeechModel::models(SpeechModel::Engine::Moss);
     ASSERT_EQ(moss.size(), 2);
     EXPECT_EQ(moss[0].id, QStringLiteral("moss-q5_k_m"));
-    EXPECT_EQ(SpeechModel::models(SpeechModel::Engine::whisper), SpeechModel::all().mid(0, 7));
+    EXPECT_EQ(SpeechModel::models(SpeechModel::Engine::Whisper), SpeechModel::all().mid(0, 7));
 
-    EXPECT_EQ(SpeechEngines::fromRawValue("whisper"), SpeechModel::Engine::whisper);
-    EXPECT_EQ(SpeechEngines::fromRawValue("moss"), SpeechModel::Engine::moss);
-    EXPECT_FALSE(SpeechEngines::fromRawValue("Whisper"));
-    EXPECT_FALSE(SpeechEngines::fromRawValue(""));
+    EXPECT_EQ(parseRaw<SpeechModel::Engine>("whisper"), SpeechModel::Engine::Whisper);
+    EXPECT_EQ(parseRaw<SpeechModel::Engine>("moss"), SpeechModel::Engine::Moss);
+    EXPECT_FALSE(parseRaw<SpeechModel::Engine>("Whisper"));
+    EXPECT_FALSE(parseRaw<SpeechModel::Engine>(""));
 }
 
 TEST(SpeechModelCatalogue, EqualityCoversTheSummary)

@@ -1,4 +1,5 @@
 #include "translation/LLMClient.h"
+#include "translation/LLMWireFormat.h"
 #include "translation/LLMClientError.h"
 
 #include "support/LoopbackServer.h"
@@ -17,7 +18,7 @@ using pelko::test::LoopbackServer;
 namespace {
 
 LLMEndpoint endpointAt(const LoopbackServer &server, LLMProviderID provider, const QString &path, QString model,
-                       ReasoningLevel reasoning = ReasoningLevel::automatic, QString key = QStringLiteral("sk-test"))
+                       ReasoningLevel reasoning = ReasoningLevel::Automatic, QString key = QStringLiteral("sk-test"))
 {
     LLMEndpoint endpoint;
     endpoint.provider = provider;
@@ -37,8 +38,8 @@ TEST(LLMClientWire, OpenAICompatibleRequestAndReply)
     LoopbackServer server;
     server.route(QStringLiteral("/v1/chat/completions"), HttpResponse::json(
         R"({"choices":[{"message":{"role":"assistant","content":"<think>\nhmm\n</think>\n\n你好"}}]})"));
-    const LLMClient client{endpointAt(server, LLMProviderID::deepSeek, QStringLiteral("/v1"),
-                                      QStringLiteral(" deepseek-flash\n"), ReasoningLevel::high)};
+    const LLMClient client{endpointAt(server, LLMProviderID::DeepSeek, QStringLiteral("/v1"),
+                                      QStringLiteral(" deepseek-flash\n"), ReasoningLevel::High)};
 
     EXPECT_EQ(test::await(client.complete(systemAndUser, 0.2)), QStringLiteral("你好"));
 
@@ -57,8 +58,8 @@ TEST(LLMClientWire, AnthropicRequestAndReply)
     LoopbackServer server;
     server.route(QStringLiteral("/v1/messages"), HttpResponse::json(
         R"({"content":[{"type":"thinking","thinking":"x"},{"type":"text","text":"Hel"},{"text":"skip"},{"type":"text","text":"lo"}]})"));
-    const LLMClient client{endpointAt(server, LLMProviderID::anthropic, QStringLiteral("/v1"),
-                                      QStringLiteral("claude-haiku-5-5"), ReasoningLevel::minimal)};
+    const LLMClient client{endpointAt(server, LLMProviderID::Anthropic, QStringLiteral("/v1"),
+                                      QStringLiteral("claude-haiku-5-5"), ReasoningLevel::Minimal)};
     const QList<ChatMessage> messages = {ChatMessage::system(QStringLiteral("A")), ChatMessage::user(QStringLiteral("U")),
                                          ChatMessage::system(QStringLiteral("B"))};
 
@@ -82,8 +83,8 @@ TEST(LLMClientWire, GeminiRequestAndReply)
     server.route(path, HttpResponse::json(
         R"({"candidates":[{"content":{"parts":[{"text":"plan","thought":true},{"text":"Bon"},{"text":"jour"}]}}]})"));
     for (const QString &model : {QStringLiteral("gemini-3.6-flash"), QStringLiteral("models/gemini-3.6-flash")}) {
-        const LLMClient client{endpointAt(server, LLMProviderID::gemini, QStringLiteral("/v1beta"), model,
-                                          ReasoningLevel::off, QString())};
+        const LLMClient client{endpointAt(server, LLMProviderID::Gemini, QStringLiteral("/v1beta"), model,
+                                          ReasoningLevel::Off, QString())};
         const QList<ChatMessage> messages = {ChatMessage::system(QStringLiteral("S")), ChatMessage::user(QStringLiteral("U")),
                                              ChatMessage{QStringLiteral("assistant"), QStringLiteral("A")}};
         EXPECT_EQ(test::await(client.complete(messages, 0.2)), QStringLiteral("Bonjour"));
@@ -114,45 +115,35 @@ TEST_P(LLMClientBody, CarriesTemperatureAndReasoningByPreset)
     LLMEndpoint endpoint;
     endpoint.provider = c.provider;
     endpoint.reasoning = c.level;
-    QJsonObject body;
-    switch (LLMProviderPreset::byID(c.provider).format) {
-    case LLMAPIFormat::openAI:
-        body = LLMClient::openAIBody(QString::fromUtf8(c.model), {}, 0.2, endpoint);
-        break;
-    case LLMAPIFormat::anthropic:
-        body = LLMClient::anthropicBody(QString::fromUtf8(c.model), {}, endpoint);
-        break;
-    case LLMAPIFormat::gemini:
-        body = LLMClient::geminiBody(QString::fromUtf8(c.model), {}, 0.2, endpoint);
-        break;
-    }
+    QJsonObject body = LLMWireFormat::of(LLMProviderPreset::byID(c.provider).format)
+                           .body(QString::fromUtf8(c.model), {}, 0.2, endpoint);
     body.remove(QStringLiteral("messages"));
     body.remove(QStringLiteral("contents"));
     EXPECT_EQ(compact(body), QByteArray(c.expected)) << c.model;
 }
 
 INSTANTIATE_TEST_SUITE_P(Presets, LLMClientBody, ::testing::Values(
-    BodyCase{LLMProviderID::openAI, "gpt-4.1", ReasoningLevel::automatic, R"({"model":"gpt-4.1","temperature":0.2})"},
-    BodyCase{LLMProviderID::openAI, "GPT-5.4-mini", ReasoningLevel::off, R"({"model":"GPT-5.4-mini","reasoning_effort":"none"})"},
-    BodyCase{LLMProviderID::openAI, "o3-mini", ReasoningLevel::medium, R"({"model":"o3-mini","reasoning_effort":"medium"})"},
-    BodyCase{LLMProviderID::moonshot, "kimi-k3", ReasoningLevel::high, R"({"model":"kimi-k3","thinking":{"type":"enabled"}})"},
-    BodyCase{LLMProviderID::deepSeek, "deepseek-flash", ReasoningLevel::off, R"({"model":"deepseek-flash","temperature":0.2,"thinking":{"type":"disabled"}})"},
-    BodyCase{LLMProviderID::miniMax, "MiniMax-M3", ReasoningLevel::low, R"({"model":"MiniMax-M3","temperature":0.2,"thinking":{"type":"adaptive"}})"},
-    BodyCase{LLMProviderID::openRouter, "x/y", ReasoningLevel::off, R"({"model":"x/y","reasoning":{"effort":"none"},"temperature":0.2})"},
-    BodyCase{LLMProviderID::qwen, "qwen3.8-flash", ReasoningLevel::off, R"({"enable_thinking":false,"model":"qwen3.8-flash","temperature":0.2})"},
-    BodyCase{LLMProviderID::siliconFlow, "Qwen/Qwen3-32B", ReasoningLevel::high, R"({"enable_thinking":true,"model":"Qwen/Qwen3-32B","temperature":0.2})"},
-    BodyCase{LLMProviderID::anthropic, "claude", ReasoningLevel::off, R"({"max_tokens":16000,"model":"claude"})"},
-    BodyCase{LLMProviderID::anthropic, "claude", ReasoningLevel::high, R"({"max_tokens":16000,"model":"claude","output_config":{"effort":"high"}})"},
-    BodyCase{LLMProviderID::gemini, "gemini-2.5-pro", ReasoningLevel::off, R"({"generationConfig":{"temperature":0.2,"thinkingConfig":{"thinkingBudget":128}}})"},
-    BodyCase{LLMProviderID::gemini, "gemini-2.5-flash", ReasoningLevel::minimal, R"({"generationConfig":{"temperature":0.2,"thinkingConfig":{"thinkingBudget":0}}})"},
-    BodyCase{LLMProviderID::gemini, "gemini-2.5-flash", ReasoningLevel::high, R"({"generationConfig":{"temperature":0.2,"thinkingConfig":{"thinkingBudget":24576}}})"},
-    BodyCase{LLMProviderID::gemini, "gemini-4-argon", ReasoningLevel::off, R"({"generationConfig":{"temperature":0.2,"thinkingConfig":{"thinkingLevel":"low"}}})"},
-    BodyCase{LLMProviderID::gemini, "gemini-4-argon", ReasoningLevel::automatic, R"({"generationConfig":{"temperature":0.2}})"}));
+    BodyCase{LLMProviderID::OpenAI, "gpt-4.1", ReasoningLevel::Automatic, R"({"model":"gpt-4.1","temperature":0.2})"},
+    BodyCase{LLMProviderID::OpenAI, "GPT-5.4-mini", ReasoningLevel::Off, R"({"model":"GPT-5.4-mini","reasoning_effort":"none"})"},
+    BodyCase{LLMProviderID::OpenAI, "o3-mini", ReasoningLevel::Medium, R"({"model":"o3-mini","reasoning_effort":"medium"})"},
+    BodyCase{LLMProviderID::Moonshot, "kimi-k3", ReasoningLevel::High, R"({"model":"kimi-k3","thinking":{"type":"enabled"}})"},
+    BodyCase{LLMProviderID::DeepSeek, "deepseek-flash", ReasoningLevel::Off, R"({"model":"deepseek-flash","temperature":0.2,"thinking":{"type":"disabled"}})"},
+    BodyCase{LLMProviderID::MiniMax, "MiniMax-M3", ReasoningLevel::Low, R"({"model":"MiniMax-M3","temperature":0.2,"thinking":{"type":"adaptive"}})"},
+    BodyCase{LLMProviderID::OpenRouter, "x/y", ReasoningLevel::Off, R"({"model":"x/y","reasoning":{"effort":"none"},"temperature":0.2})"},
+    BodyCase{LLMProviderID::Qwen, "qwen3.8-flash", ReasoningLevel::Off, R"({"enable_thinking":false,"model":"qwen3.8-flash","temperature":0.2})"},
+    BodyCase{LLMProviderID::SiliconFlow, "Qwen/Qwen3-32B", ReasoningLevel::High, R"({"enable_thinking":true,"model":"Qwen/Qwen3-32B","temperature":0.2})"},
+    BodyCase{LLMProviderID::Anthropic, "claude", ReasoningLevel::Off, R"({"max_tokens":16000,"model":"claude"})"},
+    BodyCase{LLMProviderID::Anthropic, "claude", ReasoningLevel::High, R"({"max_tokens":16000,"model":"claude","output_config":{"effort":"high"}})"},
+    BodyCase{LLMProviderID::Gemini, "gemini-2.5-pro", ReasoningLevel::Off, R"({"generationConfig":{"temperature":0.2,"thinkingConfig":{"thinkingBudget":128}}})"},
+    BodyCase{LLMProviderID::Gemini, "gemini-2.5-flash", ReasoningLevel::Minimal, R"({"generationConfig":{"temperature":0.2,"thinkingConfig":{"thinkingBudget":0}}})"},
+    BodyCase{LLMProviderID::Gemini, "gemini-2.5-flash", ReasoningLevel::High, R"({"generationConfig":{"temperature":0.2,"thinkingConfig":{"thinkingBudget":24576}}})"},
+    BodyCase{LLMProviderID::Gemini, "gemini-4-argon", ReasoningLevel::Off, R"({"generationConfig":{"temperature":0.2,"thinkingConfig":{"thinkingLevel":"low"}}})"},
+    BodyCase{LLMProviderID::Gemini, "gemini-4-argon", ReasoningLevel::Automatic, R"({"generationConfig":{"temperature":0.2}})"}));
 
 TEST(LLMClientWire, HeadersFollowPresetThenCustomHeaders)
 {
     LLMEndpoint endpoint;
-    endpoint.provider = LLMProviderID::openRouter;
+    endpoint.provider = LLMProviderID::OpenRouter;
     endpoint.apiKey = QStringLiteral("  key\n");
     endpoint.headers = {
         CustomHeader{QUuid::createUuid(), QStringLiteral(" Authorization "), QStringLiteral("Token custom ")},
@@ -173,7 +164,7 @@ TEST(LLMClientWire, HeadersFollowPresetThenCustomHeaders)
     EXPECT_EQ(request.transferTimeout(), 180000);
     EXPECT_EQ(request.url(), QUrl(QStringLiteral("https://openrouter.example/api/v1/chat/completions")));
 
-    endpoint.provider = LLMProviderID::ollama;
+    endpoint.provider = LLMProviderID::Ollama;
     endpoint.apiKey = QStringLiteral(" ");
     endpoint.headers.clear();
     endpoint.baseURL = QStringLiteral("http://localhost:11434/v1/chat/completions//");
@@ -187,12 +178,12 @@ TEST(LLMClientFailure, HttpErrorKeepsWholeBodyAndShowsItsStart)
     LoopbackServer server;
     const QByteArray body = QByteArray(290, 'a') + QByteArray(110, 'b');
     server.route(QStringLiteral("/v1/chat/completions"), HttpResponse::text(500, body));
-    const LLMClient client{endpointAt(server, LLMProviderID::openAI, QStringLiteral("/v1"), QStringLiteral("gpt-4.1"))};
+    const LLMClient client{endpointAt(server, LLMProviderID::OpenAI, QStringLiteral("/v1"), QStringLiteral("gpt-4.1"))};
     try {
         test::await(client.complete(systemAndUser, 0.2));
         FAIL();
     } catch (const LLMClientError &error) {
-        EXPECT_EQ(error.kind(), LLMClientError::Kind::http);
+        EXPECT_EQ(error.kind(), LLMClientError::Kind::Http);
         EXPECT_EQ(error.status(), 500);
         EXPECT_EQ(error.body(), QString::fromLatin1(body));
         EXPECT_EQ(error.userMessage(), QStringLiteral("接口返回 HTTP 500：") + QString::fromLatin1(body.left(300)));
@@ -211,12 +202,12 @@ TEST(LLMClientFailure, RepliesWithoutTextAreEmptyResponses)
     };
     for (const QByteArray &reply : replies) {
         server.route(QStringLiteral("/v1/chat/completions"), HttpResponse::json(reply));
-        const LLMClient client{endpointAt(server, LLMProviderID::custom, QStringLiteral("/v1"), QStringLiteral("m"))};
+        const LLMClient client{endpointAt(server, LLMProviderID::Custom, QStringLiteral("/v1"), QStringLiteral("m"))};
         try {
             test::await(client.complete(systemAndUser, 0.2));
             ADD_FAILURE() << reply.constData();
         } catch (const LLMClientError &error) {
-            EXPECT_EQ(error.kind(), LLMClientError::Kind::emptyResponse) << reply.constData();
+            EXPECT_EQ(error.kind(), LLMClientError::Kind::EmptyResponse) << reply.constData();
             EXPECT_EQ(error.userMessage(), QStringLiteral("接口没有返回内容"));
         }
     }
@@ -226,7 +217,7 @@ TEST(LLMClientFailure, ContentPartsAndUnclosedThinkBlocks)
 {
     const QJsonObject parts = QJsonDocument::fromJson(
         R"({"choices":[{"message":{"content":[{"type":"text","text":"a"},{"text":"b"},{"type":7,"text":"c"},{"type":"image"},{"type":"reasoning","text":"no"}]}}]})").object();
-    EXPECT_EQ(LLMClient::replyText(parts, LLMAPIFormat::openAI), QStringLiteral("abc"));
+    EXPECT_EQ(LLMClient::replyText(parts, LLMAPIFormat::OpenAI), QStringLiteral("abc"));
     EXPECT_EQ(LLMClient::stripThinkBlocks(QStringLiteral("<think>a</think>x<think>b\n</think> y ")), QStringLiteral("x y"));
     EXPECT_EQ(LLMClient::stripThinkBlocks(QStringLiteral("<think>open\nanswer")), QStringLiteral("<think>open\nanswer"));
 }
@@ -242,7 +233,7 @@ TEST(LLMClientFailure, UnusableBaseAddressSendsNothing)
             test::await(LLMClient{endpoint}.complete(systemAndUser, 0.2));
             ADD_FAILURE() << base.toStdString();
         } catch (const LLMClientError &error) {
-            EXPECT_EQ(error.kind(), LLMClientError::Kind::invalidBaseURL);
+            EXPECT_EQ(error.kind(), LLMClientError::Kind::InvalidBaseURL);
             EXPECT_EQ(error.userMessage(), QStringLiteral("Base URL 无效"));
         }
     }
@@ -267,7 +258,7 @@ TEST(LLMClientFailure, CancellingAbortsTheRequest)
     HttpResponse slow = HttpResponse::json(R"({"choices":[{"message":{"content":"late"}}]})");
     slow.delayMs = 10000;
     server.route(QStringLiteral("/v1/chat/completions"), slow);
-    const LLMClient client{endpointAt(server, LLMProviderID::custom, QStringLiteral("/v1"), QStringLiteral("m"))};
+    const LLMClient client{endpointAt(server, LLMProviderID::Custom, QStringLiteral("/v1"), QStringLiteral("m"))};
     CancelSource source;
     QTimer::singleShot(100, [&source] { source.cancel(); });
     QElapsedTimer clock;
@@ -280,7 +271,7 @@ TEST(LLMClientConnection, TestSendsAGreetingRequest)
 {
     LoopbackServer server;
     server.route(QStringLiteral("/v1/chat/completions"), HttpResponse::json(R"({"choices":[{"message":{"content":" 你好！ "}}]})"));
-    const LLMClient client{endpointAt(server, LLMProviderID::custom, QStringLiteral("/v1"), QStringLiteral("m"))};
+    const LLMClient client{endpointAt(server, LLMProviderID::Custom, QStringLiteral("/v1"), QStringLiteral("m"))};
     EXPECT_EQ(test::await(client.testConnection(QStringLiteral("Simplified Chinese"))), QStringLiteral("你好！"));
     EXPECT_EQ(server.requests().value(0).body,
               R"({"messages":[{"content":"Reply with a short greeting in Simplified Chinese.","role":"system"},)"
@@ -292,7 +283,7 @@ TEST(LLMModelList, OpenAICompatibleListIsUniqueAndNaturallySorted)
     LoopbackServer server;
     server.route(QStringLiteral("/v1/models"), HttpResponse::json(
         R"({"data":[{"id":"model-10"},{"id":"model-9"},{"id":"Beta"},{"id":"alpha"},{"id":"model-9"},{"id":"ALPHA"},{"name":"x"},{"id":3}]})"));
-    LLMEndpoint endpoint = endpointAt(server, LLMProviderID::deepSeek, QStringLiteral("/v1/chat/completions"), QString());
+    LLMEndpoint endpoint = endpointAt(server, LLMProviderID::DeepSeek, QStringLiteral("/v1/chat/completions"), QString());
     const QStringList ids = test::await(LLMClient{endpoint}.listModels());
     ASSERT_EQ(ids.size(), 5);
     EXPECT_EQ(ids.mid(2), (QStringList{QStringLiteral("Beta"), QStringLiteral("model-9"), QStringLiteral("model-10")}));
@@ -316,11 +307,11 @@ TEST(LLMModelList, QueriesAndShapesFollowTheFormat)
         R"({"models":[{"name":"models/gemini-3.8-flash","supportedGenerationMethods":["generateContent","countTokens"]},)"
         R"({"name":"models/embedding","supportedGenerationMethods":["embedContent"]},{"name":"models/bare"}]})"));
 
-    EXPECT_EQ(test::await(LLMClient{endpointAt(server, LLMProviderID::anthropic, QStringLiteral("/v1"), {})}.listModels()),
+    EXPECT_EQ(test::await(LLMClient{endpointAt(server, LLMProviderID::Anthropic, QStringLiteral("/v1"), {})}.listModels()),
               (QStringList{QStringLiteral("claude-a"), QStringLiteral("claude-b")}));
-    EXPECT_EQ(test::await(LLMClient{endpointAt(server, LLMProviderID::siliconFlow, QStringLiteral("/v1"), {})}.listModels()),
+    EXPECT_EQ(test::await(LLMClient{endpointAt(server, LLMProviderID::SiliconFlow, QStringLiteral("/v1"), {})}.listModels()),
               QStringList{QStringLiteral("sf")});
-    EXPECT_EQ(test::await(LLMClient{endpointAt(server, LLMProviderID::gemini, QStringLiteral("/v1beta"), {})}.listModels()),
+    EXPECT_EQ(test::await(LLMClient{endpointAt(server, LLMProviderID::Gemini, QStringLiteral("/v1beta"), {})}.listModels()),
               QStringList{QStringLiteral("gemini-3.8-flash")});
     const QList<HttpRequest> requests = server.requests();
     ASSERT_EQ(requests.size(), 3);
@@ -334,7 +325,7 @@ TEST(LLMModelList, MissingListIsEmptyNotAFailure)
 {
     LoopbackServer server;
     server.route(QStringLiteral("/v1/models"), HttpResponse::json(R"({"data":[{"id":"a"},"stray"]})"));
-    EXPECT_TRUE(test::await(LLMClient{endpointAt(server, LLMProviderID::custom, QStringLiteral("/v1"), {})}.listModels()).isEmpty());
+    EXPECT_TRUE(test::await(LLMClient{endpointAt(server, LLMProviderID::Custom, QStringLiteral("/v1"), {})}.listModels()).isEmpty());
 }
 
 } // namespace

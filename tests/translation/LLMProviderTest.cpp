@@ -8,11 +8,11 @@ using namespace pelko;
 TEST(LLMProviderID, NineteenRoundTripInCatalogueOrder)
 {
     EXPECT_EQ(allLLMProviders().size(), 19u);
-    EXPECT_EQ(allLLMProviders().front(), LLMProviderID::openAI);
-    EXPECT_EQ(allLLMProviders().back(), LLMProviderID::custom);
+    EXPECT_EQ(allLLMProviders().front(), LLMProviderID::OpenAI);
+    EXPECT_EQ(allLLMProviders().back(), LLMProviderID::Custom);
     for (LLMProviderID id : allLLMProviders())
-        EXPECT_EQ(parseLLMProviderID(rawValue(id)), id);
-    EXPECT_FALSE(parseLLMProviderID("OpenAI"));
+        EXPECT_EQ(parseRaw<LLMProviderID>(rawValue(id)), id);
+    EXPECT_FALSE(parseRaw<LLMProviderID>("OpenAI"));
     EXPECT_EQ(LLMProviderPreset::all().size(), 19);
     for (LLMProviderID id : allLLMProviders())
         EXPECT_EQ(LLMProviderPreset::byID(id).id, id);
@@ -21,36 +21,36 @@ TEST(LLMProviderID, NineteenRoundTripInCatalogueOrder)
 TEST(LLMProviderPreset, KeyNeedsAndDefaults)
 {
     for (const LLMProviderPreset &preset : LLMProviderPreset::all()) {
-        const bool keyless = preset.id == LLMProviderID::ollama || preset.id == LLMProviderID::lmStudio
-            || preset.id == LLMProviderID::custom;
+        const bool keyless = preset.id == LLMProviderID::Ollama || preset.id == LLMProviderID::LmStudio
+            || preset.id == LLMProviderID::Custom;
         EXPECT_EQ(preset.needsAPIKey, !keyless) << rawValue(preset.id).toStdString();
-        if (preset.id != LLMProviderID::custom) {
+        if (preset.id != LLMProviderID::Custom) {
             EXPECT_TRUE(normalizedBaseURL(preset.defaultBaseURL())) << rawValue(preset.id).toStdString();
         }
     }
-    const LLMProviderPreset &custom = LLMProviderPreset::byID(LLMProviderID::custom);
+    const LLMProviderPreset &custom = LLMProviderPreset::byID(LLMProviderID::Custom);
     EXPECT_FALSE(custom.icon);
     EXPECT_FALSE(custom.keyURL);
     EXPECT_EQ(custom.defaultBaseURL(), "");
     EXPECT_EQ(custom.defaultModel(), "");
-    EXPECT_EQ(LLMProviderPreset::byID(LLMProviderID::qwen).regions.size(), 2);
-    EXPECT_FALSE(LLMProviderPreset::byID(LLMProviderID::anthropic).sendsTemperature);
-    EXPECT_EQ(LLMProviderPreset::byID(LLMProviderID::ollama).defaultBaseURL(), "http://localhost:11434/v1");
+    EXPECT_EQ(LLMProviderPreset::byID(LLMProviderID::Qwen).regions.size(), 2);
+    EXPECT_FALSE(LLMProviderPreset::byID(LLMProviderID::Anthropic).sendsTemperature);
+    EXPECT_EQ(LLMProviderPreset::byID(LLMProviderID::Ollama).defaultBaseURL(), "http://localhost:11434/v1");
 }
 
 TEST(ReasoningStyle, SupportedLevelsPerStyle)
 {
     using L = ReasoningLevel;
-    EXPECT_EQ(LLMProviderPreset::byID(LLMProviderID::deepSeek).reasoning.supportedLevels(),
-              (QList<L>{L::automatic, L::off, L::low, L::high}));
-    EXPECT_EQ(LLMProviderPreset::byID(LLMProviderID::moonshot).reasoning.supportedLevels(),
-              (QList<L>{L::automatic, L::off, L::high}));
-    EXPECT_EQ(LLMProviderPreset::byID(LLMProviderID::custom).reasoning.supportedLevels(),
-              (QList<L>{L::automatic, L::off, L::minimal, L::low, L::medium, L::high}));
-    EXPECT_EQ(LLMProviderPreset::byID(LLMProviderID::anthropic).reasoning.supportedLevels(),
-              (QList<L>{L::automatic, L::low, L::medium, L::high}));
-    EXPECT_EQ(parseReasoningLevel("medium"), L::medium);
-    EXPECT_FALSE(parseReasoningLevel("Medium"));
+    EXPECT_EQ(LLMProviderPreset::byID(LLMProviderID::DeepSeek).reasoning.supportedLevels(),
+              (QList<L>{L::Automatic, L::Off, L::Low, L::High}));
+    EXPECT_EQ(LLMProviderPreset::byID(LLMProviderID::Moonshot).reasoning.supportedLevels(),
+              (QList<L>{L::Automatic, L::Off, L::High}));
+    EXPECT_EQ(LLMProviderPreset::byID(LLMProviderID::Custom).reasoning.supportedLevels(),
+              (QList<L>{L::Automatic, L::Off, L::Minimal, L::Low, L::Medium, L::High}));
+    EXPECT_EQ(LLMProviderPreset::byID(LLMProviderID::Anthropic).reasoning.supportedLevels(),
+              (QList<L>{L::Automatic, L::Low, L::Medium, L::High}));
+    EXPECT_EQ(parseRaw<ReasoningLevel>("medium"), L::Medium);
+    EXPECT_FALSE(parseRaw<ReasoningLevel>("Medium"));
 }
 
 struct BaseURLCase {
@@ -82,9 +82,9 @@ INSTANTIATE_TEST_SUITE_P(Table, NormalizedBaseURL, ::testing::Values(
 
 TEST(LLMEndpoint, ReadinessNeedsAURLAModelAndAKeyUnlessLocal)
 {
-    LLMEndpoint ollama{LLMProviderID::ollama, "http://localhost:11434/v1", "", "qwen3", ReasoningLevel::automatic, {}};
+    LLMEndpoint ollama{LLMProviderID::Ollama, "http://localhost:11434/v1", "", "qwen3", ReasoningLevel::Automatic, {}};
     EXPECT_TRUE(ollama.isReady());
-    LLMEndpoint deepSeek{LLMProviderID::deepSeek, "https://api.deepseek.com/v1", "", "deepseek-flash", ReasoningLevel::off, {}};
+    LLMEndpoint deepSeek{LLMProviderID::DeepSeek, "https://api.deepseek.com/v1", "", "deepseek-flash", ReasoningLevel::Off, {}};
     EXPECT_FALSE(deepSeek.isReady());
     deepSeek.apiKey = " \t ";
     EXPECT_FALSE(deepSeek.isReady());
@@ -93,13 +93,13 @@ TEST(LLMEndpoint, ReadinessNeedsAURLAModelAndAKeyUnlessLocal)
     deepSeek.model = "   ";
     EXPECT_FALSE(deepSeek.isReady());
 
-    LLMEndpoint lan{LLMProviderID::deepSeek, "http://gpu.local:8000/v1", "", "m", ReasoningLevel::automatic, {}};
+    LLMEndpoint lan{LLMProviderID::DeepSeek, "http://gpu.local:8000/v1", "", "m", ReasoningLevel::Automatic, {}};
     EXPECT_TRUE(lan.isLocal());
     EXPECT_TRUE(lan.isReady());
     for (const char *local : {"http://127.0.0.1:8080", "http://[::1]:8080/v1", "http://localhost"})
-        EXPECT_TRUE((LLMEndpoint{LLMProviderID::openAI, local, "", "m", ReasoningLevel::automatic, {}}.isLocal())) << local;
-    EXPECT_FALSE((LLMEndpoint{LLMProviderID::openAI, "https://api.openai.com", "", "m", ReasoningLevel::automatic, {}}.isLocal()));
-    EXPECT_TRUE((LLMEndpoint{LLMProviderID::custom, "http://box:1/v1", "", "m", ReasoningLevel::automatic, {}}.isReady()));
+        EXPECT_TRUE((LLMEndpoint{LLMProviderID::OpenAI, local, "", "m", ReasoningLevel::Automatic, {}}.isLocal())) << local;
+    EXPECT_FALSE((LLMEndpoint{LLMProviderID::OpenAI, "https://api.openai.com", "", "m", ReasoningLevel::Automatic, {}}.isLocal()));
+    EXPECT_TRUE((LLMEndpoint{LLMProviderID::Custom, "http://box:1/v1", "", "m", ReasoningLevel::Automatic, {}}.isReady()));
 }
 
 TEST(CustomHeader, ListsRoundTripAndAMissingMemberFailsTheList)

@@ -20,7 +20,7 @@ namespace {
 LLMEndpoint endpointAt(const LoopbackServer &server)
 {
     LLMEndpoint endpoint;
-    endpoint.provider = LLMProviderID::custom;
+    endpoint.provider = LLMProviderID::Custom;
     endpoint.baseURL = server.url(QStringLiteral("/v1")).toString();
     endpoint.apiKey = QStringLiteral("sk-test");
     endpoint.model = QStringLiteral("m");
@@ -58,7 +58,7 @@ TEST_P(LLMOversizeReply, EndsWithATooLargeErrorForCompletionsAndModelLists)
                 test::await(client.listModels());
             ADD_FAILURE() << GetParam().name << ": no error";
         } catch (const LLMClientError &error) {
-            EXPECT_EQ(error.kind(), LLMClientError::Kind::replyTooLarge) << GetParam().name;
+            EXPECT_EQ(error.kind(), LLMClientError::Kind::ReplyTooLarge) << GetParam().name;
             EXPECT_EQ(error.userMessage(), QStringLiteral("接口返回的内容超过 8 MiB，已停止接收"));
             EXPECT_FALSE(error.isRetryable());
         }
@@ -92,7 +92,7 @@ TEST(LLMReplyLimits, AServerThatDripsMeetsTheOverallDeadline)
         test::await(LLMNetwork::send(LLMNetwork::uncachedSession(), request, false, {}, {}, limits));
         ADD_FAILURE() << "no error";
     } catch (const LLMClientError &error) {
-        EXPECT_EQ(error.kind(), LLMClientError::Kind::deadlineExceeded);
+        EXPECT_EQ(error.kind(), LLMClientError::Kind::DeadlineExceeded);
         EXPECT_EQ(error.userMessage(), QStringLiteral("接口在 1 秒内没有返回完整的回复"));
     }
 }

@@ -23,21 +23,21 @@ struct FakeDefaults {
 TEST(ModelListCache, StoresUnderTheProviderKeyAndReadsBackWithItsSignature)
 {
     FakeDefaults defaults;
-    const QString key = ModelListCache::listKey(LLMProviderID::deepSeek, QStringLiteral("https://x/v1"), QStringLiteral("k"),
+    const QString key = ModelListCache::listKey(LLMProviderID::DeepSeek, QStringLiteral("https://x/v1"), QStringLiteral("k"),
                                                 {CustomHeader{QUuid::createUuid(), QStringLiteral("A"), QStringLiteral("1")}});
-    ModelListCache::store(LLMProviderID::deepSeek, key, {QStringLiteral("a"), QStringLiteral("b")}, defaults);
+    ModelListCache::store(LLMProviderID::DeepSeek, key, {QStringLiteral("a"), QStringLiteral("b")}, defaults);
     ASSERT_TRUE(defaults.values.contains(QStringLiteral("modelList.deepseek")));
 
-    const auto cached = ModelListCache::load(LLMProviderID::deepSeek, key, defaults);
+    const auto cached = ModelListCache::load(LLMProviderID::DeepSeek, key, defaults);
     ASSERT_TRUE(cached);
     EXPECT_EQ(cached->ids, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
     EXPECT_FALSE(cached->isStale);
 
-    const QString otherKey = ModelListCache::listKey(LLMProviderID::deepSeek, QStringLiteral("https://x/v1"), QStringLiteral("k2"), {});
-    EXPECT_FALSE(ModelListCache::load(LLMProviderID::deepSeek, otherKey, defaults));
-    EXPECT_FALSE(ModelListCache::load(LLMProviderID::openAI, key, defaults));
+    const QString otherKey = ModelListCache::listKey(LLMProviderID::DeepSeek, QStringLiteral("https://x/v1"), QStringLiteral("k2"), {});
+    EXPECT_FALSE(ModelListCache::load(LLMProviderID::DeepSeek, otherKey, defaults));
+    EXPECT_FALSE(ModelListCache::load(LLMProviderID::OpenAI, key, defaults));
     defaults.setData(QStringLiteral("modelList.deepseek"), "not json");
-    EXPECT_FALSE(ModelListCache::load(LLMProviderID::deepSeek, key, defaults));
+    EXPECT_FALSE(ModelListCache::load(LLMProviderID::DeepSeek, key, defaults));
 }
 
 TEST(ModelListCache, ADayOldListIsFreshOneSecondMoreIsStale)

@@ -82,7 +82,7 @@ struct TranslatorFixture : ::testing::Test {
     SubtitleTranslator translator(int batchSize = 30, int concurrency = 3)
     {
         SubtitleTranslator t;
-        t.configuration.endpoint.provider = LLMProviderID::custom;
+        t.configuration.endpoint.provider = LLMProviderID::Custom;
         t.configuration.endpoint.baseURL = server.url(QStringLiteral("/v1")).toString();
         t.configuration.endpoint.model = QStringLiteral("m");
         t.configuration.targetLanguage = QStringLiteral("Simplified Chinese");
@@ -198,7 +198,7 @@ TEST_F(TranslatorFixture, BatchesWithinConcurrencyKeepOrderAndTimingThenTheCache
     EXPECT_GE(arrivals[2] - arrivals[0], 250);
     EXPECT_EQ(reports.first(), std::make_pair(0, 95));
     EXPECT_EQ(reports.last(), std::make_pair(95, 95));
-    EXPECT_EQ(limiter.inFlight(LLMProviderID::custom), 0);
+    EXPECT_EQ(limiter.inFlight(LLMProviderID::Custom), 0);
 
     server.clearLog();
     reports.clear();
@@ -318,7 +318,7 @@ TEST_F(TranslatorFixture, ReplyWithoutJsonIsRetriedAndFailsAsInvalidFormat)
         run(translator(), makeCues(2));
         FAIL();
     } catch (const TranslationResponseParser::Failure &failure) {
-        EXPECT_EQ(failure.kind(), TranslationResponseParser::Failure::Kind::invalidFormat);
+        EXPECT_EQ(failure.kind(), TranslationResponseParser::Failure::Kind::InvalidFormat);
         EXPECT_EQ(failure.userMessage(), QStringLiteral("模型返回的内容不是有效的 JSON"));
     }
     EXPECT_EQ(server.requests().size(), 3);
@@ -346,7 +346,7 @@ TEST_F(TranslatorFixture, AFailingBatchCancelsTheOthersAndKeepsFinishedOnesCache
     EXPECT_THROW(run(t, cues), LLMClientError);
     EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_EQ(cache->cachedText(translationCacheKey(cues[0].text, t.configuration, std::nullopt)), QStringLiteral("译line 1"));
-    EXPECT_EQ(limiter.inFlight(LLMProviderID::custom), 0);
+    EXPECT_EQ(limiter.inFlight(LLMProviderID::Custom), 0);
 }
 
 // A disk that takes its time: each batch's lines arrive in one call, off the main thread.
@@ -402,8 +402,8 @@ TEST_F(TranslatorFixture, CancellingStopsRequestsAndPauses)
     clock.start();
     EXPECT_THROW(run(translator(1, 2), makeCues(4), source.token()), CancelledError);
     EXPECT_LT(clock.elapsed(), 5000);
-    EXPECT_EQ(limiter.inFlight(LLMProviderID::custom), 0);
-    EXPECT_EQ(limiter.waiterCount(LLMProviderID::custom), 0);
+    EXPECT_EQ(limiter.inFlight(LLMProviderID::Custom), 0);
+    EXPECT_EQ(limiter.waiterCount(LLMProviderID::Custom), 0);
 }
 
 TEST_F(TranslatorFixture, FullContextSendsTheTranscriptAndKeysByIt)

@@ -13,7 +13,7 @@ using namespace pelko;
 
 namespace {
 
-TranslationConfiguration configuration(QString model, QString language, QString prompt, LLMProviderID provider = LLMProviderID::openAI)
+TranslationConfiguration configuration(QString model, QString language, QString prompt, LLMProviderID provider = LLMProviderID::OpenAI)
 {
     TranslationConfiguration c;
     c.endpoint.provider = provider;
@@ -31,9 +31,9 @@ TEST(TranslationCacheKey, DependsOnModelLanguagePromptAndLineOnly)
     EXPECT_EQ(key, key.toLower());
 
     auto otherProvider = configuration(QStringLiteral(" gpt\n"), QStringLiteral("Simplified Chinese"), QStringLiteral("  \n"),
-                                       LLMProviderID::openRouter);
+                                       LLMProviderID::OpenRouter);
     otherProvider.endpoint.baseURL = QStringLiteral("http://elsewhere/v1");
-    otherProvider.endpoint.reasoning = ReasoningLevel::high;
+    otherProvider.endpoint.reasoning = ReasoningLevel::High;
     EXPECT_EQ(translationCacheKey(QStringLiteral(" Hello\n"), otherProvider, std::nullopt), key);
 
     EXPECT_NE(translationCacheKey(QStringLiteral("Hello"), configuration(QStringLiteral("gpt"), QStringLiteral("Japanese"), {}), std::nullopt), key);
@@ -88,7 +88,9 @@ TEST(StoredTranslationCache, KeepsEntriesAcrossOpeningsUntilEmptied)
     EXPECT_FALSE(cache.cachedText(QStringLiteral("a")).has_value());
 }
 
-TEST(StoredTranslationCache, StoresABatchAtOnceLeavingOutKeysTheStoreCannotTake)
+// Keys past LMDB's limit (a long subtitle line) are kept under their SHA-256, like the
+// thumbnails' keys.
+TEST(StoredTranslationCache, StoresABatchAtOnceWithLongKeysHashed)
 {
     const QString folder = test::TestEnvironment::makeFolder(QStringLiteral("batch"));
     StoredTranslationCache cache(folder);
@@ -99,20 +101,23 @@ TEST(StoredTranslationCache, StoresABatchAtOnceLeavingOutKeysTheStoreCannotTake)
                     {QStringLiteral("b"), QStringLiteral("乙")}});
     EXPECT_EQ(cache.cachedText(QStringLiteral("a")), QStringLiteral("新"));
     EXPECT_EQ(cache.cachedText(QStringLiteral("b")), QStringLiteral("乙"));
-    EXPECT_EQ(cache.entryCount(), 2);
+    EXPECT_EQ(cache.cachedText(tooLong), QStringLiteral("x"));
+    EXPECT_FALSE(cache.cachedText(tooLong + QStringLiteral("k")).has_value());
+    EXPECT_EQ(cache.entryCount(), 3);
 
     auto store = TranslationStore::open(test::TestEnvironment::makeFolder(QStringLiteral("pairs")), QStringLiteral("t.mdb"),
                                         size_t(1) << 20);
     ASSERT_TRUE(store);
-    EXPECT_FALSE(store->setStrings({{tooLong, QStringLiteral("x")}, {QStringLiteral("c"), QStringLiteral("丙")}}));
+    EXPECT_TRUE(store->setStrings({{tooLong, QStringLiteral("x")}, {QStringLiteral("c"), QStringLiteral("丙")}}));
     EXPECT_EQ(store->string(QStringLiteral("c")), QStringLiteral("丙"));
+    EXPECT_EQ(store->string(tooLong), QStringLiteral("x"));
     // A batch larger than the map grows it like single writes do.
     const QString big(1 << 16, QLatin1Char('x'));
     QList<std::pair<QString, QString>> many;
     for (int i = 0; i < 40; ++i)
         many.append({QString::number(i), big});
     EXPECT_TRUE(store->setStrings(many));
-    EXPECT_EQ(store->entryCount(), 41);
+    EXPECT_EQ(store->entryCount(), 42);
 }
 
 TEST(StoredTranslationCache, GrowsItsMapInsteadOfRefusingWrites)

@@ -49,7 +49,7 @@ TEST(TranslationReplyParseFailure, ReplyWithoutUsableJsonIsInvalidFormat)
             TranslationResponseParser::parse(QString::fromUtf8(reply));
             ADD_FAILURE() << reply;
         } catch (const Failure &failure) {
-            EXPECT_EQ(failure.kind(), Failure::Kind::invalidFormat) << reply;
+            EXPECT_EQ(failure.kind(), Failure::Kind::InvalidFormat) << reply;
             EXPECT_EQ(failure.userMessage(), QStringLiteral("模型返回的内容不是有效的 JSON"));
         }
     }

@@ -71,14 +71,14 @@ RenderInput readRequest(const QString &path)
     } else if (!range.isNull() && !range.isUndefined()) {
         invalid(QStringLiteral("range"));
     }
-    request.quality = parsed(parseExportQuality(json.optionalString("quality").value_or("p1080")), "quality");
-    request.encoder = parsed(parseVideoEncoder(json.optionalString("encoder").value_or("videoToolbox")), "encoder");
+    request.quality = parsed(parseRaw<ExportQuality>(json.optionalString("quality").value_or("p1080")), "quality");
+    request.encoder = parsed(parseRaw<VideoEncoder>(json.optionalString("encoder").value_or("videoToolbox")), "encoder");
     request.subtitles =
-        parsed(parseSubtitleDelivery(json.optionalString("subtitles").value_or("burnIn")), "subtitles");
+        parsed(parseRaw<SubtitleDelivery>(json.optionalString("subtitles").value_or("burnIn")), "subtitles");
     if (const auto frame = json.object().value("frame"); frame.isObject()) {
         const RecordReader f(frame.toObject(), QStringLiteral("frame"));
-        request.frame = OutputFrame{parsed(parseFrameRatio(f.string("ratio")), "frame.ratio"),
-                                    parsed(parseFrameFill(f.string("fill")), "frame.fill"),
+        request.frame = OutputFrame{parsed(parseRaw<FrameRatio>(f.string("ratio")), "frame.ratio"),
+                                    parsed(parseRaw<FrameFill>(f.string("fill")), "frame.fill"),
                                     f.optionalNumber("center").value_or(0.5)};
     } else if (!frame.isNull() && !frame.isUndefined()) {
         invalid(QStringLiteral("frame"));

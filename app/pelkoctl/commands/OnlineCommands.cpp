@@ -34,15 +34,15 @@ std::optional<QString> locateTool(ExternalTool tool)
 YtDlpClient makeClient(CommandContext &context)
 {
     const QString proxy = context.takeOption(QStringLiteral("proxy")).value_or(QString());
-    return YtDlpClient::fromTools(locateTool, CookieBrowser::none, proxy);
+    return YtDlpClient::fromTools(locateTool, CookieBrowser::None, proxy);
 }
 
 DownloadQuality takeQuality(CommandContext &context)
 {
     const std::optional<QString> text = context.takeOption(QStringLiteral("quality"));
     if (!text)
-        return DownloadQuality::compatible1080;
-    if (const std::optional<DownloadQuality> quality = parseDownloadQuality(*text))
+        return DownloadQuality::Compatible1080;
+    if (const std::optional<DownloadQuality> quality = parseRaw<DownloadQuality>(*text))
         return *quality;
     throw AppError(QStringLiteral("未知的画质：%1（可用 compatible1080、compatible720、best、audioOnly）").arg(*text));
 }
@@ -93,7 +93,7 @@ const RegisterCommand ytDlpArgs({{"ytdlp", "args"},
         if (operation == QLatin1String("probe"))
             arguments = client.probeArguments(url);
         else if (operation == QLatin1String("stream"))
-            arguments = client.streamArguments(url, quality == DownloadQuality::compatible720 ? 720 : 1080);
+            arguments = client.streamArguments(url, quality == DownloadQuality::Compatible720 ? 720 : 1080);
         else if (operation == QLatin1String("metadata"))
             arguments = client.metadataArguments(url);
         else if (operation == QLatin1String("download"))
@@ -163,7 +163,7 @@ const RegisterCommand site({{"site"}, "site URL", AppKind::Core, [](CommandConte
     const QUrl url(text);
     const QString key = SiteClassification::baseDomain(url.host(QUrl::FullyEncoded));
     context.printJson(QJsonObject{
-        {QStringLiteral("source"), MediaSources::rawValue(MediaSources::detect(text))},
+        {QStringLiteral("source"), rawValue(MediaSources::detect(text))},
         {QStringLiteral("baseDomain"), key},
         {QStringLiteral("displayName"), SiteClassification::siteDisplayName(key)},
         {QStringLiteral("pageKind"), SiteClassification::kindName(SiteClassification::videoPageKind(url))},

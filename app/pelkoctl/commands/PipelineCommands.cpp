@@ -12,8 +12,8 @@ namespace {
 const RegisterCommand classifyError({{"classify-error"}, "classify-error TEXT [--browser RAW]", AppKind::Core,
     [](CommandContext &context) {
         const QString browserRaw = context.takeOption("browser").value_or(QString());
-        const auto browser = browserRaw == QLatin1String("none") ? std::optional(pelko::CookieBrowser::none)
-                                                                  : pelko::parseCookieBrowser(browserRaw);
+        const auto browser = browserRaw == QLatin1String("none") ? std::optional(pelko::CookieBrowser::None)
+                                                                  : pelko::parseRaw<pelko::CookieBrowser>(browserRaw);
         if (!browser) {
             context.printError(QStringLiteral("未知的浏览器：%1").arg(browserRaw));
             return 2;

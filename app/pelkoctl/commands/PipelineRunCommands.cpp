@@ -4,18 +4,12 @@
 
 #include "async/BlockingWait.h"
 #include "async/Sleep.h"
-#include "library/LibraryService.h"
-#include "platform/KeychainStore.h"
-#include "pipeline/AppPipelineServices.h"
+#include "pipeline/HeadlessPipeline.h"
 #include "pipeline/PipelineCoordinator.h"
-#include "pipeline/PipelineSteps.h"
-#include "translation/ProviderRequestLimiter.h"
+#include "platform/TemporaryWorkFolder.h"
 #include "platform/AppDirectories.h"
-#include "process/ToolManager.h"
 #include "settings/AppSettings.h"
 #include "platform/UsageEvents.h"
-#include "settings/UserDefaults.h"
-#include "speech/SpeechModelStore.h"
 #include "translation/LLMProviderPreset.h"
 #include "common/RecordJson.h"
 
@@ -45,46 +39,30 @@ public:
     }
 };
 
-// The services one job needs, over the given library. Settings live in a private folder of
-// this run, so that the user's own settings are never changed.
-struct PipelineRig {
-    QString settingsFolder = AppDirectories::makeTemporaryWorkFolder();
-    UserDefaults defaults{settingsFolder + QStringLiteral("/settings.json")};
-    InMemoryKeychain keychain;
+struct PipelineRigParts {
+    TemporaryWorkFolder settingsFolder;
     ReasonRecorder usage;
-    AppSettings settings{defaults, keychain};
-    LibraryService library;
-    ToolManager tools{CustomToolPaths{[](ExternalTool) { return QString(); }, [](ExternalTool, const QString &) {}},
-                      std::make_shared<ToolInstaller>(AppDirectories::toolsFolder())};
-    SpeechModelStore models{SpeechModelSettings{[] { return QString(); }, [] { return QString(); }, [](const QString &) {}},
-                            AppDirectories::modelsFolder()};
-    AppPipelineServices services{library, settings, tools, models, usage};
-    PipelineCoordinator coordinator{services};
-    ProviderRequestLimiter requestLimiter;
-    PipelineSteps steps{coordinator, library, settings, tools, models};
+};
 
+// The pipeline over the given library. Settings live in a private folder of this run, so that
+// the user's own settings are never changed; the folder goes after the pipeline.
+struct PipelineRig : PipelineRigParts, HeadlessPipeline {
     explicit PipelineRig(const QString &libraryFolder)
+        : HeadlessPipeline(settingsFolder.file(QStringLiteral("settings.json")), usage)
     {
-        coordinator.setStepBodies(&steps);
-        steps.setRequestLimiter(&requestLimiter);
-        library.open(LibraryService::create(libraryFolder));
-        blockingWait(library.waitForReload());
-        models.refresh();
-        for (ExternalTool tool : allExternalTools())
-            blockingWait(tools.refreshStatus(tool));
+        openLibrary(libraryFolder);
     }
-    ~PipelineRig() { QDir(settingsFolder).removeRecursively(); }
 };
 
 QString stateName(PipelineJob::State state)
 {
     switch (state) {
-    case PipelineJob::State::queued: return QStringLiteral("queued");
-    case PipelineJob::State::running: return QStringLiteral("running");
-    case PipelineJob::State::waitingForSetup: return QStringLiteral("waitingForSetup");
-    case PipelineJob::State::completed: return QStringLiteral("completed");
-    case PipelineJob::State::failed: return QStringLiteral("failed");
-    case PipelineJob::State::cancelled: return QStringLiteral("cancelled");
+    case PipelineJob::State::Queued: return QStringLiteral("queued");
+    case PipelineJob::State::Running: return QStringLiteral("running");
+    case PipelineJob::State::WaitingForSetup: return QStringLiteral("waitingForSetup");
+    case PipelineJob::State::Completed: return QStringLiteral("completed");
+    case PipelineJob::State::Failed: return QStringLiteral("failed");
+    case PipelineJob::State::Cancelled: return QStringLiteral("cancelled");
     }
     return {};
 }
@@ -93,7 +71,7 @@ QJsonObject snapshot(const PipelineJob &job)
 {
     QString stage;
     for (const JobStage &candidate : job.stages()) {
-        if (candidate.state == JobStage::State::active)
+        if (candidate.state == JobStage::State::Active)
             stage = candidate.id;
     }
     return {{QStringLiteral("state"), stateName(job.state())},
@@ -156,7 +134,7 @@ int runJob(CommandContext &context, PipelineRig &rig, const std::shared_ptr<Pipe
     QJsonObject outcome{{QStringLiteral("result"), stateName(job->state())}};
     if (job->mediaID())
         outcome.insert(QStringLiteral("filmID"), RecordJson::formatUuid(*job->mediaID()));
-    if (job->state() == PipelineJob::State::failed) {
+    if (job->state() == PipelineJob::State::Failed) {
         outcome.insert(QStringLiteral("title"), job->failureTitle());
         outcome.insert(QStringLiteral("message"), job->failureDetail());
         outcome.insert(QStringLiteral("code"), rig.usage.lastReason);
@@ -169,8 +147,8 @@ int runJob(CommandContext &context, PipelineRig &rig, const std::shared_ptr<Pipe
         outcome.insert(QStringLiteral("output"), job->outputURL()->toLocalFile());
     context.print(QString::fromUtf8(RecordJson::encodeCompact(outcome)));
     switch (job->state()) {
-    case PipelineJob::State::completed: return 0;
-    case PipelineJob::State::cancelled: return 130;
+    case PipelineJob::State::Completed: return 0;
+    case PipelineJob::State::Cancelled: return 130;
     default: return 1;
     }
 }
@@ -190,7 +168,7 @@ const RegisterCommand pipelineDownload({{"pipeline", "download"},
         const QString library = requiredOption(context, QStringLiteral("library"));
         DownloadRequest request;
         if (const auto quality = context.takeOption(QStringLiteral("quality"))) {
-            const auto parsed = parseDownloadQuality(*quality);
+            const auto parsed = parseRaw<DownloadQuality>(*quality);
             if (!parsed)
                 throw AppError(QStringLiteral("未知的画质：%1").arg(*quality), QStringLiteral("usage"));
             request.quality = *parsed;
@@ -206,7 +184,7 @@ const RegisterCommand pipelineDownload({{"pipeline", "download"},
         std::optional<LLMProviderID> provider;
         if (target) {
             const QString id = requiredOption(context, QStringLiteral("provider"));
-            provider = parseLLMProviderID(id);
+            provider = parseRaw<LLMProviderID>(id);
             if (!provider)
                 throw AppError(QStringLiteral("未知的翻译接口：%1").arg(id), QStringLiteral("usage"));
             const QString model = requiredOption(context, QStringLiteral("model"));
@@ -253,9 +231,9 @@ ExportRequest readExportRequest(const QString &path)
             throw invalid(QStringLiteral("range"));
         request.range = TimeRange{bounds.at(0).toDouble(), bounds.at(1).toDouble()};
     }
-    const auto quality = parseExportQuality(json.optionalString("quality").value_or("p1080"));
-    const auto encoder = parseVideoEncoder(json.optionalString("encoder").value_or("x264"));
-    const auto subtitles = parseSubtitleDelivery(json.optionalString("subtitles").value_or("burnIn"));
+    const auto quality = parseRaw<ExportQuality>(json.optionalString("quality").value_or("p1080"));
+    const auto encoder = parseRaw<VideoEncoder>(json.optionalString("encoder").value_or("x264"));
+    const auto subtitles = parseRaw<SubtitleDelivery>(json.optionalString("subtitles").value_or("burnIn"));
     if (!quality || !encoder || !subtitles)
         throw invalid(QStringLiteral("quality / encoder / subtitles"));
     request.quality = *quality;
@@ -263,8 +241,8 @@ ExportRequest readExportRequest(const QString &path)
     request.subtitles = *subtitles;
     if (const auto frame = json.object().value("frame"); frame.isObject()) {
         const RecordReader f(frame.toObject(), QStringLiteral("frame"));
-        const auto ratio = parseFrameRatio(f.string("ratio"));
-        const auto fill = parseFrameFill(f.string("fill"));
+        const auto ratio = parseRaw<FrameRatio>(f.string("ratio"));
+        const auto fill = parseRaw<FrameFill>(f.string("fill"));
         if (!ratio || !fill)
             throw invalid(QStringLiteral("frame"));
         request.frame = OutputFrame{*ratio, *fill, f.optionalNumber("center").value_or(0.5)};

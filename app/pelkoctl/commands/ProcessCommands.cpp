@@ -67,7 +67,7 @@ std::optional<ExternalTool> toolNamed(const QString &name)
         return ExternalTool::FFmpeg;
     if (name == QLatin1String("quickjs"))
         return ExternalTool::QuickJS;
-    return toolFromRawValue(name);
+    return parseRaw<ExternalTool>(name);
 }
 
 const RegisterCommand run({{"run"}, "run [--cancel-after SECONDS] -- PROGRAM ARGS…", AppKind::Core,
@@ -122,7 +122,7 @@ const RegisterCommand toolsStatus({{"tools", "status"}, "tools status", AppKind:
         const CustomToolPaths paths = storedCustomPaths();
         const QString toolsFolder = AppDirectories::toolsFolder();
         QJsonObject report;
-        for (ExternalTool tool : allExternalTools()) {
+        for (ExternalTool tool : allCases<ExternalTool>()) {
             const QString custom = tool == ExternalTool::QuickJS ? QString() : paths.read(tool);
             const auto found = ToolDiscovery::resolvePath(tool, custom);
             QJsonObject entry;
@@ -139,7 +139,7 @@ const RegisterCommand toolsStatus({{"tools", "status"}, "tools status", AppKind:
                 if (tool == ExternalTool::FFmpeg)
                     entry.insert(QStringLiteral("supportsSubtitleBurnIn"), record.supportsSubtitleBurnIn);
             }
-            report.insert(toolRawValue(tool), entry);
+            report.insert(rawValue(tool), entry);
         }
         context.printJson(report);
         return 0;

@@ -29,13 +29,13 @@ QString reasoningKind(pelko::ReasoningStyle::Kind kind)
 {
     using K = pelko::ReasoningStyle::Kind;
     switch (kind) {
-    case K::reasoningEffort: return "reasoningEffort";
-    case K::thinkingType: return "thinkingType";
-    case K::none: return "none";
-    case K::openRouter: return "openRouter";
-    case K::enableThinking: return "enableThinking";
-    case K::anthropicEffort: return "anthropicEffort";
-    case K::geminiThinking: return "geminiThinking";
+    case K::ReasoningEffort: return "reasoningEffort";
+    case K::ThinkingType: return "thinkingType";
+    case K::None: return "none";
+    case K::OpenRouter: return "openRouter";
+    case K::EnableThinking: return "enableThinking";
+    case K::AnthropicEffort: return "anthropicEffort";
+    case K::GeminiThinking: return "geminiThinking";
     }
     return {};
 }

@@ -72,7 +72,7 @@ const RegisterCommand modelsList({{"models", "list"}, "models list", AppKind::Co
     QJsonArray list;
     for (const SpeechModel &model : SpeechModel::all())
         list.append(QJsonObject{{"id", model.id},
-                                {"engine", SpeechEngines::rawValue(model.engine)},
+                                {"engine", rawValue(model.engine)},
                                 {"installed", store.installedModelIDs().contains(model.id)},
                                 {"partialBytes", store.partialBytes().value(model.id, 0)}});
     context.printJson(list);
@@ -151,7 +151,7 @@ const RegisterCommand transcribe({{"transcribe"},
             throw AppError(QStringLiteral("语音模型 %1 尚未下载").arg(model->name));
         auto progress = [&context](double f) { printProgress(context, f); };
         TranscriptionResult result;
-        if (model->engine == SpeechModel::Engine::moss) {
+        if (model->engine == SpeechModel::Engine::Moss) {
             MossTranscriber moss;
             moss.ffmpeg = ffmpegPath();
             moss.model = path;

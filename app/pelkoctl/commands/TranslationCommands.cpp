@@ -26,7 +26,7 @@ using pelko::AppError;
 pelko::LLMEndpoint endpointFrom(CommandContext &context)
 {
     const QString id = context.takeOption(QStringLiteral("provider")).value_or(QString());
-    const std::optional<pelko::LLMProviderID> provider = pelko::parseLLMProviderID(id);
+    const std::optional<pelko::LLMProviderID> provider = pelko::parseRaw<pelko::LLMProviderID>(id);
     if (!provider)
         throw AppError(QStringLiteral("未知的服务商：%1").arg(id));
     const pelko::LLMProviderPreset &preset = pelko::LLMProviderPreset::byID(*provider);
@@ -64,7 +64,7 @@ QList<pelko::ChatMessage> messagesFrom(const QJsonArray &array)
 // The concurrency the settings give a provider without a stored choice.
 int defaultConcurrency(pelko::LLMProviderID provider)
 {
-    const bool remote = pelko::LLMProviderPreset::byID(provider).needsAPIKey || provider == pelko::LLMProviderID::custom;
+    const bool remote = pelko::LLMProviderPreset::byID(provider).needsAPIKey || provider == pelko::LLMProviderID::Custom;
     return remote ? 3 : 1;
 }
 

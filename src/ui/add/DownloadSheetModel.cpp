@@ -25,11 +25,11 @@ QString tr(const char *text) { return QCoreApplication::translate("Downloads", t
 QString glyphOf(Step step)
 {
     switch (step) {
-    case Step::importVideo: return QStringLiteral("入");
-    case Step::download: return QStringLiteral("↓");
-    case Step::platformSubtitles: return QStringLiteral("字");
-    case Step::recognition: return QStringLiteral("听");
-    case Step::translation: return QStringLiteral("译");
+    case Step::ImportVideo: return QStringLiteral("入");
+    case Step::Download: return QStringLiteral("↓");
+    case Step::PlatformSubtitles: return QStringLiteral("字");
+    case Step::Recognition: return QStringLiteral("听");
+    case Step::Translation: return QStringLiteral("译");
     }
     return {};
 }
@@ -37,18 +37,18 @@ QString glyphOf(Step step)
 QString stateName(StepState state)
 {
     switch (state) {
-    case StepState::always: return QStringLiteral("always");
-    case StepState::on: return QStringLiteral("on");
-    case StepState::off: return QStringLiteral("off");
-    case StepState::unavailable: return QStringLiteral("unavailable");
+    case StepState::Always: return QStringLiteral("always");
+    case StepState::On: return QStringLiteral("on");
+    case StepState::Off: return QStringLiteral("off");
+    case StepState::Unavailable: return QStringLiteral("unavailable");
     }
     return {};
 }
 
 QVariantMap toolsNotice(const Context &context)
 {
-    const auto found = blocker(Step::download, context);
-    if (!found || found->kind != Blocker::Kind::tools)
+    const auto found = blocker(Step::Download, context);
+    if (!found || found->kind != Blocker::Kind::Tools)
         return {};
     QStringList names;
     for (ExternalTool tool : found->tools)
@@ -64,7 +64,7 @@ QString modelDetail(const SpeechModel &model, bool installed)
 {
     QString detail = installed ? tr("%1 · 已下载 · %2").arg(formatByteCount(model.sizeBytes), model.summary)
                                : formatByteCount(model.sizeBytes) + QStringLiteral(" · ") + model.summary;
-    if (model.engine == SpeechModel::Engine::moss)
+    if (model.engine == SpeechModel::Engine::Moss)
         detail = tr("识别说话人") + QStringLiteral(" · ") + detail;
     return detail;
 }
@@ -177,13 +177,13 @@ QVariantMap DownloadSheetModel::computeView() const
 
 QVariantList DownloadSheetModel::rows(const Context &context, bool playsOnline) const
 {
-    const QList<Step> all = DownloadWorkflow::steps(Source::download);
+    const QList<Step> all = DownloadWorkflow::steps(Source::Download);
     QVariantList result;
     for (int i = 0; i < all.size(); ++i) {
         const Step step = all[i];
-        const StepState state = stepState(step, Source::download, context);
+        const StepState state = stepState(step, Source::Download, context);
         const bool isLast = i == all.size() - 1;
-        const bool active = state == StepState::always || state == StepState::on;
+        const bool active = state == StepState::Always || state == StepState::On;
         QVariantMap row{
             {QStringLiteral("step"), rawValue(step)},
             {QStringLiteral("title"), stepTitle(step)},
@@ -195,13 +195,13 @@ QVariantList DownloadSheetModel::rows(const Context &context, bool playsOnline) 
             {QStringLiteral("needsFix"), stepNeedsFix(step, context)},
             {QStringLiteral("isLast"), isLast},
             {QStringLiteral("lineActive"), !isLast && active && isStepEnabled(all[i + 1], context)},
-            {QStringLiteral("showsSwitch"), state != StepState::always},
-            {QStringLiteral("switchEnabled"), state != StepState::unavailable},
+            {QStringLiteral("showsSwitch"), state != StepState::Always},
+            {QStringLiteral("switchEnabled"), state != StepState::Unavailable},
             {QStringLiteral("isOn"), isStepEnabled(step, context)},
-            {QStringLiteral("showsChoices"), step == Step::download},
-            {QStringLiteral("toolsNotice"), step == Step::download ? toolsNotice(context) : QVariantMap()},
-            {QStringLiteral("recognition"), step == Step::recognition ? recognitionBox(context) : QVariantMap()},
-            {QStringLiteral("translation"), step == Step::translation ? translationBox(context) : QVariantMap()},
+            {QStringLiteral("showsChoices"), step == Step::Download},
+            {QStringLiteral("toolsNotice"), step == Step::Download ? toolsNotice(context) : QVariantMap()},
+            {QStringLiteral("recognition"), step == Step::Recognition ? recognitionBox(context) : QVariantMap()},
+            {QStringLiteral("translation"), step == Step::Translation ? translationBox(context) : QVariantMap()},
         };
         const bool hasBox = row[QStringLiteral("showsChoices")].toBool()
                             || !row[QStringLiteral("recognition")].toMap().isEmpty()
@@ -214,8 +214,8 @@ QVariantList DownloadSheetModel::rows(const Context &context, bool playsOnline) 
 
 QVariantMap DownloadSheetModel::recognitionBox(const Context &context) const
 {
-    const StepState state = stepState(Step::recognition, Source::download, context);
-    if (state != StepState::on && !stepNeedsFix(Step::recognition, context))
+    const StepState state = stepState(Step::Recognition, Source::Download, context);
+    if (state != StepState::On && !stepNeedsFix(Step::Recognition, context))
         return {};
     const AppSettings &settings = context.settings;
     const SpeechModel model = chosenModel(settings);
@@ -263,7 +263,7 @@ QVariantMap DownloadSheetModel::recognitionBox(const Context &context) const
                        partial.contains(model.id) ? tr("继续下载（已下载 %1）").arg(formatByteCount(partial.value(model.id)))
                                                   : tr("下载 %1").arg(formatByteCount(model.sizeBytes)));
         }
-    } else if (model.engine == SpeechModel::Engine::whisper) {
+    } else if (model.engine == SpeechModel::Engine::Whisper) {
         box.insert(QStringLiteral("optionTitle"), tr("智能断句"));
         box.insert(QStringLiteral("optionDetail"), tr("把长句切成短行，在说话停顿处断开"));
         box.insert(QStringLiteral("optionOn"), settings.smartLineBreaks());
@@ -273,12 +273,12 @@ QVariantMap DownloadSheetModel::recognitionBox(const Context &context) const
 
 QVariantMap DownloadSheetModel::translationBox(const Context &context) const
 {
-    const auto found = blocker(Step::translation, context);
-    if (found && found->kind == Blocker::Kind::translationNotConfigured) {
+    const auto found = blocker(Step::Translation, context);
+    if (found && found->kind == Blocker::Kind::TranslationNotConfigured) {
         return {{QStringLiteral("noticeMessage"), tr("启用一个 AI 服务并填好 API Key 后就能翻译。")},
                 {QStringLiteral("noticeAction"), tr("去设置")}};
     }
-    if (stepState(Step::translation, Source::download, context) != StepState::on)
+    if (stepState(Step::Translation, Source::Download, context) != StepState::On)
         return {};
     const AppSettings &settings = context.settings;
     QVariantList languages;
@@ -304,7 +304,7 @@ QVariantMap DownloadSheetModel::translationBox(const Context &context) const
 void DownloadSheetModel::choosePlayback(bool online)
 {
     if (auto context = this->context())
-        context->settings.setDownloadPlayback(online ? DownloadPlayback::online : DownloadPlayback::save);
+        context->settings.setDownloadPlayback(online ? DownloadPlayback::Online : DownloadPlayback::Save);
 }
 
 void DownloadSheetModel::chooseQuality(int index)
@@ -326,8 +326,8 @@ void DownloadSheetModel::installTools()
     const auto context = this->context();
     if (!context)
         return;
-    const auto found = blocker(Step::download, *context);
-    if (!found || found->kind != Blocker::Kind::tools)
+    const auto found = blocker(Step::Download, *context);
+    if (!found || found->kind != Blocker::Kind::Tools)
         return;
     for (ExternalTool tool : found->tools) {
         if (context->tools.status(tool).isWorking())
@@ -341,8 +341,8 @@ void DownloadSheetModel::downloadModel()
     const auto context = this->context();
     if (!context)
         return;
-    if (context->settings.downloadSubtitlePlan() == DownloadSubtitlePlan::none)
-        context->settings.setDownloadSubtitlePlan(DownloadSubtitlePlan::original);
+    if (context->settings.downloadSubtitlePlan() == DownloadSubtitlePlan::None)
+        context->settings.setDownloadSubtitlePlan(DownloadSubtitlePlan::Original);
     context->models.download(chosenModel(context->settings));
 }
 
@@ -388,7 +388,7 @@ void DownloadSheetModel::showSettings(const QString &pane)
 {
     cancel();
     if (auto *navigation = qobject_cast<AppNavigation *>(m_navigation))
-        navigation->showSettings(pane == QLatin1String("speech") ? SettingsPane::speech : SettingsPane::aiProviders);
+        navigation->showSettings(pane == QLatin1String("speech") ? SettingsPane::Speech : SettingsPane::AiProviders);
 }
 
 void DownloadSheetModel::confirm()

@@ -41,7 +41,7 @@ int onlineCapableCount(const QStringList &links)
 
 bool isOnlineMode(DownloadPlayback playback, int onlineCapableCount)
 {
-    return playback == DownloadPlayback::online && onlineCapableCount >= 1;
+    return playback == DownloadPlayback::Online && onlineCapableCount >= 1;
 }
 
 QString onlineCaption(int onlineCapableCount)
@@ -62,10 +62,10 @@ QString onlineNote(int linkCount, int onlineCapableCount)
 QList<QualityTile> qualityTiles()
 {
     return {
-        {DownloadQuality::compatible1080, QStringLiteral("1080p"), tr("推荐")},
-        {DownloadQuality::compatible720, QStringLiteral("720p"), tr("省空间")},
-        {DownloadQuality::best, tr("最高画质"), tr("4K 等")},
-        {DownloadQuality::audioOnly, tr("仅音频"), QStringLiteral("m4a")},
+        {DownloadQuality::Compatible1080, QStringLiteral("1080p"), tr("推荐")},
+        {DownloadQuality::Compatible720, QStringLiteral("720p"), tr("省空间")},
+        {DownloadQuality::Best, tr("最高画质"), tr("4K 等")},
+        {DownloadQuality::AudioOnly, tr("仅音频"), QStringLiteral("m4a")},
     };
 }
 

@@ -61,11 +61,11 @@ bool submitDownloads(const QString &text, const std::optional<QString> &referer,
         // job already fetching it rather than downloading the film again.
         if (isBeingDownloaded(pipeline, link))
             continue;
-        const bool playsOnline = settings.downloadPlayback() == DownloadPlayback::online
+        const bool playsOnline = settings.downloadPlayback() == DownloadPlayback::Online
                                  && DownloadFormats::supportsOnlinePlayback(link);
-        const bool platformSubtitles = DownloadWorkflow::isStepEnabled(Step::platformSubtitles, context);
-        const bool recognition = DownloadWorkflow::isStepEnabled(Step::recognition, context);
-        const bool translation = DownloadWorkflow::isStepEnabled(Step::translation, context);
+        const bool platformSubtitles = DownloadWorkflow::isStepEnabled(Step::PlatformSubtitles, context);
+        const bool recognition = DownloadWorkflow::isStepEnabled(Step::Recognition, context);
+        const bool translation = DownloadWorkflow::isStepEnabled(Step::Translation, context);
 
         pipeline.services().capture(QStringLiteral("download_started"), {
             {QStringLiteral("site"), siteNameForUsage(link)},
@@ -78,7 +78,7 @@ bool submitDownloads(const QString &text, const std::optional<QString> &referer,
 
         DownloadRequest request;
         request.url = link;
-        request.quality = playsOnline ? DownloadQuality::audioOnly : settings.downloadQuality();
+        request.quality = playsOnline ? DownloadQuality::AudioOnly : settings.downloadQuality();
         request.platformSubtitles = platformSubtitles;
         request.subtitleLanguage = settings.targetLanguageCode();
         request.playsOnline = playsOnline;

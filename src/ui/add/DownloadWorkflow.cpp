@@ -19,18 +19,18 @@ struct StepRow {
 };
 
 constexpr StepRow stepTable[] = {
-    {Step::importVideo, "importVideo", "square.and.arrow.down"},
-    {Step::download, "download", "arrow.down.circle"},
-    {Step::platformSubtitles, "platformSubtitles", "captions.bubble"},
-    {Step::recognition, "recognition", "waveform"},
-    {Step::translation, "translation", "character.bubble"},
+    {Step::ImportVideo, "importVideo", "square.and.arrow.down"},
+    {Step::Download, "download", "arrow.down.circle"},
+    {Step::PlatformSubtitles, "platformSubtitles", "captions.bubble"},
+    {Step::Recognition, "recognition", "waveform"},
+    {Step::Translation, "translation", "character.bubble"},
 };
 
 const StepRow &rowOf(Step step) { return stepTable[int(step)]; }
 
 bool isOwnStep(Step step, Source source)
 {
-    return source == Source::download ? step == Step::download : step == Step::importVideo;
+    return source == Source::Download ? step == Step::Download : step == Step::ImportVideo;
 }
 
 std::optional<Blocker> toolsBlocker(const ToolManager &tools)
@@ -58,14 +58,14 @@ std::optional<Blocker> recognitionBlocker(const Context &context)
     const SpeechModel model = chosenModel(context.settings);
     if (context.models.installedModelIDs().contains(model.id))
         return std::nullopt;
-    return Blocker{Blocker::Kind::model, {}, false, {}, model};
+    return Blocker{Blocker::Kind::Model, {}, false, {}, model};
 }
 
 std::optional<Blocker> translationBlocker(const Context &context)
 {
     if (auto recognition = recognitionBlocker(context))
         return recognition;
-    const Blocker notConfigured{Blocker::Kind::translationNotConfigured, {}, false, {}, std::nullopt};
+    const Blocker notConfigured{Blocker::Kind::TranslationNotConfigured, {}, false, {}, std::nullopt};
     const auto provider = context.settings.activeTranslationProvider();
     if (!provider || !context.settings.enabledProviders().contains(*provider))
         return notConfigured;
@@ -78,9 +78,9 @@ std::optional<Blocker> translationBlocker(const Context &context)
 
 QList<Step> steps(Source source)
 {
-    if (source == Source::download)
-        return {Step::download, Step::platformSubtitles, Step::recognition, Step::translation};
-    return {Step::importVideo, Step::recognition, Step::translation};
+    if (source == Source::Download)
+        return {Step::Download, Step::PlatformSubtitles, Step::Recognition, Step::Translation};
+    return {Step::ImportVideo, Step::Recognition, Step::Translation};
 }
 
 QString rawValue(Step step) { return QString::fromLatin1(rowOf(step).raw); }
@@ -101,14 +101,14 @@ SpeechModel chosenModel(const AppSettings &settings) { return SpeechModel::model
 std::optional<Blocker> blocker(Step step, const Context &context)
 {
     switch (step) {
-    case Step::importVideo:
+    case Step::ImportVideo:
         return std::nullopt;
-    case Step::download:
-    case Step::platformSubtitles:
+    case Step::Download:
+    case Step::PlatformSubtitles:
         return toolsBlocker(context.tools);
-    case Step::recognition:
+    case Step::Recognition:
         return recognitionBlocker(context);
-    case Step::translation:
+    case Step::Translation:
         return translationBlocker(context);
     }
     return std::nullopt;
@@ -117,18 +117,18 @@ std::optional<Blocker> blocker(Step step, const Context &context)
 bool isStepEnabled(Step step, const Context &context)
 {
     if (blocker(step, context))
-        return step == Step::download;
+        return step == Step::Download;
     const DownloadSubtitlePlan plan = context.settings.downloadSubtitlePlan();
     switch (step) {
-    case Step::importVideo:
-    case Step::download:
+    case Step::ImportVideo:
+    case Step::Download:
         return true;
-    case Step::platformSubtitles:
+    case Step::PlatformSubtitles:
         return context.settings.downloadPlatformSubtitles();
-    case Step::recognition:
-        return plan != DownloadSubtitlePlan::none;
-    case Step::translation:
-        return plan == DownloadSubtitlePlan::translated;
+    case Step::Recognition:
+        return plan != DownloadSubtitlePlan::None;
+    case Step::Translation:
+        return plan == DownloadSubtitlePlan::Translated;
     }
     return false;
 }
@@ -136,10 +136,10 @@ bool isStepEnabled(Step step, const Context &context)
 StepState stepState(Step step, Source source, const Context &context)
 {
     if (isOwnStep(step, source))
-        return StepState::always;
+        return StepState::Always;
     if (blocker(step, context))
-        return StepState::unavailable;
-    return isStepEnabled(step, context) ? StepState::on : StepState::off;
+        return StepState::Unavailable;
+    return isStepEnabled(step, context) ? StepState::On : StepState::Off;
 }
 
 bool stepNeedsFix(Step step, const Context &context)
@@ -148,14 +148,14 @@ bool stepNeedsFix(Step step, const Context &context)
     if (!found)
         return false;
     switch (step) {
-    case Step::download:
-        return found->kind == Blocker::Kind::tools;
-    case Step::recognition:
-        return found->kind == Blocker::Kind::model;
-    case Step::translation:
-        return found->kind == Blocker::Kind::translationNotConfigured;
-    case Step::importVideo:
-    case Step::platformSubtitles:
+    case Step::Download:
+        return found->kind == Blocker::Kind::Tools;
+    case Step::Recognition:
+        return found->kind == Blocker::Kind::Model;
+    case Step::Translation:
+        return found->kind == Blocker::Kind::TranslationNotConfigured;
+    case Step::ImportVideo:
+    case Step::PlatformSubtitles:
         return false;
     }
     return false;
@@ -165,19 +165,19 @@ void toggleStep(Step step, const Context &context)
 {
     AppSettings &settings = context.settings;
     switch (step) {
-    case Step::platformSubtitles:
+    case Step::PlatformSubtitles:
         settings.setDownloadPlatformSubtitles(!settings.downloadPlatformSubtitles());
         return;
-    case Step::recognition:
-        settings.setDownloadSubtitlePlan(isStepEnabled(step, context) ? DownloadSubtitlePlan::none
-                                                                      : DownloadSubtitlePlan::original);
+    case Step::Recognition:
+        settings.setDownloadSubtitlePlan(isStepEnabled(step, context) ? DownloadSubtitlePlan::None
+                                                                      : DownloadSubtitlePlan::Original);
         return;
-    case Step::translation:
-        settings.setDownloadSubtitlePlan(isStepEnabled(step, context) ? DownloadSubtitlePlan::original
-                                                                      : DownloadSubtitlePlan::translated);
+    case Step::Translation:
+        settings.setDownloadSubtitlePlan(isStepEnabled(step, context) ? DownloadSubtitlePlan::Original
+                                                                      : DownloadSubtitlePlan::Translated);
         return;
-    case Step::importVideo:
-    case Step::download:
+    case Step::ImportVideo:
+    case Step::Download:
         return;
     }
 }
@@ -191,18 +191,18 @@ void setStepEnabled(Step step, bool enabled, const Context &context)
 QString stepTitle(Step step)
 {
     switch (step) {
-    case Step::importVideo:
+    case Step::ImportVideo:
         return tr("导入视频");
-    case Step::download:
+    case Step::Download:
         return tr("下载视频");
-    case Step::platformSubtitles: {
+    case Step::PlatformSubtitles: {
         //: Workflow tile title; keep very short
         const QString text = QCoreApplication::translate("Downloads", "workflow.platformSubtitles");
         return text == QLatin1String("workflow.platformSubtitles") ? tr("自带字幕") : text;
     }
-    case Step::recognition:
+    case Step::Recognition:
         return tr("语音识别");
-    case Step::translation:
+    case Step::Translation:
         return tr("翻译");
     }
     return {};
@@ -211,19 +211,19 @@ QString stepTitle(Step step)
 QString stepCaption(Step step, bool playsOnline, const Context &context)
 {
     switch (step) {
-    case Step::importVideo:
+    case Step::ImportVideo:
         return tr("总是执行");
-    case Step::download:
+    case Step::Download:
         return playsOnline ? tr("总是执行 · 只下载声音") : tr("总是执行");
-    case Step::platformSubtitles:
+    case Step::PlatformSubtitles:
         return blocker(step, context) ? tr("需要先安装下载组件") : tr("视频带字幕就直接用，没有再识别");
-    case Step::recognition:
+    case Step::Recognition:
         return tr("在这台电脑上识别原文，不上传");
-    case Step::translation: {
+    case Step::Translation: {
         const auto found = blocker(step, context);
         if (!found)
             return tr("用 AI 服务翻译，生成双语字幕");
-        return found->kind == Blocker::Kind::model ? tr("语音识别准备好后可用") : tr("需要一个 AI 服务");
+        return found->kind == Blocker::Kind::Model ? tr("语音识别准备好后可用") : tr("需要一个 AI 服务");
     }
     }
     return {};

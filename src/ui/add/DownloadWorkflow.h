@@ -19,16 +19,16 @@ class ToolManager;
 // the switches write settings, so the choices hold for later dialogs. Main thread only.
 namespace DownloadWorkflow {
 
-enum class Source { download, importVideos };
+enum class Source { Download, ImportVideos };
 
-enum class Step { importVideo, download, platformSubtitles, recognition, translation };
+enum class Step { ImportVideo, Download, PlatformSubtitles, Recognition, Translation };
 
-enum class StepState { always, on, off, unavailable };
+enum class StepState { Always, On, Off, Unavailable };
 
 // Why a step cannot run now.
 struct Blocker {
-    enum class Kind { tools, model, translationNotConfigured };
-    Kind kind = Kind::tools;
+    enum class Kind { Tools, Model, TranslationNotConfigured };
+    Kind kind = Kind::Tools;
     QList<ExternalTool> tools;   // `tools`: in the order yt-dlp, FFmpeg
     bool toolsFailed = false;    // `tools`: at least one of them failed to install
     QString failureMessage;      // `tools`: the first failure's message

@@ -21,7 +21,7 @@ Q_LOGGING_CATEGORY(lcGuide, "pelko.ui.guide")
 
 BrowserDataAccess browserDataAccess(CookieBrowser browser)
 {
-    if (browser == CookieBrowser::none)
+    if (browser == CookieBrowser::None)
         return BrowserDataAccess::Readable;
     const QString folder = CookieBrowserAccess::profileFolder(browser, QDir::homePath());
     if (folder.isEmpty())

@@ -79,7 +79,7 @@ private:
     QTimer m_timer;
     QPointer<GuideState> m_state;
     QPointer<QQuickWindow> m_window;
-    CookieBrowser m_browser = CookieBrowser::none;
+    CookieBrowser m_browser = CookieBrowser::None;
     std::function<void()> m_onGranted;
     quint64 m_generation = 0;
 };

@@ -11,22 +11,22 @@ CoverLook CoverLook::of(const DevelopingPhase &phase, const Conditions &conditio
     CoverLook look;
     using Kind = DevelopingPhase::Kind;
     switch (phase.kind) {
-    case Kind::downloading:
+    case Kind::Downloading:
         look = {(1 - f) * 6, 0, (1 - f) * -0.18};
         break;
-    case Kind::listening:
+    case Kind::Listening:
         look = {0, 0.3, -0.08};
         break;
-    case Kind::translating:
+    case Kind::Translating:
         look = {0, 0.6 + 0.4 * f, (1 - f) * -0.05};
         break;
-    case Kind::reading:
+    case Kind::Reading:
         look = {6, 0, -0.18};
         break;
-    case Kind::processing:
+    case Kind::Processing:
         look = {1, 0.25, -0.08};
         break;
-    case Kind::finished:
+    case Kind::Finished:
         look = {0, 1, 0};
         break;
     }

@@ -16,11 +16,11 @@ namespace {
 const JobStage *currentStage(const QList<JobStage> &stages)
 {
     for (auto it = stages.crbegin(); it != stages.crend(); ++it) {
-        if (it->state == JobStage::State::active || it->state == JobStage::State::failed)
+        if (it->state == JobStage::State::Active || it->state == JobStage::State::Failed)
             return &*it;
     }
     for (const JobStage &stage : stages) {
-        if (stage.state == JobStage::State::pending)
+        if (stage.state == JobStage::State::Pending)
             return &stage;
     }
     return nullptr;
@@ -32,37 +32,37 @@ double finiteFraction(double value) { return std::isfinite(value) ? std::clamp(v
 
 DevelopingPhase DevelopingPhase::forJob(const PipelineJob *job)
 {
-    if (!job || job->state() == PipelineJob::State::completed || job->hasDownloadVideoStep())
-        return of(Kind::finished);
+    if (!job || job->state() == PipelineJob::State::Completed || job->hasDownloadVideoStep())
+        return of(Kind::Finished);
     const double p = job->progress().value_or(0);
     const JobStage *stage = currentStage(job->stages());
     const QString id = stage ? stage->id : QString();
     if (id == QLatin1String("video") || id == QLatin1String("audio"))
-        return of(Kind::downloading, job->weightedProgress(PipelineJob::downloadStageIDs()));
+        return of(Kind::Downloading, job->weightedProgress(PipelineJob::downloadStageIDs()));
     if (id == QLatin1String("process"))
-        return of(Kind::processing);
+        return of(Kind::Processing);
     if (id == QLatin1String("transcribe"))
-        return of(Kind::listening, p);
+        return of(Kind::Listening, p);
     if (id.startsWith(QLatin1String("translate")))
-        return of(Kind::translating, p);
+        return of(Kind::Translating, p);
     if (id == QLatin1String("render"))
-        return of(Kind::finished);
-    return of(job->mediaID() ? Kind::processing : Kind::reading);
+        return of(Kind::Finished);
+    return of(job->mediaID() ? Kind::Processing : Kind::Reading);
 }
 
 bool DevelopingPhase::hasProgress() const
 {
-    return kind == Kind::downloading || kind == Kind::listening || kind == Kind::translating;
+    return kind == Kind::Downloading || kind == Kind::Listening || kind == Kind::Translating;
 }
 
 std::optional<QString> DevelopingPhase::title() const
 {
     switch (kind) {
-    case Kind::downloading:
+    case Kind::Downloading:
         return QCoreApplication::translate("Library", "下载");
-    case Kind::listening:
+    case Kind::Listening:
         return QCoreApplication::translate("Library", "语音识别");
-    case Kind::translating:
+    case Kind::Translating:
         return QCoreApplication::translate("Library", "翻译");
     default:
         return std::nullopt;
@@ -77,17 +77,17 @@ double DevelopingPhase::level() const
 {
     if (hasProgress())
         return finiteFraction(progress);
-    return kind == Kind::processing ? 1.0 : 0.0;
+    return kind == Kind::Processing ? 1.0 : 0.0;
 }
 
 QColor DevelopingPhase::glowTint() const
 {
     switch (kind) {
-    case Kind::downloading:
-    case Kind::reading:
-    case Kind::processing:
+    case Kind::Downloading:
+    case Kind::Reading:
+    case Kind::Processing:
         return Darkroom::makeColor(140 / 255.0, 179 / 255.0, 1.0);
-    case Kind::listening:
+    case Kind::Listening:
         return Darkroom::amber();
     default:
         return Darkroom::makeColor(1.0, 140 / 255.0, 0.6);

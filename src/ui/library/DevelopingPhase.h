@@ -13,16 +13,16 @@ class PipelineJob;
 // steps, stages, progress and film id on every read; it drives a card's status line, gauge
 // and glow.
 struct DevelopingPhase {
-    enum class Kind { downloading, listening, translating, reading, processing, finished };
+    enum class Kind { Downloading, Listening, Translating, Reading, Processing, Finished };
 
-    Kind kind = Kind::finished;
+    Kind kind = Kind::Finished;
     double progress = 0; // for downloading, listening and translating only
 
     static DevelopingPhase forJob(const PipelineJob *job);
     static DevelopingPhase of(Kind kind, double progress = 0) { return {kind, progress}; }
 
     bool hasProgress() const;
-    bool isFinished() const { return kind == Kind::finished; }
+    bool isFinished() const { return kind == Kind::Finished; }
     // "下载", "语音识别", "翻译" for the phases with progress; absent otherwise.
     std::optional<QString> title() const;
     // The truncated percentage, "0%" … "100%", of a finite progress clamped to 0…1.

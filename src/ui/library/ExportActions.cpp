@@ -31,7 +31,7 @@ ExportRequest ExportActions::makeExportRequest(const ExportFilm &film, const QUr
     request.encoder = m_settings.exportEncoder();
     request.output = output;
     request.style = m_library.subtitleStyle();
-    request.subtitles = film.selection.primary ? m_settings.studioSubtitleDelivery() : SubtitleDelivery::none;
+    request.subtitles = film.selection.primary ? m_settings.studioSubtitleDelivery() : SubtitleDelivery::None;
     request.range = range;
     request.watermark = m_settings.studioWatermark() && !film.item->isAudioOnly();
     return request;
@@ -40,7 +40,7 @@ ExportRequest ExportActions::makeExportRequest(const ExportFilm &film, const QUr
 QSet<QString> ExportActions::reservedOutputs() const
 {
     QSet<QString> reserved;
-    for (const auto &job : m_pipeline.renderQueue()) {
+    for (const auto &job : renderQueue(m_pipeline.jobs())) {
         if (!job->isActive())
             continue;
         for (const PipelineStep &step : job->steps()) {
@@ -72,7 +72,7 @@ ClipExportResult ExportActions::exportClipsVideo(const ExportFilm &film, const Q
     const ExportableClips exportable = exportableClips(clips);
     result.skippedNote = skippedClipsNote(exportable.skipped);
 
-    const bool sidecar = film.selection.primary && m_settings.studioSubtitleDelivery() == SubtitleDelivery::sidecar;
+    const bool sidecar = film.selection.primary && m_settings.studioSubtitleDelivery() == SubtitleDelivery::Sidecar;
     ExportOutputNames names(folder, reservedOutputs());
     const QString filmTitle = film.item->title();
     for (const Clip &clip : exportable.clips) {

@@ -23,8 +23,8 @@ ExportSheetState ExportSheetState::derive(const ExportSheetInput &input)
     state.clipsDisabled = input.clipCount == 0;
     state.subtitlesDisabled = !input.hasSubtitles;
 
-    const bool clips = input.content == Content::clips;
-    const bool video = input.kind == Kind::video;
+    const bool clips = input.content == Content::Clips;
+    const bool video = input.kind == Kind::Video;
     state.showsFormat = !video;
     state.showsClipHint = !video && clips;
     state.showsDelivery = video && input.hasSubtitles;
@@ -48,9 +48,9 @@ std::pair<ExportChoice::Content, ExportChoice::Kind>
 ExportSheetState::opening(ExportChoice::Content content, ExportChoice::Kind kind, int clipCount, bool hasSubtitles)
 {
     if (clipCount == 0)
-        content = ExportChoice::Content::film;
+        content = ExportChoice::Content::Film;
     if (!hasSubtitles)
-        kind = ExportChoice::Kind::video;
+        kind = ExportChoice::Kind::Video;
     return {content, kind};
 }
 

@@ -10,16 +10,16 @@ namespace pelko {
 // What the export sheet exports: some clips or the whole film, as video or as subtitle files.
 namespace ExportChoice {
 Q_NAMESPACE
-enum class Content { clips, film };
+enum class Content { Clips, Film };
 Q_ENUM_NS(Content)
-enum class Kind { video, subtitles };
+enum class Kind { Video, Subtitles };
 Q_ENUM_NS(Kind)
 } // namespace ExportChoice
 
 // The export sheet's inputs as plain values, and everything it shows derived from them.
 struct ExportSheetInput {
-    ExportChoice::Content content = ExportChoice::Content::film;
-    ExportChoice::Kind kind = ExportChoice::Kind::video;
+    ExportChoice::Content content = ExportChoice::Content::Film;
+    ExportChoice::Kind kind = ExportChoice::Kind::Video;
     int clipCount = 0;           // all the film's clips
     int chosenCount = 0;         // ticked clips that belong to the film
     double chosenLength = 0;     // their lengths summed, seconds

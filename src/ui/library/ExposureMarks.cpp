@@ -44,21 +44,21 @@ QList<Mark> marks(const PipelineJob &job)
         bool anyActive = false;
         bool allDone = true;
         for (const JobStage &stage : job.stages()) {
-            if (!kind.covers(stage.id) || stage.state == JobStage::State::skipped)
+            if (!kind.covers(stage.id) || stage.state == JobStage::State::Skipped)
                 continue;
             ids.insert(stage.id);
-            anyFailed |= stage.state == JobStage::State::failed;
-            anyActive |= stage.state == JobStage::State::active;
-            allDone &= stage.state == JobStage::State::done;
+            anyFailed |= stage.state == JobStage::State::Failed;
+            anyActive |= stage.state == JobStage::State::Active;
+            allDone &= stage.state == JobStage::State::Done;
         }
         if (ids.isEmpty())
             continue;
         Mark mark{QString::fromLatin1(kind.id), QCoreApplication::translate("Library", kind.title)};
         if (anyFailed || anyActive) {
-            mark.state = anyFailed ? JobStage::State::failed : JobStage::State::active;
+            mark.state = anyFailed ? JobStage::State::Failed : JobStage::State::Active;
             mark.fill = finiteFraction(job.weightedProgress(ids));
         } else if (allDone) {
-            mark.state = JobStage::State::done;
+            mark.state = JobStage::State::Done;
             mark.fill = 1;
         }
         result << mark;
@@ -68,7 +68,7 @@ QList<Mark> marks(const PipelineJob &job)
 
 QColor sectionColor(const Mark &mark, bool isPaused)
 {
-    if (mark.state == JobStage::State::failed)
+    if (mark.state == JobStage::State::Failed)
         return Darkroom::coral();
     return isPaused ? Darkroom::textSecondary() : Darkroom::amber();
 }
@@ -76,11 +76,11 @@ QColor sectionColor(const Mark &mark, bool isPaused)
 QColor titleColor(const Mark &mark, bool isPaused)
 {
     switch (mark.state) {
-    case JobStage::State::active:
+    case JobStage::State::Active:
         return isPaused ? Darkroom::textSecondary() : Darkroom::amber();
-    case JobStage::State::done:
+    case JobStage::State::Done:
         return Darkroom::textSecondary();
-    case JobStage::State::failed:
+    case JobStage::State::Failed:
         return Darkroom::coral();
     default:
         return Darkroom::textFaint();

@@ -17,10 +17,10 @@ namespace ExposureMarks {
 struct Mark {
     QString id;    // "download", "listen", "translate"
     QString title; // "下载", "语音识别", "翻译" (table "Library")
-    JobStage::State state = JobStage::State::pending; // never skipped
+    JobStage::State state = JobStage::State::Pending; // never skipped
     double fill = 0;                                  // finite, 0…1
 
-    bool showsNeedle() const { return state == JobStage::State::active || state == JobStage::State::failed; }
+    bool showsNeedle() const { return state == JobStage::State::Active || state == JobStage::State::Failed; }
     bool operator==(const Mark &) const = default;
 };
 

@@ -61,7 +61,7 @@ QVariantMap plateMap(const FilmCard *card, const PlateContent &plate)
     QVariantList browsers;
     if (plate.hasBrowserMenu) {
         for (CookieBrowser browser : CookieBrowserAccess::installed()) {
-            if (browser != CookieBrowser::none)
+            if (browser != CookieBrowser::None)
                 browsers << QVariantMap{{"card", self}, {"browser", int(browser)}, {"name", cookieBrowserDisplayName(browser)},
                                         {"checked", browser == plate.cookieBrowser}};
         }
@@ -234,7 +234,7 @@ QVariantMap FilmCard::computeFace() const
                                  {"color", ExposureMarks::sectionColor(mark, gaugePaused)},
                                  {"titleColor", ExposureMarks::titleColor(mark, gaugePaused)},
                                  {"needle", mark.showsNeedle()},
-                                 {"bold", mark.state == JobStage::State::active}};
+                                 {"bold", mark.state == JobStage::State::Active}};
     }
     face["marks"] = marks;
 
@@ -310,7 +310,7 @@ QVariantMap FilmCard::computeFace() const
         if (item)
             menu << separator();
     }
-    if (job && job->state() == PipelineJob::State::failed) {
+    if (job && job->state() == PipelineJob::State::Failed) {
         menu << menuEntry(this, Command::Remove, "移除");
         if (item)
             menu << separator();
@@ -330,7 +330,7 @@ QVariantMap FilmCard::computeFace() const
         }
         if (item->isOnline())
             menu << separator()
-                 << menuEntry(this, Command::DownloadVideo, "下载视频", !m_services.pipeline.videoDownloadJob(item->id()));
+                 << menuEntry(this, Command::DownloadVideo, "下载视频", !videoDownloadJob(m_services.pipeline.jobs(), item->id()));
         if (exportJob)
             menu << separator() << menuEntry(this, Command::StopExport, "停止导出");
         menu << separator() << menuEntry(this, Command::RequestDelete, "删除…", true, true);
@@ -376,14 +376,14 @@ void FilmCard::runPlateButton(int index)
     if (index >= plate.buttons.size())
         return;
     static const QHash<PlateContent::Action, Command> commands = {
-        {PlateContent::Action::signInHere, Command::SignIn},
-        {PlateContent::Action::retry, Command::Retry},
-        {PlateContent::Action::remove, Command::Remove},
-        {PlateContent::Action::grantAccess, Command::GrantAccess},
-        {PlateContent::Action::pauseModelDownload, Command::PauseModelDownload},
-        {PlateContent::Action::installSetup, Command::InstallSetup},
-        {PlateContent::Action::openProviderSettings, Command::OpenProviderSettings},
-        {PlateContent::Action::relocateOriginal, Command::RelocateOriginal},
+        {PlateContent::Action::SignInHere, Command::SignIn},
+        {PlateContent::Action::Retry, Command::Retry},
+        {PlateContent::Action::Remove, Command::Remove},
+        {PlateContent::Action::GrantAccess, Command::GrantAccess},
+        {PlateContent::Action::PauseModelDownload, Command::PauseModelDownload},
+        {PlateContent::Action::InstallSetup, Command::InstallSetup},
+        {PlateContent::Action::OpenProviderSettings, Command::OpenProviderSettings},
+        {PlateContent::Action::RelocateOriginal, Command::RelocateOriginal},
     };
     run(commands.value(plate.buttons[index].action));
 }
@@ -440,7 +440,7 @@ void FilmCard::run(Command command)
         pipeline.installSetupRequirements();
         break;
     case Command::OpenProviderSettings:
-        m_services.navigation.showSettings(SettingsPane::aiProviders);
+        m_services.navigation.showSettings(SettingsPane::AiProviders);
         break;
     case Command::RelocateOriginal:
         if (item)

@@ -46,7 +46,7 @@ std::vector<FilmWallModel::Row> FilmWallModel::wantedRows() const
     const QList<MediaItem::Ptr> &items = m_services.library.items();
     rows.reserve(size_t(items.size()) + 8);
     if (m_scope.isAll()) {
-        for (const auto &job : m_services.pipeline.unattachedJobs())
+        for (const auto &job : unattachedJobs(m_services.pipeline.jobs()))
             rows.push_back(Row{job->id(), nullptr, job, nullptr});
     }
     for (const MediaItem::Ptr &item : items) {
@@ -143,7 +143,7 @@ void FilmWallModel::updateJobsOfCards()
 {
     for (const Row &row : m_rows) {
         if (row.card && row.item)
-            row.card->setJob(m_services.pipeline.unfinishedJob(row.item->id()));
+            row.card->setJob(unfinishedJob(m_services.pipeline.jobs(), row.item->id()));
     }
 }
 
@@ -174,7 +174,7 @@ FilmCard *FilmWallModel::card(int row) const
 
 FilmCard *FilmWallModel::makeCard(const Row &row) const
 {
-    auto job = row.item ? m_services.pipeline.unfinishedJob(row.item->id()) : row.job;
+    auto job = row.item ? unfinishedJob(m_services.pipeline.jobs(), row.item->id()) : row.job;
     auto *card = new FilmCard(m_services, row.item, std::move(job));
     // The model owns its cards; QML must not collect them.
     QQmlEngine::setObjectOwnership(card, QQmlEngine::CppOwnership);

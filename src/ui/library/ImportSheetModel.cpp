@@ -20,9 +20,9 @@ namespace {
 QString planName(DownloadSubtitlePlan plan)
 {
     switch (plan) {
-    case DownloadSubtitlePlan::none: return QStringLiteral("none");
-    case DownloadSubtitlePlan::original: return QStringLiteral("original");
-    case DownloadSubtitlePlan::translated: return QStringLiteral("translated");
+    case DownloadSubtitlePlan::None: return QStringLiteral("none");
+    case DownloadSubtitlePlan::Original: return QStringLiteral("original");
+    case DownloadSubtitlePlan::Translated: return QStringLiteral("translated");
     }
     return {};
 }

@@ -85,11 +85,11 @@ std::optional<ImportFailureAlert> importFailureAlert(const QList<ImportFailure> 
 
 DownloadSubtitlePlan importSubtitlePlan(DownloadSubtitlePlan wanted, bool recognitionBlocked, bool translationBlocked)
 {
-    if (wanted == DownloadSubtitlePlan::translated && !translationBlocked)
-        return DownloadSubtitlePlan::translated;
-    if (wanted != DownloadSubtitlePlan::none && !recognitionBlocked)
-        return DownloadSubtitlePlan::original;
-    return DownloadSubtitlePlan::none;
+    if (wanted == DownloadSubtitlePlan::Translated && !translationBlocked)
+        return DownloadSubtitlePlan::Translated;
+    if (wanted != DownloadSubtitlePlan::None && !recognitionBlocked)
+        return DownloadSubtitlePlan::Original;
+    return DownloadSubtitlePlan::None;
 }
 
 } // namespace pelko

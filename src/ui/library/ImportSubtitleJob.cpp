@@ -8,9 +8,9 @@ std::shared_ptr<PipelineJob> importSubtitleJob(const MediaItem &item, DownloadSu
                                                const QString &targetLanguage, const QString &spokenLanguage,
                                                LLMProviderID provider)
 {
-    if (plan == DownloadSubtitlePlan::none)
+    if (plan == DownloadSubtitlePlan::None)
         return nullptr;
-    const bool translates = plan == DownloadSubtitlePlan::translated;
+    const bool translates = plan == DownloadSubtitlePlan::Translated;
     QList<PipelineStep> steps;
     if (!item.originalTrack() || !translates)
         steps.append(steps::Transcribe{spokenLanguage, std::nullopt, std::nullopt});

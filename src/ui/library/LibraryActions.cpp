@@ -68,7 +68,7 @@ QString LibraryActions::revealTitle()
 Task<> LibraryActions::showFailure(QString message, QString informative)
 {
     PromptRequest request;
-    request.kind = PromptRequest::Kind::alert;
+    request.kind = PromptRequest::Kind::Alert;
     request.message = std::move(message);
     request.informative = std::move(informative);
     request.buttons = {libraryText("好")};
@@ -111,8 +111,8 @@ Task<> LibraryActions::deleteFilm(MediaItem::Ptr item)
 Task<bool> LibraryActions::confirmPermanentDelete(MediaItem::Ptr item)
 {
     PromptRequest request;
-    request.kind = PromptRequest::Kind::question;
-    request.style = PromptRequest::Style::critical;
+    request.kind = PromptRequest::Kind::Question;
+    request.style = PromptRequest::Style::Critical;
     request.message = withValue("要永久删除「%@」吗？", item->title());
     request.informative = item->isLinked()
         ? libraryText("资料库所在的磁盘没有回收站（网络磁盘通常如此），影片文件夹（封面和字幕）会被永久删除，无法恢复。链接的原视频文件不受影响。")
@@ -146,7 +146,7 @@ Task<> LibraryActions::copyOriginalIntoLibrary(MediaItem::Ptr item)
 Task<> LibraryActions::relocateOriginal(MediaItem::Ptr item)
 {
     PromptRequest request;
-    request.kind = PromptRequest::Kind::openFile;
+    request.kind = PromptRequest::Kind::OpenFile;
     request.title = libraryText("重新定位原文件");
     request.message = withValue("「%@」的原视频文件找不到了，请选择它现在的位置。", item->title());
     request.prompt = libraryText("选择");
@@ -199,7 +199,7 @@ Task<bool> LibraryActions::confirmLibrarySwitch(int unfinishedJobs)
     if (unfinishedJobs < 1)
         co_return true;
     PromptRequest request;
-    request.kind = PromptRequest::Kind::question;
+    request.kind = PromptRequest::Kind::Question;
     request.message = libraryText("切换资料库？");
     request.informative = libraryText("有 %lld 个任务正在进行，切换资料库会停止它们。")
                               .replace(QLatin1String("%lld"), QString::number(unfinishedJobs));
@@ -239,7 +239,7 @@ Task<> LibraryActions::newLibraryPanel(int unfinishedJobs)
     if (!co_await confirmLibrarySwitch(unfinishedJobs) || !self)
         co_return;
     PromptRequest request;
-    request.kind = PromptRequest::Kind::saveFile;
+    request.kind = PromptRequest::Kind::SaveFile;
     request.title = libraryText("新建资料库");
     request.message = libraryText("资料库是一个 .pelko 文件夹，影片、封面和字幕都以普通文件保存在里面。");
     request.prompt = libraryText("创建");
@@ -278,7 +278,7 @@ Task<> LibraryActions::openLibraryPanel(int unfinishedJobs)
     if (!co_await confirmLibrarySwitch(unfinishedJobs) || !self)
         co_return;
     PromptRequest request;
-    request.kind = PromptRequest::Kind::openFolder;
+    request.kind = PromptRequest::Kind::OpenFolder;
     request.title = libraryText("打开资料库");
     request.message = libraryText("选择一个 .pelko 资料库");
     request.prompt = libraryText("打开");

@@ -115,11 +115,11 @@ void LibraryPageModel::build()
     emit emptyStateChanged();
 }
 
-QString LibraryPageModel::scopeName() const { return m_scope.source ? MediaSources::rawValue(*m_scope.source) : QString(); }
+QString LibraryPageModel::scopeName() const { return m_scope.source ? rawValue(*m_scope.source) : QString(); }
 
 void LibraryPageModel::setScopeName(const QString &name)
 {
-    const LibraryScope scope = name.isEmpty() ? LibraryScope::all() : LibraryScope{MediaSources::fromRawValue(name)};
+    const LibraryScope scope = name.isEmpty() ? LibraryScope::all() : LibraryScope{parseRaw<MediaSource>(name)};
     if (scope == m_scope)
         return;
     m_scope = scope;
@@ -183,12 +183,12 @@ bool LibraryPageModel::handleLinkText(const QString &text)
         return false;
     const LinkExtraction::Route route = LinkExtraction::route(text);
     switch (route.kind) {
-    case LinkExtraction::Route::Kind::nothing:
+    case LinkExtraction::Route::Kind::Nothing:
         return false;
-    case LinkExtraction::Route::Kind::browser:
+    case LinkExtraction::Route::Kind::Browser:
         m_services->pipeline.setLinkToBrowse(route.browserURL);
         return true;
-    case LinkExtraction::Route::Kind::download:
+    case LinkExtraction::Route::Kind::Download:
         m_services->navigation.setPendingDownloadReferer(std::nullopt);
         m_services->navigation.setPendingDownload(route.links);
         return true;

@@ -11,10 +11,10 @@ namespace pelko {
 
 // A modal question, alert or file panel of the library window.
 struct PromptRequest {
-    enum class Kind { alert, question, openFile, openFolder, saveFile };
-    enum class Style { warning, critical };
-    Kind kind = Kind::alert;
-    Style style = Style::warning;
+    enum class Kind { Alert, Question, OpenFile, OpenFolder, SaveFile };
+    enum class Style { Warning, Critical };
+    Kind kind = Kind::Alert;
+    Style style = Style::Warning;
     QString title;        // panel title
     QString message;      // alert message, or the panel's message line
     QString informative;  // alert informative text

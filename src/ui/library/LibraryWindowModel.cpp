@@ -98,7 +98,7 @@ QString LibraryWindowModel::pageKey() const
     if (const auto pane = item.pane())
         return QStringLiteral("settings:") + rawValue(*pane);
     const LibraryScope scope = item.scope().value_or(LibraryScope::all());
-    return QStringLiteral("library:") + (scope.source ? MediaSources::rawValue(*scope.source) : QStringLiteral("all"));
+    return QStringLiteral("library:") + (scope.source ? rawValue(*scope.source) : QStringLiteral("all"));
 }
 
 QString LibraryWindowModel::pageScope() const
@@ -107,7 +107,7 @@ QString LibraryWindowModel::pageScope() const
         return {};
     const SidebarItem item = m_navigation->sidebar().value_or(SidebarItem::library());
     const std::optional<LibraryScope> scope = item.scope();
-    return scope && scope->source ? MediaSources::rawValue(*scope->source) : QString();
+    return scope && scope->source ? rawValue(*scope->source) : QString();
 }
 
 QString LibraryWindowModel::pageTitle() const

@@ -97,10 +97,10 @@ Route route(const QString &text)
 {
     const QStringList links = parseLinks(text);
     if (links.size() == 1 && shouldOpenInBrowser(links.first()))
-        return {Route::Kind::browser, QUrl(links.first()), {}};
+        return {Route::Kind::Browser, QUrl(links.first()), {}};
     if (links.isEmpty())
         return {};
-    return {Route::Kind::download, {}, links};
+    return {Route::Kind::Download, {}, links};
 }
 
 } // namespace pelko::LinkExtraction

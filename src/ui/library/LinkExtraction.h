@@ -23,8 +23,8 @@ bool shouldOpenInBrowser(const QString &link);
 // Where a submitted or pasted text goes: nowhere (no link), the browser (one link), or the
 // download dialog (the links in order).
 struct Route {
-    enum class Kind { nothing, browser, download };
-    Kind kind = Kind::nothing;
+    enum class Kind { Nothing, Browser, Download };
+    Kind kind = Kind::Nothing;
     QUrl browserURL;
     QStringList links;
     bool operator==(const Route &) const = default;

@@ -46,10 +46,10 @@ PlateContent modelPlate(const QString &modelID, const PlateInputs &inputs)
 {
     const SpeechModel &model = SpeechModel::modelOrDefault(modelID);
     if (const auto download = inputs.modelDownloads.find(model.id); download != inputs.modelDownloads.end()) {
-        PlateContent content = plate(Kind::modelDownloading, tr("正在下载语音模型"),
+        PlateContent content = plate(Kind::ModelDownloading, tr("正在下载语音模型"),
                                      formatByteCount(download->received) + QStringLiteral(" / ") +
                                          formatByteCount(download->expected),
-                                     {quiet(Action::pauseModelDownload, "暂停")});
+                                     {quiet(Action::PauseModelDownload, "暂停")});
         content.showsProgress = true;
         content.progress = download->expected > 0 ? fraction(double(download->received) / double(download->expected)) : 0.0;
         return content;
@@ -58,10 +58,10 @@ PlateContent modelPlate(const QString &modelID, const PlateInputs &inputs)
     const bool hasPartial = partial != inputs.modelPartialBytes.end();
     const QString partialText =
         hasPartial ? QCoreApplication::translate("Library", "已下载 %1，").arg(formatByteCount(*partial)) : QString();
-    return plate(Kind::modelMissing, tr("语音识别需要语音模型"),
+    return plate(Kind::ModelMissing, tr("语音识别需要语音模型"),
                  QCoreApplication::translate("Library", "%1 · %2 · %3只需一次")
                      .arg(model.name, formatByteCount(model.sizeBytes), partialText),
-                 {hasPartial ? amber(Action::installSetup, "继续") : amber(Action::installSetup, "下载")});
+                 {hasPartial ? amber(Action::InstallSetup, "继续") : amber(Action::InstallSetup, "下载")});
 }
 
 PlateContent toolsPlate(const PipelineJob &job, const PlateInputs &inputs)
@@ -74,20 +74,20 @@ PlateContent toolsPlate(const PipelineJob &job, const PlateInputs &inputs)
         else if (const auto *working = inputs.ffmpeg.workingState())
             detail = working->message;
         PlateContent content =
-            plate(Kind::toolsInstalling, QCoreApplication::translate("Library", "正在安装 %1").arg(names), detail, {});
+            plate(Kind::ToolsInstalling, QCoreApplication::translate("Library", "正在安装 %1").arg(names), detail, {});
         content.showsProgress = true;
         content.progress = toolsProgress(inputs);
         return content;
     }
-    return plate(Kind::toolsMissing, QCoreApplication::translate("Library", "下载需要 %1").arg(names),
-                 tr("约 100 MB · 装在 Pelko 自己的文件夹"), {amber(Action::installSetup, "安装")});
+    return plate(Kind::ToolsMissing, QCoreApplication::translate("Library", "下载需要 %1").arg(names),
+                 tr("约 100 MB · 装在 Pelko 自己的文件夹"), {amber(Action::InstallSetup, "安装")});
 }
 
 } // namespace
 
 std::optional<QString> signInSite(const PipelineJob &job)
 {
-    if (job.state() != PipelineJob::State::failed || !FailureReasons::isLoginRequiredError(job.failureDetail()))
+    if (job.state() != PipelineJob::State::Failed || !FailureReasons::isLoginRequiredError(job.failureDetail()))
         return std::nullopt;
     const PipelineStep *step = job.currentStep();
     const auto *download = step ? stepAs<steps::Download>(*step) : nullptr;
@@ -114,15 +114,15 @@ QString failureDetail(const QString &failure, const QString &detailText)
 QString blockerName(const SetupRequirement &requirement)
 {
     switch (requirement.kind) {
-    case SetupRequirement::Kind::tool:
+    case SetupRequirement::Kind::Tool:
         return toolDisplayName(requirement.tool);
-    case SetupRequirement::Kind::subtitleFFmpeg:
+    case SetupRequirement::Kind::SubtitleFFmpeg:
         return QStringLiteral("FFmpeg");
-    case SetupRequirement::Kind::whisperModel: {
+    case SetupRequirement::Kind::WhisperModel: {
         const auto model = SpeechModel::model(requirement.modelID);
         return QCoreApplication::translate("Downloads", "语音模型 %1").arg(model ? model->name : requirement.modelID);
     }
-    case SetupRequirement::Kind::translationService:
+    case SetupRequirement::Kind::TranslationService:
         return QCoreApplication::translate("Downloads", "翻译接口");
     }
     return {};
@@ -151,13 +151,13 @@ PlateContent forBlocker(const PipelineJob &job, const PlateInputs &inputs)
         return {};
     const SetupRequirement &first = job.blockers().first();
     switch (first.kind) {
-    case SetupRequirement::Kind::whisperModel:
+    case SetupRequirement::Kind::WhisperModel:
         return modelPlate(first.modelID, inputs);
-    case SetupRequirement::Kind::translationService:
-        return plate(Kind::translationService, tr("翻译还没有接口"), tr("填好后这张会自动继续"),
-                     {amber(Action::openProviderSettings, "去设置填写")});
-    case SetupRequirement::Kind::tool:
-    case SetupRequirement::Kind::subtitleFFmpeg:
+    case SetupRequirement::Kind::TranslationService:
+        return plate(Kind::TranslationService, tr("翻译还没有接口"), tr("填好后这张会自动继续"),
+                     {amber(Action::OpenProviderSettings, "去设置填写")});
+    case SetupRequirement::Kind::Tool:
+    case SetupRequirement::Kind::SubtitleFFmpeg:
         return toolsPlate(job, inputs);
     }
     return {};
@@ -166,18 +166,18 @@ PlateContent forBlocker(const PipelineJob &job, const PlateInputs &inputs)
 PlateContent forJob(const PipelineJob &job, const PlateInputs &inputs)
 {
     const QString browser = cookieBrowserDisplayName(inputs.cookieBrowser);
-    if (job.state() == PipelineJob::State::failed) {
+    if (job.state() == PipelineJob::State::Failed) {
         if (const auto site = signInSite(job)) {
-            if (inputs.cookieBrowser == CookieBrowser::none) {
+            if (inputs.cookieBrowser == CookieBrowser::None) {
                 const QString name = SiteClassification::siteDisplayName(SiteClassification::baseDomain(*site));
-                return plate(Kind::signIn, tr("需要登录"),
+                return plate(Kind::SignIn, tr("需要登录"),
                              QCoreApplication::translate("Library", "登录 %1 后会自动重新下载").arg(name),
-                             {amber(Action::signInHere, "在 Pelko 里登录")});
+                             {amber(Action::SignInHere, "在 Pelko 里登录")});
             }
             PlateContent content =
-                plate(Kind::signInWithBrowser, tr("仍需登录"),
+                plate(Kind::SignInWithBrowser, tr("仍需登录"),
                       QCoreApplication::translate("Library", "在 %1 中登录 %2 后重试").arg(browser, *site),
-                      {amber(Action::retry, "重试")});
+                      {amber(Action::Retry, "重试")});
             content.offersFeedback = true;
             content.hasBrowserMenu = true;
             content.browserMenuTitle = browser;
@@ -185,17 +185,17 @@ PlateContent forJob(const PipelineJob &job, const PlateInputs &inputs)
             return content;
         }
         if (FailureReasons::isCookieAccessError(job.failureDetail()) && inputs.cookieBrowserNeedsDiskAccess) {
-            return plate(Kind::diskAccess, tr("需要磁盘访问权限"),
+            return plate(Kind::DiskAccess, tr("需要磁盘访问权限"),
                          QCoreApplication::translate("Library", "让 Pelko 读取 %1 的登录信息").arg(browser),
-                         {amber(Action::grantAccess, "去授权")});
+                         {amber(Action::GrantAccess, "去授权")});
         }
-        PlateContent content = plate(Kind::failure, job.failureTitle(), failureDetail(job.failureDetail(), job.detailText()),
-                                     {quiet(Action::remove, "移除"), amber(Action::retry, "重试")});
+        PlateContent content = plate(Kind::Failure, job.failureTitle(), failureDetail(job.failureDetail(), job.detailText()),
+                                     {quiet(Action::Remove, "移除"), amber(Action::Retry, "重试")});
         content.offersFeedback = !content.detail.isEmpty();
         return content;
     }
-    if (job.state() == PipelineJob::State::cancelled)
-        return plate(Kind::stopped, tr("已停止"), {}, {quiet(Action::remove, "移除"), amber(Action::retry, "继续")});
+    if (job.state() == PipelineJob::State::Cancelled)
+        return plate(Kind::Stopped, tr("已停止"), {}, {quiet(Action::Remove, "移除"), amber(Action::Retry, "继续")});
     return forBlocker(job, inputs);
 }
 
@@ -206,7 +206,7 @@ PlateContent missingOriginal(const std::optional<QString> &linkedVideoPath)
         const QString name = linkedVideoPath->section(QLatin1Char('/'), -1);
         detail = QCoreApplication::translate("Library", "%1 · 已被移动或删除").arg(name);
     }
-    return plate(Kind::missingOriginal, tr("原文件已丢失"), detail, {amber(Action::relocateOriginal, "重新定位")});
+    return plate(Kind::MissingOriginal, tr("原文件已丢失"), detail, {amber(Action::RelocateOriginal, "重新定位")});
 }
 
 } // namespace pelko::Plates

@@ -20,12 +20,12 @@ class PipelineJob;
 // gone. Pure values: what the plate says and which actions it offers.
 struct PlateContent {
     enum class Kind {
-        none, signIn, signInWithBrowser, diskAccess, failure, stopped, // the fix plates
-        modelDownloading, modelMissing, translationService, toolsInstalling, toolsMissing, // setup
-        missingOriginal,
+        None, SignIn, SignInWithBrowser, DiskAccess, Failure, Stopped, // the fix plates
+        ModelDownloading, ModelMissing, TranslationService, ToolsInstalling, ToolsMissing, // setup
+        MissingOriginal,
     };
-    enum class Action { signInHere, retry, remove, grantAccess, pauseModelDownload, installSetup,
-                        openProviderSettings, relocateOriginal };
+    enum class Action { SignInHere, Retry, Remove, GrantAccess, PauseModelDownload, InstallSetup,
+                        OpenProviderSettings, RelocateOriginal };
 
     struct Button {
         Action action;
@@ -34,7 +34,7 @@ struct PlateContent {
         bool operator==(const Button &) const = default;
     };
 
-    Kind kind = Kind::none;
+    Kind kind = Kind::None;
     QString title;
     QString detail;                 // empty: no detail line
     bool showsProgress = false;
@@ -42,16 +42,16 @@ struct PlateContent {
     bool offersFeedback = false;    // only together with a detail line
     bool hasBrowserMenu = false;    // the cookie-browser menu before the buttons
     QString browserMenuTitle;       // the chosen browser's name on the menu's pill
-    CookieBrowser cookieBrowser = CookieBrowser::none; // the chosen one, checked in the menu
+    CookieBrowser cookieBrowser = CookieBrowser::None; // the chosen one, checked in the menu
     QList<Button> buttons;
 
-    bool isShown() const { return kind != Kind::none; }
+    bool isShown() const { return kind != Kind::None; }
     bool operator==(const PlateContent &) const = default;
 };
 
 // What the plates read of the services besides the job.
 struct PlateInputs {
-    CookieBrowser cookieBrowser = CookieBrowser::none;
+    CookieBrowser cookieBrowser = CookieBrowser::None;
     bool cookieBrowserNeedsDiskAccess = false;
     QHash<QString, SpeechModelStore::DownloadState> modelDownloads;
     QHash<QString, qint64> modelPartialBytes;

@@ -12,11 +12,11 @@ namespace {
 QString kindName(PromptRequest::Kind kind)
 {
     switch (kind) {
-    case PromptRequest::Kind::alert: return QStringLiteral("alert");
-    case PromptRequest::Kind::question: return QStringLiteral("question");
-    case PromptRequest::Kind::openFile: return QStringLiteral("openFile");
-    case PromptRequest::Kind::openFolder: return QStringLiteral("openFolder");
-    case PromptRequest::Kind::saveFile: return QStringLiteral("saveFile");
+    case PromptRequest::Kind::Alert: return QStringLiteral("alert");
+    case PromptRequest::Kind::Question: return QStringLiteral("question");
+    case PromptRequest::Kind::OpenFile: return QStringLiteral("openFile");
+    case PromptRequest::Kind::OpenFolder: return QStringLiteral("openFolder");
+    case PromptRequest::Kind::SaveFile: return QStringLiteral("saveFile");
     }
     return {};
 }
@@ -59,7 +59,7 @@ QVariantMap QuickPrompter::current() const
     const PromptRequest &r = m_queue.front()->request;
     return {
         {"kind", kindName(r.kind)},
-        {"style", r.style == PromptRequest::Style::critical ? QStringLiteral("critical") : QStringLiteral("warning")},
+        {"style", r.style == PromptRequest::Style::Critical ? QStringLiteral("critical") : QStringLiteral("warning")},
         {"title", r.title},
         {"message", r.message},
         {"informative", r.informative},

@@ -21,19 +21,19 @@ RenderJobSnapshot RenderJobSnapshot::of(const PipelineJob &job, const PipelineCo
 {
     RenderJobSnapshot snapshot;
     switch (job.state()) {
-    case PipelineJob::State::completed: snapshot.phase = Phase::completed; break;
-    case PipelineJob::State::cancelled: snapshot.phase = Phase::cancelled; break;
-    case PipelineJob::State::failed: snapshot.phase = Phase::failed; break;
-    default: snapshot.phase = Phase::active; break;
+    case PipelineJob::State::Completed: snapshot.phase = Phase::Completed; break;
+    case PipelineJob::State::Cancelled: snapshot.phase = Phase::Cancelled; break;
+    case PipelineJob::State::Failed: snapshot.phase = Phase::Failed; break;
+    default: snapshot.phase = Phase::Active; break;
     }
     snapshot.mediaID = job.mediaID();
-    snapshot.place = pipeline.renderQueueProgress(job);
+    snapshot.place = renderQueueProgress(pipeline.jobs(), job);
     snapshot.isRendering = job.hasRenderProgress();
     snapshot.progress = job.progressValue();
     snapshot.statusText = job.statusText();
     snapshot.detailText = job.detailText();
     snapshot.failureTitle = job.failureTitle();
-    snapshot.install = job.state() == PipelineJob::State::waitingForSetup ? std::move(install) : std::nullopt;
+    snapshot.install = job.state() == PipelineJob::State::WaitingForSetup ? std::move(install) : std::nullopt;
     snapshot.finishedAt = job.finishedAt();
     snapshot.hasOutput = job.outputURL().has_value();
     return snapshot;
@@ -54,7 +54,7 @@ RenderQueueLabel RenderQueueLabel::derive(const QList<RenderJobSnapshot> &queue,
     QList<const RenderJobSnapshot *> active;
     QList<const RenderJobSnapshot *> film;
     for (const RenderJobSnapshot &job : queue) {
-        if (job.phase != Phase::active)
+        if (job.phase != Phase::Active)
             continue;
         active << &job;
         if (job.mediaID == mediaID)
@@ -68,7 +68,7 @@ RenderQueueLabel RenderQueueLabel::derive(const QList<RenderJobSnapshot> &queue,
         }
     }
     const auto rendering = [&](const RenderJobSnapshot &job) {
-        label.kind = RenderQueue::LabelKind::rendering;
+        label.kind = RenderQueue::LabelKind::Rendering;
         label.fraction = job.progress;
         label.text = tr("渲染") + u' ' + percentText(job.progress);
         if (active.size() >= 2)
@@ -80,7 +80,7 @@ RenderQueueLabel RenderQueueLabel::derive(const QList<RenderJobSnapshot> &queue,
             return rendering(*job);
     }
     if (!film.isEmpty() && running && film.first()->place) {
-        label.kind = RenderQueue::LabelKind::waiting;
+        label.kind = RenderQueue::LabelKind::Waiting;
         label.text = tr("排队中 · 第 %1 个").arg(*film.first()->place);
         return label;
     }
@@ -88,7 +88,7 @@ RenderQueueLabel RenderQueueLabel::derive(const QList<RenderJobSnapshot> &queue,
         return rendering(*running);
     for (const RenderJobSnapshot *job : film.isEmpty() ? active : film) {
         if (job->install) {
-            label.kind = RenderQueue::LabelKind::installing;
+            label.kind = RenderQueue::LabelKind::Installing;
             label.fraction = job->install->fraction;
             label.text = tr("安装 %1").arg(job->install->names);
             if (job->install->fraction)
@@ -98,12 +98,12 @@ RenderQueueLabel RenderQueueLabel::derive(const QList<RenderJobSnapshot> &queue,
     }
     if (active.isEmpty()) {
         const bool failed = std::any_of(queue.begin(), queue.end(),
-                                        [](const RenderJobSnapshot &job) { return job.phase == Phase::failed; });
-        label.kind = failed ? RenderQueue::LabelKind::failed : RenderQueue::LabelKind::done;
+                                        [](const RenderJobSnapshot &job) { return job.phase == Phase::Failed; });
+        label.kind = failed ? RenderQueue::LabelKind::Failed : RenderQueue::LabelKind::Done;
         label.text = failed ? tr("导出失败") : queue.size() < 2 ? tr("导出完成") : tr("已导出 %1 个").arg(queue.size());
         return label;
     }
-    label.kind = RenderQueue::LabelKind::preparing;
+    label.kind = RenderQueue::LabelKind::Preparing;
     label.text = tr("准备渲染");
     return label;
 }
@@ -127,31 +127,31 @@ RenderQueueLine RenderQueueLine::derive(const RenderJobSnapshot &job, const QDat
 {
     RenderQueueLine line;
     const auto progress = [&](double fraction, const QString &text) {
-        line.kind = RenderQueue::LineKind::progress;
+        line.kind = RenderQueue::LineKind::Progress;
         line.fraction = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0;
         line.text = percentText(fraction) + (text.isEmpty() ? QString() : QStringLiteral(" · ") + text);
         return line;
     };
     switch (job.phase) {
-    case Phase::completed:
-        line.kind = RenderQueue::LineKind::completed;
+    case Phase::Completed:
+        line.kind = RenderQueue::LineKind::Completed;
         line.text = tr("导出完成");
         if (job.finishedAt)
             line.text += QStringLiteral(" · ") + relativeTimeText(*job.finishedAt, now);
         return line;
-    case Phase::cancelled:
-        line.kind = RenderQueue::LineKind::cancelled;
+    case Phase::Cancelled:
+        line.kind = RenderQueue::LineKind::Cancelled;
         line.text = tr("已停止");
         return line;
-    case Phase::failed:
-        line.kind = RenderQueue::LineKind::failed;
+    case Phase::Failed:
+        line.kind = RenderQueue::LineKind::Failed;
         line.text = tr("导出失败") + QStringLiteral(" · ") + (job.detailText.isEmpty() ? job.failureTitle : job.detailText);
         return line;
-    case Phase::active:
+    case Phase::Active:
         break;
     }
     if (job.place) {
-        line.kind = RenderQueue::LineKind::waiting;
+        line.kind = RenderQueue::LineKind::Waiting;
         line.text = tr("排队中 · 第 %1 个").arg(*job.place);
         return line;
     }
@@ -170,13 +170,13 @@ RenderQueueLine RenderQueueLine::derive(const RenderJobSnapshot &job, const QDat
 QString activeCountText(const QList<RenderJobSnapshot> &queue)
 {
     const auto count = std::count_if(queue.begin(), queue.end(),
-                                     [](const RenderJobSnapshot &job) { return job.phase == Phase::active; });
+                                     [](const RenderJobSnapshot &job) { return job.phase == Phase::Active; });
     return count == 0 ? QString() : tr("%1 个进行中").arg(count);
 }
 
 bool offersClearFinished(const QList<RenderJobSnapshot> &queue)
 {
-    return std::any_of(queue.begin(), queue.end(), [](const RenderJobSnapshot &job) { return job.phase != Phase::active; });
+    return std::any_of(queue.begin(), queue.end(), [](const RenderJobSnapshot &job) { return job.phase != Phase::Active; });
 }
 
 } // namespace pelko

@@ -22,8 +22,8 @@ struct RenderInstall {
 
 // What the queue shows of one render job, read on the main thread.
 struct RenderJobSnapshot {
-    enum class Phase { active, completed, cancelled, failed };
-    Phase phase = Phase::active;
+    enum class Phase { Active, Completed, Cancelled, Failed };
+    Phase phase = Phase::Active;
     std::optional<QUuid> mediaID;
     std::optional<int> place;    // place in the render line, the running render being 1
     bool isRendering = false;
@@ -41,15 +41,15 @@ struct RenderJobSnapshot {
 
 namespace RenderQueue {
 Q_NAMESPACE
-enum class LabelKind { hidden, rendering, waiting, installing, preparing, done, failed };
+enum class LabelKind { Hidden, Rendering, Waiting, Installing, Preparing, Done, Failed };
 Q_ENUM_NS(LabelKind)
-enum class LineKind { waiting, progress, spinner, completed, cancelled, failed };
+enum class LineKind { Waiting, Progress, Spinner, Completed, Cancelled, Failed };
 Q_ENUM_NS(LineKind)
 } // namespace RenderQueue
 
 // The queue button's label for the jobs of the queue, in the queue's order.
 struct RenderQueueLabel {
-    RenderQueue::LabelKind kind = RenderQueue::LabelKind::hidden;
+    RenderQueue::LabelKind kind = RenderQueue::LabelKind::Hidden;
     std::optional<double> fraction; // the ring; absent spins
     QString text;
     QString extra;                  // "+2" other active renders
@@ -59,7 +59,7 @@ struct RenderQueueLabel {
 
 // One row's status line.
 struct RenderQueueLine {
-    RenderQueue::LineKind kind = RenderQueue::LineKind::spinner;
+    RenderQueue::LineKind kind = RenderQueue::LineKind::Spinner;
     double fraction = 0; // the bar, clamped to 0…1
     QString text;
 

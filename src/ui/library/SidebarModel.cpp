@@ -70,7 +70,7 @@ QVariantList SidebarModel::entries() const
     QVariantList list;
     for (const SidebarEntry &entry : m_entries) {
         list.append(QVariantMap{
-            {"kind", entry.kind == SidebarEntry::Kind::heading ? QStringLiteral("heading") : QStringLiteral("row")},
+            {"kind", entry.kind == SidebarEntry::Kind::Heading ? QStringLiteral("heading") : QStringLiteral("row")},
             {"title", entry.title},
             {"icon", entry.icon},
             {"count", entry.count},

@@ -35,16 +35,16 @@ struct PaneRow {
 };
 
 const PaneRow paneRows[] = {
-    {SettingsPane::general, "通用", "gearshape"},
-    {SettingsPane::speech, "语音识别", "waveform"},
-    {SettingsPane::aiProviders, "AI 服务", "sparkles"},
-    {SettingsPane::translation, "翻译", "character.bubble"},
+    {SettingsPane::General, "通用", "gearshape"},
+    {SettingsPane::Speech, "语音识别", "waveform"},
+    {SettingsPane::AiProviders, "AI 服务", "sparkles"},
+    {SettingsPane::Translation, "翻译", "character.bubble"},
 };
 
 SidebarEntry heading(const QString &title, bool first = false)
 {
     SidebarEntry entry;
-    entry.kind = SidebarEntry::Kind::heading;
+    entry.kind = SidebarEntry::Kind::Heading;
     entry.title = title;
     entry.isFirstHeading = first;
     return entry;
@@ -67,7 +67,7 @@ SidebarEntry row(const QString &title, const QString &icon, const SidebarItem &i
 QList<MediaSource> presentSources(const QList<MediaItem::Ptr> &items)
 {
     QList<MediaSource> present;
-    for (MediaSource source : MediaSources::all()) {
+    for (MediaSource source : allCases<MediaSource>()) {
         if (std::any_of(items.begin(), items.end(), [&](const MediaItem::Ptr &item) { return item->source() == source; }))
             present.append(source);
     }
@@ -97,8 +97,8 @@ QList<SidebarEntry> sidebarEntries(const std::optional<SidebarItem> &selection, 
 
 bool isUnfinished(PipelineJob::State state)
 {
-    return state == PipelineJob::State::queued || state == PipelineJob::State::running ||
-           state == PipelineJob::State::waitingForSetup;
+    return state == PipelineJob::State::Queued || state == PipelineJob::State::Running ||
+           state == PipelineJob::State::WaitingForSetup;
 }
 
 int unfinishedJobCount(const QList<PipelineCoordinator::JobPointer> &jobs)

@@ -17,8 +17,8 @@ QList<MediaSource> presentSources(const QList<MediaItem::Ptr> &items);
 
 // One member of the sidebar's list: a section heading or a row.
 struct SidebarEntry {
-    enum class Kind { heading, row };
-    Kind kind = Kind::row;
+    enum class Kind { Heading, Row };
+    Kind kind = Kind::Row;
     QString title;
     QString icon;      // icon name of the views' icon set; empty for a heading
     int count = 0;     // shown when 1 or more

@@ -70,7 +70,7 @@ Task<QList<MediaItem::Ptr>> VideoImporter::importVideoFiles(QList<QUrl> urls, Vi
     }
     if (const std::optional<ImportFailureAlert> alert = importFailureAlert(failures)) {
         PromptRequest request;
-        request.kind = PromptRequest::Kind::alert;
+        request.kind = PromptRequest::Kind::Alert;
         request.message = alert->message;
         request.informative = alert->informative;
         request.buttons = {QCoreApplication::translate("Library", "好")};

@@ -201,12 +201,12 @@ void PlayerWindowModel::setUp()
     m_transcript->setPlayer(m_player.get());
 
     if (m_item->isOnline()) {
-        const int maxHeight = appSettings() && appSettings()->downloadQuality() == DownloadQuality::compatible720 ? 720 : 1080;
+        const int maxHeight = appSettings() && appSettings()->downloadQuality() == DownloadQuality::Compatible720 ? 720 : 1080;
         QPointer<AppSettings> settings = appSettings();
         m_stream = std::make_unique<OnlineStream>(
             m_item, maxHeight,
             OnlineStream::ytDlpResolver([settings] {
-                return YtDlpClient::fromTools(locateTool, settings ? settings->cookieBrowser() : CookieBrowser::none,
+                return YtDlpClient::fromTools(locateTool, settings ? settings->cookieBrowser() : CookieBrowser::None,
                                               settings ? settings->proxy() : QString());
             }),
             [self](OnlineIssue issue) {
@@ -490,7 +490,7 @@ void PlayerWindowModel::setStageSize(double width, double height)
 void PlayerWindowModel::relayoutCue()
 {
     const SubtitleStyle style = m_library ? m_library->subtitleStyle() : SubtitleStyle{};
-    const double scale = SubtitleLayout::sizeScale(appSettings() ? appSettings()->subtitleSize() : SubtitleSize::medium);
+    const double scale = SubtitleLayout::sizeScale(appSettings() ? appSettings()->subtitleSize() : SubtitleSize::Medium);
     std::optional<ComposedCue> cue = m_player ? m_player->currentCue() : std::nullopt;
     if (cue)
         cue = style.arrange({*cue}).first();
@@ -619,7 +619,7 @@ void PlayerWindowModel::refreshOnline()
                                             m_player ? m_player->currentTime() : 0);
         m_notice = OnlineOverlays::notice(OnlineOverlays::Place::Player, m_stream->status(), m_item && m_item->onlineIssue(),
                                           m_stream->siteName(),
-                                          appSettings() ? appSettings()->cookieBrowser() : CookieBrowser::none, false);
+                                          appSettings() ? appSettings()->cookieBrowser() : CookieBrowser::None, false);
     }
     emit onlineChanged();
     emit playingChanged(); // the large play button waits while the stream connects

@@ -10,11 +10,11 @@ namespace pelko::SubtitleLayout {
 double sizeScale(SubtitleSize size)
 {
     switch (size) {
-    case SubtitleSize::small:
+    case SubtitleSize::Small:
         return 0.036;
-    case SubtitleSize::large:
+    case SubtitleSize::Large:
         return 0.056;
-    case SubtitleSize::medium:
+    case SubtitleSize::Medium:
         break;
     }
     return 0.045;

@@ -97,7 +97,7 @@ TEST(DownloadSheetScreen, TwoPastedLinksOpenTheDialogAndBecomeTwoDownloads)
     click(screen, QStringLiteral("step-platformSubtitles-switch"));
     EXPECT_FALSE(fixture.pipeline.settings.downloadPlatformSubtitles());
     click(screen, QStringLiteral("quality-1"));
-    EXPECT_EQ(fixture.pipeline.settings.downloadQuality(), DownloadQuality::compatible720);
+    EXPECT_EQ(fixture.pipeline.settings.downloadQuality(), DownloadQuality::Compatible720);
 
     click(screen, QStringLiteral("downloadConfirm"));
     EXPECT_TRUE(fixture.navigation.pendingDownload().isEmpty());
@@ -107,7 +107,7 @@ TEST(DownloadSheetScreen, TwoPastedLinksOpenTheDialogAndBecomeTwoDownloads)
     EXPECT_EQ(jobs[1]->title(), first);
     for (const auto &job : jobs) {
         fixture.finish(job);
-        EXPECT_EQ(job->state(), PipelineJob::State::completed) << job->statusText().toStdString();
+        EXPECT_EQ(job->state(), PipelineJob::State::Completed) << job->statusText().toStdString();
         EXPECT_TRUE(job->mediaID().has_value());
     }
     EXPECT_EQ(fixture.pipeline.library.items().size(), 2);
@@ -116,11 +116,11 @@ TEST(DownloadSheetScreen, TwoPastedLinksOpenTheDialogAndBecomeTwoDownloads)
 TEST(DownloadSheetScreen, FitsASmallWindowWithTheWholeRail)
 {
     WallFixture fixture;
-    fixture.pipeline.settings.setDownloadSubtitlePlan(DownloadSubtitlePlan::translated);
+    fixture.pipeline.settings.setDownloadSubtitlePlan(DownloadSubtitlePlan::Translated);
     fixture.navigation.setPendingDownload({QStringLiteral("https://www.youtube.com/watch?v=dQw4w9WgXcQ"),
                                            QStringLiteral("https://vimeo.com/76979871"),
                                            QStringLiteral("https://vimeo.com/22439234")});
-    fixture.pipeline.settings.setDownloadPlayback(DownloadPlayback::online);
+    fixture.pipeline.settings.setDownloadPlayback(DownloadPlayback::Online);
     ScreenshotHarness screen;
     ASSERT_TRUE(screen.showQml(pageWithDialog, services(fixture, {960, 600}), {960, 600}));
     ASSERT_TRUE(screen.waitUntil([&] {
@@ -142,7 +142,7 @@ TEST(DownloadSheetScreen, FitsASmallWindowWithTheWholeRail)
     click(screen, QStringLiteral("downloadCancel"));
     EXPECT_TRUE(fixture.navigation.pendingDownload().isEmpty());
     EXPECT_TRUE(fixture.pipeline.coordinator.jobs().isEmpty());
-    EXPECT_EQ(fixture.pipeline.settings.downloadPlayback(), DownloadPlayback::online);
+    EXPECT_EQ(fixture.pipeline.settings.downloadPlayback(), DownloadPlayback::Online);
 }
 
 } // namespace

@@ -32,9 +32,9 @@ INSTANTIATE_TEST_SUITE_P(Links, DownloadSheetTexts, ::testing::Values(
 
 TEST(DownloadSheetTexts, OnlineModeNeedsALinkThatStreams)
 {
-    EXPECT_TRUE(isOnlineMode(DownloadPlayback::online, 1));
-    EXPECT_FALSE(isOnlineMode(DownloadPlayback::online, 0));
-    EXPECT_FALSE(isOnlineMode(DownloadPlayback::save, 3));
+    EXPECT_TRUE(isOnlineMode(DownloadPlayback::Online, 1));
+    EXPECT_FALSE(isOnlineMode(DownloadPlayback::Online, 0));
+    EXPECT_FALSE(isOnlineMode(DownloadPlayback::Save, 3));
     EXPECT_EQ(onlineCaption(0), QStringLiteral("仅 YouTube、B 站"));
     EXPECT_EQ(onlineCaption(2), QStringLiteral("只存声音和字幕"));
     EXPECT_EQ(onlineNote(2, 1), QStringLiteral("其中 1 个不支持在线播放，它会照常下载视频。"));
@@ -42,7 +42,7 @@ TEST(DownloadSheetTexts, OnlineModeNeedsALinkThatStreams)
     EXPECT_EQ(onlineNote(3, 1), QStringLiteral("其中 2 个不支持在线播放，它们会照常下载视频。"));
     const auto tiles = qualityTiles();
     ASSERT_EQ(tiles.size(), 4);
-    EXPECT_EQ(tiles[2], (QualityTile{DownloadQuality::best, QStringLiteral("最高画质"), QStringLiteral("4K 等")}));
+    EXPECT_EQ(tiles[2], (QualityTile{DownloadQuality::Best, QStringLiteral("最高画质"), QStringLiteral("4K 等")}));
 }
 
 } // namespace

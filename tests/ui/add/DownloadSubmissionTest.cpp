@@ -105,24 +105,24 @@ TEST_P(SubmittedSteps, FollowTheSwitchesAndTheirBlockers)
     if (job.steps().size() > 1)
         EXPECT_EQ(*stepAs<steps::Transcribe>(job.steps()[1]), (steps::Transcribe{"ja", std::nullopt, std::nullopt}));
     if (job.steps().size() > 2)
-        EXPECT_EQ(*stepAs<steps::Translate>(job.steps()[2]), (steps::Translate{"en", LLMProviderID::openAI, {}}));
+        EXPECT_EQ(*stepAs<steps::Translate>(job.steps()[2]), (steps::Translate{"en", LLMProviderID::OpenAI, {}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Plans, SubmittedSteps, ::testing::Values(
-    PlanCase{"translated", DownloadSubtitlePlan::translated, true, true, {"download", "transcribe", "translate"}, "translated"},
-    PlanCase{"original", DownloadSubtitlePlan::original, true, true, {"download", "transcribe"}, "original"},
-    PlanCase{"none", DownloadSubtitlePlan::none, true, true, {"download"}, "none"},
-    PlanCase{"no service", DownloadSubtitlePlan::translated, true, false, {"download", "transcribe"}, "original"},
-    PlanCase{"no model", DownloadSubtitlePlan::translated, false, true, {"download"}, "none"}));
+    PlanCase{"translated", DownloadSubtitlePlan::Translated, true, true, {"download", "transcribe", "translate"}, "translated"},
+    PlanCase{"original", DownloadSubtitlePlan::Original, true, true, {"download", "transcribe"}, "original"},
+    PlanCase{"none", DownloadSubtitlePlan::None, true, true, {"download"}, "none"},
+    PlanCase{"no service", DownloadSubtitlePlan::Translated, true, false, {"download", "transcribe"}, "original"},
+    PlanCase{"no model", DownloadSubtitlePlan::Translated, false, true, {"download"}, "none"}));
 
 TEST(DownloadSubmission, OnlinePlaybackOnlyForSitesThatStreamAndEventsPerLink)
 {
     SubmissionFixture fixture;
     AppSettings &settings = fixture.pipeline.settings;
-    settings.setDownloadPlayback(DownloadPlayback::online);
-    settings.setDownloadQuality(DownloadQuality::compatible720);
+    settings.setDownloadPlayback(DownloadPlayback::Online);
+    settings.setDownloadQuality(DownloadQuality::Compatible720);
     settings.setDownloadPlatformSubtitles(true);
-    settings.setDownloadSubtitlePlan(DownloadSubtitlePlan::translated);
+    settings.setDownloadSubtitlePlan(DownloadSubtitlePlan::Translated);
     settings.setTargetLanguageCode(QStringLiteral("zh-Hans"));
     ASSERT_TRUE(fixture.submit(youtube + QStringLiteral(" ") + vimeo + QStringLiteral("\n") + youtube));
 
@@ -130,9 +130,9 @@ TEST(DownloadSubmission, OnlinePlaybackOnlyForSitesThatStreamAndEventsPerLink)
     ASSERT_EQ(jobs.size(), 2); // the repeated link is one job
     EXPECT_EQ(fixture.pipeline.coordinator.jobs().first()->title(), vimeo); // the last link stands first
     EXPECT_EQ(requestOf(*jobs[0]),
-              (DownloadRequest{youtube, DownloadQuality::audioOnly, true, "zh-Hans", true, std::nullopt}));
+              (DownloadRequest{youtube, DownloadQuality::AudioOnly, true, "zh-Hans", true, std::nullopt}));
     EXPECT_EQ(requestOf(*jobs[1]),
-              (DownloadRequest{vimeo, DownloadQuality::compatible720, true, "zh-Hans", false, std::nullopt}));
+              (DownloadRequest{vimeo, DownloadQuality::Compatible720, true, "zh-Hans", false, std::nullopt}));
     EXPECT_TRUE(jobs[0]->remoteThumbnailURL().has_value());
     EXPECT_FALSE(jobs[1]->remoteThumbnailURL().has_value());
 

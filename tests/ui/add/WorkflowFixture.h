@@ -35,7 +35,7 @@ struct WorkflowFixture {
 
     void makeMissing(ExternalTool tool)
     {
-        customPaths.insert(tool, QStringLiteral("/nonexistent/") + toolRawValue(tool));
+        customPaths.insert(tool, QStringLiteral("/nonexistent/") + rawValue(tool));
         await(tools.refreshStatus(tool));
     }
 
@@ -72,18 +72,18 @@ struct WorkflowFixture {
 
     void makeTranslationReady(bool enabled = true)
     {
-        pipeline.settings.storeTranslationProvider(LLMProviderID::openAI);
-        pipeline.settings.setProviderKeys({{LLMProviderID::openAI, QStringLiteral("sk-test")}});
-        pipeline.settings.setProviderEnabled(enabled, LLMProviderID::openAI);
+        pipeline.settings.storeTranslationProvider(LLMProviderID::OpenAI);
+        pipeline.settings.setProviderKeys({{LLMProviderID::OpenAI, QStringLiteral("sk-test")}});
+        pipeline.settings.setProviderEnabled(enabled, LLMProviderID::OpenAI);
     }
 
     ~WorkflowFixture()
     {
         pipeline.coordinator.cancelAll();
         for (ToolManager *manager : {&tools, &pipeline.tools}) {
-            for (ExternalTool tool : allExternalTools())
+            for (ExternalTool tool : allCases<ExternalTool>())
                 manager->cancelOperation(tool);
-            for (ExternalTool tool : allExternalTools())
+            for (ExternalTool tool : allCases<ExternalTool>())
                 await(manager->waitForOperation(tool));
         }
     }

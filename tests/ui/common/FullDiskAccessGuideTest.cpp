@@ -30,7 +30,7 @@ TEST(FullDiskAccessGuide, GrantsOnceAndClosesItselfAfterTheConfirmation)
     ScriptedAccess access;
     FullDiskAccessGuide guide(nullptr, access.check());
     int granted = 0;
-    guide.present(CookieBrowser::firefox, [&] { ++granted; });
+    guide.present(CookieBrowser::Firefox, [&] { ++granted; });
     ASSERT_TRUE(guide.isShown());
     EXPECT_EQ(guide.state()->headline(), QStringLiteral("把 Pelko 拖进系统设置的列表里"));
     QSignalSpy polled(guide.state(), &GuideState::grantedChanged);
@@ -54,7 +54,7 @@ TEST(FullDiskAccessGuide, OnlyAReadableFolderCountsAsGranted)
     access.answer = BrowserDataAccess::Unavailable; // a vanished folder or a disk error
     FullDiskAccessGuide guide(nullptr, access.check());
     bool granted = false;
-    guide.present(CookieBrowser::chrome, [&] { granted = true; });
+    guide.present(CookieBrowser::Chrome, [&] { granted = true; });
     QSignalSpy changed(guide.state(), &GuideState::grantedChanged);
     EXPECT_FALSE(changed.wait(2300));
     EXPECT_GE(access.calls, 2);
@@ -67,11 +67,11 @@ TEST(FullDiskAccessGuide, TheDelayedCloseSparesAGuidePresentedAfterIt)
     ScriptedAccess access;
     access.answer = BrowserDataAccess::Readable;
     FullDiskAccessGuide guide(nullptr, access.check());
-    guide.present(CookieBrowser::none);
+    guide.present(CookieBrowser::None);
     QSignalSpy granted(guide.state(), &GuideState::grantedChanged);
     ASSERT_TRUE(granted.wait(1500)); // the confirmation shows; its close is queued for 1.6 s
     access.answer = BrowserDataAccess::Refused;
-    guide.present(CookieBrowser::firefox); // a new guide inside those 1.6 s
+    guide.present(CookieBrowser::Firefox); // a new guide inside those 1.6 s
     QPointer<GuideState> second = guide.state();
     QTest::qWait(FullDiskAccessGuide::closeDelayMs + 400);
     EXPECT_TRUE(guide.isShown());
@@ -87,14 +87,14 @@ TEST(FullDiskAccessGuide, TheDelayedCloseSparesAGuidePresentedAfterIt)
 
 TEST(FullDiskAccessGuide, ProfileFoldersAreJudgedByListingThem)
 {
-    EXPECT_EQ(browserDataAccess(CookieBrowser::none), BrowserDataAccess::Readable);
-    EXPECT_EQ(browserDataAccess(CookieBrowser::safari), BrowserDataAccess::Unavailable);
-    EXPECT_EQ(browserDataAccess(CookieBrowser::firefox), BrowserDataAccess::Unavailable); // no folder
+    EXPECT_EQ(browserDataAccess(CookieBrowser::None), BrowserDataAccess::Readable);
+    EXPECT_EQ(browserDataAccess(CookieBrowser::Safari), BrowserDataAccess::Unavailable);
+    EXPECT_EQ(browserDataAccess(CookieBrowser::Firefox), BrowserDataAccess::Unavailable); // no folder
     QDir().mkpath(QDir::homePath() + QStringLiteral("/.mozilla/firefox"));
-    EXPECT_EQ(browserDataAccess(CookieBrowser::firefox), BrowserDataAccess::Readable);
+    EXPECT_EQ(browserDataAccess(CookieBrowser::Firefox), BrowserDataAccess::Readable);
     if (::geteuid() != 0) {
         QFile::setPermissions(QDir::homePath() + QStringLiteral("/.mozilla/firefox"), QFileDevice::WriteOwner);
-        EXPECT_EQ(browserDataAccess(CookieBrowser::firefox), BrowserDataAccess::Refused);
+        EXPECT_EQ(browserDataAccess(CookieBrowser::Firefox), BrowserDataAccess::Refused);
         QFile::setPermissions(QDir::homePath() + QStringLiteral("/.mozilla/firefox"),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
@@ -106,7 +106,7 @@ TEST(FullDiskAccessGuideScreens, InstructionsThenConfirmation)
     ScreenshotHarness screen;
     ScriptedAccess access;
     FullDiskAccessGuide guide(&screen.engine(), access.check());
-    guide.present(CookieBrowser::firefox);
+    guide.present(CookieBrowser::Firefox);
     ASSERT_TRUE(guide.window());
     ASSERT_TRUE(screen.attach(guide.window()));
     EXPECT_EQ(guide.window()->width(), 440);

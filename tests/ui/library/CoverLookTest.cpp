@@ -27,17 +27,17 @@ TEST_P(CoverLookOfPhase, BlurSaturationAndBrightness)
 }
 
 INSTANTIATE_TEST_SUITE_P(Phases, CoverLookOfPhase, ::testing::Values(
-    LookCase{"half downloaded", DevelopingPhase::of(Kind::downloading, 0.5), {}, {3, 0, -0.09}},
-    LookCase{"a download progress that is no number", DevelopingPhase::of(Kind::downloading, std::nan("")), {}, {6, 0, -0.18}},
-    LookCase{"listening", DevelopingPhase::of(Kind::listening, 0.7), {}, {0, 0.3, -0.08}},
-    LookCase{"translating", DevelopingPhase::of(Kind::translating, 0.5), {}, {0, 0.8, -0.025}},
-    LookCase{"reading the link", DevelopingPhase::of(Kind::reading), {}, {6, 0, -0.18}},
-    LookCase{"processing", DevelopingPhase::of(Kind::processing), {}, {1, 0.25, -0.08}},
-    LookCase{"finished", DevelopingPhase::of(Kind::finished), {}, {0, 1, 0}},
-    LookCase{"finished with its original gone", DevelopingPhase::of(Kind::finished), {true, false, false, false}, {0, 0, -0.3}},
-    LookCase{"a broken link does not grey a developing film", DevelopingPhase::of(Kind::listening, 0.1),
+    LookCase{"half downloaded", DevelopingPhase::of(Kind::Downloading, 0.5), {}, {3, 0, -0.09}},
+    LookCase{"a download progress that is no number", DevelopingPhase::of(Kind::Downloading, std::nan("")), {}, {6, 0, -0.18}},
+    LookCase{"listening", DevelopingPhase::of(Kind::Listening, 0.7), {}, {0, 0.3, -0.08}},
+    LookCase{"translating", DevelopingPhase::of(Kind::Translating, 0.5), {}, {0, 0.8, -0.025}},
+    LookCase{"reading the link", DevelopingPhase::of(Kind::Reading), {}, {6, 0, -0.18}},
+    LookCase{"processing", DevelopingPhase::of(Kind::Processing), {}, {1, 0.25, -0.08}},
+    LookCase{"finished", DevelopingPhase::of(Kind::Finished), {}, {0, 1, 0}},
+    LookCase{"finished with its original gone", DevelopingPhase::of(Kind::Finished), {true, false, false, false}, {0, 0, -0.3}},
+    LookCase{"a broken link does not grey a developing film", DevelopingPhase::of(Kind::Listening, 0.1),
              {true, false, false, false}, {0, 0.3, -0.08}},
-    LookCase{"paused download", DevelopingPhase::of(Kind::downloading, 0.5), {false, false, true, false}, {3, 0, -0.29}},
-    LookCase{"needs a fix and importing", DevelopingPhase::of(Kind::finished), {false, true, false, true}, {0, 1, -0.4}}));
+    LookCase{"paused download", DevelopingPhase::of(Kind::Downloading, 0.5), {false, false, true, false}, {3, 0, -0.29}},
+    LookCase{"needs a fix and importing", DevelopingPhase::of(Kind::Finished), {false, true, false, true}, {0, 1, -0.4}}));
 
 } // namespace

@@ -41,39 +41,39 @@ TEST_P(DevelopingPhaseOfJob, FollowsTheCurrentStage)
         EXPECT_NEAR(phase.progress, c.phaseProgress, 1e-9) << c.what;
 }
 
-const auto running = PipelineJob::State::running;
+const auto running = PipelineJob::State::Running;
 
 INSTANTIATE_TEST_SUITE_P(Stages, DevelopingPhaseOfJob, ::testing::Values(
-    PhaseCase{"link still being read", "pppppp", {}, false, PipelineJob::State::queued, Kind::reading, 0},
-    PhaseCase{"parse active with a film", "appppp", {}, true, running, Kind::processing, 0},
-    PhaseCase{"video weighs 0.85 of the download", "dapppp", 0.5, false, running, Kind::downloading, 0.425},
-    PhaseCase{"audio after video", "ddappp", 0.5, false, running, Kind::downloading, 0.91},
-    PhaseCase{"progress beyond 1 is clamped in the weighting", "dapppp", 7.0, false, running, Kind::downloading, 0.85},
-    PhaseCase{"merging", "dddapp", 0.2, true, running, Kind::processing, 0},
-    PhaseCase{"recognition", "ddddap", 0.3, true, running, Kind::listening, 0.3},
-    PhaseCase{"recognition without progress", "ddddap", {}, true, running, Kind::listening, 0},
-    PhaseCase{"failed recognition before pending translation", "ddddfp", 0.6, true, PipelineJob::State::failed,
-              Kind::listening, 0.6},
-    PhaseCase{"translation", "ddddda", 0.8, true, running, Kind::translating, 0.8},
-    PhaseCase{"every stage done, film made", "dddddd", {}, true, running, Kind::processing, 0},
-    PhaseCase{"every stage done, no film yet", "dddddd", {}, false, running, Kind::reading, 0},
-    PhaseCase{"skipped stages count as nothing current", "ddddss", {}, true, running, Kind::processing, 0},
-    PhaseCase{"completed whatever the stages say", "dapppp", 0.5, true, PipelineJob::State::completed, Kind::finished, 0}));
+    PhaseCase{"link still being read", "pppppp", {}, false, PipelineJob::State::Queued, Kind::Reading, 0},
+    PhaseCase{"parse active with a film", "appppp", {}, true, running, Kind::Processing, 0},
+    PhaseCase{"video weighs 0.85 of the download", "dapppp", 0.5, false, running, Kind::Downloading, 0.425},
+    PhaseCase{"audio after video", "ddappp", 0.5, false, running, Kind::Downloading, 0.91},
+    PhaseCase{"progress beyond 1 is clamped in the weighting", "dapppp", 7.0, false, running, Kind::Downloading, 0.85},
+    PhaseCase{"merging", "dddapp", 0.2, true, running, Kind::Processing, 0},
+    PhaseCase{"recognition", "ddddap", 0.3, true, running, Kind::Listening, 0.3},
+    PhaseCase{"recognition without progress", "ddddap", {}, true, running, Kind::Listening, 0},
+    PhaseCase{"failed recognition before pending translation", "ddddfp", 0.6, true, PipelineJob::State::Failed,
+              Kind::Listening, 0.6},
+    PhaseCase{"translation", "ddddda", 0.8, true, running, Kind::Translating, 0.8},
+    PhaseCase{"every stage done, film made", "dddddd", {}, true, running, Kind::Processing, 0},
+    PhaseCase{"every stage done, no film yet", "dddddd", {}, false, running, Kind::Reading, 0},
+    PhaseCase{"skipped stages count as nothing current", "ddddss", {}, true, running, Kind::Processing, 0},
+    PhaseCase{"completed whatever the stages say", "dapppp", 0.5, true, PipelineJob::State::Completed, Kind::Finished, 0}));
 
 TEST(DevelopingPhase, FinishedWithoutJobForVideoDownloadsAndRenders)
 {
-    EXPECT_EQ(DevelopingPhase::forJob(nullptr).kind, Kind::finished);
+    EXPECT_EQ(DevelopingPhase::forJob(nullptr).kind, Kind::Finished);
 
     PipelineJob fetch(QStringLiteral("film"), {steps::DownloadVideo{downloadOf(QStringLiteral("https://youtu.be/abcdefgh"))}},
                       QUuid::createUuid());
     shapeStages(fetch, "app");
-    fetch.setState(PipelineJob::State::running);
-    EXPECT_EQ(DevelopingPhase::forJob(&fetch).kind, Kind::finished);
+    fetch.setState(PipelineJob::State::Running);
+    EXPECT_EQ(DevelopingPhase::forJob(&fetch).kind, Kind::Finished);
 
     PipelineJob render(QStringLiteral("film"), {steps::Render{}}, QUuid::createUuid());
     shapeStages(render, "a");
-    render.setState(PipelineJob::State::running);
-    EXPECT_EQ(DevelopingPhase::forJob(&render).kind, Kind::finished);
+    render.setState(PipelineJob::State::Running);
+    EXPECT_EQ(DevelopingPhase::forJob(&render).kind, Kind::Finished);
 }
 
 struct PercentCase {
@@ -84,7 +84,7 @@ class DevelopingPhasePercent : public ::testing::TestWithParam<PercentCase> {};
 
 TEST_P(DevelopingPhasePercent, TruncatesAFiniteClampedFraction)
 {
-    const DevelopingPhase phase = DevelopingPhase::of(Kind::listening, GetParam().progress);
+    const DevelopingPhase phase = DevelopingPhase::of(Kind::Listening, GetParam().progress);
     EXPECT_EQ(phase.percentText(), QString::fromUtf8(GetParam().text)) << GetParam().progress;
 }
 
@@ -95,36 +95,36 @@ INSTANTIATE_TEST_SUITE_P(Values, DevelopingPhasePercent, ::testing::Values(
 
 TEST(DevelopingPhase, TitlesLevelsAndTints)
 {
-    EXPECT_EQ(DevelopingPhase::of(Kind::downloading).title(), QStringLiteral("下载"));
-    EXPECT_EQ(DevelopingPhase::of(Kind::listening).title(), QStringLiteral("语音识别"));
-    EXPECT_EQ(DevelopingPhase::of(Kind::translating).title(), QStringLiteral("翻译"));
-    EXPECT_FALSE(DevelopingPhase::of(Kind::processing).title());
+    EXPECT_EQ(DevelopingPhase::of(Kind::Downloading).title(), QStringLiteral("下载"));
+    EXPECT_EQ(DevelopingPhase::of(Kind::Listening).title(), QStringLiteral("语音识别"));
+    EXPECT_EQ(DevelopingPhase::of(Kind::Translating).title(), QStringLiteral("翻译"));
+    EXPECT_FALSE(DevelopingPhase::of(Kind::Processing).title());
 
-    EXPECT_DOUBLE_EQ(DevelopingPhase::of(Kind::processing).level(), 1);
-    EXPECT_DOUBLE_EQ(DevelopingPhase::of(Kind::reading).level(), 0);
-    EXPECT_DOUBLE_EQ(DevelopingPhase::of(Kind::finished).level(), 0);
-    EXPECT_DOUBLE_EQ(DevelopingPhase::of(Kind::translating, 0.4).level(), 0.4);
+    EXPECT_DOUBLE_EQ(DevelopingPhase::of(Kind::Processing).level(), 1);
+    EXPECT_DOUBLE_EQ(DevelopingPhase::of(Kind::Reading).level(), 0);
+    EXPECT_DOUBLE_EQ(DevelopingPhase::of(Kind::Finished).level(), 0);
+    EXPECT_DOUBLE_EQ(DevelopingPhase::of(Kind::Translating, 0.4).level(), 0.4);
     // The shader is never handed a value it cannot draw.
-    EXPECT_DOUBLE_EQ(DevelopingPhase::of(Kind::downloading, std::nan("")).level(), 0);
+    EXPECT_DOUBLE_EQ(DevelopingPhase::of(Kind::Downloading, std::nan("")).level(), 0);
 
     const QColor blue = QColor::fromRgb(0x8C, 0xB3, 0xFF);
     const QColor pink = QColor::fromRgb(0xFF, 0x8C, 0x99);
-    EXPECT_EQ(DevelopingPhase::of(Kind::downloading, 0.5).glowTint().rgb(), blue.rgb());
-    EXPECT_EQ(DevelopingPhase::of(Kind::reading).glowTint().rgb(), blue.rgb());
-    EXPECT_EQ(DevelopingPhase::of(Kind::processing).glowTint().rgb(), blue.rgb());
-    EXPECT_EQ(DevelopingPhase::of(Kind::listening, 0.5).glowTint().rgb(), Darkroom::amber().rgb());
-    EXPECT_EQ(DevelopingPhase::of(Kind::translating, 0.5).glowTint().rgb(), pink.rgb());
-    EXPECT_EQ(DevelopingPhase::of(Kind::finished).glowTint().rgb(), pink.rgb());
+    EXPECT_EQ(DevelopingPhase::of(Kind::Downloading, 0.5).glowTint().rgb(), blue.rgb());
+    EXPECT_EQ(DevelopingPhase::of(Kind::Reading).glowTint().rgb(), blue.rgb());
+    EXPECT_EQ(DevelopingPhase::of(Kind::Processing).glowTint().rgb(), blue.rgb());
+    EXPECT_EQ(DevelopingPhase::of(Kind::Listening, 0.5).glowTint().rgb(), Darkroom::amber().rgb());
+    EXPECT_EQ(DevelopingPhase::of(Kind::Translating, 0.5).glowTint().rgb(), pink.rgb());
+    EXPECT_EQ(DevelopingPhase::of(Kind::Finished).glowTint().rgb(), pink.rgb());
 }
 
 TEST(DevelopingPhase, EqualityComparesProgressOnlyWhereThereIsOne)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_EQ(DevelopingPhase::of(Kind::downloading, 0.5), DevelopingPhase::of(Kind::downloading, 0.5));
-    EXPECT_NE(DevelopingPhase::of(Kind::downloading, 0.5), DevelopingPhase::of(Kind::downloading, 0.6));
-    EXPECT_NE(DevelopingPhase::of(Kind::downloading, 0.5), DevelopingPhase::of(Kind::listening, 0.5));
-    EXPECT_NE(DevelopingPhase::of(Kind::listening, nan), DevelopingPhase::of(Kind::listening, nan));
-    EXPECT_EQ(DevelopingPhase::of(Kind::reading, nan), DevelopingPhase::of(Kind::reading, 0.3));
+    EXPECT_EQ(DevelopingPhase::of(Kind::Downloading, 0.5), DevelopingPhase::of(Kind::Downloading, 0.5));
+    EXPECT_NE(DevelopingPhase::of(Kind::Downloading, 0.5), DevelopingPhase::of(Kind::Downloading, 0.6));
+    EXPECT_NE(DevelopingPhase::of(Kind::Downloading, 0.5), DevelopingPhase::of(Kind::Listening, 0.5));
+    EXPECT_NE(DevelopingPhase::of(Kind::Listening, nan), DevelopingPhase::of(Kind::Listening, nan));
+    EXPECT_EQ(DevelopingPhase::of(Kind::Reading, nan), DevelopingPhase::of(Kind::Reading, 0.3));
 }
 
 } // namespace

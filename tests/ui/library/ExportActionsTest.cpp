@@ -49,8 +49,8 @@ struct ExportActionsTest : ::testing::Test {
         const QString source = TestEnvironment::makeFolder(QStringLiteral("source")) + QStringLiteral("/Talk.mp4");
         QFile::copy(MediaFixtures::path(MediaFixtures::Kind::LongVideo), source);
         film.item = blockingWait(pipeline.library.importVideo(source, VideoImportMode::Copy));
-        pipeline.settings.setExportEncoder(VideoEncoder::x264);
-        pipeline.settings.setStudioExportQuality(ExportQuality::original);
+        pipeline.settings.setExportEncoder(VideoEncoder::X264);
+        pipeline.settings.setStudioExportQuality(ExportQuality::Original);
     }
 
     static QString nameOf(const std::shared_ptr<PipelineJob> &job)
@@ -63,7 +63,7 @@ struct ExportActionsTest : ::testing::Test {
     {
         for (const auto &job : jobs) {
             blockingWait(job->task.join());
-            ASSERT_EQ(job->state(), PipelineJob::State::completed) << job->failureDetail().toStdString();
+            ASSERT_EQ(job->state(), PipelineJob::State::Completed) << job->failureDetail().toStdString();
         }
     }
 };
@@ -121,9 +121,9 @@ TEST_F(ExportActionsTest, RequestsFollowTheSettingsAndTheFilm)
         bool expectedWatermark;
     };
     const QList<Case> cases = {
-        {"burn-in with subtitles", true, SubtitleDelivery::burnIn, true, SubtitleDelivery::burnIn, true},
-        {"no primary track means none", false, SubtitleDelivery::burnIn, false, SubtitleDelivery::none, false},
-        {"sidecar kept", true, SubtitleDelivery::sidecar, false, SubtitleDelivery::sidecar, false},
+        {"burn-in with subtitles", true, SubtitleDelivery::BurnIn, true, SubtitleDelivery::BurnIn, true},
+        {"no primary track means none", false, SubtitleDelivery::BurnIn, false, SubtitleDelivery::None, false},
+        {"sidecar kept", true, SubtitleDelivery::Sidecar, false, SubtitleDelivery::Sidecar, false},
     };
     for (const Case &c : cases) {
         ExportFilm f = film;
@@ -136,7 +136,7 @@ TEST_F(ExportActionsTest, RequestsFollowTheSettingsAndTheFilm)
         EXPECT_EQ(request.selection, f.selection) << c.name;
         EXPECT_FALSE(request.frame) << c.name;
         EXPECT_FALSE(request.followsSpeaker) << c.name;
-        EXPECT_EQ(request.encoder, VideoEncoder::x264) << c.name;
+        EXPECT_EQ(request.encoder, VideoEncoder::X264) << c.name;
     }
 }
 

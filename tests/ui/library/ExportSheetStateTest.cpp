@@ -18,17 +18,17 @@ TEST(ExportSheetState, FooterAndRowsFollowTheChoice)
         std::array<bool, 6> rows;
     };
     const QList<Case> cases = {
-        {"three clips ticked", {Content::clips, Kind::video, 3, 3, 75, 600, true, false}, "导出 3 个片段…",
+        {"three clips ticked", {Content::Clips, Kind::Video, 3, 3, 75, 600, true, false}, "导出 3 个片段…",
          "3 个片段 · 共 1:15", true, {false, false, true, true, true, true}},
-        {"no clip ticked", {Content::clips, Kind::video, 3, 0, 0, 600, true, false}, "导出 0 个片段…",
+        {"no clip ticked", {Content::Clips, Kind::Video, 3, 0, 0, 600, true, false}, "导出 0 个片段…",
          "0 个片段 · 共 0:00", false, {false, false, true, true, true, true}},
-        {"the film as video", {Content::film, Kind::video, 3, 3, 75, 3725, true, false}, "导出影片…",
+        {"the film as video", {Content::Film, Kind::Video, 3, 3, 75, 3725, true, false}, "导出影片…",
          "1 个文件 · 1:02:05", true, {false, false, true, true, true, false}},
-        {"the film as subtitles", {Content::film, Kind::subtitles, 0, 0, 0, 90, true, false}, "导出字幕文件…",
+        {"the film as subtitles", {Content::Film, Kind::Subtitles, 0, 0, 0, 90, true, false}, "导出字幕文件…",
          "1 个文件 · 1:30", true, {true, false, false, false, false, false}},
-        {"clips as subtitles", {Content::clips, Kind::subtitles, 2, 2, 20, 90, true, false}, "导出 2 个字幕文件…",
+        {"clips as subtitles", {Content::Clips, Kind::Subtitles, 2, 2, 20, 90, true, false}, "导出 2 个字幕文件…",
          "2 个片段 · 共 0:20", true, {true, true, false, false, false, false}},
-        {"audio only without subtitles", {Content::clips, Kind::video, 1, 1, 5, 90, false, true}, "导出 1 个片段…",
+        {"audio only without subtitles", {Content::Clips, Kind::Video, 1, 1, 5, 90, false, true}, "导出 1 个片段…",
          "1 个片段 · 共 0:05", true, {false, false, false, true, false, true}},
     };
     for (const Case &c : cases) {
@@ -59,7 +59,7 @@ TEST(ExportSheetState, SegmentsOfAFilmWithoutClipsOrSubtitles)
     EXPECT_FALSE(some.clipsDisabled);
     EXPECT_FALSE(some.subtitlesDisabled);
 
-    EXPECT_EQ(ExportSheetState::opening(Content::clips, Kind::subtitles, 0, false), std::pair(Content::film, Kind::video));
-    EXPECT_EQ(ExportSheetState::opening(Content::clips, Kind::subtitles, 2, true), std::pair(Content::clips, Kind::subtitles));
-    EXPECT_EQ(ExportSheetState::opening(Content::clips, Kind::subtitles, 2, false), std::pair(Content::clips, Kind::video));
+    EXPECT_EQ(ExportSheetState::opening(Content::Clips, Kind::Subtitles, 0, false), std::pair(Content::Film, Kind::Video));
+    EXPECT_EQ(ExportSheetState::opening(Content::Clips, Kind::Subtitles, 2, true), std::pair(Content::Clips, Kind::Subtitles));
+    EXPECT_EQ(ExportSheetState::opening(Content::Clips, Kind::Subtitles, 2, false), std::pair(Content::Clips, Kind::Video));
 }

@@ -44,13 +44,13 @@ TEST_P(ExposureGauge, SectionsAndFills)
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, ExposureGauge, ::testing::Values(
-    GaugeCase{"nothing started", "pppppp", {}, {{"download", State::pending, 0}, {"listen", State::pending, 0}, {"translate", State::pending, 0}}},
-    GaugeCase{"downloading the video", "dapppp", 0.5, {{"download", State::active, 0.425}, {"listen", State::pending, 0}, {"translate", State::pending, 0}}},
-    GaugeCase{"a failed video stage lights to its weighted share", "dfpppp", 0.5, {{"download", State::failed, 0.425}, {"listen", State::pending, 0}, {"translate", State::pending, 0}}},
-    GaugeCase{"download done, listening", "ddddap", 0.3, {{"download", State::done, 1}, {"listen", State::active, 0.3}, {"translate", State::pending, 0}}},
-    GaugeCase{"skipped translation leaves no section", "ddddas", 0.6, {{"download", State::done, 1}, {"listen", State::active, 0.6}}},
-    GaugeCase{"a progress that is no number lights nothing", "ddddap", std::nan(""), {{"download", State::done, 1}, {"listen", State::active, 0}, {"translate", State::pending, 0}}},
-    GaugeCase{"translating", "ddddda", 0.25, {{"download", State::done, 1}, {"listen", State::done, 1}, {"translate", State::active, 0.25}}}));
+    GaugeCase{"nothing started", "pppppp", {}, {{"download", State::Pending, 0}, {"listen", State::Pending, 0}, {"translate", State::Pending, 0}}},
+    GaugeCase{"downloading the video", "dapppp", 0.5, {{"download", State::Active, 0.425}, {"listen", State::Pending, 0}, {"translate", State::Pending, 0}}},
+    GaugeCase{"a failed video stage lights to its weighted share", "dfpppp", 0.5, {{"download", State::Failed, 0.425}, {"listen", State::Pending, 0}, {"translate", State::Pending, 0}}},
+    GaugeCase{"download done, listening", "ddddap", 0.3, {{"download", State::Done, 1}, {"listen", State::Active, 0.3}, {"translate", State::Pending, 0}}},
+    GaugeCase{"skipped translation leaves no section", "ddddas", 0.6, {{"download", State::Done, 1}, {"listen", State::Active, 0.6}}},
+    GaugeCase{"a progress that is no number lights nothing", "ddddap", std::nan(""), {{"download", State::Done, 1}, {"listen", State::Active, 0}, {"translate", State::Pending, 0}}},
+    GaugeCase{"translating", "ddddda", 0.25, {{"download", State::Done, 1}, {"listen", State::Done, 1}, {"translate", State::Active, 0.25}}}));
 
 TEST(ExposureGauge, AJobWithoutDownloadHasNoDownloadSection)
 {
@@ -65,10 +65,10 @@ TEST(ExposureGauge, AJobWithoutDownloadHasNoDownloadSection)
 
 TEST(ExposureGauge, ColoursFollowStateAndPause)
 {
-    const ExposureMarks::Mark active{"listen", "语音识别", State::active, 0.3};
-    const ExposureMarks::Mark failed{"download", "下载", State::failed, 0.4};
-    const ExposureMarks::Mark done{"download", "下载", State::done, 1};
-    const ExposureMarks::Mark pending{"translate", "翻译", State::pending, 0};
+    const ExposureMarks::Mark active{"listen", "语音识别", State::Active, 0.3};
+    const ExposureMarks::Mark failed{"download", "下载", State::Failed, 0.4};
+    const ExposureMarks::Mark done{"download", "下载", State::Done, 1};
+    const ExposureMarks::Mark pending{"translate", "翻译", State::Pending, 0};
     EXPECT_EQ(ExposureMarks::sectionColor(active, false), Darkroom::amber());
     EXPECT_EQ(ExposureMarks::sectionColor(active, true), Darkroom::textSecondary());
     EXPECT_EQ(ExposureMarks::sectionColor(failed, true), Darkroom::coral());
@@ -87,8 +87,8 @@ TEST(ExposureGauge, TicksAndNeedle)
     EXPECT_EQ(ExposureMarks::tickPositions(4), QList<double>{0});
     EXPECT_EQ(ExposureMarks::tickPositions(12.5), (QList<double>{0, 4, 8, 12}));
     EXPECT_EQ(ExposureMarks::tickPositions(std::nan("")), QList<double>{0});
-    const ExposureMarks::Mark start{"listen", "语音识别", State::active, 0};
-    const ExposureMarks::Mark half{"listen", "语音识别", State::active, 0.5};
+    const ExposureMarks::Mark start{"listen", "语音识别", State::Active, 0};
+    const ExposureMarks::Mark half{"listen", "语音识别", State::Active, 0.5};
     EXPECT_DOUBLE_EQ(ExposureMarks::needleX(start, 100), -3.5); // centred on the track's left edge
     EXPECT_DOUBLE_EQ(ExposureMarks::needleX(half, 100), 46.5);
 }

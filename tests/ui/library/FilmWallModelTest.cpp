@@ -56,7 +56,7 @@ TEST_F(Wall, ADownloadShowsFirstAsAJobCardAndBecomesItsFilmsCard)
     EXPECT_TRUE(face["showsGauge"].toBool());
 
     fixture.finish(job);
-    ASSERT_EQ(job->state(), PipelineJob::State::completed) << job->failureDetail().toStdString();
+    ASSERT_EQ(job->state(), PipelineJob::State::Completed) << job->failureDetail().toStdString();
     ASSERT_TRUE(waitUntil(filmCard, &FilmCard::faceChanged, [&] { return !filmCard->face()["hasJob"].toBool(); }));
     face = filmCard->face();
     EXPECT_FALSE(face["developing"].toBool());
@@ -80,10 +80,10 @@ TEST_F(Wall, AFailedJobShowsItsPlateAndTheCardsActionsRetryAndRemoveIt)
     FilmWallModel wall(fixture.services(), LibraryScope::all());
     QAbstractItemModelTester tester(&wall, QAbstractItemModelTester::FailureReportingMode::Fatal);
     const auto job = std::make_shared<PipelineJob>(
-        film->title(), QList<PipelineStep>{steps::Translate{QStringLiteral("zh-Hans"), LLMProviderID::openAI, {}}}, film->id());
+        film->title(), QList<PipelineStep>{steps::Translate{QStringLiteral("zh-Hans"), LLMProviderID::OpenAI, {}}}, film->id());
     fixture.pipeline.coordinator.add(job);
     fixture.finish(job);
-    ASSERT_EQ(job->state(), PipelineJob::State::failed);
+    ASSERT_EQ(job->state(), PipelineJob::State::Failed);
     ASSERT_EQ(wall.rowCount(), 1);
     QVariantMap face = faceOf(wall, 0);
     ASSERT_TRUE(face["showsPlate"].toBool());
@@ -110,7 +110,7 @@ TEST_F(Wall, AFailedJobShowsItsPlateAndTheCardsActionsRetryAndRemoveIt)
     EXPECT_NE(again, job);
     EXPECT_EQ(wall.card(0)->job(), again);
     fixture.finish(again);
-    ASSERT_EQ(again->state(), PipelineJob::State::failed);
+    ASSERT_EQ(again->state(), PipelineJob::State::Failed);
 
     // Remove takes the failed job; the card returns to the film's plain form.
     wall.card(0)->runPlateButton(0);
@@ -133,7 +133,7 @@ TEST_F(Wall, AJobWaitingForItsSpeechModelShowsTheSetupPlate)
     FilmCard *card = wall.card(0);
     ASSERT_TRUE(waitUntil(card, &FilmCard::faceChanged, [&] { return card->face()["showsPlate"].toBool(); }));
     const QVariantMap face = card->face();
-    EXPECT_EQ(job->state(), PipelineJob::State::waitingForSetup);
+    EXPECT_EQ(job->state(), PipelineJob::State::WaitingForSetup);
     EXPECT_EQ(face["plate"].toMap()["title"].toString(), QStringLiteral("语音识别需要语音模型"));
     EXPECT_FALSE(face["plate"].toMap()["offersFeedback"].toBool());
     EXPECT_FALSE(face["jobControlsOnHover"].toBool()); // a blocked job has no controls, even hovered

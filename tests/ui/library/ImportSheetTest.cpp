@@ -84,21 +84,21 @@ TEST_P(ImportPlan, ABlockedStepCountsAsOff)
 
 using P = DownloadSubtitlePlan;
 INSTANTIATE_TEST_SUITE_P(Settings, ImportPlan, ::testing::Values(
-    PlanCase{P::none, false, false, P::none},
-    PlanCase{P::original, false, false, P::original},
-    PlanCase{P::original, true, true, P::none},
-    PlanCase{P::translated, false, false, P::translated},
-    PlanCase{P::translated, false, true, P::original},
-    PlanCase{P::translated, true, true, P::none}));
+    PlanCase{P::None, false, false, P::None},
+    PlanCase{P::Original, false, false, P::Original},
+    PlanCase{P::Original, true, true, P::None},
+    PlanCase{P::Translated, false, false, P::Translated},
+    PlanCase{P::Translated, false, true, P::Original},
+    PlanCase{P::Translated, true, true, P::None}));
 
 TEST(ImportSubtitleJob, StepsFollowThePlanAndTheOriginalTrack)
 {
     auto item = MediaItem::create(QUuid::createUuid(), "Talk", std::nullopt, QUrl::fromLocalFile("/films/Talk"),
                                   QDateTime::currentDateTime());
     item->setRemoteThumbnailURL(QString("https://img.example/t.jpg"));
-    EXPECT_EQ(importSubtitleJob(*item, P::none, "zh-Hans", "auto", LLMProviderID::openAI), nullptr);
+    EXPECT_EQ(importSubtitleJob(*item, P::None, "zh-Hans", "auto", LLMProviderID::OpenAI), nullptr);
 
-    auto original = importSubtitleJob(*item, P::original, "zh-Hans", "en", LLMProviderID::openAI);
+    auto original = importSubtitleJob(*item, P::Original, "zh-Hans", "en", LLMProviderID::OpenAI);
     ASSERT_NE(original, nullptr);
     EXPECT_EQ(original->steps(), (QList<PipelineStep>{steps::Transcribe{"en", std::nullopt, std::nullopt}}));
     EXPECT_EQ(original->mediaID(), item->id());
@@ -106,17 +106,17 @@ TEST(ImportSubtitleJob, StepsFollowThePlanAndTheOriginalTrack)
     EXPECT_EQ(original->remoteThumbnailURL(), QUrl("https://img.example/t.jpg"));
     EXPECT_EQ(original->thumbnailURL(), std::nullopt);
 
-    auto both = importSubtitleJob(*item, P::translated, "zh-Hans", "auto", LLMProviderID::openAI);
+    auto both = importSubtitleJob(*item, P::Translated, "zh-Hans", "auto", LLMProviderID::OpenAI);
     EXPECT_EQ(both->steps(), (QList<PipelineStep>{steps::Transcribe{"auto", std::nullopt, std::nullopt},
-                                                  steps::Translate{"zh-Hans", LLMProviderID::openAI, {}}}));
+                                                  steps::Translate{"zh-Hans", LLMProviderID::OpenAI, {}}}));
 
     SubtitleTrack track;
     track.languageCode = "en";
     track.isOriginal = true;
     track.fileName = "en.srt";
     item->setSubtitleTracks({track});
-    auto translationOnly = importSubtitleJob(*item, P::translated, "zh-Hans", "auto", LLMProviderID::openAI);
-    EXPECT_EQ(translationOnly->steps(), (QList<PipelineStep>{steps::Translate{"zh-Hans", LLMProviderID::openAI, {}}}));
+    auto translationOnly = importSubtitleJob(*item, P::Translated, "zh-Hans", "auto", LLMProviderID::OpenAI);
+    EXPECT_EQ(translationOnly->steps(), (QList<PipelineStep>{steps::Translate{"zh-Hans", LLMProviderID::OpenAI, {}}}));
 }
 
 // The sheet over a real library and settings, importing real ffmpeg films.
@@ -184,7 +184,7 @@ TEST_F(ImportSheetRun, ImportsTwoFilesByCopyThenByLinkAndRemembersTheMode)
 
 TEST_F(ImportSheetRun, FailedFilesAreReportedInOneAlertAndStartNoJob)
 {
-    settings->setDownloadSubtitlePlan(DownloadSubtitlePlan::original);
+    settings->setDownloadSubtitlePlan(DownloadSubtitlePlan::Original);
     const QString folder = TestEnvironment::makeFolder("broken");
     const QString good = MediaFixtures::path(MediaFixtures::Kind::SilentVideo);
     navigation.setPendingImport(files({folder + "/gone.mp4", good, folder + "/missing.mov"}));

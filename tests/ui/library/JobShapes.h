@@ -19,17 +19,17 @@ inline DownloadRequest downloadOf(const QString &url)
 inline QList<PipelineStep> roadSteps(const QString &url = QStringLiteral("https://www.youtube.com/watch?v=abcdefgh"))
 {
     return {steps::Download{downloadOf(url)}, steps::Transcribe{QStringLiteral("en"), {}, {}},
-            steps::Translate{QStringLiteral("zh-Hans"), LLMProviderID::openAI, {}}};
+            steps::Translate{QStringLiteral("zh-Hans"), LLMProviderID::OpenAI, {}}};
 }
 
 inline char stateLetter(JobStage::State state)
 {
     switch (state) {
-    case JobStage::State::pending: return 'p';
-    case JobStage::State::active: return 'a';
-    case JobStage::State::done: return 'd';
-    case JobStage::State::skipped: return 's';
-    case JobStage::State::failed: return 'f';
+    case JobStage::State::Pending: return 'p';
+    case JobStage::State::Active: return 'a';
+    case JobStage::State::Done: return 'd';
+    case JobStage::State::Skipped: return 's';
+    case JobStage::State::Failed: return 'f';
     }
     return '?';
 }

@@ -75,7 +75,7 @@ TEST_F(LibraryActionsTest, WithoutTrashOnlyConsentDeletesForGood)
     EXPECT_EQ(question.message, "要永久删除「" + linked->title() + "」吗？");
     EXPECT_TRUE(question.informative.contains("链接的原视频文件不受影响"));
     EXPECT_EQ(question.buttons, (QStringList{"永久删除", "取消"}));
-    EXPECT_EQ(question.style, PromptRequest::Style::critical);
+    EXPECT_EQ(question.style, PromptRequest::Style::Critical);
     EXPECT_FALSE(question.offersFeedback);
     EXPECT_EQ(library.service->items().size(), 1);
 
@@ -136,7 +136,7 @@ TEST_F(LibraryActionsTest, PanelsCreateAndOpenLibraries)
     prompter.script = {ScriptedPrompter::path(parent + "/Fresh")};
     await(actions.newLibraryPanel(0));
     ASSERT_EQ(prompter.requests.size(), 1);
-    EXPECT_EQ(prompter.requests.first().kind, PromptRequest::Kind::saveFile);
+    EXPECT_EQ(prompter.requests.first().kind, PromptRequest::Kind::SaveFile);
     EXPECT_EQ(prompter.requests.first().proposedName, "影视库.pelko");
     EXPECT_EQ(library.service->rootPath(), parent + "/Fresh.pelko");
 
@@ -145,7 +145,7 @@ TEST_F(LibraryActionsTest, PanelsCreateAndOpenLibraries)
     prompter.script = {ScriptedPrompter::path(before + "/films")};
     QDir().mkpath(before + "/films");
     await(actions.openLibraryPanel(0));
-    EXPECT_EQ(prompter.requests[1].kind, PromptRequest::Kind::openFolder);
+    EXPECT_EQ(prompter.requests[1].kind, PromptRequest::Kind::OpenFolder);
     EXPECT_EQ(prompter.requests[1].startFolder, parent);
     EXPECT_EQ(library.service->rootPath(), before);
 

@@ -116,7 +116,7 @@ TEST(LibraryPageScreen, APastedLinkDevelopsOnItsCardAndTheFinishedFilmOpens)
     EXPECT_GT(firstOther.left(), card.left()); // the new film comes first
 
     fixture.finish(job);
-    ASSERT_EQ(job->state(), PipelineJob::State::completed) << job->failureDetail().toStdString();
+    ASSERT_EQ(job->state(), PipelineJob::State::Completed) << job->failureDetail().toStdString();
     const auto film = fixture.pipeline.library.item(*job->mediaID());
     ASSERT_TRUE(film);
     ASSERT_TRUE(screen.waitUntil([&] { return film->thumbnailFileName().has_value(); }));
@@ -143,7 +143,7 @@ TEST(LibraryPageScreen, PlatesOfBlockedFailedAndLostFilmsAtTheSmallestWindow)
     lostFilm->setLinkedVideoPath(QStringLiteral("/media/usb/旅行/海边.mov"));
     lostFilm->setIsLinkBroken(true);
     const auto failing = std::make_shared<PipelineJob>(
-        failedFilm->title(), QList<PipelineStep>{steps::Translate{QStringLiteral("zh-Hans"), LLMProviderID::openAI, {}}},
+        failedFilm->title(), QList<PipelineStep>{steps::Translate{QStringLiteral("zh-Hans"), LLMProviderID::OpenAI, {}}},
         failedFilm->id());
     fixture.pipeline.coordinator.add(failing);
     const auto waiting = std::make_shared<PipelineJob>(
@@ -151,7 +151,7 @@ TEST(LibraryPageScreen, PlatesOfBlockedFailedAndLostFilmsAtTheSmallestWindow)
         waitingFilm->id());
     fixture.pipeline.coordinator.add(waiting);
     fixture.finish(failing);
-    ASSERT_EQ(failing->state(), PipelineJob::State::failed);
+    ASSERT_EQ(failing->state(), PipelineJob::State::Failed);
 
     ScreenshotHarness screen;
     QQuickItem *page = screen.showComponent(QStringLiteral("LibraryPage"), pageProperties(fixture, {960, 600}), {960, 600});

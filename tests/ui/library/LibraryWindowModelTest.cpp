@@ -74,7 +74,7 @@ TEST_P(LibrarySwitchResetsScope, OnlyAFilteredLibraryPageGoesBackToAllFilms)
 INSTANTIATE_TEST_SUITE_P(Pages, LibrarySwitchResetsScope, ::testing::Values(
     SwitchCase{SidebarItem::library(LibraryScope::from(MediaSource::Bilibili)), SidebarItem::library(), "library:all"},
     SwitchCase{SidebarItem::browser(), SidebarItem::browser(), "browser"},
-    SwitchCase{SidebarItem::settings(SettingsPane::speech), SidebarItem::settings(SettingsPane::speech), "settings:speech"},
+    SwitchCase{SidebarItem::settings(SettingsPane::Speech), SidebarItem::settings(SettingsPane::Speech), "settings:speech"},
     SwitchCase{std::nullopt, std::nullopt, "library:all"}));
 
 TEST_F(LibraryWindowModelTest, ASignInLinkMovesToTheBrowserOnceItChanges)
@@ -85,7 +85,7 @@ TEST_F(LibraryWindowModelTest, ASignInLinkMovesToTheBrowserOnceItChanges)
     EXPECT_EQ(navigation.sidebar(), SidebarItem::library());
 
     QSignalSpy browse(&model, &LibraryWindowModel::browseRequested);
-    navigation.setSidebar(SidebarItem::settings(SettingsPane::general));
+    navigation.setSidebar(SidebarItem::settings(SettingsPane::General));
     pipeline.setLinkToBrowse(QUrl("https://site.example/login"));
     EXPECT_EQ(navigation.sidebar(), SidebarItem::browser());
     EXPECT_EQ(pipeline.linkToBrowse(), std::nullopt);

@@ -59,15 +59,15 @@ INSTANTIATE_TEST_SUITE_P(Links, BrowserHandOff, ::testing::Values(
 TEST(LinkRoute, OneForeignPageGoesToTheBrowserEverythingElseToTheDownloadDialog)
 {
     const Route page = route(QStringLiteral("https://news.example.org/story"));
-    EXPECT_EQ(page.kind, Route::Kind::browser);
+    EXPECT_EQ(page.kind, Route::Kind::Browser);
     EXPECT_EQ(page.browserURL, QUrl(QStringLiteral("https://news.example.org/story")));
 
     const Route two = route(QStringLiteral("https://news.example.org/story https://youtu.be/abcdefgh"));
-    EXPECT_EQ(two.kind, Route::Kind::download);
+    EXPECT_EQ(two.kind, Route::Kind::Download);
     EXPECT_EQ(two.links, (QStringList{"https://news.example.org/story", "https://youtu.be/abcdefgh"}));
 
-    EXPECT_EQ(route(QStringLiteral("https://www.youtube.com/watch?v=abcdefgh")).kind, Route::Kind::download);
-    EXPECT_EQ(route(QStringLiteral("没有链接")).kind, Route::Kind::nothing);
+    EXPECT_EQ(route(QStringLiteral("https://www.youtube.com/watch?v=abcdefgh")).kind, Route::Kind::Download);
+    EXPECT_EQ(route(QStringLiteral("没有链接")).kind, Route::Kind::Nothing);
 }
 
 } // namespace

@@ -40,7 +40,7 @@ TEST_P(FixPlateChoice, NamesTheProblemAndItsFix)
     const FixCase &c = GetParam();
     PipelineJob job(QStringLiteral("link"), roadSteps(QString::fromUtf8(c.url)));
     job.setCurrentStepIndex(c.stepIndex);
-    if (c.state == PipelineJob::State::failed)
+    if (c.state == PipelineJob::State::Failed)
         job.setFailed(QStringLiteral("下载失败"), QString::fromUtf8(c.failure));
     else
         job.setState(c.state);
@@ -60,31 +60,31 @@ TEST_P(FixPlateChoice, NamesTheProblemAndItsFix)
 
 const char *youtube = "https://www.youtube.com/watch?v=abcdefgh";
 const char *bot = "ERROR: [youtube] abc: Sign in to confirm you're not a bot";
-const auto failed = PipelineJob::State::failed;
+const auto failed = PipelineJob::State::Failed;
 
 INSTANTIATE_TEST_SUITE_P(Plates, FixPlateChoice, ::testing::Values(
-    FixCase{"a login during the download, no cookie browser", youtube, 0, failed, bot, "", CookieBrowser::none, false,
-            Kind::signIn, "需要登录", "登录 YouTube 后会自动重新下载", {"在 Pelko 里登录*"}, false},
-    FixCase{"a login with a cookie browser chosen", youtube, 0, failed, "LOGIN REQUIRED", "", CookieBrowser::firefox, false,
-            Kind::signInWithBrowser, "仍需登录", "在 Firefox 中登录 youtube.com 后重试", {"重试*"}, true},
+    FixCase{"a login during the download, no cookie browser", youtube, 0, failed, bot, "", CookieBrowser::None, false,
+            Kind::SignIn, "需要登录", "登录 YouTube 后会自动重新下载", {"在 Pelko 里登录*"}, false},
+    FixCase{"a login with a cookie browser chosen", youtube, 0, failed, "LOGIN REQUIRED", "", CookieBrowser::Firefox, false,
+            Kind::SignInWithBrowser, "仍需登录", "在 Firefox 中登录 youtube.com 后重试", {"重试*"}, true},
     FixCase{"a link without a host still asks to sign in, naming nothing", "nothing here", 0, failed, bot, "",
-            CookieBrowser::none, false, Kind::signIn, "需要登录", "登录  后会自动重新下载", {"在 Pelko 里登录*"}, false},
-    FixCase{"the same failure during recognition is a plain failure", youtube, 1, failed, bot, "", CookieBrowser::none,
-            false, Kind::failure, "下载失败", "ERROR: [youtube] abc: Sign in to confirm you're not a bot", {"移除", "重试*"}, true},
+            CookieBrowser::None, false, Kind::SignIn, "需要登录", "登录  后会自动重新下载", {"在 Pelko 里登录*"}, false},
+    FixCase{"the same failure during recognition is a plain failure", youtube, 1, failed, bot, "", CookieBrowser::None,
+            false, Kind::Failure, "下载失败", "ERROR: [youtube] abc: Sign in to confirm you're not a bot", {"移除", "重试*"}, true},
     FixCase{"unreadable cookies of the chosen browser", youtube, 0, failed, "Failed to decrypt the Cookie database", "",
-            CookieBrowser::chrome, true, Kind::diskAccess, "需要磁盘访问权限", "让 Pelko 读取 Chrome 的登录信息", {"去授权*"}, false},
+            CookieBrowser::Chrome, true, Kind::DiskAccess, "需要磁盘访问权限", "让 Pelko 读取 Chrome 的登录信息", {"去授权*"}, false},
     FixCase{"unreadable cookies without a chosen browser", youtube, 0, failed, "failed to decrypt cookie", "",
-            CookieBrowser::none, false, Kind::failure, "下载失败", "failed to decrypt cookie", {"移除", "重试*"}, true},
+            CookieBrowser::None, false, Kind::Failure, "下载失败", "failed to decrypt cookie", {"移除", "重试*"}, true},
     FixCase{"an empty first line gives way to the second", youtube, 0, failed, "\n404: no such video\nmore", "",
-            CookieBrowser::none, false, Kind::failure, "下载失败", "404: no such video", {"移除", "重试*"}, true},
-    FixCase{"the job's own detail text comes first", youtube, 0, failed, "raw error", "网络连接中断", CookieBrowser::none,
-            false, Kind::failure, "下载失败", "网络连接中断", {"移除", "重试*"}, true},
-    FixCase{"a failure without any detail offers no feedback line", youtube, 0, failed, "", "", CookieBrowser::none, false,
-            Kind::failure, "下载失败", "", {"移除", "重试*"}, false},
-    FixCase{"a stopped job", youtube, 0, PipelineJob::State::cancelled, "", "", CookieBrowser::none, false, Kind::stopped,
+            CookieBrowser::None, false, Kind::Failure, "下载失败", "404: no such video", {"移除", "重试*"}, true},
+    FixCase{"the job's own detail text comes first", youtube, 0, failed, "raw error", "网络连接中断", CookieBrowser::None,
+            false, Kind::Failure, "下载失败", "网络连接中断", {"移除", "重试*"}, true},
+    FixCase{"a failure without any detail offers no feedback line", youtube, 0, failed, "", "", CookieBrowser::None, false,
+            Kind::Failure, "下载失败", "", {"移除", "重试*"}, false},
+    FixCase{"a stopped job", youtube, 0, PipelineJob::State::Cancelled, "", "", CookieBrowser::None, false, Kind::Stopped,
             "已停止", "", {"移除", "继续*"}, false},
-    FixCase{"a waiting job without blockers shows nothing", youtube, 0, PipelineJob::State::waitingForSetup, "", "",
-            CookieBrowser::none, false, Kind::none, "", "", {}, false}));
+    FixCase{"a waiting job without blockers shows nothing", youtube, 0, PipelineJob::State::WaitingForSetup, "", "",
+            CookieBrowser::None, false, Kind::None, "", "", {}, false}));
 
 struct SetupCase {
     const char *what;
@@ -104,7 +104,7 @@ TEST_P(SetupPlateChoice, FollowsTheFirstBlocker)
 {
     const SetupCase &c = GetParam();
     PipelineJob job(QStringLiteral("link"), roadSteps());
-    job.setState(PipelineJob::State::waitingForSetup);
+    job.setState(PipelineJob::State::WaitingForSetup);
     job.setBlockers(c.blockers);
     PlateInputs inputs;
     if (c.inputs)
@@ -123,7 +123,7 @@ const QString turbo = QStringLiteral("large-v3-turbo-q5_0");
 const auto ytDlp = SetupRequirement::forTool(ExternalTool::YtDlp);
 
 INSTANTIATE_TEST_SUITE_P(Plates, SetupPlateChoice, ::testing::Values(
-    SetupCase{"a tool first lists every blocker", {ytDlp, SetupRequirement::whisperModel(turbo)}, {}, Kind::toolsMissing,
+    SetupCase{"a tool first lists every blocker", {ytDlp, SetupRequirement::whisperModel(turbo)}, {}, Kind::ToolsMissing,
               "下载需要 yt-dlp、语音模型 Large v3 Turbo（压缩版）", "约 100 MB · 装在 Pelko 自己的文件夹", {"安装*"}, false, {}},
     SetupCase{"installing shows yt-dlp's progress and message", {ytDlp, SetupRequirement::subtitleCapableFFmpeg()},
               [](PlateInputs &in) {
@@ -131,36 +131,36 @@ INSTANTIATE_TEST_SUITE_P(Plates, SetupPlateChoice, ::testing::Values(
                   in.ytDlp = ToolStatus::working(0.4, QStringLiteral("正在下载 yt-dlp"));
                   in.ffmpeg = ToolStatus::working(0.9, QStringLiteral("正在下载 FFmpeg"));
               },
-              Kind::toolsInstalling, "正在安装 yt-dlp、FFmpeg", "正在下载 yt-dlp", {}, true, 0.4},
+              Kind::ToolsInstalling, "正在安装 yt-dlp、FFmpeg", "正在下载 yt-dlp", {}, true, 0.4},
     SetupCase{"installing FFmpeg alone", {SetupRequirement::forTool(ExternalTool::FFmpeg)},
               [](PlateInputs &in) {
                   in.isInstallingSetup = true;
                   in.ytDlp = ToolStatus::installed({});
                   in.ffmpeg = ToolStatus::working(std::nullopt, QStringLiteral("准备中…"));
               },
-              Kind::toolsInstalling, "正在安装 FFmpeg", "准备中…", {}, true, std::nullopt},
+              Kind::ToolsInstalling, "正在安装 FFmpeg", "准备中…", {}, true, std::nullopt},
     SetupCase{"installing while neither yt-dlp nor FFmpeg works: no detail, indeterminate", {ytDlp},
-              [](PlateInputs &in) { in.isInstallingSetup = true; }, Kind::toolsInstalling, "正在安装 yt-dlp", "", {}, true,
+              [](PlateInputs &in) { in.isInstallingSetup = true; }, Kind::ToolsInstalling, "正在安装 yt-dlp", "", {}, true,
               std::nullopt},
-    SetupCase{"a model first shows only the model", {SetupRequirement::whisperModel(turbo), ytDlp}, {}, Kind::modelMissing,
+    SetupCase{"a model first shows only the model", {SetupRequirement::whisperModel(turbo), ytDlp}, {}, Kind::ModelMissing,
               "语音识别需要语音模型", "Large v3 Turbo（压缩版） · 574 MB · 只需一次", {"下载*"}, false, {}},
     SetupCase{"a partly downloaded model continues", {SetupRequirement::whisperModel(turbo)},
               [](PlateInputs &in) { in.modelPartialBytes.insert(QStringLiteral("large-v3-turbo-q5_0"), 100'000'000); },
-              Kind::modelMissing, "语音识别需要语音模型", "Large v3 Turbo（压缩版） · 574 MB · 已下载 100 MB，只需一次",
+              Kind::ModelMissing, "语音识别需要语音模型", "Large v3 Turbo（压缩版） · 574 MB · 已下载 100 MB，只需一次",
               {"继续*"}, false, {}},
     SetupCase{"a running model download without a known size shows an empty bar",
               {SetupRequirement::whisperModel(turbo)},
               [](PlateInputs &in) { in.modelDownloads.insert(QStringLiteral("large-v3-turbo-q5_0"), {50'000'000, 0}); },
-              Kind::modelDownloading, "正在下载语音模型", "50 MB / 0 字节", {"暂停"}, true, 0.0},
+              Kind::ModelDownloading, "正在下载语音模型", "50 MB / 0 字节", {"暂停"}, true, 0.0},
     SetupCase{"a running model download", {SetupRequirement::whisperModel(turbo)},
               [](PlateInputs &in) {
                   in.modelDownloads.insert(QStringLiteral("large-v3-turbo-q5_0"), {287'020'597, 574'041'194});
               },
-              Kind::modelDownloading, "正在下载语音模型", "287 MB / 574 MB", {"暂停"}, true, 0.5},
+              Kind::ModelDownloading, "正在下载语音模型", "287 MB / 574 MB", {"暂停"}, true, 0.5},
     SetupCase{"an unknown model falls back to the default model",
-              {SetupRequirement::whisperModel(QStringLiteral("gone-model"))}, {}, Kind::modelMissing, "语音识别需要语音模型",
+              {SetupRequirement::whisperModel(QStringLiteral("gone-model"))}, {}, Kind::ModelMissing, "语音识别需要语音模型",
               "Large v3 Turbo（压缩版） · 574 MB · 只需一次", {"下载*"}, false, {}},
-    SetupCase{"no translation service", {SetupRequirement::translation()}, {}, Kind::translationService, "翻译还没有接口",
+    SetupCase{"no translation service", {SetupRequirement::translation()}, {}, Kind::TranslationService, "翻译还没有接口",
               "填好后这张会自动继续", {"去设置填写*"}, false, {}}));
 
 TEST(SetupPlate, BlockerNamesOfUnknownModelsAreTheirIds)

@@ -28,7 +28,7 @@ QStringList titles(const QList<SidebarEntry> &entries)
 {
     QStringList list;
     for (const SidebarEntry &entry : entries)
-        list.append(entry.kind == SidebarEntry::Kind::heading ? "# " + entry.title : entry.title);
+        list.append(entry.kind == SidebarEntry::Kind::Heading ? "# " + entry.title : entry.title);
     return list;
 }
 
@@ -87,7 +87,7 @@ TEST(SidebarEntries, SourceRowsSitBetweenBrowseAndSettingsAndFollowTheSelection)
 
 TEST(SidebarEntries, SettingsPaneIsSelectedByItsPane)
 {
-    const QList<SidebarEntry> entries = sidebarEntries(SidebarItem::settings(SettingsPane::aiProviders), 1, {});
+    const QList<SidebarEntry> entries = sidebarEntries(SidebarItem::settings(SettingsPane::AiProviders), 1, {});
     for (const SidebarEntry &entry : entries)
         EXPECT_EQ(entry.isSelected, entry.title == "AI 服务") << entry.title.toStdString();
 }
@@ -109,24 +109,24 @@ TEST_P(ActivityFooter, CountsUnfinishedJobsAndSumsTheirSpeeds)
 using S = PipelineJob::State;
 INSTANTIATE_TEST_SUITE_P(Jobs, ActivityFooter, ::testing::Values(
     FooterCase{{}, {}},
-    FooterCase{{{S::completed, 9e6}, {S::failed, {}}, {S::cancelled, {}}}, {}},
-    FooterCase{{{S::running, 1'500'000.0}, {S::queued, {}}, {S::completed, 7e6}}, {true, "↓ 1.5 MB/s", "2 个进行中"}},
-    FooterCase{{{S::waitingForSetup, {}}}, {true, "", "1 个进行中"}},
-    FooterCase{{{S::running, 0.0}, {S::running, 0.4}}, {true, "", "2 个进行中"}},
-    FooterCase{{{S::running, 600.7}, {S::queued, 400.6}}, {true, "↓ 1 KB/s", "2 个进行中"}}));
+    FooterCase{{{S::Completed, 9e6}, {S::Failed, {}}, {S::Cancelled, {}}}, {}},
+    FooterCase{{{S::Running, 1'500'000.0}, {S::Queued, {}}, {S::Completed, 7e6}}, {true, "↓ 1.5 MB/s", "2 个进行中"}},
+    FooterCase{{{S::WaitingForSetup, {}}}, {true, "", "1 个进行中"}},
+    FooterCase{{{S::Running, 0.0}, {S::Running, 0.4}}, {true, "", "2 个进行中"}},
+    FooterCase{{{S::Running, 600.7}, {S::Queued, 400.6}}, {true, "↓ 1 KB/s", "2 个进行中"}}));
 
 TEST(ActivityFooter, UnfinishedCountIgnoresFinishedJobs)
 {
-    EXPECT_EQ(unfinishedJobCount({job(S::queued), job(S::running), job(S::waitingForSetup), job(S::failed),
-                                  job(S::completed), job(S::cancelled)}),
+    EXPECT_EQ(unfinishedJobCount({job(S::Queued), job(S::Running), job(S::WaitingForSetup), job(S::Failed),
+                                  job(S::Completed), job(S::Cancelled)}),
               3);
 }
 
 TEST(SidebarEntries, EveryIconHasADrawing)
 {
-    QList<MediaSource> all = MediaSources::all();
+    QList<MediaSource> all = allCases<MediaSource>();
     for (const SidebarEntry &entry : sidebarEntries(std::nullopt, 1, all)) {
-        if (entry.kind == SidebarEntry::Kind::row)
+        if (entry.kind == SidebarEntry::Kind::Row)
             EXPECT_FALSE(LibraryIcons::path(entry.icon).isEmpty()) << entry.icon.toStdString();
     }
     EXPECT_TRUE(LibraryIcons::path("no such icon").isEmpty());

@@ -64,7 +64,7 @@ struct WallFixture {
     {
         DownloadRequest request;
         request.url = link;
-        request.quality = DownloadQuality::best;
+        request.quality = DownloadQuality::Best;
         auto job = std::make_shared<PipelineJob>(link, QList<PipelineStep>{steps::Download{request}});
         pipeline.coordinator.add(job);
         return job;

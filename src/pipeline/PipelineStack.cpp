@@ -13,13 +13,20 @@ PipelineStack::PipelineStack(const Parts &parts, QObject *parent)
     const Parts p = parts;
     m_coordinator = new PipelineCoordinator(
         *m_services,
-        [p](PipelineCoordinator &coordinator) -> std::unique_ptr<PipelineStepBodies> {
+        [this, p](PipelineCoordinator &coordinator) -> std::unique_ptr<PipelineStepBodies> {
             auto steps = std::make_unique<PipelineSteps>(coordinator, p.library, p.settings, p.tools, p.models);
             steps->setBrowserCookies(p.cookies);
             steps->setRequestLimiter(p.requestLimiter);
+            m_steps = steps.get();
             return steps;
         },
         parent);
+}
+
+void PipelineStack::setBrowserCookies(BrowserCookies *cookies)
+{
+    if (m_steps)
+        m_steps->setBrowserCookies(cookies);
 }
 
 PipelineStack::~PipelineStack()

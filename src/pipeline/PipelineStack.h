@@ -11,6 +11,7 @@ class AppSettings;
 class BrowserCookies;
 class LibraryService;
 class PipelineCoordinator;
+class PipelineSteps;
 class ProviderRequestLimiter;
 class SpeechModelStore;
 class ToolManager;
@@ -41,11 +42,14 @@ public:
     PipelineStack &operator=(const PipelineStack &) = delete;
 
     PipelineCoordinator &coordinator() const { return *m_coordinator; }
+    // The browser's cookies when they join after the stack was built (a deferred start).
+    void setBrowserCookies(BrowserCookies *cookies);
     AppPipelineServices &services() const { return *m_services; }
 
 private:
     std::unique_ptr<AppPipelineServices> m_services;
     PipelineCoordinator *m_coordinator = nullptr;
+    PipelineSteps *m_steps = nullptr; // owned by the coordinator
 };
 
 } // namespace pelko

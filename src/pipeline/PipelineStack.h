@@ -42,6 +42,8 @@ public:
     PipelineStack &operator=(const PipelineStack &) = delete;
 
     PipelineCoordinator &coordinator() const { return *m_coordinator; }
+    // The browser's cookies when they join after the stack was built (a deferred start).
+    void setBrowserCookies(BrowserCookies *cookies);
     AppPipelineServices &services() const { return *m_services; }
     // The browser's cookies, when its web engine starts after the pipeline.
     void setBrowserCookies(BrowserCookies *cookies);

@@ -4,3 +4,6 @@ list(APPEND PELKO_UI_SOURCES
   subtitles/SetupBlockerStatus.h subtitles/SetupBlockerStatus.cpp)
 list(APPEND PELKO_UI_SOURCES
   subtitles/TrackStatusLine.h subtitles/TrackStatusLine.cpp)
+list(APPEND PELKO_UI_SOURCES
+  subtitles/TranslationEntries.h subtitles/TranslationEntries.cpp
+  subtitles/SubtitleJobRecipe.h subtitles/SubtitleJobRecipe.cpp)

@@ -7,3 +7,5 @@ list(APPEND PELKO_UI_SOURCES
 list(APPEND PELKO_UI_SOURCES
   subtitles/TranslationEntries.h subtitles/TranslationEntries.cpp
   subtitles/SubtitleJobRecipe.h subtitles/SubtitleJobRecipe.cpp)
+list(APPEND PELKO_UI_SOURCES
+  subtitles/SubtitleSelectionChoice.h subtitles/SubtitleSelectionChoice.cpp)

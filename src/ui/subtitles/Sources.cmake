@@ -9,3 +9,5 @@ list(APPEND PELKO_UI_SOURCES
   subtitles/SubtitleJobRecipe.h subtitles/SubtitleJobRecipe.cpp)
 list(APPEND PELKO_UI_SOURCES
   subtitles/SubtitleSelectionChoice.h subtitles/SubtitleSelectionChoice.cpp)
+list(APPEND PELKO_UI_SOURCES
+  subtitles/TranslationVersions.h subtitles/TranslationVersions.cpp)

@@ -1,0 +1,51 @@
+#include "SetupBlockerStatus.h"
+
+#include <QCoreApplication>
+
+namespace pelko {
+
+namespace {
+QString tr(const char *text) { return QCoreApplication::translate("Player", text); }
+} // namespace
+
+QString setupBlockerText(const std::optional<SetupRequirement> &requirement)
+{
+    if (requirement && requirement->kind == SetupRequirement::Kind::whisperModel)
+        return tr("需要先下载语音模型，下好后自动继续");
+    if (requirement && requirement->kind == SetupRequirement::Kind::translationService)
+        return tr("还没有翻译接口，填好后自动继续");
+    return tr("需要先安装组件，装好后自动继续");
+}
+
+SourceTrackAction setupBlockerAction(const SetupRequirement &requirement)
+{
+    if (requirement.kind == SetupRequirement::Kind::translationService)
+        return {tr("去设置"), {}, TrackAction::openTranslationSettings};
+    return {tr("下载"), {}, TrackAction::installSetupRequirements};
+}
+
+SourceTrackStatus setupBlockerStatus(const std::optional<SetupRequirement> &requirement,
+                                     const SetupBlockerContext &context)
+{
+    using Kind = SetupRequirement::Kind;
+    if (requirement && requirement->kind == Kind::whisperModel) {
+        const auto download = context.downloads.constFind(requirement->modelID);
+        if (download != context.downloads.constEnd()) {
+            const double fraction = download->expected > 0
+                ? clampedFraction(double(download->received) / double(download->expected))
+                : 0.0;
+            return SourceTrackStatus::progress(tr("下载语音模型 · %1%").arg(percentOf(fraction)), fraction);
+        }
+    }
+    if (requirement && requirement->kind == Kind::translationService)
+        return SourceTrackStatus::of(SourceTrackStatus::Kind::warning, setupBlockerText(requirement),
+                                     setupBlockerAction(*requirement));
+    if (context.isInstallingSetup)
+        return SourceTrackStatus::progress(tr("正在安装组件…"), std::nullopt);
+    std::optional<SourceTrackAction> action;
+    if (requirement)
+        action = setupBlockerAction(*requirement);
+    return SourceTrackStatus::of(SourceTrackStatus::Kind::warning, setupBlockerText(requirement), action);
+}
+
+} // namespace pelko

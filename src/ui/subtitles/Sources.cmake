@@ -1,0 +1,13 @@
+# The subtitle controls: derived state of the subtitle popover's rows and panels.
+list(APPEND PELKO_UI_SOURCES
+  subtitles/SourceTrackStatus.h subtitles/SourceTrackStatus.cpp
+  subtitles/SetupBlockerStatus.h subtitles/SetupBlockerStatus.cpp)
+list(APPEND PELKO_UI_SOURCES
+  subtitles/TrackStatusLine.h subtitles/TrackStatusLine.cpp)
+list(APPEND PELKO_UI_SOURCES
+  subtitles/TranslationEntries.h subtitles/TranslationEntries.cpp
+  subtitles/SubtitleJobRecipe.h subtitles/SubtitleJobRecipe.cpp)
+list(APPEND PELKO_UI_SOURCES
+  subtitles/SubtitleSelectionChoice.h subtitles/SubtitleSelectionChoice.cpp)
+list(APPEND PELKO_UI_SOURCES
+  subtitles/TranslationVersions.h subtitles/TranslationVersions.cpp)

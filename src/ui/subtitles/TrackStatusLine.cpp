@@ -1,0 +1,137 @@
+#include "TrackStatusLine.h"
+
+#include "speech/SpeechModel.h"
+#include "translation/LLMProviderID.h"
+#include "translation/LLMProviderPreset.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+namespace pelko {
+
+namespace {
+
+QString player(const char *text) { return QCoreApplication::translate("Player", text); }
+QString subtitles(const char *text) { return QCoreApplication::translate("Subtitles", text); }
+
+const QString separator = QStringLiteral(" · ");
+
+SourceTrackAction retry() { return {player("重试"), {}, TrackAction::retryWork}; }
+
+QString runningText(const TrackStatusInput &row, const SubtitleWork &work)
+{
+    const bool redo = row.track.has_value();
+    const QString base = row.isOriginal ? (redo ? player("重新识别中") : player("识别中"))
+                                        : (redo ? player("重新翻译中") : player("翻译中"));
+    if (work.progress)
+        return progressText(*work.progress, base);
+    return work.status.isEmpty() ? base : work.status;
+}
+
+QString failedText(const TrackStatusInput &row)
+{
+    const bool redo = row.track.has_value();
+    if (row.isOriginal)
+        return redo ? player("重新识别失败 · 仍用旧版本") : player("识别失败");
+    return redo ? player("重新翻译失败 · 仍用旧版本") : player("翻译失败");
+}
+
+QString waitingText(const TrackStatusInput &row, const SubtitleWork &work)
+{
+    if (!row.isOriginal && work.job) {
+        for (const SubtitleWork &other : row.works) {
+            // A recognition step of this very job runs first; one of another job does not hold it.
+            if (other.job == work.job && !other.languageCode)
+                return row.track ? player("等原文识别完再重新翻译") : player("等原文识别完再翻译");
+        }
+    }
+    return player("排队中");
+}
+
+SourceTrackStatus workStatus(const TrackStatusInput &row, const SubtitleWork &work,
+                             const SetupBlockerContext &blockers)
+{
+    using Phase = SubtitleWork::Phase;
+    using Kind = SourceTrackStatus::Kind;
+    switch (work.phase) {
+    case Phase::running: {
+        std::optional<double> fraction;
+        if (work.progress)
+            fraction = clampedFraction(*work.progress);
+        return SourceTrackStatus::progress(runningText(row, work), fraction);
+    }
+    case Phase::blocked:
+        return setupBlockerStatus(work.blocker, blockers);
+    case Phase::failed:
+        return SourceTrackStatus::of(Kind::failure, failedText(row), retry());
+    case Phase::waiting:
+        return SourceTrackStatus::of(Kind::note, waitingText(row, work));
+    case Phase::notStarted:
+        return SourceTrackStatus::of(Kind::note, player("上一步出错，没有开始"));
+    case Phase::cancelled:
+        return SourceTrackStatus::of(Kind::note, player("已停止"), retry());
+    }
+    return SourceTrackStatus::source({});
+}
+
+} // namespace
+
+QString progressText(double fraction, const QString &baseText)
+{
+    return baseText + separator + QString::number(percentOf(fraction)) + QLatin1Char('%');
+}
+
+QString trackSourceSummary(const SubtitleTrack &track)
+{
+    const SubtitleOrigin origin = track.origin.value_or(track.isOriginal ? SubtitleOrigin::Recognized
+                                                                         : SubtitleOrigin::Translated);
+    QStringList parts;
+    switch (origin) {
+    case SubtitleOrigin::Platform:
+        return subtitles("视频自带");
+    case SubtitleOrigin::Recognized:
+        parts << subtitles("语音识别");
+        if (track.source && track.source->whisperModel) {
+            if (const auto model = SpeechModel::model(*track.source->whisperModel))
+                parts << model->name;
+        }
+        if (track.speakerCount)
+            parts << subtitles("%1 位说话人").arg(*track.speakerCount);
+        break;
+    case SubtitleOrigin::Translated: {
+        const std::optional<LLMProviderID> provider = track.source && track.source->provider
+            ? parseLLMProviderID(*track.source->provider)
+            : std::nullopt;
+        if (!provider)
+            return subtitles("AI 翻译");
+        parts << LLMProviderPreset::byID(*provider).name;
+        if (track.source->model && !track.source->model->isEmpty())
+            parts << *track.source->model;
+        if (track.source->fullContext.value_or(false))
+            parts << subtitles("智能翻译");
+        break;
+    }
+    }
+    return parts.join(separator);
+}
+
+SourceTrackStatus trackStatus(const TrackStatusInput &row, const SetupBlockerContext &blockers,
+                              const QDateTime &now)
+{
+    if (row.work)
+        return workStatus(row, *row.work, blockers);
+    if (!row.track)
+        return SourceTrackStatus::source({});
+    const SubtitleTrack &track = *row.track;
+    if (track.needsUpdate.value_or(false))
+        return SourceTrackStatus::of(SourceTrackStatus::Kind::warning, player("原文已更新，时间轴可能对不上"),
+                                     SourceTrackAction{player("重新翻译"), QStringLiteral("arrow.clockwise"),
+                                                       TrackAction::retranslateOutdated});
+    QString text = trackSourceSummary(track);
+    // A date in the future counts as fresh: the clock may have been set back since.
+    if (track.updatedAt && track.updatedAt->secsTo(now) < freshTrackSeconds)
+        text += player(" · 刚刚更新");
+    return SourceTrackStatus::source(text);
+}
+
+} // namespace pelko

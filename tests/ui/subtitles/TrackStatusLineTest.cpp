@@ -1,0 +1,283 @@
+#include "TrackStatusLine.h"
+
+#include "pipeline/PipelineJob.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+
+using namespace pelko;
+using Kind = SourceTrackStatus::Kind;
+using Phase = SubtitleWork::Phase;
+
+namespace {
+
+const QDateTime now = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
+const SourceTrackAction retry{QStringLiteral("重试"), {}, TrackAction::retryWork};
+const SourceTrackAction stop{{}, {}, TrackAction::stopWork};
+const SourceTrackAction retranslate{QStringLiteral("重新翻译"), QStringLiteral("arrow.clockwise"),
+                                    TrackAction::retranslateOutdated};
+
+std::shared_ptr<PipelineJob> newJob() { return std::make_shared<PipelineJob>(QStringLiteral("片子"), QList<PipelineStep>{}); }
+
+SubtitleTrack originalTrack()
+{
+    SubtitleTrack track;
+    track.languageCode = QStringLiteral("en");
+    track.isOriginal = true;
+    track.origin = SubtitleOrigin::Recognized;
+    return track;
+}
+
+SubtitleTrack translatedTrack()
+{
+    SubtitleTrack track;
+    track.languageCode = QStringLiteral("zh-Hans");
+    track.origin = SubtitleOrigin::Translated;
+    return track;
+}
+
+SubtitleWork work(Phase phase, std::optional<QString> language, std::shared_ptr<PipelineJob> job = newJob())
+{
+    SubtitleWork result;
+    result.phase = phase;
+    result.languageCode = std::move(language);
+    result.job = std::move(job);
+    return result;
+}
+
+const std::optional<QString> recognition;
+const std::optional<QString> chinese = QStringLiteral("zh-Hans");
+
+struct WorkCase {
+    const char *what;
+    bool isOriginal;
+    bool hasTrack;
+    Phase phase;
+    std::optional<double> progress;
+    QString statusText;
+    Kind kind;
+    QString text;
+    std::optional<SourceTrackAction> action;
+    std::optional<double> fraction;
+};
+
+class WorkLine : public ::testing::TestWithParam<WorkCase> {};
+
+TEST_P(WorkLine, SaysWhatThePipelineDoesWithTheTrack)
+{
+    const WorkCase &c = GetParam();
+    TrackStatusInput row;
+    row.isOriginal = c.isOriginal;
+    if (c.hasTrack)
+        row.track = c.isOriginal ? originalTrack() : translatedTrack();
+    SubtitleWork w = work(c.phase, c.isOriginal ? recognition : chinese);
+    w.progress = c.progress;
+    w.status = c.statusText;
+    row.work = w;
+    row.works = {w};
+    const SourceTrackStatus status = trackStatus(row, {}, now);
+    EXPECT_EQ(status.kind, c.kind) << c.what;
+    EXPECT_EQ(status.text, c.text) << c.what;
+    EXPECT_EQ(status.action, c.action) << c.what;
+    EXPECT_EQ(status.fraction, c.fraction) << c.what;
+}
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double inf = std::numeric_limits<double>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(, WorkLine, ::testing::Values(
+    WorkCase{"first recognition", true, false, Phase::running, 0.427, {}, Kind::progress, QStringLiteral("识别中 · 42%"), stop, 0.427},
+    WorkCase{"re-recognition", true, true, Phase::running, 0.427, {}, Kind::progress, QStringLiteral("重新识别中 · 42%"), stop, 0.427},
+    WorkCase{"first translation", false, false, Phase::running, 0.05, {}, Kind::progress, QStringLiteral("翻译中 · 5%"), stop, 0.05},
+    WorkCase{"re-translation", false, true, Phase::running, 0.0, {}, Kind::progress, QStringLiteral("重新翻译中 · 0%"), stop, 0.0},
+    WorkCase{"never 100% early", false, false, Phase::running, 0.999, {}, Kind::progress, QStringLiteral("翻译中 · 99%"), stop, 0.999},
+    WorkCase{"above one", true, false, Phase::running, 1.7, {}, Kind::progress, QStringLiteral("识别中 · 100%"), stop, 1.0},
+    WorkCase{"below zero", true, false, Phase::running, -0.3, {}, Kind::progress, QStringLiteral("识别中 · 0%"), stop, 0.0},
+    WorkCase{"not a number", true, false, Phase::running, nan, {}, Kind::progress, QStringLiteral("识别中 · 0%"), stop, 0.0},
+    WorkCase{"infinite", false, false, Phase::running, inf, {}, Kind::progress, QStringLiteral("翻译中 · 0%"), stop, 0.0},
+    WorkCase{"status text without progress", false, false, Phase::running, {}, QStringLiteral("正在准备字幕…"), Kind::progress, QStringLiteral("正在准备字幕…"), stop, {}},
+    WorkCase{"no status text, no progress", false, false, Phase::running, {}, {}, Kind::progress, QStringLiteral("翻译中"), stop, {}},
+    WorkCase{"progress wins over the status", true, true, Phase::running, 0.5, QStringLiteral("正在准备"), Kind::progress, QStringLiteral("重新识别中 · 50%"), stop, 0.5},
+    WorkCase{"first translation failed", false, false, Phase::failed, {}, {}, Kind::failure, QStringLiteral("翻译失败"), retry, {}},
+    WorkCase{"re-translation failed", false, true, Phase::failed, {}, {}, Kind::failure, QStringLiteral("重新翻译失败 · 仍用旧版本"), retry, {}},
+    WorkCase{"first recognition failed", true, false, Phase::failed, {}, {}, Kind::failure, QStringLiteral("识别失败"), retry, {}},
+    WorkCase{"re-recognition failed", true, true, Phase::failed, {}, {}, Kind::failure, QStringLiteral("重新识别失败 · 仍用旧版本"), retry, {}},
+    WorkCase{"recognition queued", true, false, Phase::waiting, {}, {}, Kind::note, QStringLiteral("排队中"), std::nullopt, {}},
+    WorkCase{"translation queued alone", false, true, Phase::waiting, {}, {}, Kind::note, QStringLiteral("排队中"), std::nullopt, {}},
+    WorkCase{"stopped", false, true, Phase::cancelled, {}, {}, Kind::note, QStringLiteral("已停止"), retry, {}},
+    WorkCase{"an earlier step failed", false, false, Phase::notStarted, {}, {}, Kind::note, QStringLiteral("上一步出错，没有开始"), std::nullopt, {}}));
+
+struct WaitCase {
+    const char *what;
+    bool hasTrack;
+    bool recognitionInSameJob;
+    QString text;
+};
+
+class WaitingTranslation : public ::testing::TestWithParam<WaitCase> {};
+
+TEST_P(WaitingTranslation, WaitsOnlyForARecognitionOfItsOwnJob)
+{
+    const WaitCase &c = GetParam();
+    const auto job = newJob();
+    const SubtitleWork translation = work(Phase::waiting, chinese, job);
+    const SubtitleWork recognising = work(Phase::waiting, recognition, c.recognitionInSameJob ? job : newJob());
+    TrackStatusInput row;
+    if (c.hasTrack)
+        row.track = translatedTrack();
+    row.work = translation;
+    row.works = {recognising, translation};
+    const SourceTrackStatus status = trackStatus(row, {}, now);
+    EXPECT_EQ(status.kind, Kind::note) << c.what;
+    EXPECT_EQ(status.text, c.text) << c.what;
+    EXPECT_EQ(status.action, std::nullopt) << c.what;
+
+    // The original row of the same film is simply queued.
+    TrackStatusInput original;
+    original.isOriginal = true;
+    original.work = recognising;
+    original.works = row.works;
+    EXPECT_EQ(trackStatus(original, {}, now).text, QStringLiteral("排队中")) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(, WaitingTranslation, ::testing::Values(
+    WaitCase{"new translation behind its recognition", false, true, QStringLiteral("等原文识别完再翻译")},
+    WaitCase{"redo behind its recognition", true, true, QStringLiteral("等原文识别完再重新翻译")},
+    WaitCase{"behind another job's recognition", true, false, QStringLiteral("排队中")}));
+
+TEST(BlockedWorkLine, ComesFromTheSetupBlocker)
+{
+    SubtitleWork blocked = work(Phase::blocked, recognition);
+    blocked.blocker = SetupRequirement::whisperModel(QStringLiteral("small"));
+    TrackStatusInput row;
+    row.isOriginal = true;
+    row.work = blocked;
+    row.works = {blocked};
+    SetupBlockerContext context;
+    context.downloads.insert(QStringLiteral("small"), {2, 3});
+    const SourceTrackStatus status = trackStatus(row, context, now);
+    EXPECT_EQ(status.kind, Kind::progress);
+    EXPECT_EQ(status.text, QStringLiteral("下载语音模型 · 66%"));
+    EXPECT_EQ(status.action, stop);
+}
+
+struct FinishedCase {
+    const char *what;
+    SubtitleTrack track;
+    QString text;
+};
+
+SubtitleTrack with(SubtitleTrack track, const std::function<void(SubtitleTrack &)> &change)
+{
+    change(track);
+    return track;
+}
+
+class FinishedTrackLine : public ::testing::TestWithParam<FinishedCase> {};
+
+TEST_P(FinishedTrackLine, DescribesHowTheTrackWasMade)
+{
+    const FinishedCase &c = GetParam();
+    TrackStatusInput row;
+    row.isOriginal = c.track.isOriginal;
+    row.track = c.track;
+    const SourceTrackStatus status = trackStatus(row, {}, now);
+    EXPECT_EQ(status.kind, Kind::source) << c.what;
+    EXPECT_EQ(status.text, c.text) << c.what;
+    EXPECT_EQ(status.action, std::nullopt) << c.what;
+}
+
+SubtitleSource recognisedWith(const char *model)
+{
+    SubtitleSource source;
+    source.whisperModel = QString::fromUtf8(model);
+    return source;
+}
+
+SubtitleSource translatedBy(const char *provider, std::optional<QString> model, std::optional<bool> fullContext)
+{
+    SubtitleSource source;
+    source.provider = QString::fromUtf8(provider);
+    source.model = std::move(model);
+    source.fullContext = fullContext;
+    return source;
+}
+
+INSTANTIATE_TEST_SUITE_P(, FinishedTrackLine, ::testing::Values(
+    FinishedCase{"recognised, model and speakers", with(originalTrack(), [](auto &t) { t.source = recognisedWith("small"); t.speakerCount = 2; }),
+                 QStringLiteral("语音识别 · Small · 2 位说话人")},
+    FinishedCase{"model gone from the catalogue", with(originalTrack(), [](auto &t) { t.source = recognisedWith("retired-v1"); }),
+                 QStringLiteral("语音识别")},
+    FinishedCase{"no origin, original", with(originalTrack(), [](auto &t) { t.origin.reset(); t.speakerCount = 3; }),
+                 QStringLiteral("语音识别 · 3 位说话人")},
+    FinishedCase{"platform", with(originalTrack(), [](auto &t) { t.origin = SubtitleOrigin::Platform; t.source = recognisedWith("small"); }),
+                 QStringLiteral("视频自带")},
+    FinishedCase{"provider, model, full context", with(translatedTrack(), [](auto &t) { t.source = translatedBy("openai", QStringLiteral("gpt-4o"), true); }),
+                 QStringLiteral("OpenAI · gpt-4o · 智能翻译")},
+    FinishedCase{"provider only", with(translatedTrack(), [](auto &t) { t.source = translatedBy("deepseek", {}, false); }),
+                 QStringLiteral("DeepSeek")},
+    FinishedCase{"unknown provider", with(translatedTrack(), [](auto &t) { t.source = translatedBy("OpenAI", QStringLiteral("gpt-4o"), true); }),
+                 QStringLiteral("AI 翻译")},
+    FinishedCase{"no origin, no source", with(translatedTrack(), [](auto &t) { t.origin.reset(); }),
+                 QStringLiteral("AI 翻译")}));
+
+struct FreshCase {
+    const char *what;
+    std::optional<qint64> secondsAgo;
+    bool fresh;
+};
+
+class FreshTrack : public ::testing::TestWithParam<FreshCase> {};
+
+TEST_P(FreshTrack, ReadsJustUpdatedForTenMinutes)
+{
+    const FreshCase &c = GetParam();
+    SubtitleTrack track = originalTrack();
+    if (c.secondsAgo)
+        track.updatedAt = now.addSecs(-*c.secondsAgo);
+    TrackStatusInput row;
+    row.isOriginal = true;
+    row.track = track;
+    const QString text = trackStatus(row, {}, now).text;
+    EXPECT_EQ(text, c.fresh ? QStringLiteral("语音识别 · 刚刚更新") : QStringLiteral("语音识别")) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(, FreshTrack, ::testing::Values(
+    FreshCase{"599 s", 599, true},
+    FreshCase{"600 s", 600, false},
+    FreshCase{"just now", 0, true},
+    FreshCase{"in the future", -3600, true},
+    FreshCase{"a day ago", 86400, false},
+    FreshCase{"no date", std::nullopt, false}));
+
+TEST(OutdatedTranslationLine, OffersRetranslationAndOutranksFreshness)
+{
+    for (const bool isOriginal : {false, true}) {
+        TrackStatusInput row;
+        row.isOriginal = isOriginal;
+        row.track = with(translatedTrack(), [](auto &t) { t.needsUpdate = true; t.updatedAt = now; });
+        const SourceTrackStatus status = trackStatus(row, {}, now);
+        EXPECT_EQ(status.kind, Kind::warning);
+        EXPECT_EQ(status.text, QStringLiteral("原文已更新，时间轴可能对不上"));
+        EXPECT_EQ(status.action, retranslate);
+    }
+}
+
+TEST(OutdatedTranslationLine, GivesWayToRunningWork)
+{
+    TrackStatusInput row;
+    row.track = with(translatedTrack(), [](auto &t) { t.needsUpdate = true; });
+    SubtitleWork running = work(Phase::running, chinese);
+    running.progress = 0.3;
+    row.work = running;
+    EXPECT_EQ(trackStatus(row, {}, now).text, QStringLiteral("重新翻译中 · 30%"));
+}
+
+TEST(EmptyRowLine, HasNoText)
+{
+    EXPECT_EQ(trackStatus({}, {}, now), SourceTrackStatus::source({}));
+}
+
+} // namespace

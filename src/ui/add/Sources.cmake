@@ -14,4 +14,6 @@ list(APPEND PELKO_UI_SOURCES
   add/DownloadWorkflow.h add/DownloadWorkflow.cpp
   add/DownloadSubmission.h add/DownloadSubmission.cpp
   add/DownloadSheetState.h add/DownloadSheetState.cpp
-  add/DownloadSheetModel.h add/DownloadSheetModel.cpp)
+  add/DownloadSheetModel.h add/DownloadSheetModel.cpp
+  add/BackdropField.h add/BackdropField.cpp
+  add/OnboardingBackdrop.h add/OnboardingBackdrop.cpp)

@@ -24,4 +24,21 @@ TEST(OnboardingBackdropScreen, MotifsShowAtTheEdgesAndTheMiddleStaysPlain)
     }
 }
 
+TEST(OnboardingBackdropScreen, TheStepIndicatorOnTheSecondStep)
+{
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.showQml(R"(
+Item {
+    width: 960; height: 600
+    OnboardingBackdrop { anchors.fill: parent }
+    OnboardingProgress { objectName: "progress"; current: 1; anchors.horizontalCenter: parent.horizontalCenter; y: 40 }
+})", {}, {960, 600}));
+    screen.grab();
+    EXPECT_TRUE(screen.pixelNear(screen.centreOf(QStringLiteral("onboardingMarker-1")) + QPointF(0, 7), Darkroom::amber(), 8));
+    EXPECT_TRUE(screen.pixelNear(screen.centreOf(QStringLiteral("onboardingMarker-2")) + QPointF(0, 7), Darkroom::raised(), 8));
+    const QRectF row = screen.sceneRect(QStringLiteral("progress"));
+    EXPECT_GT(row.width(), 200);
+    EXPECT_LT(row.right(), 960);
+}
+
 } // namespace

@@ -9,9 +9,13 @@ list(APPEND PELKO_UI_QML_FILES
   add/FieldMenu.qml
   add/OptionCheckRow.qml
   add/RecognitionBox.qml
-  add/TranslationBox.qml)
+  add/TranslationBox.qml
+  add/OnboardingProgress.qml)
 list(APPEND PELKO_UI_SOURCES
   add/DownloadWorkflow.h add/DownloadWorkflow.cpp
   add/DownloadSubmission.h add/DownloadSubmission.cpp
   add/DownloadSheetState.h add/DownloadSheetState.cpp
-  add/DownloadSheetModel.h add/DownloadSheetModel.cpp)
+  add/DownloadSheetModel.h add/DownloadSheetModel.cpp
+  add/BackdropField.h add/BackdropField.cpp
+  add/OnboardingBackdrop.h add/OnboardingBackdrop.cpp
+  add/OnboardingProgress.h add/OnboardingProgress.cpp)

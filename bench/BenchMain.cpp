@@ -63,7 +63,7 @@ int main(int argc, char **argv)
         };
         const Benchmark benchmarks[] = {{"srt", srtRoundTrip}, {"library", libraryOpen},
                                         {"translation", translationThroughput}, {"startup", processStartup},
-                                        {"blocker", filterListCompile}};
+                                        {"blocker", filterListCompile}, {"blocker-match", ruleEngineMatch}};
         QList<BenchRow> rows;
         for (const Benchmark &benchmark : benchmarks) {
             if (!only.isEmpty() && !only.contains(QLatin1String(benchmark.key)))

@@ -21,6 +21,7 @@ BenchRow libraryOpen(const BenchContext &context);
 BenchRow translationThroughput(const BenchContext &context);
 BenchRow processStartup(const BenchContext &context);
 BenchRow filterListCompile(const BenchContext &context);
+BenchRow ruleEngineMatch(const BenchContext &context);
 
 // The measured halves that run as children of the harness: exit 0 when the work was done
 // and its result is the expected one.

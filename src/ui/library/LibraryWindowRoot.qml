@@ -143,6 +143,16 @@ Item {
         ImportVideosSheet {
             model: windowModel.importSheet
         }
+
+        DownloadVideosSheet {
+            model: DownloadSheetModel {
+                settings: root.settings
+                navigation: root.navigation
+                tools: root.tools
+                models: root.models
+                pipeline: root.pipeline
+            }
+        }
     }
 
     LibraryPrompts {

@@ -65,3 +65,9 @@ list(APPEND PELKO_UI_SHADERS
   library/shaders/develop.frag
   library/shaders/shadow.frag
   library/shaders/ticks.frag)
+
+# Export: the actions behind the export sheet, the sheet's and the render queue's state.
+list(APPEND PELKO_UI_SOURCES
+  library/ExportActions.h library/ExportActions.cpp
+  library/ExportSheetState.h library/ExportSheetState.cpp
+  library/RenderQueueStatus.h library/RenderQueueStatus.cpp)

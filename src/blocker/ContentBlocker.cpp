@@ -175,6 +175,7 @@ void ContentBlocker::setEnabled(const QString &id, bool on)
     m_defaults.setValue(enabledKey, jsonArray(saved));
     if (changed)
         emit enabledChanged();
+    spawn([this] { return installScripts(); });
     if (on && !QFile::exists(listFilePath(id))) {
         enqueue(id);
         return;
@@ -284,6 +285,9 @@ Task<> ContentBlocker::start()
     co_await installCompiled();
     if (!self)
         co_return;
+    co_await installScripts();
+    if (!self)
+        co_return;
     for (const List &list : lists()) {
         if (m_enabled.contains(list.id) && !m_queue.contains(list.id) &&
             (!QFile::exists(listFilePath(list.id)) || !m_fetcher.sourcesMatch(list.id, list.sources))) {
@@ -369,6 +373,24 @@ Task<> ContentBlocker::rebuild()
     }
     if (generation == m_rebuildGeneration)
         install(std::move(sets), installed);
+}
+
+Task<> ContentBlocker::installScripts()
+{
+    QPointer<ContentBlocker> self(this);
+    const int generation = ++m_scriptsGeneration;
+    QStringList ids;
+    for (const List &list : lists()) {
+        if (m_enabled.contains(list.id))
+            ids << list.id;
+    }
+    Scriptlets::Scripts scripts = co_await Scriptlets::userScriptSources(ids, QDir(m_folder).filePath(QStringLiteral("Scriptlets")));
+    if (!self || generation != m_scriptsGeneration)
+        co_return;
+    m_userScripts = std::move(scripts);
+    emit userScriptsChanged();
+    if (m_onRulesChange)
+        m_onRulesChange();
 }
 
 void ContentBlocker::install(QList<std::shared_ptr<const RuleSet>> sets, QStringList identifiers)

@@ -137,7 +137,7 @@ TEST(ContentBlocker, DownloadsCompilesInstallsAndReusesTheStoredLists)
         EXPECT_EQ(f.defaults.stringList(QStringLiteral("blockerCompiledLists")), blocker.compiledIdentifiers());
         EXPECT_EQ(f.store.identifiers(), blocker.compiledIdentifiers());
         EXPECT_TRUE(blocker.lastChecked().isValid());
-        EXPECT_EQ(hooks, 2); // the empty install at start, then the compiled lists
+        EXPECT_EQ(hooks, 3); // the empty install at start, the scriptlet scripts, the compiled lists
         EXPECT_EQ(QDir(f.folder).entryList({QStringLiteral("*.popups.json")}).size(), 1);
     }
     server.clearLog();
@@ -147,7 +147,8 @@ TEST(ContentBlocker, DownloadsCompilesInstallsAndReusesTheStoredLists)
         blocker.setOnRulesChange([&] { ++hooks; });
         test::await(blocker.prepare());
         EXPECT_TRUE(blocker.rules().blocks(tracker));
-        EXPECT_EQ(hooks, 0);
+        EXPECT_EQ(hooks, 1); // the scriptlet scripts only
+        EXPECT_FALSE(blocker.userScripts().main.has_value()); // no scriptlet release installed
         EXPECT_TRUE(server.requests().isEmpty());
     }
     // Switching the list off installs nothing and removes the stored list and pop-up file.

@@ -89,6 +89,9 @@ public:
     Task<> rebuild();
     // Builds the scriptlet scripts of the enabled lists from the folder "Scriptlets".
     Task<> installScripts();
+    // Installs the latest scriptlet release when its tag is not the recorded one (only the
+    // release the settings pin installs); a failure keeps what is installed.
+    Task<> refreshScriptlets();
 
 signals:
     void enabledChanged();
@@ -135,6 +138,8 @@ private:
     int m_rebuildGeneration = 0;
     Scriptlets::Scripts m_userScripts;
     int m_scriptsGeneration = 0;
+    bool m_isFetchingScriptlets = false;
+    FilterListFetcher::ProxyProvider m_proxy;
     QList<TaskHandle<>> m_tasks;
 };
 

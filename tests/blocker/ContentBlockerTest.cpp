@@ -118,6 +118,9 @@ TEST(ContentBlocker, DownloadsCompilesInstallsAndReusesTheStoredLists)
     test::LoopbackServer server;
     server.setFallback([](const test::HttpRequest &) { return test::HttpResponse::text(200, adsList); });
     qputenv("PELKO_FILTER_LISTS_BASE", server.url(QStringLiteral("/")).toString().chopped(1).toUtf8());
+    // The scriptlet release check meets the same server, which offers no release.
+    qputenv("PELKO_RELEASE_HOST", server.url(QStringLiteral("/")).toString().toUtf8());
+    qputenv("PELKO_RELEASE_API_HOST", server.url(QStringLiteral("/")).toString().toUtf8());
     Fixture f;
     f.defaults.setValue(QStringLiteral("blockerEnabledLists"), QJsonArray{"ads"});
     const RuleRequest tracker = RuleRequest::make(QUrl(QStringLiteral("https://tracker.example/p.gif")),
@@ -149,7 +152,8 @@ TEST(ContentBlocker, DownloadsCompilesInstallsAndReusesTheStoredLists)
         EXPECT_TRUE(blocker.rules().blocks(tracker));
         EXPECT_EQ(hooks, 1); // the scriptlet scripts only
         EXPECT_FALSE(blocker.userScripts().main.has_value()); // no scriptlet release installed
-        EXPECT_TRUE(server.requests().isEmpty());
+        const QList<test::HttpRequest> requests = server.requests();
+        EXPECT_TRUE(std::none_of(requests.begin(), requests.end(), [](const test::HttpRequest &r) { return r.path.endsWith(".txt"); }));
     }
     // Switching the list off installs nothing and removes the stored list and pop-up file.
     {

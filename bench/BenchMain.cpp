@@ -1,4 +1,4 @@
-// The benchmark harness: `pelko_bench [--runs N] [--pelkoctl PATH] [NAME…]` makes the inputs,
+// The benchmark harness: `pelko_bench [--runs N] [--pelkoctl PATH] [--pelko PATH] [NAME…]` makes the inputs,
 // measures each benchmark against its anchor and prints the table; exits 1 when a target is
 // missed. `pelko_bench --child KIND …` is one measured run, started by the harness.
 #include "Benchmarks.h"
@@ -47,6 +47,8 @@ int main(int argc, char **argv)
                 context.runs = std::max(1, arguments[++i].toInt());
             else if (arguments[i] == QLatin1String("--pelkoctl") && i + 1 < arguments.size())
                 context.pelkoctl = arguments[++i];
+            else if (arguments[i] == QLatin1String("--pelko") && i + 1 < arguments.size())
+                context.pelko = arguments[++i];
             else
                 only << arguments[i];
         }
@@ -63,7 +65,8 @@ int main(int argc, char **argv)
         };
         const Benchmark benchmarks[] = {{"srt", srtRoundTrip}, {"library", libraryOpen},
                                         {"translation", translationThroughput}, {"startup", processStartup},
-                                        {"blocker", filterListCompile}, {"blocker-match", ruleEngineMatch}};
+                                        {"blocker", filterListCompile}, {"blocker-match", ruleEngineMatch},
+                                        {"window", windowStartup}};
         QList<BenchRow> rows;
         for (const Benchmark &benchmark : benchmarks) {
             if (!only.isEmpty() && !only.contains(QLatin1String(benchmark.key)))

@@ -12,6 +12,7 @@ struct BenchContext {
     QString self;       // this executable, started again for the measured children
     QString workFolder; // generated inputs; removed after the run
     QString pelkoctl;   // empty when not built
+    QString pelko;      // the program itself; empty when not built
     int runs = 5;
 };
 
@@ -22,6 +23,7 @@ BenchRow translationThroughput(const BenchContext &context);
 BenchRow processStartup(const BenchContext &context);
 BenchRow filterListCompile(const BenchContext &context);
 BenchRow ruleEngineMatch(const BenchContext &context);
+BenchRow windowStartup(const BenchContext &context);
 
 // The measured halves that run as children of the harness: exit 0 when the work was done
 // and its result is the expected one.

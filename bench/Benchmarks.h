@@ -27,6 +27,7 @@ inline constexpr int benchFilmCount = 10000;
 BenchRow translationThroughput(const BenchContext &context);
 BenchRow processStartup(const BenchContext &context);
 BenchRow filterListCompile(const BenchContext &context);
+BenchRow ruleEngineMatch(const BenchContext &context);
 BenchRow windowStartup(const BenchContext &context);
 
 // The measured halves that run as children of the harness: exit 0 when the work was done

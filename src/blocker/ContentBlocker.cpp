@@ -1,8 +1,10 @@
 #include "blocker/ContentBlocker.h"
 
 #include "async/MainThread.h"
+#include "blocker/BlockerNetwork.h"
 #include "blocker/RuleCompiler.h"
 #include "blocker/RuleListIdentifiers.h"
+#include "process/ToolReleaseHosts.h"
 #include "settings/UserDefaults.h"
 
 #include <QCoreApplication>
@@ -25,6 +27,7 @@ const QString enabledKey = QStringLiteral("blockerEnabledLists");
 const QString unblockedKey = QStringLiteral("blockerUnblockedSites");
 const QString lastCheckedKey = QStringLiteral("blockerLastChecked");
 const QString compiledKey = QStringLiteral("blockerCompiledLists");
+const QString scriptletReleaseKey = QStringLiteral("blockerScriptletRelease");
 constexpr qint64 updateInterval = 345600; // four days, in seconds
 
 QUrl source(const char *host, const char *path)
@@ -86,7 +89,7 @@ std::optional<QString> ContentBlocker::site(const QUrl &url)
 ContentBlocker::ContentBlocker(QString folder, UserDefaults &defaults, std::optional<RuleStore> ruleStore,
                                FilterListFetcher::ProxyProvider proxy, QObject *parent)
     : QObject(parent), m_folder(folder), m_defaults(defaults), m_ruleStore(std::move(ruleStore)),
-      m_fetcher(folder, SavedListsFile::read(folder), std::move(proxy)), m_popupFilter(PopupFilter::empty())
+      m_fetcher(folder, SavedListsFile::read(folder), proxy), m_popupFilter(PopupFilter::empty()), m_proxy(proxy)
 {
     QDir().mkpath(m_folder);
     if (const std::optional<QStringList> stored = m_defaults.stringList(enabledKey)) {
@@ -175,6 +178,9 @@ void ContentBlocker::setEnabled(const QString &id, bool on)
     m_defaults.setValue(enabledKey, jsonArray(saved));
     if (changed)
         emit enabledChanged();
+    spawn([this] { return installScripts(); });
+    if (on && !m_defaults.string(scriptletReleaseKey))
+        spawn([this] { return refreshScriptlets(); });
     if (on && !QFile::exists(listFilePath(id))) {
         enqueue(id);
         return;
@@ -284,6 +290,9 @@ Task<> ContentBlocker::start()
     co_await installCompiled();
     if (!self)
         co_return;
+    co_await installScripts();
+    if (!self)
+        co_return;
     for (const List &list : lists()) {
         if (m_enabled.contains(list.id) && !m_queue.contains(list.id) &&
             (!QFile::exists(listFilePath(list.id)) || !m_fetcher.sourcesMatch(list.id, list.sources))) {
@@ -292,6 +301,8 @@ Task<> ContentBlocker::start()
             downloadNext();
         }
     }
+    if (!m_defaults.string(scriptletReleaseKey))
+        spawn([this] { return refreshScriptlets(); });
     checkForUpdates(QDateTime::currentDateTimeUtc());
 }
 
@@ -369,6 +380,56 @@ Task<> ContentBlocker::rebuild()
     }
     if (generation == m_rebuildGeneration)
         install(std::move(sets), installed);
+}
+
+Task<> ContentBlocker::installScripts()
+{
+    QPointer<ContentBlocker> self(this);
+    const int generation = ++m_scriptsGeneration;
+    QStringList ids;
+    for (const List &list : lists()) {
+        if (m_enabled.contains(list.id))
+            ids << list.id;
+    }
+    Scriptlets::Scripts scripts = co_await Scriptlets::userScriptSources(ids, QDir(m_folder).filePath(QStringLiteral("Scriptlets")));
+    if (!self || generation != m_scriptsGeneration)
+        co_return;
+    m_userScripts = std::move(scripts);
+    emit userScriptsChanged();
+    if (m_onRulesChange)
+        m_onRulesChange();
+}
+
+Task<> ContentBlocker::refreshScriptlets()
+{
+    if (m_isFetchingScriptlets || m_enabled.isEmpty())
+        co_return;
+    QPointer<ContentBlocker> self(this);
+    m_isFetchingScriptlets = true;
+    const std::unique_ptr<QNetworkAccessManager> session = BlockerNetwork::makeSession(m_proxy ? m_proxy() : std::nullopt);
+    const ToolReleaseHosts hosts = ToolReleaseHosts::fromEnvironment();
+    const QString folder = QDir(m_folder).filePath(QStringLiteral("Scriptlets"));
+    bool installed = false;
+    try {
+        const Scriptlets::Release release = co_await Scriptlets::latestRelease(*session, hosts);
+        if (!self)
+            co_return;
+        if (m_defaults.string(scriptletReleaseKey) != release.tag || !QDir(folder).exists()) {
+            co_await Scriptlets::install(release, *session, folder, Scriptlets::Pin::fromDefaults(m_defaults), hosts);
+            if (!self)
+                co_return;
+            m_defaults.setValue(scriptletReleaseKey, release.tag);
+            installed = true;
+        }
+    } catch (const std::exception &error) {
+        qCWarning(lcBlocker) << "scriptlets not refreshed:" << error.what();
+    }
+    if (!self)
+        co_return;
+    if (installed)
+        co_await installScripts();
+    if (self)
+        m_isFetchingScriptlets = false;
 }
 
 void ContentBlocker::install(QList<std::shared_ptr<const RuleSet>> sets, QStringList identifiers)
@@ -452,6 +513,9 @@ Task<> ContentBlocker::update()
         if (!self)
             co_return;
     }
+    co_await refreshScriptlets();
+    if (!self)
+        co_return;
     markChecked();
     setUpdating(false);
     if (changed)

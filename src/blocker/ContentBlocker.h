@@ -8,6 +8,7 @@
 #include "blocker/PopupFilter.h"
 #include "blocker/RuleEngine.h"
 #include "blocker/RuleStore.h"
+#include "blocker/Scriptlets.h"
 
 #include <QDateTime>
 #include <QList>
@@ -65,6 +66,8 @@ public:
     Status status(const QString &id) const { return m_status.value(id); }
     const RuleEngine &rules() const { return m_rules; }
     const PopupFilter &popupFilter() const { return m_popupFilter; }
+    // The scriptlet page scripts of the enabled lists, one per world.
+    const Scriptlets::Scripts &userScripts() const { return m_userScripts; }
     FilterListFetcher &fetcher() { return m_fetcher; }
 
     // Called after installed rules were replaced.
@@ -84,6 +87,11 @@ public:
     QStringList compiledIdentifiers() const;
     QString listFilePath(const QString &id) const { return m_fetcher.listFilePath(id); }
     Task<> rebuild();
+    // Builds the scriptlet scripts of the enabled lists from the folder "Scriptlets".
+    Task<> installScripts();
+    // Installs the latest scriptlet release when its tag is not the recorded one (only the
+    // release the settings pin installs); a failure keeps what is installed.
+    Task<> refreshScriptlets();
 
 signals:
     void enabledChanged();
@@ -92,6 +100,7 @@ signals:
     void unblockedSitesChanged();
     void statusChanged(const QString &id);
     void rulesChanged();
+    void userScriptsChanged();
 
 private:
     QList<std::pair<QString, double>> readyLists() const;
@@ -127,6 +136,10 @@ private:
     bool m_isDownloading = false;
     std::optional<TaskHandle<>> m_prepared;
     int m_rebuildGeneration = 0;
+    Scriptlets::Scripts m_userScripts;
+    int m_scriptsGeneration = 0;
+    bool m_isFetchingScriptlets = false;
+    FilterListFetcher::ProxyProvider m_proxy;
     QList<TaskHandle<>> m_tasks;
 };
 

@@ -13,15 +13,26 @@ namespace {
 
 QObject *scriptsOf(QQuickWebEngineProfile *profile) { return profile->property("userScripts").value<QObject *>(); }
 
-void removeHidingScripts(QObject *scripts)
+void removeScripts(QObject *scripts, const char *name)
 {
     QList<QWebEngineScript> found;
     QMetaObject::invokeMethod(scripts, "find", Q_RETURN_ARG(QList<QWebEngineScript>, found),
-                              Q_ARG(QString, QString::fromLatin1(WebContentBlocking::scriptName)));
+                              Q_ARG(QString, QString::fromLatin1(name)));
     for (const QWebEngineScript &script : found) {
         bool removed = false;
         QMetaObject::invokeMethod(scripts, "remove", Q_RETURN_ARG(bool, removed), Q_ARG(QWebEngineScript, script));
     }
+}
+
+void insertScript(QObject *scripts, const char *name, const QString &source, QWebEngineScript::ScriptWorldId world)
+{
+    QWebEngineScript script;
+    script.setName(QString::fromLatin1(name));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setRunsOnSubFrames(true);
+    script.setWorldId(world);
+    script.setSourceCode(source);
+    QMetaObject::invokeMethod(scripts, "insert", Q_ARG(QWebEngineScript, script));
 }
 
 } // namespace
@@ -39,9 +50,14 @@ void WebContentBlocking::attach(ContentBlocker &blocker)
     QPointer<ContentBlocker> source(&blocker);
     setBlockingPredicate([source](const QUrl &page) { return !source || source->isBlocking(page); });
     setRules(blocker.rules());
+    setUserScripts(blocker.userScripts());
     connect(&blocker, &ContentBlocker::rulesChanged, this, [this, source] {
         if (source)
             setRules(source->rules());
+    });
+    connect(&blocker, &ContentBlocker::userScriptsChanged, this, [this, source] {
+        if (source)
+            setUserScripts(source->userScripts());
     });
 }
 
@@ -74,19 +90,18 @@ void WebContentBlocking::applyFor(const QUrl &page)
     QObject *scripts = scriptsOf(m_profile);
     if (!scripts)
         return;
-    removeHidingScripts(scripts);
+    removeScripts(scripts, scriptName);
+    removeScripts(scripts, scriptletName);
     if (m_isBlocking && !m_isBlocking(page))
         return;
-    const QString sheet = styleSheetFor(page);
-    if (sheet.isEmpty())
+    if (const QString sheet = styleSheetFor(page); !sheet.isEmpty())
+        insertScript(scripts, scriptName, hidingScript(sheet), QWebEngineScript::ApplicationWorld);
+    if (!Scriptlets::injectsInto(page))
         return;
-    QWebEngineScript script;
-    script.setName(QString::fromLatin1(scriptName));
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setRunsOnSubFrames(true);
-    script.setWorldId(QWebEngineScript::ApplicationWorld);
-    script.setSourceCode(hidingScript(sheet));
-    QMetaObject::invokeMethod(scripts, "insert", Q_ARG(QWebEngineScript, script));
+    if (m_userScripts.main)
+        insertScript(scripts, scriptletName, *m_userScripts.main, QWebEngineScript::MainWorld);
+    if (m_userScripts.isolated)
+        insertScript(scripts, scriptletName, *m_userScripts.isolated, QWebEngineScript::ApplicationWorld);
 }
 
 QString WebContentBlocking::hidingScript(const QString &styleSheet)

@@ -2,6 +2,7 @@
 
 #include "blocker/BlockingInterceptor.h"
 #include "blocker/RuleEngine.h"
+#include "blocker/Scriptlets.h"
 
 #include <QHash>
 #include <QObject>
@@ -16,12 +17,13 @@ class ContentBlocker;
 
 // The content blocker in the web profile: the interceptor blocks loads, and element hiding
 // is one style sheet per top-level site, injected by a user script at document creation in
-// every frame. applyFor(page) installs the site's sheet before the page loads (nothing when
-// blocking is off there). Main thread; the profile must outlive this object.
+// every frame, with the scriptlet scripts. applyFor(page) installs the site's sheet and the
+// scriptlets before the page loads (nothing when blocking is off there). Main thread; the profile must outlive this object.
 class WebContentBlocking : public QObject {
     Q_OBJECT
 public:
     static constexpr const char *scriptName = "pelko-element-hiding";
+    static constexpr const char *scriptletName = "pelko-scriptlets";
 
     explicit WebContentBlocking(QQuickWebEngineProfile *profile, QObject *parent = nullptr);
     ~WebContentBlocking() override;
@@ -30,6 +32,7 @@ public:
     void attach(ContentBlocker &blocker);
     void setRules(RuleEngine rules);
     void setBlockingPredicate(BlockingInterceptor::BlockingPredicate predicate);
+    void setUserScripts(Scriptlets::Scripts scripts) { m_userScripts = std::move(scripts); }
 
     void applyFor(const QUrl &page);
 
@@ -44,6 +47,7 @@ private:
     BlockingInterceptor m_interceptor;
     RuleEngine m_rules;
     BlockingInterceptor::BlockingPredicate m_isBlocking;
+    Scriptlets::Scripts m_userScripts;
     QHash<QString, QString> m_sheets; // site → style sheet, for the current rules
 };
 

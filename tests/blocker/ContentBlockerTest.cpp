@@ -118,6 +118,9 @@ TEST(ContentBlocker, DownloadsCompilesInstallsAndReusesTheStoredLists)
     test::LoopbackServer server;
     server.setFallback([](const test::HttpRequest &) { return test::HttpResponse::text(200, adsList); });
     qputenv("PELKO_FILTER_LISTS_BASE", server.url(QStringLiteral("/")).toString().chopped(1).toUtf8());
+    // The scriptlet release check meets the same server, which offers no release.
+    qputenv("PELKO_RELEASE_HOST", server.url(QStringLiteral("/")).toString().toUtf8());
+    qputenv("PELKO_RELEASE_API_HOST", server.url(QStringLiteral("/")).toString().toUtf8());
     Fixture f;
     f.defaults.setValue(QStringLiteral("blockerEnabledLists"), QJsonArray{"ads"});
     const RuleRequest tracker = RuleRequest::make(QUrl(QStringLiteral("https://tracker.example/p.gif")),
@@ -137,7 +140,7 @@ TEST(ContentBlocker, DownloadsCompilesInstallsAndReusesTheStoredLists)
         EXPECT_EQ(f.defaults.stringList(QStringLiteral("blockerCompiledLists")), blocker.compiledIdentifiers());
         EXPECT_EQ(f.store.identifiers(), blocker.compiledIdentifiers());
         EXPECT_TRUE(blocker.lastChecked().isValid());
-        EXPECT_EQ(hooks, 2); // the empty install at start, then the compiled lists
+        EXPECT_EQ(hooks, 3); // the empty install at start, the scriptlet scripts, the compiled lists
         EXPECT_EQ(QDir(f.folder).entryList({QStringLiteral("*.popups.json")}).size(), 1);
     }
     server.clearLog();
@@ -147,8 +150,10 @@ TEST(ContentBlocker, DownloadsCompilesInstallsAndReusesTheStoredLists)
         blocker.setOnRulesChange([&] { ++hooks; });
         test::await(blocker.prepare());
         EXPECT_TRUE(blocker.rules().blocks(tracker));
-        EXPECT_EQ(hooks, 0);
-        EXPECT_TRUE(server.requests().isEmpty());
+        EXPECT_EQ(hooks, 1); // the scriptlet scripts only
+        EXPECT_FALSE(blocker.userScripts().main.has_value()); // no scriptlet release installed
+        const QList<test::HttpRequest> requests = server.requests();
+        EXPECT_TRUE(std::none_of(requests.begin(), requests.end(), [](const test::HttpRequest &r) { return r.path.endsWith(".txt"); }));
     }
     // Switching the list off installs nothing and removes the stored list and pop-up file.
     {

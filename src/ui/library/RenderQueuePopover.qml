@@ -7,6 +7,7 @@ Rectangle {
     id: popover
     required property RenderQueueModel queue
     width: 340
+    implicitWidth: 340
     implicitHeight: column.implicitHeight
     color: Darkroom.panel
 
@@ -83,16 +84,18 @@ Rectangle {
             }
         }
 
-        Text {
+        Item {
             visible: popover.queue.rows.length === 0
             width: parent.width
-            height: visible ? implicitHeight + 48 : 0
-            verticalAlignment: Text.AlignVCenter
-            horizontalAlignment: Text.AlignHCenter
-            text: popover.queue.title("empty")
-            font.family: Darkroom.uiFontFamily
-            font.pixelSize: 12
-            color: Darkroom.textSecondary
+            height: visible ? emptyText.implicitHeight + 48 : 0
+            Text {
+                id: emptyText
+                anchors.centerIn: parent
+                text: popover.queue.title("empty")
+                font.family: Darkroom.uiFontFamily
+                font.pixelSize: 12
+                color: Darkroom.textSecondary
+            }
         }
 
         Item {

@@ -66,10 +66,23 @@ TEST(RenderQueueScreen, FollowsTwoClipRendersAndClearsTheFinished)
 
     RenderQueueModel queue(pipeline.coordinator, film.item->id());
     ScreenshotHarness screen;
-    ASSERT_TRUE(screen.showComponent(QStringLiteral("RenderQueuePopover"),
-                                     {{QStringLiteral("queue"), QVariant::fromValue<QObject *>(&queue)}}, QSize(420, 360)));
+    // The button as a toolbar holds it, opened, with its popover below.
+    ASSERT_TRUE(screen.showQml(R"(
+        Item {
+            id: bar
+            required property RenderQueueModel queue
+            width: 460; height: 520
+            RenderQueueButton {
+                objectName: "queueButton"
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.margins: 12
+                queue: bar.queue
+            }
+        })", {{QStringLiteral("queue"), QVariant::fromValue<QObject *>(&queue)}}, QSize(480, 560)));
     screen.grab(QStringLiteral("empty"));
     EXPECT_FALSE(queue.visible());
+    EXPECT_FALSE(screen.find(QStringLiteral("queueButton"))->isVisible());
 
     ExportActions actions(pipeline.coordinator, pipeline.settings, pipeline.library);
     const QString folder = TestEnvironment::makeFolder(QStringLiteral("exports"));
@@ -78,13 +91,23 @@ TEST(RenderQueueScreen, FollowsTwoClipRendersAndClearsTheFinished)
     ASSERT_EQ(result.jobs.size(), 2);
 
     // The second clip waits behind the first, then one of them shows its progress.
-    ASSERT_TRUE(screen.waitUntil([&] { return row(queue, 1).value("lineText").toString() == QStringLiteral("排队中 · 第 2 个"); },
+    // Both start in one moment; which of them the render gate takes first is the pipeline's.
+    const auto rowWhere = [&](const std::function<bool(const QVariantMap &)> &holds) -> std::optional<QVariantMap> {
+        for (const QVariant &each : queue.rows()) {
+            if (holds(each.toMap()))
+                return each.toMap();
+        }
+        return std::nullopt;
+    };
+    ASSERT_TRUE(screen.waitUntil([&] { return rowWhere([](const QVariantMap &r) {
+        return r.value("lineText").toString() == QStringLiteral("排队中 · 第 2 个") && r.value("dimmed").toBool(); }).has_value(); },
                                  60'000));
-    EXPECT_TRUE(row(queue, 1).value("dimmed").toBool());
-    ASSERT_TRUE(screen.waitUntil([&] { return row(queue, 0).value("lineKind").toString() == QLatin1String("progress")
-                                            && row(queue, 0).value("fraction").toDouble() > 0; },
+    ASSERT_TRUE(screen.waitUntil([&] { return rowWhere([](const QVariantMap &r) {
+        return r.value("lineKind").toString() == QLatin1String("progress") && r.value("fraction").toDouble() > 0; }).has_value(); },
                                  60'000));
     EXPECT_TRUE(queue.labelText().startsWith(QStringLiteral("渲染 "))) << queue.labelText().toStdString();
+    screen.find(QStringLiteral("queueButton"))->setProperty("isOpen", true);
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find(QStringLiteral("activeCount")) != nullptr; }));
     screen.grab(QStringLiteral("rendering"));
 
     for (const auto &job : result.jobs) {

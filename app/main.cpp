@@ -1,4 +1,7 @@
+#include "AlertPresenter.h"
 #include "AppMenuCommands.h"
+#include "FilePanels.h"
+#include "InterfaceFonts.h"
 #include "LibraryWindowModel.h"
 #include "platform/DesktopEntry.h"
 #include "SchemeRequestHandler.h"
@@ -15,7 +18,6 @@
 #include "settings/UserDefaults.h"
 
 #include <QFile>
-#include <QFont>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
@@ -23,6 +25,7 @@
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -42,7 +45,7 @@ int main(int argc, char *argv[])
     QGuiApplication::setApplicationName(QStringLiteral("Pelko"));
     QGuiApplication::setOrganizationName(QStringLiteral("Pelko"));
     QGuiApplication::setDesktopFileName(QStringLiteral("pelko"));
-    QGuiApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC")));
+    pelko::InterfaceFonts::install();
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 
     // One instance per user: a later launch hands its pelko: URLs over and ends.
@@ -60,7 +63,8 @@ int main(int argc, char *argv[])
 
     pelko::SecretServiceKeychain keychain;
     pelko::AppLaunch::initialise(pelko::UserDefaults::standard());
-    pelko::AppEnvironment environment(pelko::UserDefaults::standard(), keychain);
+    pelko::AppEnvironment environment(pelko::UserDefaults::standard(), keychain, nullptr, nullptr,
+                                      pelko::AppEnvironment::Start::AfterFirstWindow);
     pelko::InterfaceLanguage::install(app, environment.settings().launchLanguage());
 
     // Every window opens through the router, which hands each the shared objects it declares.
@@ -69,21 +73,41 @@ int main(int argc, char *argv[])
     pelko::WindowRouter router(engine);
     for (const pelko::WindowScene &scene : pelko::WindowRouter::standardScenes())
         router.addScene(scene);
+    pelko::AlertPresenter alerts(engine);
+    pelko::FilePanels panels(engine);
     pelko::AppMenuCommands commands(environment.navigation(), environment.updater(), router);
+    commands.setFilePanels(&panels);
     const QVariantMap objects = environment.viewObjects();
     for (auto it = objects.begin(); it != objects.end(); ++it)
         router.setSharedObject(it.key(), it.value().value<QObject *>());
     router.setSharedObject(QStringLiteral("commands"), &commands);
-    if (!router.openMain())
+    router.setSharedObject(QStringLiteral("alerts"), &alerts);
+    router.setSharedObject(QStringLiteral("panels"), &panels);
+    QQuickWindow *main = router.openMain();
+    if (!main)
         return 1;
+    // The start-up benchmark's probe: report the library window's first frame and end at once,
+    // before anything else runs.
+    if (qEnvironmentVariable("PELKO_STARTUP_PROBE") == QLatin1String("1")) {
+        QObject::connect(main, &QQuickWindow::frameSwapped, &app, [] {
+            std::fprintf(stdout, "pelko: first frame\n");
+            std::fflush(stdout);
+            std::_Exit(0);
+        });
+    }
+    // What the first window does not need starts once it is on screen.
+    QObject::connect(main, &QQuickWindow::frameSwapped, &environment,
+                     [&environment] { environment.startDeferredServices(); }, Qt::QueuedConnection);
+
     // The library window's launch task; it runs on by itself while the window is open.
     pelko::AppLaunch::prepareTools(environment.tools());
 
     pelko::SchemeRequestHandler schemeRequests(environment.library(), router);
-    if (QQuickWindow *main = router.window(QStringLiteral("main"))) {
-        if (auto *libraryWindow = main->findChild<pelko::LibraryWindowModel *>())
-            schemeRequests.setLinkImporter(libraryWindow->linkImporter());
-    }
+    if (auto *libraryWindow = main->findChild<pelko::LibraryWindowModel *>())
+        schemeRequests.setLinkImporter(libraryWindow->linkImporter());
+    schemeRequests.setFailureReporter([&alerts](const QString &message) {
+        alerts.ask({QCoreApplication::translate("App", "无法打开这个视频"), message, {}});
+    });
     QObject::connect(&instance, &pelko::SingleInstance::urlsReceived, &schemeRequests,
                      &pelko::SchemeRequestHandler::deliver);
     schemeRequests.deliver(launchURLs);

@@ -1,13 +1,16 @@
-// The benchmark harness: `pelko_bench [--runs N] [--pelkoctl PATH] [NAME…]` makes the inputs,
+// The benchmark harness: `pelko_bench [--runs N] [--pelkoctl PATH] [--pelko PATH] [NAME…]` makes the inputs,
 // measures each benchmark against its anchor and prints the table; exits 1 when a target is
 // missed. `pelko_bench --child KIND …` is one measured run, started by the harness.
 #include "Benchmarks.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <memory>
 
 namespace {
 
@@ -21,6 +24,10 @@ int runChild(const QStringList &arguments)
         return srtRoundTripChild(rest);
     if (kind == QLatin1String("library-open"))
         return libraryOpenChild(rest);
+    if (kind == QLatin1String("wall-first-screen"))
+        return wallFirstScreenChild(rest);
+    if (kind == QLatin1String("wall-library-open"))
+        return wallLibraryOpenChild(rest);
     if (kind == QLatin1String("filter-list-compile"))
         return filterListCompileChild(rest);
     if (kind == QLatin1String("library-generate"))
@@ -33,8 +40,11 @@ int runChild(const QStringList &arguments)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    QStringList arguments = app.arguments().mid(1);
+    // The wall's child draws a window; every other run needs no display.
+    const bool drawsWindows = argc > 2 && std::strcmp(argv[1], "--child") == 0 && std::strcmp(argv[2], "wall-first-screen") == 0;
+    std::unique_ptr<QCoreApplication> app = drawsWindows ? std::make_unique<QGuiApplication>(argc, argv)
+                                                         : std::make_unique<QCoreApplication>(argc, argv);
+    QStringList arguments = app->arguments().mid(1);
     try {
         if (arguments.value(0) == QLatin1String("--child"))
             return runChild(arguments.mid(1));
@@ -47,6 +57,8 @@ int main(int argc, char **argv)
                 context.runs = std::max(1, arguments[++i].toInt());
             else if (arguments[i] == QLatin1String("--pelkoctl") && i + 1 < arguments.size())
                 context.pelkoctl = arguments[++i];
+            else if (arguments[i] == QLatin1String("--pelko") && i + 1 < arguments.size())
+                context.pelko = arguments[++i];
             else
                 only << arguments[i];
         }
@@ -61,9 +73,9 @@ int main(int argc, char **argv)
             const char *key;
             BenchRow (*run)(const BenchContext &);
         };
-        const Benchmark benchmarks[] = {{"srt", srtRoundTrip}, {"library", libraryOpen},
+        const Benchmark benchmarks[] = {{"srt", srtRoundTrip}, {"library", libraryOpen}, {"wall", wallFirstScreen},
                                         {"translation", translationThroughput}, {"startup", processStartup},
-                                        {"blocker", filterListCompile}};
+                                        {"blocker", filterListCompile}, {"window", windowStartup}};
         QList<BenchRow> rows;
         for (const Benchmark &benchmark : benchmarks) {
             if (!only.isEmpty() && !only.contains(QLatin1String(benchmark.key)))

@@ -12,20 +12,30 @@ struct BenchContext {
     QString self;       // this executable, started again for the measured children
     QString workFolder; // generated inputs; removed after the run
     QString pelkoctl;   // empty when not built
+    QString pelko;      // the program itself; empty when not built
     int runs = 5;
 };
 
 // Each makes its inputs from a fixed seed, then measures ours and the anchor alternately.
 BenchRow srtRoundTrip(const BenchContext &context);
 BenchRow libraryOpen(const BenchContext &context);
+BenchRow wallFirstScreen(const BenchContext &context);
+
+// The library of the library benchmarks: 10,000 film folders in PARENT/bench.pelko.
+QString generateLibrary(const QString &parent);
+inline constexpr int benchFilmCount = 10000;
 BenchRow translationThroughput(const BenchContext &context);
 BenchRow processStartup(const BenchContext &context);
 BenchRow filterListCompile(const BenchContext &context);
+BenchRow windowStartup(const BenchContext &context);
 
 // The measured halves that run as children of the harness: exit 0 when the work was done
 // and its result is the expected one.
 int srtRoundTripChild(const QStringList &arguments);   // IN OUT EXPECTED_CUES
 int libraryOpenChild(const QStringList &arguments);    // LIBRARY EXPECTED_FILMS
+int wallFirstScreenChild(const QStringList &arguments); // LIBRARY EXPECTED_FILMS; needs a QGuiApplication
+// The library open alone, ending as soon as the films are listed, as the wall's child does.
+int wallLibraryOpenChild(const QStringList &arguments); // LIBRARY EXPECTED_FILMS
 int filterListCompileChild(const QStringList &arguments); // LIST…
 // Leaves the generated library in FOLDER, for profiling by hand.
 int libraryGenerateChild(const QStringList &arguments); // FOLDER

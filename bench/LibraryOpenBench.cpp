@@ -33,6 +33,8 @@ QUuid seededUuid(std::mt19937 &random)
     return QUuid::fromRfc4122(bytes);
 }
 
+} // namespace
+
 // The library folder with its manifest and every film folder.
 QString generateLibrary(const QString &parent)
 {
@@ -80,8 +82,6 @@ QString generateLibrary(const QString &parent)
     }
     return root;
 }
-
-} // namespace
 
 int libraryOpenChild(const QStringList &arguments)
 {

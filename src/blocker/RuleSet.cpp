@@ -32,7 +32,23 @@ quint64 keyOf(KeyKind kind, std::string_view text)
         hash ^= static_cast<unsigned char>(c);
         hash *= 1099511628211ull;
     }
-    return hash;
+    hash ^= hash >> 29;
+    return hash == 0 ? 1 : hash;
+}
+
+// Tokens nearly every address holds: a rule filed under one would be tried on most requests.
+bool isCommonToken(std::string_view token)
+{
+    static constexpr std::string_view common[] = {
+        "http", "https", "www", "com", "net", "org", "cn", "de", "uk", "co", "io", "js", "css", "png", "jpg", "gif",
+        "svg", "webp", "html", "htm", "php", "json", "static", "cdn", "img", "images", "image", "assets", "api",
+        "v1", "v2", "min", "media", "ads", "ad", "js?", "id", "cb", "ref", "q", "page", "utm", "source", "content",
+        "files", "dist", "lib", "upload", "index", "app", "main", "www2", "amp", "en", "s", "m", "a", "b", "c"};
+    for (const std::string_view word : common) {
+        if (token == word)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -56,7 +72,12 @@ struct RuleSet::Compiled {
     bool parseGlob(const std::string &pattern);
     bool matchesPattern(const RuleRequest &request) const;
     bool applies(const RuleRequest &request) const;
-    std::vector<std::vector<quint64>> keyChoices() const;
+    // Each way to find the rule: its keys and a penalty for keys that many addresses hold.
+    struct Choice {
+        std::vector<quint64> keys;
+        quint64 penalty = 0;
+    };
+    std::vector<Choice> keyChoices() const;
 };
 
 namespace {
@@ -234,14 +255,14 @@ bool RuleSet::Compiled::applies(const RuleRequest &request) const
 
 // Each inner list is one way to find the rule: the rule is filed under every key of the way
 // that is chosen. An empty result means the rule is tried on every request.
-std::vector<std::vector<quint64>> RuleSet::Compiled::keyChoices() const
+std::vector<RuleSet::Compiled::Choice> RuleSet::Compiled::keyChoices() const
 {
-    std::vector<std::vector<quint64>> choices;
+    std::vector<Choice> choices;
     if (hasIfDomain && !ifDomains.empty()) {
-        std::vector<quint64> keys;
+        Choice choice;
         for (const auto &entry : ifDomains)
-            keys.push_back(keyOf(KeyKind::Domain, entry.first));
-        choices.push_back(std::move(keys));
+            choice.keys.push_back(keyOf(KeyKind::Domain, entry.first));
+        choices.push_back(std::move(choice));
     }
     if (regex || matchesAll)
         return choices;
@@ -262,12 +283,13 @@ std::vector<std::vector<quint64>> RuleSet::Compiled::keyChoices() const
                 ++end;
             const bool rightBounded = end < piece.size() || (k + 1 == pieces.size() && endAnchor);
             const std::string_view run = std::string_view(piece).substr(i, end - i);
+            const quint64 common = isCommonToken(run) ? 100000 : 0;
             if (leftBounded && rightBounded)
-                choices.push_back({keyOf(KeyKind::Token, run)});
+                choices.push_back({{keyOf(KeyKind::Token, run)}, common + (run.size() < 3 ? 2000 : 0)});
             if (leftBounded && run.size() >= affixLength)
-                choices.push_back({keyOf(KeyKind::Prefix, run.substr(0, affixLength))});
+                choices.push_back({{keyOf(KeyKind::Prefix, run.substr(0, affixLength))}, common + 200});
             if (rightBounded && run.size() >= affixLength)
-                choices.push_back({keyOf(KeyKind::Suffix, run.substr(run.size() - affixLength))});
+                choices.push_back({{keyOf(KeyKind::Suffix, run.substr(run.size() - affixLength))}, common + 200});
             i = end;
         }
     }
@@ -347,7 +369,7 @@ std::shared_ptr<const RuleSet> RuleSet::build(const QList<Rule> &rules)
     }
 
     // File each request rule under its rarest way of being found.
-    std::vector<std::vector<std::vector<quint64>>> choices(set->m_rules.size());
+    std::vector<std::vector<Compiled::Choice>> choices(set->m_rules.size());
     std::unordered_map<quint64, quint32> counts;
     for (size_t i = 0; i < set->m_rules.size(); ++i) {
         const Compiled &rule = *set->m_rules[i];
@@ -358,23 +380,24 @@ std::shared_ptr<const RuleSet> RuleSet::build(const QList<Rule> &rules)
         if (rule.action != Compiled::Action::Block && rule.action != Compiled::Action::Ignore)
             continue;
         choices[i] = rule.keyChoices();
-        for (const auto &keys : choices[i])
-            for (const quint64 key : keys)
+        for (const auto &choice : choices[i])
+            for (const quint64 key : choice.keys)
                 ++counts[key];
     }
+    std::unordered_map<quint64, std::vector<quint32>> index;
     for (size_t i = 0; i < set->m_rules.size(); ++i) {
         const Compiled &rule = *set->m_rules[i];
         if (rule.action != Compiled::Action::Block && rule.action != Compiled::Action::Ignore)
             continue;
         const std::vector<quint64> *best = nullptr;
         quint64 bestCost = ~0ull;
-        for (const auto &keys : choices[i]) {
-            quint64 cost = 0;
-            for (const quint64 key : keys)
+        for (const auto &choice : choices[i]) {
+            quint64 cost = choice.penalty;
+            for (const quint64 key : choice.keys)
                 cost += counts[key];
             if (cost < bestCost) {
                 bestCost = cost;
-                best = &keys;
+                best = &choice.keys;
             }
         }
         if (!best) {
@@ -382,21 +405,42 @@ std::shared_ptr<const RuleSet> RuleSet::build(const QList<Rule> &rules)
             continue;
         }
         for (const quint64 key : *best) {
-            std::vector<quint32> &bucket = set->m_index[key];
+            std::vector<quint32> &bucket = index[key];
             if (bucket.empty() || bucket.back() != i)
                 bucket.push_back(static_cast<quint32>(i));
         }
     }
+    size_t slotCount = 16;
+    while (slotCount < index.size() * 2)
+        slotCount *= 2;
+    set->m_slots.assign(slotCount, Slot{});
+    for (const auto &[key, bucket] : index) {
+        size_t at = key & (slotCount - 1);
+        while (set->m_slots[at].key != 0)
+            at = (at + 1) & (slotCount - 1);
+        set->m_slots[at] = Slot{key, static_cast<quint32>(set->m_postings.size()), static_cast<quint32>(bucket.size())};
+        set->m_postings.insert(set->m_postings.end(), bucket.begin(), bucket.end());
+    }
     return set;
+}
+
+void RuleSet::add(quint64 key, std::vector<quint32> &out) const
+{
+    const size_t mask = m_slots.size() - 1;
+    for (size_t at = key & mask;; at = (at + 1) & mask) {
+        const Slot &slot = m_slots[at];
+        if (slot.key == key) {
+            out.insert(out.end(), m_postings.begin() + slot.begin, m_postings.begin() + slot.begin + slot.count);
+            return;
+        }
+        if (slot.key == 0)
+            return;
+    }
 }
 
 void RuleSet::collect(const RuleRequest &request, std::vector<quint32> &out) const
 {
     out.clear();
-    const auto add = [&](quint64 key) {
-        if (const auto found = m_index.find(key); found != m_index.end())
-            out.insert(out.end(), found->second.begin(), found->second.end());
-    };
     const std::string_view url = request.lowerUrl;
     size_t i = 0;
     while (i < url.size()) {
@@ -408,54 +452,62 @@ void RuleSet::collect(const RuleRequest &request, std::vector<quint32> &out) con
         while (end < url.size() && isAlnum(url[end]))
             ++end;
         const std::string_view token = url.substr(i, end - i);
-        add(keyOf(KeyKind::Token, token));
+        add(keyOf(KeyKind::Token, token), out);
         if (token.size() >= affixLength) {
-            add(keyOf(KeyKind::Prefix, token.substr(0, affixLength)));
-            add(keyOf(KeyKind::Suffix, token.substr(token.size() - affixLength)));
+            add(keyOf(KeyKind::Prefix, token.substr(0, affixLength)), out);
+            add(keyOf(KeyKind::Suffix, token.substr(token.size() - affixLength)), out);
         }
         i = end;
     }
     std::string_view host = request.topHost;
     while (!host.empty()) {
-        add(keyOf(KeyKind::Domain, host));
+        add(keyOf(KeyKind::Domain, host), out);
         const size_t dot = host.find('.');
         if (dot == std::string_view::npos)
             break;
         host.remove_prefix(dot + 1);
     }
     out.insert(out.end(), m_unindexed.begin(), m_unindexed.end());
-    std::sort(out.begin(), out.end(), std::greater<>());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
 bool RuleSet::blocks(const RuleRequest &request) const
 {
     thread_local std::vector<quint32> candidates;
     collect(request, candidates);
-    // The last rule that applies decides: a block stands unless a later exception lifted it.
+    // A block stands unless an exception later in the list applies too; candidates come
+    // unordered and may repeat, so only the last applying block counts.
+    int lastBlock = -1;
     for (const quint32 index : candidates) {
         const Compiled &rule = *m_rules[index];
-        if (rule.applies(request))
-            return rule.action == Compiled::Action::Block;
+        if (rule.action == Compiled::Action::Block && static_cast<int>(index) > lastBlock && rule.applies(request))
+            lastBlock = static_cast<int>(index);
     }
-    return false;
+    if (lastBlock < 0)
+        return false;
+    for (const quint32 index : candidates) {
+        const Compiled &rule = *m_rules[index];
+        if (rule.action == Compiled::Action::Ignore && static_cast<int>(index) > lastBlock && rule.applies(request))
+            return false;
+    }
+    return true;
 }
 
-int RuleSet::lastIgnored(const RuleRequest &request) const
+int RuleSet::lastIgnored(const RuleRequest &request, int after) const
 {
     thread_local std::vector<quint32> candidates;
     collect(request, candidates);
+    int last = after;
     for (const quint32 index : candidates) {
         const Compiled &rule = *m_rules[index];
-        if (rule.action == Compiled::Action::Ignore && rule.applies(request))
-            return static_cast<int>(index);
+        if (rule.action == Compiled::Action::Ignore && static_cast<int>(index) > last && rule.applies(request))
+            last = static_cast<int>(index);
     }
-    return -1;
+    return last;
 }
 
 QStringList RuleSet::hiddenSelectors(const RuleRequest &document) const
 {
-    const int lifted = lastIgnored(document);
+    const int lifted = lastIgnored(document, -1);
     QStringList selectors;
     for (const quint32 index : m_hiding) {
         const Compiled &rule = *m_rules[index];

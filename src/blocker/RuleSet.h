@@ -49,11 +49,20 @@ public:
 
 private:
     RuleSet();
+    struct Slot {
+        quint64 key = 0; // 0: free
+        quint32 begin = 0;
+        quint32 count = 0;
+    };
+
     void collect(const RuleRequest &request, std::vector<quint32> &out) const;
-    int lastIgnored(const RuleRequest &request) const;
+    void add(quint64 key, std::vector<quint32> &out) const;
+    int lastIgnored(const RuleRequest &request, int after) const;
 
     std::vector<std::unique_ptr<Compiled>> m_rules;
-    std::unordered_map<quint64, std::vector<quint32>> m_index; // key → request rules, ascending
+    // An open-addressing table from key to a range of m_postings (request rules, ascending).
+    std::vector<Slot> m_slots;
+    std::vector<quint32> m_postings;
     std::vector<quint32> m_unindexed;
     std::vector<quint32> m_hiding;
 };

@@ -32,12 +32,14 @@ const QStringList &AppEnvironment::plannedOrder()
 }
 
 AppEnvironment::AppEnvironment(UserDefaults &defaults, KeychainStore &keychain, UsageEvents *usage,
-                               QObject *parent)
-    : QObject(parent), m_usage(usage ? usage : &UsageEvents::none())
+                               QObject *parent, Start start)
+    : QObject(parent), m_usage(usage ? usage : &UsageEvents::none()), m_deferred(start == Start::AfterFirstWindow)
 {
     // The start-up order. Each service is fully created before the next step; a step whose
     // area is not built yet creates nothing and is left out of startupOrder().
     step("browserCookies", [this] {
+        if (m_deferred)
+            return false; // made by startDeferredServices()
         // The web engine's profile needs a graphical application that initialised the engine
         // first (its initialisation shares the OpenGL contexts).
         if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ||
@@ -71,7 +73,8 @@ AppEnvironment::AppEnvironment(UserDefaults &defaults, KeychainStore &keychain, 
                                           [this] { return m_settings->whisperModelID(); },
                                           [this](const QString &id) { m_settings->storeWhisperModelID(id); }};
         m_models = new SpeechModelStore(std::move(modelSettings), AppDirectories::modelsFolder(), this);
-        m_models->refresh(); // the installed models are known from the start
+        if (!m_deferred)
+            m_models->refresh(); // the installed models are known from the start
         return true;
     });
     step("library", [this] { return (m_library = openSavedLibrary()); });
@@ -82,6 +85,7 @@ AppEnvironment::AppEnvironment(UserDefaults &defaults, KeychainStore &keychain, 
         m_pipeline = new PipelineCoordinator(*m_pipelineServices, this);
         auto steps = std::make_unique<PipelineSteps>(*m_pipeline, *m_library, *m_settings, *m_tools, *m_models);
         steps->setBrowserCookies(m_browserCookies);
+        m_pipelineSteps = steps.get();
         m_requestLimiter = std::make_unique<ProviderRequestLimiter>();
         steps->setRequestLimiter(m_requestLimiter.get());
         m_pipeline->setStepBodies(steps.get());
@@ -114,6 +118,21 @@ LibraryService *AppEnvironment::openSavedLibrary()
         // A library that moved or broke leaves the program without one; the setting stays.
     }
     return library;
+}
+
+void AppEnvironment::startDeferredServices()
+{
+    if (!std::exchange(m_deferred, false))
+        return;
+    m_models->refresh();
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())
+        && QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts)) {
+        m_webProfile = new WebProfile(this);
+        m_browserCookies = new BrowserCookies(*m_webProfile, this);
+        if (m_pipelineSteps)
+            m_pipelineSteps->setBrowserCookies(m_browserCookies);
+        m_startupOrder.append(QStringLiteral("browserCookies"));
+    }
 }
 
 void AppEnvironment::step(const char *name, const std::function<bool()> &create)

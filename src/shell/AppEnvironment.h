@@ -13,6 +13,7 @@ class AppPipelineServices;
 class BrowserCookies;
 class PipelineCoordinator;
 class PipelineStepBodies;
+class PipelineSteps;
 class ProviderRequestLimiter;
 class SpeechModelStore;
 class ToolManager;
@@ -32,9 +33,15 @@ class AppEnvironment : public QObject {
     Q_OBJECT
 
 public:
+    // Everything at once, or the services the first window does not need (the web engine's
+    // profile with its cookie mirror, the speech-model scan) later, by startDeferredServices().
+    enum class Start { Everything, AfterFirstWindow };
+
     // `usage` may be null (events go nowhere).
     AppEnvironment(UserDefaults &defaults, KeychainStore &keychain, UsageEvents *usage = nullptr,
-                   QObject *parent = nullptr);
+                   QObject *parent = nullptr, Start start = Start::Everything);
+    // Once, after the first window is shown; does nothing more on later calls.
+    void startDeferredServices();
     ~AppEnvironment() override;
 
     AppSettings &settings() const { return *m_settings; }
@@ -76,6 +83,8 @@ private:
     std::unique_ptr<ProviderRequestLimiter> m_requestLimiter;
     std::unique_ptr<AppPipelineServices> m_pipelineServices;
     std::unique_ptr<PipelineStepBodies> m_stepBodies;
+    PipelineSteps *m_pipelineSteps = nullptr; // m_stepBodies, for the cookies that join later
+    bool m_deferred = false;
     PipelineCoordinator *m_pipeline = nullptr;
     QStringList m_startupOrder;
 };

@@ -8,6 +8,7 @@ namespace pelko {
 
 class AppNavigation;
 class AppUpdater;
+class FilePanels;
 class WindowRouter;
 
 // The state and actions of the in-window menu bar: what is enabled and what each item does.
@@ -22,6 +23,8 @@ class AppMenuCommands : public QObject {
 
 public:
     AppMenuCommands(AppNavigation &navigation, AppUpdater &updater, WindowRouter &router, QObject *parent = nullptr);
+    // The panels "导入视频…" asks with; without them the item only brings the window forward.
+    void setFilePanels(FilePanels *panels) { m_panels = panels; }
 
     static constexpr const char *communityLink = "https://discord.gg/pelko";
 
@@ -30,6 +33,8 @@ public:
     bool canSwitchLibrary() const { return false; } // the library panels join with the library window
 
     Q_INVOKABLE void showSettings();
+    // Brings the window "main" forward, asks for media files and hands the chosen ones to the import.
+    Q_INVOKABLE void importVideos();
     Q_INVOKABLE void checkForUpdates();
     Q_INVOKABLE void openCommunity();
 
@@ -41,6 +46,7 @@ private:
     AppNavigation &m_navigation;
     AppUpdater &m_updater;
     WindowRouter &m_router;
+    FilePanels *m_panels = nullptr;
 };
 
 } // namespace pelko

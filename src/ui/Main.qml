@@ -37,6 +37,7 @@ DarkroomWindow {
                 text: qsTranslate("App", "导入视频…")
                 shortcut: "Ctrl+I"
                 enabled: window.commands.libraryOpen
+                onTriggered: window.commands.importVideos()
             }
             MenuSeparator {}
             Action {

@@ -10,6 +10,7 @@
 #include <QSGRendererInterface>
 #include <QTest>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace pelko::test {
@@ -169,6 +170,11 @@ QQuickItem *ScreenshotHarness::find(const QString &objectName) const
     return m_window ? findBelow(m_window->contentItem(), objectName) : nullptr;
 }
 
+QQuickItem *ScreenshotHarness::find(const QString &objectName, QQuickItem *item)
+{
+    return findBelow(item, objectName);
+}
+
 QRectF ScreenshotHarness::sceneRect(const QString &objectName) const
 {
     const QQuickItem *item = find(objectName);
@@ -209,8 +215,9 @@ QImage ScreenshotHarness::grab(const QString &suffix)
 
 QColor ScreenshotHarness::pixel(QPointF windowPoint) const
 {
+    // A point lies in the pixel whose square holds it.
     const qreal ratio = m_image.devicePixelRatio();
-    const QPoint p((windowPoint * ratio).toPoint());
+    const QPoint p(int(std::floor(windowPoint.x() * ratio)), int(std::floor(windowPoint.y() * ratio)));
     if (!m_image.valid(p))
         return {};
     return m_image.pixelColor(p);

@@ -64,6 +64,8 @@ public:
 
     // The first item below the window's content with this objectName, or null.
     QQuickItem *find(const QString &objectName) const;
+    // The first one below `item` (e.g. inside one of several instances of a component).
+    static QQuickItem *find(const QString &objectName, QQuickItem *item);
     // An item's bounds and centre in window coordinates (empty when not found).
     QRectF sceneRect(const QString &objectName) const;
     QRectF sceneRect(const QQuickItem *item) const;

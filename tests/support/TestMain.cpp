@@ -10,7 +10,8 @@
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #endif
 #if defined(PELKO_TEST_APP_SCREEN)
-#include <QFont>
+#include "InterfaceFonts.h"
+
 #include <QGuiApplication>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -34,7 +35,7 @@ int main(int argc, char **argv)
     ::setenv("PELKO_REDUCE_MOTION", "1", 1);
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     auto app = std::make_unique<QGuiApplication>(argc, argv);
-    QGuiApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC")));
+    pelko::InterfaceFonts::install();
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 #elif defined(PELKO_TEST_APP_WEBENGINE)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

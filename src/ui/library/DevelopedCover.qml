@@ -19,8 +19,9 @@ Item {
         WallIcon {
             anchors.centerIn: parent
             visible: root.hasContent && image.status !== Image.Ready
-            name: "play"
+            name: root.face.isAudio === true ? "note" : "play"
             size: Math.round(parent.height / 4)
+            lineWidth: root.face.isAudio === true ? 4 : 1.6
             colour: Darkroom.hairline
         }
     }

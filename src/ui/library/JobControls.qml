@@ -5,10 +5,9 @@ import Pelko.Ui
 // Pause or resume, and cancel, of the job working on a card: small discs in its top-right corner.
 Row {
     id: root
-    required property var face
-    signal pause()
-    signal resume()
-    signal cancel()
+    // Made only while its card shows the controls, with the card; it reads the card's face.
+    required property FilmCard card
+    readonly property var face: card ? card.face : ({})
     spacing: 6
 
     component Disc: Rectangle {
@@ -34,7 +33,7 @@ Row {
         MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: disc.activated() }
     }
 
-    Disc { visible: root.face.canResume === true; symbol: "play"; tip: root.face.resumeText || ""; onActivated: root.resume() }
-    Disc { visible: root.face.canPause === true; symbol: "pause"; tip: root.face.pauseText || ""; onActivated: root.pause() }
-    Disc { symbol: "close"; tip: root.face.cancelText || ""; onActivated: root.cancel() }
+    Disc { visible: root.face.canResume === true; symbol: "play"; tip: root.face.resumeText || ""; onActivated: root.card.run(FilmCard.Resume) }
+    Disc { visible: root.face.canPause === true; symbol: "pause"; tip: root.face.pauseText || ""; onActivated: root.card.run(FilmCard.Pause) }
+    Disc { symbol: "close"; tip: root.face.cancelText || ""; onActivated: root.card.run(FilmCard.Cancel) }
 }

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 
@@ -21,6 +22,8 @@ class PipelineCoordinator;
 // throws: every failure ends in an alert. Main thread.
 class LibraryActions : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("created by the library window model")
 
 public:
     using Revealer = std::function<bool(const QString &path)>;

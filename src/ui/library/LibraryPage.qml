@@ -18,6 +18,8 @@ Item {
     property string scope: ""
     // Opens a film's player window when a card is opened.
     property WindowRouter router: null
+    // The library window's actions (delete, relocate); without them the page deletes itself.
+    property QtObject actions: null
     readonly property alias page: model
     readonly property string title: model.windowTitle
     // A card asks for the player window of its film.
@@ -32,6 +34,7 @@ Item {
         models: root.models
         navigation: root.navigation
         router: root.router
+        actions: root.actions
         scope: root.scope
         onPlayerRequested: filmID => root.playerRequested(filmID)
         onPermanentDeleteOffered: (filmID, title, message) => {

@@ -2,6 +2,7 @@
 
 #include "LinkExtraction.h"
 #include "WallLayout.h"
+#include "LibraryActions.h"
 #include "WindowRouter.h"
 #include "library/LibraryError.h"
 #include "library/LibraryService.h"
@@ -94,6 +95,11 @@ void LibraryPageModel::build()
     connect(m_wall.get(), &FilmWallModel::deleteRequested, this,
             [this](const QUuid &id) { emit deleteRequested(id.toString(QUuid::WithoutBraces)); });
     connect(m_wall.get(), &FilmWallModel::actionFailed, this, &LibraryPageModel::alertRequested);
+    connect(m_wall.get(), &FilmWallModel::relocateRequested, this, [this](const QUuid &id) {
+        auto *actions = qobject_cast<LibraryActions *>(m_actions);
+        if (const MediaItem::Ptr item = m_services->library.item(id); item && actions)
+            actions->relocateOriginal(item); // it reports its own failures
+    });
     connect(m_wall.get(), &FilmWallModel::countChanged, this, [this] {
         const bool prompt = showsEmptyPrompt();
         const bool scope = showsEmptyScopeText();
@@ -235,7 +241,10 @@ void LibraryPageModel::confirmDelete(const QString &filmID, bool permanently)
     if (!item)
         return;
     m_services->pipeline.cancelJobs(item->id());
-    deleteFilm(QPointer<LibraryPageModel>(this), m_services->library, item, permanently);
+    if (auto *actions = qobject_cast<LibraryActions *>(m_actions); actions && !permanently)
+        actions->deleteFilm(item); // asks itself where a volume has no Trash, reports its failures
+    else
+        deleteFilm(QPointer<LibraryPageModel>(this), m_services->library, item, permanently);
 }
 
 } // namespace pelko

@@ -30,6 +30,9 @@ class LibraryPageModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QObject *navigation MEMBER m_navigation)
     // The window router that opens a film's player window; none: the page only signals.
     Q_PROPERTY(QObject *router MEMBER m_router)
+    // The library window's actions: the Trash, with its own question where a volume has none,
+    // and relocating a lost original; without them the page moves to the Trash itself.
+    Q_PROPERTY(QObject *actions MEMBER m_actions)
     // "" for every film, else a source's raw value ("youtube", "local" …).
     Q_PROPERTY(QString scope READ scopeName WRITE setScopeName NOTIFY scopeChanged)
     Q_PROPERTY(pelko::FilmWallModel *wall READ wall NOTIFY wallChanged)
@@ -94,7 +97,7 @@ private:
     void build();
     std::optional<WallServices> servicesFromProperties() const;
 
-    QPointer<QObject> m_library, m_pipeline, m_settings, m_tools, m_models, m_navigation, m_router;
+    QPointer<QObject> m_library, m_pipeline, m_settings, m_tools, m_models, m_navigation, m_router, m_actions;
     std::optional<WallServices> m_services;
     LibraryScope m_scope;
     std::unique_ptr<FilmWallModel> m_wall;

@@ -40,6 +40,7 @@ class LibraryWindowModel : public QObject, public QQmlParserStatus {
     Q_MOC_INCLUDE("ExportNoticeModel.h")
     Q_MOC_INCLUDE("RenderQueueModel.h")
     Q_MOC_INCLUDE("QuickPrompter.h")
+    Q_MOC_INCLUDE("LibraryActions.h")
     Q_PROPERTY(QObject *settings MEMBER m_settingsObject)
     Q_PROPERTY(QObject *navigation MEMBER m_navigationObject)
     Q_PROPERTY(QObject *library MEMBER m_libraryObject)
@@ -63,6 +64,9 @@ class LibraryWindowModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(pelko::ExportNoticeModel *notice READ notice NOTIFY readyChanged)
     Q_PROPERTY(pelko::RenderQueueModel *renderQueue READ renderQueue NOTIFY readyChanged)
     Q_PROPERTY(pelko::QuickPrompter *prompter READ prompter NOTIFY readyChanged)
+    // For the pages in the detail area (the settings page switches libraries through it, so
+    // that a switch asks with the real number of unfinished jobs).
+    Q_PROPERTY(pelko::LibraryActions *actions READ actions NOTIFY readyChanged)
 
 public:
     explicit LibraryWindowModel(QObject *parent = nullptr);

@@ -38,7 +38,7 @@ Item {
             page.setSource("LibraryPage.qml", {
                 library: root.library, pipeline: root.pipeline, settings: root.settings,
                 tools: root.tools, models: root.models, navigation: root.navigation,
-                scope: windowModel.pageScope })
+                actions: windowModel.actions, scope: windowModel.pageScope })
         } else {
             page.setSource("LibraryPagePlaceholder.qml", {
                 pageKind: windowModel.pageKind, pageTitle: windowModel.pageTitle })
@@ -152,6 +152,16 @@ Item {
 
         ImportVideosSheet {
             model: windowModel.importSheet
+        }
+
+        DownloadVideosSheet {
+            model: DownloadSheetModel {
+                settings: root.settings
+                navigation: root.navigation
+                tools: root.tools
+                models: root.models
+                pipeline: root.pipeline
+            }
         }
     }
 

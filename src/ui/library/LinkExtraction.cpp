@@ -70,7 +70,10 @@ QStringList parseLinks(const QString &text)
         qsizetype end = 0;
         while (end < piece.size() && !endsLink(piece.at(end)))
             ++end;
-        links << piece.left(end).toString();
+        const QString link = piece.left(end).toString();
+        // A scheme with no host ("https://", "http:///x") leads nowhere.
+        if (!QUrl(link).host().isEmpty())
+            links << link;
     }
     return links;
 }

@@ -11,8 +11,8 @@ namespace pelko {
 // What the library page's link field and its paste command find in a text.
 namespace LinkExtraction {
 
-// The pieces between white space that begin with "http://" or "https://", in order,
-// duplicates kept. A link ends at full-width punctuation ("，", "。", "）" …), which
+// The pieces between white space that begin with "http://" or "https://" and name a host, in
+// order, duplicates kept. A link ends at full-width punctuation ("，", "。", "）" …), which
 // Chinese text puts right after a link without a space.
 QStringList parseLinks(const QString &text);
 

@@ -6,7 +6,10 @@ import Pelko.Ui
 // progress bar. `plate` is the card's face.plate.
 Item {
     id: root
-    required property var plate
+    // Made only while its card shows a plate, with the card; it reads the card's face.
+    required property FilmCard card
+    readonly property var face: card ? card.face : ({})
+    readonly property var plate: face.plate || ({})
 
     implicitHeight: box.implicitHeight + 20
 

@@ -65,12 +65,13 @@ Item {
             width: parent.width * (root.face.watchedFraction || 0)
             color: Darkroom.text
         }
-        PrintPlate {
-            visible: root.face.showsPlate === true
+        Loader {
+            id: plate
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
-            plate: root.face.plate || ({})
+            active: root.face.showsPlate === true
+            Component.onCompleted: setSource("PrintPlate.qml", {card: root.card})
         }
         Rectangle {
             anchors.fill: parent
@@ -86,15 +87,12 @@ Item {
             anchors.margins: 8
             face: root.face
         }
-        JobControls {
-            visible: root.face.jobControlsAlways === true || (hover.hovered && root.face.jobControlsOnHover === true)
+        Loader {
             anchors.top: parent.top
             anchors.right: parent.right
             anchors.margins: 8
-            face: root.face
-            onPause: root.card.run(FilmCard.Pause)
-            onResume: root.card.run(FilmCard.Resume)
-            onCancel: root.card.run(FilmCard.Cancel)
+            active: root.face.jobControlsAlways === true || (hover.hovered && root.face.jobControlsOnHover === true)
+            Component.onCompleted: setSource("JobControls.qml", {card: root.card})
         }
     }
 
@@ -199,28 +197,41 @@ Item {
         elide: Text.ElideRight
         maximumLineCount: 1
     }
-    TextField {
-        id: titleField
+    // The title's edit field while renaming: it stands where the title's text stood and takes
+    // the title's height in the card.
+    Rectangle {
         visible: root.renaming
         x: -6
         y: title.y - 4
         width: parent.width + 12
         height: 26
-        leftPadding: 6
-        rightPadding: 6
-        placeholderText: root.face.renamePlaceholder || ""
-        color: Darkroom.text
-        font.pixelSize: 15
-        font.bold: true
-        background: Rectangle {
-            radius: 4
-            color: Darkroom.raised
-            border.width: 1
-            border.color: Qt.rgba(Darkroom.amber.r, Darkroom.amber.g, Darkroom.amber.b, 0.7)
+        radius: 4
+        color: Darkroom.raised
+        border.width: 1
+        border.color: Qt.rgba(Darkroom.amber.r, Darkroom.amber.g, Darkroom.amber.b, 0.7)
+        TextInput {
+            id: titleField
+            anchors.fill: parent
+            anchors.leftMargin: 6
+            anchors.rightMargin: 6
+            verticalAlignment: TextInput.AlignVCenter
+            clip: true
+            color: Darkroom.text
+            selectionColor: Darkroom.amber
+            selectedTextColor: Darkroom.onAmber
+            font.pixelSize: 15
+            font.bold: true
+            onAccepted: root.commitRename()
+            Keys.onEscapePressed: root.renaming = false
+            onActiveFocusChanged: if (!activeFocus && root.renaming) root.commitRename()
+            Text {
+                visible: titleField.text.length === 0
+                anchors.verticalCenter: parent.verticalCenter
+                text: root.face.renamePlaceholder || ""
+                color: Darkroom.textFaint
+                font: titleField.font
+            }
         }
-        onAccepted: root.commitRename()
-        Keys.onEscapePressed: root.renaming = false
-        onActiveFocusChanged: if (!activeFocus && root.renaming) root.commitRename()
     }
 
     function beginRename() {
@@ -243,7 +254,9 @@ Item {
 
     Menu {
         id: menu
+        // The entries are made when the menu opens, not with every card.
         Instantiator {
+            active: menu.visible
             model: root.face.menu || []
             delegate: MenuItem {
                 id: entry

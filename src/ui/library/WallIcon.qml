@@ -18,11 +18,13 @@ Item {
         "globe": "M8 2 A6 6 0 1 1 7.99 2 M2 8 L14 8 M8 2 A2.8 6 0 1 1 7.99 2",
         "arrowDown": "M8 3 L8 12.5 M4.2 8.8 L8 12.5 L11.8 8.8",
         "close": "M4.2 4.2 L11.8 11.8 M11.8 4.2 L4.2 11.8",
-        "chevron": "M4 6 L8 10 L12 6"
+        "chevron": "M4 6 L8 10 L12 6",
+        "note": "M6.6 12.2 L6.6 3.6 L13 2.4 L13 10.8 M6.6 6.2 L13 5"
     })
     readonly property var fills: ({
         "play": "M5 3.2 L12.8 8 L5 12.8 Z",
-        "pause": "M4.3 3.4 L6.9 3.4 L6.9 12.6 L4.3 12.6 Z M9.1 3.4 L11.7 3.4 L11.7 12.6 L9.1 12.6 Z"
+        "pause": "M4.3 3.4 L6.9 3.4 L6.9 12.6 L4.3 12.6 Z M9.1 3.4 L11.7 3.4 L11.7 12.6 L9.1 12.6 Z",
+        "noteHeads": "M2.6 12.2 A2 1.6 0 1 0 6.6 12.2 A2 1.6 0 1 0 2.6 12.2 Z M9 10.8 A2 1.6 0 1 0 13 10.8 A2 1.6 0 1 0 9 10.8 Z"
     })
 
     Shape {
@@ -38,6 +40,11 @@ Item {
             capStyle: ShapePath.RoundCap
             joinStyle: ShapePath.RoundJoin
             PathSvg { path: root.paths[root.name] || root.fills[root.name] || "" }
+        }
+        ShapePath {
+            strokeColor: "transparent"
+            fillColor: root.name === "note" ? root.colour : "transparent"
+            PathSvg { path: root.name === "note" ? root.fills["noteHeads"] : "" }
         }
     }
 }

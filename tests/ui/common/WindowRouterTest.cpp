@@ -1,4 +1,5 @@
 #include "AppMenuCommands.h"
+#include "FilePanels.h"
 #include "WindowRouter.h"
 #include "common/Darkroom.h"
 #include "shell/AppEnvironment.h"
@@ -103,7 +104,9 @@ TEST(MainWindow, OpensThroughTheRouterWithTheEnvironmentsObjects)
     const QVariantMap objects = environment.viewObjects();
     for (auto it = objects.begin(); it != objects.end(); ++it)
         router.setSharedObject(it.key(), it.value().value<QObject *>());
+    FilePanels panels(engine);
     AppMenuCommands commands(environment.navigation(), environment.updater(), router);
+    commands.setFilePanels(&panels);
     router.setSharedObject(QStringLiteral("commands"), &commands);
 
     QQuickWindow *main = router.openMain();

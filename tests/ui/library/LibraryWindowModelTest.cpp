@@ -4,6 +4,7 @@
 #include "settings/SettingsFixture.h"
 #include "shell/AppNavigation.h"
 
+#include <QGuiApplication>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -101,4 +102,15 @@ TEST_F(LibraryWindowModelTest, DroppedFilesReachTheImportSheetOnlyAsMedia)
     EXPECT_TRUE(navigation.pendingImport().isEmpty());
     model.dropFiles({QUrl::fromLocalFile("/a/notes.txt"), QUrl::fromLocalFile("/a/talk.mkv")});
     EXPECT_EQ(navigation.pendingImport(), QList<QUrl>{QUrl::fromLocalFile("/a/talk.mkv")});
+}
+
+TEST_F(LibraryWindowModelTest, BecomingActiveRescansTheLibrary)
+{
+    build();
+    QSignalSpy reloaded(library.service.get(), &LibraryService::reloadFinished);
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+    EXPECT_TRUE(reloaded.isEmpty());
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    // The rescan may already have ended by the time the spy is asked.
+    EXPECT_TRUE(!reloaded.isEmpty() || reloaded.wait(10'000));
 }

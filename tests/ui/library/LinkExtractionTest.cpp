@@ -28,7 +28,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, LinkParsing, ::testing::Values(
     ParseCase{"见https://a.example/1", {}},
     ParseCase{"https://a.example/搜索?q=猫。下一句", {"https://a.example/搜索?q=猫"}},
     ParseCase{"https://a.example/path,with,commas", {"https://a.example/path,with,commas"}},
-    ParseCase{"http://", {"http://"}},
+    ParseCase{"http:// https:///path http://?q=1", {}},
+    ParseCase{"http://a https://a.example:8080", {"http://a", "https://a.example:8080"}},
     ParseCase{"\t\u3000https://a.example/1\u3000", {"https://a.example/1"}},
     ParseCase{"", {}}));
 

@@ -1,0 +1,103 @@
+#include "blocker/WebContentBlocking.h"
+
+#include "blocker/ContentBlocker.h"
+
+#include <QJsonDocument>
+#include <QJsonValue>
+#include <QJsonArray>
+#include <QWebEngineScript>
+#include <QtWebEngineQuick/qquickwebengineprofile.h>
+
+namespace pelko {
+namespace {
+
+QObject *scriptsOf(QQuickWebEngineProfile *profile) { return profile->property("userScripts").value<QObject *>(); }
+
+void removeHidingScripts(QObject *scripts)
+{
+    QList<QWebEngineScript> found;
+    QMetaObject::invokeMethod(scripts, "find", Q_RETURN_ARG(QList<QWebEngineScript>, found),
+                              Q_ARG(QString, QString::fromLatin1(WebContentBlocking::scriptName)));
+    for (const QWebEngineScript &script : found) {
+        bool removed = false;
+        QMetaObject::invokeMethod(scripts, "remove", Q_RETURN_ARG(bool, removed), Q_ARG(QWebEngineScript, script));
+    }
+}
+
+} // namespace
+
+WebContentBlocking::WebContentBlocking(QQuickWebEngineProfile *profile, QObject *parent)
+    : QObject(parent), m_profile(profile)
+{
+    m_profile->setUrlRequestInterceptor(&m_interceptor);
+}
+
+WebContentBlocking::~WebContentBlocking() { m_profile->setUrlRequestInterceptor(nullptr); }
+
+void WebContentBlocking::attach(ContentBlocker &blocker)
+{
+    QPointer<ContentBlocker> source(&blocker);
+    setBlockingPredicate([source](const QUrl &page) { return !source || source->isBlocking(page); });
+    setRules(blocker.rules());
+    connect(&blocker, &ContentBlocker::rulesChanged, this, [this, source] {
+        if (source)
+            setRules(source->rules());
+    });
+}
+
+void WebContentBlocking::setRules(RuleEngine rules)
+{
+    m_rules = rules;
+    m_interceptor.setRules(std::move(rules));
+    m_sheets.clear();
+}
+
+void WebContentBlocking::setBlockingPredicate(BlockingInterceptor::BlockingPredicate predicate)
+{
+    m_isBlocking = predicate;
+    m_interceptor.setBlockingPredicate(std::move(predicate));
+}
+
+QString WebContentBlocking::styleSheetFor(const QUrl &page)
+{
+    const QString site = page.host(QUrl::FullyEncoded).toLower();
+    const auto found = m_sheets.constFind(site);
+    if (found != m_sheets.constEnd())
+        return *found;
+    const QString sheet = RuleEngine::styleSheet(m_rules.hiddenSelectors(page));
+    m_sheets.insert(site, sheet);
+    return sheet;
+}
+
+void WebContentBlocking::applyFor(const QUrl &page)
+{
+    QObject *scripts = scriptsOf(m_profile);
+    if (!scripts)
+        return;
+    removeHidingScripts(scripts);
+    if (m_isBlocking && !m_isBlocking(page))
+        return;
+    const QString sheet = styleSheetFor(page);
+    if (sheet.isEmpty())
+        return;
+    QWebEngineScript script;
+    script.setName(QString::fromLatin1(scriptName));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setRunsOnSubFrames(true);
+    script.setWorldId(QWebEngineScript::ApplicationWorld);
+    script.setSourceCode(hidingScript(sheet));
+    QMetaObject::invokeMethod(scripts, "insert", Q_ARG(QWebEngineScript, script));
+}
+
+QString WebContentBlocking::hidingScript(const QString &styleSheet)
+{
+    const QString literal = QString::fromUtf8(QJsonDocument(QJsonArray{styleSheet}).toJson(QJsonDocument::Compact));
+    return QStringLiteral("(function () {\n"
+                          "  const sheet = new CSSStyleSheet();\n"
+                          "  sheet.replaceSync(%1[0]);\n"
+                          "  document.adoptedStyleSheets = [...document.adoptedStyleSheets, sheet];\n"
+                          "})();\n")
+        .arg(literal);
+}
+
+} // namespace pelko

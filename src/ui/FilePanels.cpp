@@ -1,0 +1,193 @@
+#include "FilePanels.h"
+
+#include "PendingAnswer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QMimeDatabase>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QWindow>
+
+#include <set>
+
+namespace pelko {
+namespace {
+Q_LOGGING_CATEGORY(lcPanels, "pelko.ui.panels")
+
+// The window a panel belongs to: the one given, else the focused one, else any shown window.
+QWindow *ownerWindow(QWindow *over)
+{
+    if (over)
+        return over;
+    if (QWindow *focus = QGuiApplication::focusWindow())
+        return focus;
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        if (window->isVisible() && qobject_cast<QQuickWindow *>(window))
+            return window;
+    }
+    return nullptr;
+}
+// Turns the dialog's accepted() and rejected() into one answer.
+class PanelRelay : public QObject {
+    Q_OBJECT
+public:
+    PanelRelay(QObject *dialog, std::function<void(bool)> finish) : QObject(dialog), m_finish(std::move(finish)) {}
+    // A dialog destroyed while it shows (its owner went away) counts as cancelled.
+    ~PanelRelay() override { finish(false); }
+public slots:
+    void accept() { finish(true); }
+    void reject() { finish(false); }
+
+private:
+    void finish(bool confirmed)
+    {
+        if (auto done = std::exchange(m_finish, nullptr))
+            done(confirmed);
+    }
+    std::function<void(bool)> m_finish;
+};
+} // namespace
+
+FilePanels::FilePanels(QQmlEngine &engine, QObject *parent)
+    : QObject(parent), m_engine(engine)
+{
+}
+
+FilePanels::~FilePanels()
+{
+    delete m_dialog.data();
+}
+
+QString FilePanels::mediaNameFilter()
+{
+    std::set<QString> patterns;
+    for (const QMimeType &type : QMimeDatabase().allMimeTypes()) {
+        bool media = type.name().startsWith(QLatin1String("video/")) || type.name().startsWith(QLatin1String("audio/"));
+        for (const QString &parent : type.allAncestors())
+            media = media || parent.startsWith(QLatin1String("video/")) || parent.startsWith(QLatin1String("audio/"));
+        if (!media)
+            continue;
+        for (const QString &pattern : type.globPatterns()) {
+            if (pattern.startsWith(QLatin1String("*.")))
+                patterns.insert(pattern.toLower());
+        }
+    }
+    QStringList list(patterns.begin(), patterns.end());
+    return QCoreApplication::translate("App", "视频和音频") + QStringLiteral(" (") + list.join(QLatin1Char(' '))
+        + QLatin1Char(')');
+}
+
+Task<std::optional<QUrl>> FilePanels::save(QString suggestedName, QStringList suffixes, QWindow *over)
+{
+    QStringList filters;
+    if (!suffixes.isEmpty()) {
+        QStringList patterns;
+        for (const QString &suffix : suffixes)
+            patterns.append(QStringLiteral("*.") + suffix);
+        filters.append(patterns.join(QLatin1Char(' ')));
+    }
+    const QUrl folder = QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::MoviesLocation));
+    const std::optional<QList<QUrl>> chosen = co_await run({Kind::SaveFile, {}, filters, folder, suggestedName}, over);
+    co_return chosen && !chosen->isEmpty() ? std::optional<QUrl>(chosen->first()) : std::nullopt;
+}
+
+Task<std::optional<QUrl>> FilePanels::chooseFolder(std::optional<QUrl> startFolder, QWindow *over)
+{
+    const std::optional<QList<QUrl>> chosen = co_await run({Kind::Folder, {}, {}, startFolder.value_or(QUrl()), {}}, over);
+    co_return chosen && !chosen->isEmpty() ? std::optional<QUrl>(chosen->first()) : std::nullopt;
+}
+
+Task<std::optional<QUrl>> FilePanels::chooseExecutable(QWindow *over)
+{
+    const QString title = QCoreApplication::translate("App", "选择可执行文件");
+    const std::optional<QList<QUrl>> chosen =
+        co_await run({Kind::OpenFile, title, {}, QUrl::fromLocalFile(executableFolder()), {}}, over);
+    co_return chosen && !chosen->isEmpty() ? std::optional<QUrl>(chosen->first()) : std::nullopt;
+}
+
+Task<QList<QUrl>> FilePanels::chooseMediaFiles(QWindow *over)
+{
+    const std::optional<QList<QUrl>> chosen = co_await run({Kind::OpenFiles, {}, {mediaNameFilter()}, {}, {}}, over);
+    co_return chosen.value_or(QList<QUrl>());
+}
+
+Task<std::optional<QList<QUrl>>> FilePanels::run(Request request, QWindow *over)
+{
+    if (m_dialog) {
+        qCWarning(lcPanels) << "a file panel is already shown";
+        co_return std::nullopt;
+    }
+    QWindow *owner = ownerWindow(over);
+    const bool folder = request.kind == Kind::Folder;
+    QQmlComponent component(&m_engine);
+    component.setData(folder ? QByteArrayLiteral("import QtQuick.Dialogs\nFolderDialog {}")
+                             : QByteArrayLiteral("import QtQuick.Dialogs\nFileDialog {}"),
+                      QUrl(QStringLiteral("qrc:/Pelko/Ui/FilePanel.qml")));
+    QVariantMap properties;
+    if (owner)
+        properties.insert(QStringLiteral("parentWindow"), QVariant::fromValue(owner));
+    if (!request.title.isEmpty())
+        properties.insert(QStringLiteral("title"), request.title);
+    if (folder) {
+        if (request.folder.isValid())
+            properties.insert(QStringLiteral("currentFolder"), request.folder);
+    } else {
+        // FileDialog.OpenFile, OpenFiles, SaveFile
+        const int mode = request.kind == Kind::OpenFile ? 0 : request.kind == Kind::OpenFiles ? 1 : 2;
+        properties.insert(QStringLiteral("fileMode"), mode);
+        if (!request.nameFilters.isEmpty())
+            properties.insert(QStringLiteral("nameFilters"), request.nameFilters);
+        if (request.folder.isValid())
+            properties.insert(QStringLiteral("currentFolder"), request.folder);
+        if (!request.suggestedName.isEmpty()) {
+            const QString base = request.folder.isValid() ? request.folder.toLocalFile() : QDir::homePath();
+            properties.insert(QStringLiteral("selectedFile"), QUrl::fromLocalFile(base + QLatin1Char('/') + request.suggestedName));
+        }
+    }
+    QObject *dialog = component.createWithInitialProperties(properties, m_engine.rootContext());
+    if (!dialog) {
+        qCWarning(lcPanels).noquote() << "the file panel cannot be made:" << component.errorString();
+        co_return std::nullopt;
+    }
+    QQmlEngine::setObjectOwnership(dialog, QQmlEngine::CppOwnership);
+    m_dialog = dialog;
+
+    PendingAnswer<std::optional<QList<QUrl>>> answer;
+    const char *selected = folder ? "selectedFolder" : request.kind == Kind::OpenFiles ? "selectedFiles" : "selectedFile";
+    QPointer<FilePanels> self(this);
+    auto *relay = new PanelRelay(dialog, [answer, dialog, selected, self](bool confirmed) {
+        if (self && self->m_dialog == dialog)
+            self->m_dialog = nullptr;
+        if (!confirmed) {
+            answer.answer(std::nullopt);
+            return;
+        }
+        const QVariant value = dialog->property(selected);
+        QList<QUrl> urls = value.canConvert<QList<QUrl>>() && value.metaType() != QMetaType::fromType<QUrl>()
+            ? value.value<QList<QUrl>>()
+            : QList<QUrl>{value.toUrl()};
+        urls.removeAll(QUrl());
+        if (urls.isEmpty() && qstrcmp(selected, "selectedFiles") == 0)
+            urls = QList<QUrl>{dialog->property("selectedFile").toUrl()};
+        urls.removeAll(QUrl());
+        answer.answer(urls);
+    });
+    connect(dialog, SIGNAL(accepted()), relay, SLOT(accept()));
+    connect(dialog, SIGNAL(rejected()), relay, SLOT(reject()));
+    QMetaObject::invokeMethod(dialog, "open");
+
+    QPointer<QObject> shown(dialog);
+    const std::optional<QList<QUrl>> chosen = co_await answer.wait();
+    if (shown)
+        shown->deleteLater();
+    co_return chosen;
+}
+
+} // namespace pelko
+
+#include "FilePanels.moc"

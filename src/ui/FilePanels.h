@@ -1,0 +1,64 @@
+#pragma once
+
+#include "async/Task.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+class QQmlEngine;
+class QWindow;
+
+namespace pelko {
+
+// The four standard file panels, awaited like alerts: `co_await panels.chooseMediaFiles()`.
+// They are Qt Quick Dialogs, so the desktop's own dialog shows where the platform theme offers
+// one (GTK, or the XDG desktop portal), else Qt's own dialog inside the window it belongs to.
+// None sets a title or button label of its own, except the executable panel's "选择可执行文件".
+// The answer counts only when the panel ends with its confirm button. One panel at a time: a
+// second request while one shows answers "cancelled" at once. Main thread only.
+class FilePanels : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("created by the application")
+
+public:
+    explicit FilePanels(QQmlEngine &engine, QObject *parent = nullptr);
+    ~FilePanels() override;
+
+    // `suffixes` are the allowed file-name extensions without the dot (e.g. {"mp4"}); none allows any.
+    Task<std::optional<QUrl>> save(QString suggestedName, QStringList suffixes, QWindow *over = nullptr);
+    Task<std::optional<QUrl>> chooseFolder(std::optional<QUrl> startFolder = {}, QWindow *over = nullptr);
+    Task<std::optional<QUrl>> chooseExecutable(QWindow *over = nullptr);
+    // Several files of the movie, video and audio types; empty when cancelled.
+    Task<QList<QUrl>> chooseMediaFiles(QWindow *over = nullptr);
+
+    // The dialog on screen (a FileDialog or FolderDialog object), for tests; null when none.
+    QObject *currentDialog() const { return m_dialog; }
+
+    // "视频和音频 (*.mp4 *.mkv …)": every extension the MIME database gives video and audio types.
+    static QString mediaNameFilter();
+    static QString executableFolder() { return QStringLiteral("/usr/local/bin"); }
+
+private:
+    enum class Kind { OpenFile, OpenFiles, SaveFile, Folder };
+    struct Request {
+        Kind kind;
+        QString title;
+        QStringList nameFilters;
+        QUrl folder;
+        QString suggestedName;
+    };
+    // The chosen locations, or none when the panel was cancelled or could not show.
+    Task<std::optional<QList<QUrl>>> run(Request request, QWindow *over);
+
+    QQmlEngine &m_engine;
+    QPointer<QObject> m_dialog;
+};
+
+} // namespace pelko

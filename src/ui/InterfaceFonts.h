@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+namespace pelko {
+
+// The interface font is Noto Sans CJK SC (fonts-noto-cjk). Font names stored by earlier
+// versions or written into the views ("Hiragino Sans GB", "STHeiti", "PingFang SC") are
+// substituted by it, so Chinese never falls back to a font without its glyphs.
+namespace InterfaceFonts {
+
+QString family();
+// Installs the substitutions and makes the family the application's font. After the
+// application object exists.
+void install();
+
+} // namespace InterfaceFonts
+} // namespace pelko

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "DownloadWorkflow.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <optional>
+
+namespace pelko {
+
+class AppNavigation;
+class PipelineCoordinator;
+
+// The download dialog for the links waiting in the navigation: shown while there are some,
+// with its texts, choice tiles and step rail computed here. Every choice is a setting, written
+// at once; confirming submits the links, and either button empties the waiting links.
+// Main thread only.
+class DownloadSheetModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QObject *settings READ settingsObject WRITE setSettingsObject NOTIFY servicesChanged)
+    Q_PROPERTY(QObject *navigation READ navigationObject WRITE setNavigationObject NOTIFY servicesChanged)
+    Q_PROPERTY(QObject *tools READ toolsObject WRITE setToolsObject NOTIFY servicesChanged)
+    Q_PROPERTY(QObject *models READ modelsObject WRITE setModelsObject NOTIFY servicesChanged)
+    Q_PROPERTY(QObject *pipeline READ pipelineObject WRITE setPipelineObject NOTIFY servicesChanged)
+    // Everything the sheet shows: texts, tiles and rows (see view()).
+    Q_PROPERTY(QVariantMap view READ view NOTIFY viewChanged)
+    Q_PROPERTY(bool visible READ isVisible NOTIFY viewChanged)
+public:
+    explicit DownloadSheetModel(QObject *parent = nullptr);
+
+    QObject *settingsObject() const;
+    QObject *navigationObject() const;
+    QObject *toolsObject() const;
+    QObject *modelsObject() const;
+    QObject *pipelineObject() const;
+    void setSettingsObject(QObject *object);
+    void setNavigationObject(QObject *object);
+    void setToolsObject(QObject *object);
+    void setModelsObject(QObject *object);
+    void setPipelineObject(QObject *object);
+
+    const QVariantMap &view() const { return m_view; }
+    bool isVisible() const { return m_view.value(QStringLiteral("visible")).toBool(); }
+
+    Q_INVOKABLE void choosePlayback(bool online);
+    Q_INVOKABLE void chooseQuality(int index);
+    // The switch of a row: applies the written value.
+    Q_INVOKABLE void setStepOn(const QString &step, bool on);
+    Q_INVOKABLE void installTools();
+    Q_INVOKABLE void downloadModel();
+    Q_INVOKABLE void pauseModelDownload();
+    Q_INVOKABLE void chooseSpokenLanguage(int index);
+    Q_INVOKABLE void chooseSpeechModel(const QString &id);
+    Q_INVOKABLE void chooseTargetLanguage(int index);
+    Q_INVOKABLE void setSmartLineBreaks(bool on);
+    Q_INVOKABLE void setSmartTranslation(bool on);
+    // Closes the dialog, then opens the settings page ("speech" or "aiProviders").
+    Q_INVOKABLE void showSettings(const QString &pane);
+    Q_INVOKABLE void confirm();
+    Q_INVOKABLE void cancel();
+
+signals:
+    void servicesChanged();
+    void viewChanged();
+
+private:
+    std::optional<DownloadWorkflow::Context> context() const;
+    void connectServices();
+    void refresh();
+    QVariantMap computeView() const;
+    QVariantList rows(const DownloadWorkflow::Context &context, bool playsOnline) const;
+    QVariantMap recognitionBox(const DownloadWorkflow::Context &context) const;
+    QVariantMap translationBox(const DownloadWorkflow::Context &context) const;
+
+    QPointer<QObject> m_settings;
+    QPointer<QObject> m_navigation;
+    QPointer<QObject> m_tools;
+    QPointer<QObject> m_models;
+    QPointer<QObject> m_pipeline;
+    QList<QMetaObject::Connection> m_connections;
+    QVariantMap m_view;
+};
+
+} // namespace pelko

@@ -1,0 +1,17 @@
+# Adding videos: the download dialog with its step rail, and the first-run onboarding.
+list(APPEND PELKO_UI_QML_FILES
+  add/DownloadVideosSheet.qml
+  add/DownloadChoices.qml
+  add/ChoiceTile.qml
+  add/StepRow.qml
+  add/StepNotice.qml
+  add/NoticeButton.qml
+  add/FieldMenu.qml
+  add/OptionCheckRow.qml
+  add/RecognitionBox.qml
+  add/TranslationBox.qml)
+list(APPEND PELKO_UI_SOURCES
+  add/DownloadWorkflow.h add/DownloadWorkflow.cpp
+  add/DownloadSubmission.h add/DownloadSubmission.cpp
+  add/DownloadSheetState.h add/DownloadSheetState.cpp
+  add/DownloadSheetModel.h add/DownloadSheetModel.cpp)

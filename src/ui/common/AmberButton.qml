@@ -1,0 +1,42 @@
+import QtQuick
+import QtQuick.Templates as T
+import QtQuick.Controls.impl
+import Pelko.Ui
+
+// The one primary action of a view: an amber capsule. `symbol` names an icon of the icon table.
+T.Button {
+    id: control
+    property real buttonHeight: 32
+    property string symbol
+
+    ButtonStyle { id: look; kind: ButtonStyle.Amber; size: control.buttonHeight }
+
+    implicitHeight: look.size
+    implicitWidth: Math.ceil(contentItem.implicitWidth) + leftPadding + rightPadding
+    leftPadding: look.horizontalPadding
+    rightPadding: look.horizontalPadding
+    topPadding: 0
+    bottomPadding: 0
+    opacity: !enabled ? 0.45 : (down ? look.pressedOpacity : 1)
+    font.family: Darkroom.uiFontFamily
+    font.pixelSize: look.fontPixelSize
+    font.weight: look.fontWeight
+    icon.source: Icons.source(symbol)
+    icon.color: look.labelColor
+    icon.width: look.fontPixelSize
+    icon.height: look.fontPixelSize
+
+    contentItem: IconLabel {
+        spacing: 6
+        text: control.text
+        font: control.font
+        color: look.labelColor
+        icon: control.icon
+        display: control.display
+    }
+    background: Rectangle {
+        radius: height / 2
+        color: look.fillColor
+        antialiasing: true
+    }
+}

@@ -1,0 +1,174 @@
+#include "AlertPresenter.h"
+#include "FilePanels.h"
+#include "common/Darkroom.h"
+#include "support/ScreenshotHarness.h"
+#include "support/TestEnvironment.h"
+#include "support/TestTask.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace pelko::test {
+namespace {
+
+Alert removal()
+{
+    return {QStringLiteral("要删除「夜航」吗？"),
+            QStringLiteral("影片文件和它的字幕会移到回收站。这一操作会影响资料库里的所有播放列表。"),
+            {{QStringLiteral("cancel"), QStringLiteral("取消"), AlertButton::Role::Cancel},
+             {QStringLiteral("delete"), QStringLiteral("删除"), AlertButton::Role::Destructive},
+             {QStringLiteral("keep"), QStringLiteral("保留文件"), AlertButton::Role::Default}}};
+}
+
+class AlertTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(host.showQml("Item { width: 10; height: 10 }", {}, QSize(800, 500))); }
+    ScreenshotHarness host; // the window the alert belongs to
+    AlertPresenter alerts{host.engine()};
+};
+
+TEST_F(AlertTest, AskShowsTheAlertAndGivesTheClickedButton)
+{
+    Task<QString> asked = alerts.ask(removal(), host.window());
+    ASSERT_TRUE(alerts.window());
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.attach(alerts.window()));
+    screen.grab();
+    EXPECT_EQ(alerts.window()->transientParent(), host.window());
+    EXPECT_EQ(alerts.window()->modality(), Qt::ApplicationModal);
+    EXPECT_TRUE(screen.pixelNear({6, 6}, Darkroom::panel()));
+    EXPECT_GT(screen.countPixels(screen.sceneRect(QStringLiteral("alertTitle")), Darkroom::text(), 40), 40);
+    const QRectF keep = screen.sceneRect(QStringLiteral("alertButton_keep"));
+    EXPECT_TRUE(screen.pixelNear({keep.left() + 6, keep.center().y()}, Darkroom::amber(), 2));
+    const QRectF remove = screen.sceneRect(QStringLiteral("alertButton_delete"));
+    EXPECT_GT(screen.countPixels(remove, Darkroom::coral(), 40), 10);
+    // Buttons stay inside the window, in the order given.
+    EXPECT_LT(screen.sceneRect(QStringLiteral("alertButton_cancel")).right(), remove.left());
+    EXPECT_LE(keep.right(), alerts.window()->width());
+    EXPECT_LE(keep.bottom(), alerts.window()->height());
+
+    QTest::mouseClick(alerts.window(), Qt::LeftButton, {}, remove.center().toPoint());
+    EXPECT_EQ(await(std::move(asked)), QStringLiteral("delete"));
+    EXPECT_FALSE(alerts.showing());
+}
+
+TEST_F(AlertTest, EscapeAndReturnChooseTheCancelAndTheDefaultButtons)
+{
+    Task<QString> first = alerts.ask(removal(), host.window());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(alerts.window()));
+    QTest::keyClick(alerts.window(), Qt::Key_Escape);
+    EXPECT_EQ(await(std::move(first)), QStringLiteral("cancel"));
+
+    Task<QString> second = alerts.ask(removal(), host.window());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(alerts.window()));
+    QTest::keyClick(alerts.window(), Qt::Key_Return);
+    EXPECT_EQ(await(std::move(second)), QStringLiteral("keep"));
+}
+
+TEST_F(AlertTest, LaterAlertsWaitTheirTurnAndAClosedPresenterCancelsThem)
+{
+    Task<QString> first = alerts.ask(removal(), host.window());
+    Task<QString> second = alerts.ask({QStringLiteral("导入失败"), QStringLiteral("文件无法读取。"), {}}, host.window());
+    EXPECT_EQ(alerts.waiting(), 2);
+    EXPECT_EQ(alerts.title(), QStringLiteral("要删除「夜航」吗？"));
+    alerts.answer(QStringLiteral("no-such-button")); // ignored
+    alerts.answer(QStringLiteral("keep"));
+    EXPECT_EQ(await(std::move(first)), QStringLiteral("keep"));
+    EXPECT_EQ(alerts.title(), QStringLiteral("导入失败"));
+    ASSERT_EQ(alerts.buttons().size(), 1); // no buttons given: one "好"
+    EXPECT_EQ(alerts.buttons().first().toMap().value(QStringLiteral("text")).toString(), QStringLiteral("好"));
+
+    auto presenter = std::make_unique<AlertPresenter>(host.engine());
+    Task<QString> orphan = presenter->ask(removal(), host.window());
+    presenter.reset();
+    EXPECT_EQ(await(std::move(orphan)), QStringLiteral("cancel"));
+    alerts.dismiss();
+    EXPECT_EQ(await(std::move(second)), QStringLiteral("ok"));
+}
+
+class FilePanelTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(host.showQml("Item { width: 10; height: 10 }", {}, QSize(900, 600))); }
+    QObject *dialog() const { return panels.currentDialog(); }
+    ScreenshotHarness host;
+    FilePanels panels{host.engine()};
+};
+
+TEST_F(FilePanelTest, AFolderIsAnsweredOnlyWhenConfirmed)
+{
+    const QString start = TestEnvironment::makeFolder(QStringLiteral("start"));
+    QDir(start).mkdir(QStringLiteral("出片"));
+    const QUrl chosen = QUrl::fromLocalFile(start + QStringLiteral("/出片"));
+
+    Task<std::optional<QUrl>> asked = panels.chooseFolder(QUrl::fromLocalFile(start), host.window());
+    ASSERT_TRUE(dialog());
+    EXPECT_EQ(dialog()->property("currentFolder").toUrl(), QUrl::fromLocalFile(start));
+    host.grab(QStringLiteral("folderPanel"));
+    dialog()->setProperty("selectedFolder", chosen);
+    QMetaObject::invokeMethod(dialog(), "accept");
+    EXPECT_EQ(await(std::move(asked)), std::optional<QUrl>(chosen));
+    EXPECT_EQ(dialog(), nullptr);
+
+    Task<std::optional<QUrl>> cancelled = panels.chooseFolder({}, host.window());
+    ASSERT_TRUE(dialog());
+    QMetaObject::invokeMethod(dialog(), "reject");
+    EXPECT_EQ(await(std::move(cancelled)), std::nullopt);
+}
+
+TEST_F(FilePanelTest, SaveOffersTheSuggestedNameAndAnswersTheConfirmedLocation)
+{
+    Task<std::optional<QUrl>> saved = panels.save(QStringLiteral("夜航.mp4"), {QStringLiteral("mp4")}, host.window());
+    ASSERT_TRUE(dialog());
+    EXPECT_EQ(dialog()->property("fileMode").toInt(), 2);
+    EXPECT_EQ(dialog()->property("nameFilters").toStringList(), QStringList{QStringLiteral("*.mp4")});
+    const QUrl preset = dialog()->property("selectedFile").toUrl();
+    EXPECT_TRUE(preset.toLocalFile().endsWith(QStringLiteral("/夜航.mp4")));
+    host.grab(QStringLiteral("savePanel"));
+    QMetaObject::invokeMethod(dialog(), "accept"); // the user takes the suggested name
+    EXPECT_EQ(await(std::move(saved)), std::optional<QUrl>(preset));
+}
+
+TEST_F(FilePanelTest, MediaFilesAndExecutablePanelsAndOnePanelAtATime)
+{
+    Task<QList<QUrl>> media = panels.chooseMediaFiles(host.window());
+    ASSERT_TRUE(dialog());
+    EXPECT_EQ(dialog()->property("fileMode").toInt(), 1); // several files
+    EXPECT_TRUE(dialog()->property("nameFilters").toStringList().value(0).contains(QStringLiteral("*.mp4")));
+    EXPECT_TRUE(dialog()->property("title").toString().isEmpty());
+    // While one panel shows, another request answers "cancelled" at once.
+    EXPECT_EQ(await(panels.chooseExecutable(host.window())), std::nullopt);
+    QMetaObject::invokeMethod(dialog(), "reject");
+    EXPECT_TRUE(await(std::move(media)).isEmpty());
+
+    Task<std::optional<QUrl>> executable = panels.chooseExecutable(host.window());
+    ASSERT_TRUE(dialog());
+    EXPECT_EQ(dialog()->property("title").toString(), QStringLiteral("选择可执行文件"));
+    EXPECT_EQ(dialog()->property("fileMode").toInt(), 0);
+    EXPECT_EQ(dialog()->property("currentFolder").toUrl(), QUrl::fromLocalFile(QStringLiteral("/usr/local/bin")));
+    host.grab(QStringLiteral("executablePanel"));
+    QMetaObject::invokeMethod(dialog(), "reject");
+    EXPECT_EQ(await(std::move(executable)), std::nullopt);
+
+    // A panel whose owner goes away answers "cancelled" rather than never.
+    auto owner = std::make_unique<FilePanels>(host.engine());
+    Task<QList<QUrl>> orphan = owner->chooseMediaFiles(host.window());
+    owner.reset();
+    EXPECT_TRUE(await(std::move(orphan)).isEmpty());
+}
+
+TEST(FilePanels, TheMediaFilterNamesVideoAndAudioTypesOnly)
+{
+    const QString filter = FilePanels::mediaNameFilter();
+    EXPECT_TRUE(filter.startsWith(QStringLiteral("视频和音频 (")));
+    for (const char *pattern : {"*.mp4", "*.mkv", "*.mov", "*.webm", "*.mp3", "*.m4a", "*.flac"})
+        EXPECT_TRUE(filter.contains(QLatin1String(pattern))) << pattern;
+    for (const char *pattern : {"*.txt", "*.srt", "*.png"})
+        EXPECT_FALSE(filter.contains(QLatin1String(pattern) + QLatin1Char(' '))) << pattern;
+}
+
+} // namespace
+} // namespace pelko::test

@@ -1,0 +1,109 @@
+#include "InterfaceFonts.h"
+#include "InterfaceIcons.h"
+#include "MiniSwitchStyle.h"
+#include "Motion.h"
+#include "common/Darkroom.h"
+#include "settings/UserDefaults.h"
+#include "support/TestEnvironment.h"
+
+#include <QFile>
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTextStream>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace pelko {
+namespace {
+
+// Every symbol of the table is bundled and draws as a visible monochrome picture.
+TEST(InterfaceIcons, EverySymbolOfTheTableIsBundledAndDraws)
+{
+    QFile table(QStringLiteral(PELKO_SOURCE_DIR "/src/ui/common/icons.txt"));
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly | QIODevice::Text));
+    QStringList listed;
+    QTextStream lines(&table);
+    while (!lines.atEnd()) {
+        const QString line = lines.readLine();
+        if (!line.isEmpty() && !line.startsWith(QLatin1Char('#')))
+            listed.append(line.section(QLatin1Char(' '), 0, 0));
+    }
+    ASSERT_GT(listed.size(), 40);
+    listed.sort();
+    EXPECT_EQ(InterfaceIcons::symbols(), listed);
+    for (const QString &symbol : listed) {
+        const QUrl url = InterfaceIcons::sourceFor(symbol);
+        ASSERT_EQ(url.scheme(), QStringLiteral("qrc")) << symbol.toStdString();
+        QImage image(QStringLiteral(":") + url.path());
+        ASSERT_FALSE(image.isNull()) << symbol.toStdString();
+        int inked = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                inked += qAlpha(image.pixel(x, y)) > 128;
+        EXPECT_GT(inked, 4) << symbol.toStdString();
+    }
+    EXPECT_TRUE(InterfaceIcons::sourceFor(QStringLiteral("no.such.symbol")).isEmpty());
+    EXPECT_TRUE(InterfaceIcons::sourceFor(QString()).isEmpty());
+}
+
+TEST(InterfaceFonts, StoredMacFontNamesDrawInTheCJKFont)
+{
+    InterfaceFonts::install();
+    for (const char *name : {"Hiragino Sans GB", "STHeiti", "PingFang SC"})
+        EXPECT_EQ(QFontInfo(QFont(QString::fromLatin1(name))).family(), QStringLiteral("Noto Sans CJK SC")) << name;
+    EXPECT_EQ(QFontInfo(QGuiApplication::font()).family(), QStringLiteral("Noto Sans CJK SC"));
+}
+
+TEST(Motion, TheSettingIsStoredAndTheEnvironmentForcesItOn)
+{
+    const QString file = test::TestEnvironment::makeFolder(QStringLiteral("motion")) + QStringLiteral("/settings.json");
+    ::unsetenv("PELKO_REDUCE_MOTION");
+    {
+        UserDefaults defaults(file);
+        Motion motion(defaults);
+        EXPECT_FALSE(motion.reduced());
+        QSignalSpy changed(&motion, &Motion::reducedChanged);
+        motion.setReduced(true);
+        motion.setReduced(true);
+        EXPECT_TRUE(motion.reduced());
+        EXPECT_EQ(changed.count(), 1);
+        EXPECT_EQ(defaults.boolReading(QStringLiteral("reduceMotion")), true);
+    }
+    {
+        UserDefaults defaults(file);
+        EXPECT_TRUE(Motion(defaults).reduced()); // read back from the store
+    }
+    ::setenv("PELKO_REDUCE_MOTION", "1", 1);
+    {
+        UserDefaults defaults(file);
+        Motion motion(defaults);
+        QSignalSpy changed(&motion, &Motion::reducedChanged);
+        motion.setReduced(false); // the stored choice changes; the environment still wins
+        EXPECT_TRUE(motion.reduced());
+        EXPECT_TRUE(motion.forcedByEnvironment());
+        EXPECT_EQ(changed.count(), 0);
+    }
+    ::setenv("PELKO_REDUCE_MOTION", "0", 1);
+    EXPECT_FALSE(Motion::forcedByEnvironmentVariable());
+    ::unsetenv("PELKO_REDUCE_MOTION");
+}
+
+TEST(MiniSwitchStyle, AmberTrackAndKnobAtTheEndWhenOn)
+{
+    MiniSwitchStyle style;
+    EXPECT_EQ(style.trackColor(), Darkroom::hairline());
+    EXPECT_DOUBLE_EQ(style.knobX(), 1);
+    QSignalSpy changed(&style, &MiniSwitchStyle::onChanged);
+    style.setOn(true);
+    style.setOn(true);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(style.trackColor(), Darkroom::amber());
+    EXPECT_DOUBLE_EQ(style.knobX() + style.knobDiameter() + 1, style.trackWidth());
+}
+
+} // namespace
+} // namespace pelko

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Pelko.Ui
 
@@ -19,6 +20,7 @@ Rectangle {
     border.color: Darkroom.hairline
 
     Row {
+        id: segments
         anchors.fill: parent
         anchors.margins: 2
         Repeater {
@@ -27,10 +29,10 @@ Rectangle {
                 id: segment
                 required property var modelData
                 required property int index
-                readonly property bool selected: root.selection === modelData
-                readonly property bool off: root.disabled.indexOf(modelData) >= 0
-                width: root.options.length > 0 ? (parent.width / root.options.length) : 0
-                height: parent.height
+                readonly property bool selected: root.selection === segment.modelData
+                readonly property bool off: root.disabled.indexOf(segment.modelData) >= 0
+                width: root.options.length > 0 ? (segments.width / root.options.length) : 0
+                height: segments.height
                 objectName: "segment" + index
 
                 Rectangle {

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Pelko.Ui
@@ -5,7 +6,12 @@ import Pelko.Ui
 // The export queue: active renders first, then finished ones, with a footer to clear them.
 Rectangle {
     id: popover
-    required property RenderQueueModel queue
+    // Null until the window's services are ready.
+    property RenderQueueModel queue
+    readonly property var rows: queue ? queue.rows : []
+    readonly property string activeCount: queue ? queue.activeCount : ""
+    readonly property bool offersClear: queue ? queue.offersClearFinished : false
+    function title(key) { return queue ? queue.title(key) : "" }
     width: 340
     implicitWidth: 340
     implicitHeight: column.implicitHeight
@@ -21,7 +27,7 @@ Rectangle {
             Text {
                 id: header
                 x: 14; y: 12
-                text: popover.queue.title("header")
+                text: popover.title("header")
                 font.family: Darkroom.uiFontFamily
                 font.pixelSize: 13
                 font.weight: Font.DemiBold
@@ -32,7 +38,7 @@ Rectangle {
                 anchors.right: parent.right
                 anchors.rightMargin: 14
                 anchors.baseline: header.baseline
-                text: popover.queue.activeCount
+                text: popover.activeCount
                 font.family: "monospace"
                 font.pixelSize: 11
                 color: Darkroom.textTertiary
@@ -40,7 +46,7 @@ Rectangle {
         }
 
         Item {
-            visible: popover.queue.rows.length > 0
+            visible: popover.rows.length > 0
             width: parent.width
             height: visible ? list.height : 0
             Rectangle {
@@ -62,19 +68,20 @@ Rectangle {
                         id: rowsColumn
                         width: list.width
                         Repeater {
-                            model: popover.queue.rows
+                            model: popover.rows
                             delegate: Column {
+                                id: entry
                                 required property var modelData
                                 required property int index
                                 width: rowsColumn.width
                                 Rectangle {
-                                    visible: index > 0
-                                    x: 12; width: parent.width - 24; height: 1
+                                    visible: entry.index > 0
+                                    x: 12; width: entry.width - 24; height: 1
                                     color: Darkroom.hairline
                                 }
                                 RenderQueueRow {
-                                    width: parent.width
-                                    job: modelData
+                                    width: entry.width
+                                    job: entry.modelData
                                     queue: popover.queue
                                 }
                             }
@@ -85,13 +92,13 @@ Rectangle {
         }
 
         Item {
-            visible: popover.queue.rows.length === 0
+            visible: popover.rows.length === 0
             width: parent.width
             height: visible ? emptyText.implicitHeight + 48 : 0
             Text {
                 id: emptyText
                 anchors.centerIn: parent
-                text: popover.queue.title("empty")
+                text: popover.title("empty")
                 font.family: Darkroom.uiFontFamily
                 font.pixelSize: 12
                 color: Darkroom.textSecondary
@@ -100,10 +107,10 @@ Rectangle {
 
         Item {
             width: parent.width
-            height: popover.queue.offersClearFinished ? 42 : 8
+            height: popover.offersClear ? 42 : 8
             Rectangle {
                 objectName: "clearFinished"
-                visible: popover.queue.offersClearFinished
+                visible: popover.offersClear
                 anchors.right: parent.right
                 anchors.rightMargin: 14
                 anchors.verticalCenter: parent.verticalCenter
@@ -116,7 +123,7 @@ Rectangle {
                 Text {
                     id: clearLabel
                     anchors.centerIn: parent
-                    text: popover.queue.title("clear")
+                    text: popover.title("clear")
                     font.family: Darkroom.uiFontFamily
                     font.pixelSize: 11
                     color: Darkroom.text
@@ -124,7 +131,7 @@ Rectangle {
                 MouseArea {
                     id: clearArea
                     anchors.fill: parent
-                    onClicked: popover.queue.clearFinished()
+                    onClicked: if (popover.queue) popover.queue.clearFinished()
                 }
             }
         }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Pelko.Ui
@@ -102,16 +103,17 @@ Item {
             Repeater {
                 model: row.job.actions
                 delegate: Rectangle {
+                    id: actionButton
                     required property var modelData
                     width: 22; height: 22; radius: 11
                     color: Darkroom.raised
                     border.width: 1
                     border.color: Darkroom.hairline
                     opacity: press.pressed ? 0.6 : 1
-                    objectName: "action_" + modelData.action
+                    objectName: "action_" + actionButton.modelData.action
                     Text {
                         anchors.centerIn: parent
-                        text: modelData.icon === "folder" ? "\u25A4" : modelData.icon === "arrow.clockwise" ? "\u21BB" : "\u2715"
+                        text: actionButton.modelData.icon === "folder" ? "\u25A4" : actionButton.modelData.icon === "arrow.clockwise" ? "\u21BB" : "\u2715"
                         font.pixelSize: 11
                         font.weight: Font.DemiBold
                         color: Qt.rgba(Darkroom.text.r, Darkroom.text.g, Darkroom.text.b, 0.7)
@@ -120,10 +122,10 @@ Item {
                         id: press
                         anchors.fill: parent
                         hoverEnabled: true
-                        onClicked: row.queue.act(row.job.id, modelData.action)
+                        onClicked: row.queue.act(row.job.id, actionButton.modelData.action)
                     }
                     ToolTip.visible: press.containsMouse
-                    ToolTip.text: modelData.title
+                    ToolTip.text: actionButton.modelData.title
                 }
             }
         }

@@ -51,3 +51,7 @@ foreach(line IN LISTS pelko_icon_lines)
   set_source_files_properties(${copy} PROPERTIES QT_RESOURCE_ALIAS icons/${symbol}.svg)
   list(APPEND PELKO_UI_ICON_FILES ${copy})
 endforeach()
+
+# The segmented control of the export sheet.
+list(APPEND PELKO_UI_QML_FILES
+  common/AmberSegments.qml)

@@ -1,6 +1,7 @@
 #include "LibraryWindowModel.h"
 
 #include "ExportNoticeModel.h"
+#include "RenderQueueModel.h"
 #include "ImportSheetModel.h"
 #include "LibraryActions.h"
 #include "LibrarySwitcherModel.h"
@@ -52,6 +53,7 @@ void LibraryWindowModel::componentComplete()
                                          qobject_cast<SpeechModelStore *>(m_modelsObject), UsageEvents::none(),
                                          *m_importer, this);
     m_notice = new ExportNoticeModel(*m_pipeline, {}, this);
+    m_renderQueue = new RenderQueueModel(*m_pipeline, std::nullopt, this);
 
     connect(m_library, &LibraryService::rootURLChanged, this, [this] {
         resetScopeAfterLibrarySwitch();

@@ -14,6 +14,7 @@ namespace pelko {
 class AppNavigation;
 class AppSettings;
 class ExportNoticeModel;
+class RenderQueueModel;
 class ImportSheetModel;
 class LibraryActions;
 class LibraryService;
@@ -37,6 +38,7 @@ class LibraryWindowModel : public QObject, public QQmlParserStatus {
     Q_MOC_INCLUDE("LibrarySwitcherModel.h")
     Q_MOC_INCLUDE("ImportSheetModel.h")
     Q_MOC_INCLUDE("ExportNoticeModel.h")
+    Q_MOC_INCLUDE("RenderQueueModel.h")
     Q_MOC_INCLUDE("QuickPrompter.h")
     Q_MOC_INCLUDE("LibraryActions.h")
     Q_PROPERTY(QObject *settings MEMBER m_settingsObject)
@@ -60,6 +62,7 @@ class LibraryWindowModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(pelko::LibrarySwitcherModel *switcher READ switcher NOTIFY readyChanged)
     Q_PROPERTY(pelko::ImportSheetModel *importSheet READ importSheet NOTIFY readyChanged)
     Q_PROPERTY(pelko::ExportNoticeModel *notice READ notice NOTIFY readyChanged)
+    Q_PROPERTY(pelko::RenderQueueModel *renderQueue READ renderQueue NOTIFY readyChanged)
     Q_PROPERTY(pelko::QuickPrompter *prompter READ prompter NOTIFY readyChanged)
     // For the pages in the detail area (the settings page switches libraries through it, so
     // that a switch asks with the real number of unfinished jobs).
@@ -84,6 +87,7 @@ public:
     LibrarySwitcherModel *switcher() const { return m_switcher; }
     ImportSheetModel *importSheet() const { return m_importSheet; }
     ExportNoticeModel *notice() const { return m_notice; }
+    RenderQueueModel *renderQueue() const { return m_renderQueue; }
     QuickPrompter *prompter() const { return m_prompter; }
     LibraryActions *actions() const { return m_actions; }
     VideoImporter *importer() const { return m_importer; }
@@ -123,6 +127,7 @@ private:
     LibrarySwitcherModel *m_switcher = nullptr;
     ImportSheetModel *m_importSheet = nullptr;
     ExportNoticeModel *m_notice = nullptr;
+    RenderQueueModel *m_renderQueue = nullptr;
 };
 
 } // namespace pelko

@@ -133,6 +133,16 @@ Item {
             }
         }
 
+        // The render jobs of every film; the button hides itself while there are none.
+        RenderQueueButton {
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.topMargin: 14
+            anchors.rightMargin: 20
+            z: 2
+            queue: windowModel.renderQueue
+        }
+
         ExportNoticeCard {
             anchors.right: parent.right
             anchors.bottom: parent.bottom

@@ -70,4 +70,10 @@ list(APPEND PELKO_UI_SHADERS
 list(APPEND PELKO_UI_SOURCES
   library/ExportActions.h library/ExportActions.cpp
   library/ExportSheetState.h library/ExportSheetState.cpp
-  library/RenderQueueStatus.h library/RenderQueueStatus.cpp)
+  library/RenderQueueStatus.h library/RenderQueueStatus.cpp
+  library/RenderQueueModel.h library/RenderQueueModel.cpp)
+list(APPEND PELKO_UI_QML_FILES
+  library/ProgressRing.qml
+  library/RenderQueueRow.qml
+  library/RenderQueuePopover.qml
+  library/RenderQueueButton.qml)

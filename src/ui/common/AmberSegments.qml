@@ -1,0 +1,69 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Pelko.Ui
+
+// A row of equally wide segments; exactly the one equal to `selection` is highlighted.
+Rectangle {
+    id: root
+    property var selection
+    property var options: []
+    property var titles: []          // one text per option
+    property bool quiet: false
+    property var disabled: []        // options that cannot be clicked
+    signal picked(var option)
+
+    implicitHeight: 28
+    implicitWidth: 240
+    radius: 8
+    color: Darkroom.base
+    border.width: 1
+    border.color: Darkroom.hairline
+
+    Row {
+        id: segments
+        anchors.fill: parent
+        anchors.margins: 2
+        Repeater {
+            model: root.options
+            delegate: Item {
+                id: segment
+                required property var modelData
+                required property int index
+                readonly property bool selected: root.selection === segment.modelData
+                readonly property bool off: root.disabled.indexOf(segment.modelData) >= 0
+                width: root.options.length > 0 ? (segments.width / root.options.length) : 0
+                height: segments.height
+                objectName: "segment" + index
+
+                Rectangle {
+                    anchors.centerIn: parent
+                    width: parent.width
+                    height: 24
+                    radius: 6
+                    color: segment.selected ? (root.quiet ? Darkroom.raised : Darkroom.amber) : "transparent"
+                }
+                Text {
+                    anchors.centerIn: parent
+                    width: parent.width - 8
+                    horizontalAlignment: Text.AlignHCenter
+                    elide: Text.ElideRight
+                    text: root.titles[segment.index] ?? ""
+                    font.family: Darkroom.uiFontFamily
+                    font.pixelSize: 12
+                    font.weight: segment.selected ? Font.DemiBold : Font.Medium
+                    color: segment.selected ? (root.quiet ? Darkroom.text : Darkroom.onAmber)
+                         : segment.off ? Darkroom.textFaint
+                         : root.quiet ? Darkroom.textSecondary : Qt.rgba(Darkroom.text.r, Darkroom.text.g, Darkroom.text.b, 0.75)
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    enabled: !segment.off
+                    onClicked: {
+                        root.selection = segment.modelData
+                        root.picked(segment.modelData)
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,98 @@
+import QtQuick
+import QtQuick.Controls
+import Pelko.Ui
+
+// The capsule that sums up the render jobs and opens the export queue below itself.
+Item {
+    id: button
+    // Null until the window's services are ready.
+    property RenderQueueModel queue
+    property bool isOpen: false
+    readonly property string kind: queue ? queue.labelKind : "hidden"
+    readonly property string text: queue ? queue.labelText : ""
+    readonly property string extra: queue ? queue.labelExtra : ""
+    readonly property string tip: queue ? queue.title("header") : ""
+    visible: queue !== null && queue.visible
+    implicitWidth: visible ? capsule.width : 0
+    width: implicitWidth
+    implicitHeight: 28
+
+    Rectangle {
+        id: capsule
+        height: 28
+        width: label.implicitWidth + 19
+        radius: 14
+        color: button.isOpen ? Darkroom.hairline : Darkroom.raised
+        border.width: 1
+        border.color: Darkroom.hairline
+
+        Row {
+            id: label
+            x: 9
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 7
+            ProgressRing {
+                visible: button.kind === "rendering" || button.kind === "installing" || button.kind === "preparing"
+                anchors.verticalCenter: parent.verticalCenter
+                hasFraction: button.queue ? button.queue.labelHasFraction : false
+                fraction: button.queue ? button.queue.labelFraction : 0
+            }
+            Text {
+                visible: button.kind === "waiting" || button.kind === "done" || button.kind === "failed"
+                anchors.verticalCenter: parent.verticalCenter
+                text: button.kind === "waiting" ? "\u25F7" : button.kind === "done" ? "\u2714" : "!"
+                font.pixelSize: 12
+                font.bold: true
+                color: button.kind === "waiting" ? Darkroom.textSecondary
+                     : button.kind === "done" ? Darkroom.green : Darkroom.coral
+            }
+            Text {
+                objectName: "queueLabel"
+                anchors.verticalCenter: parent.verticalCenter
+                text: button.text
+                font.family: "monospace"
+                font.pixelSize: 11
+                font.weight: Font.Medium
+                color: Qt.rgba(Darkroom.text.r, Darkroom.text.g, Darkroom.text.b, 0.85)
+            }
+            Text {
+                visible: button.extra !== ""
+                anchors.verticalCenter: parent.verticalCenter
+                text: button.extra
+                font.family: "monospace"
+                font.pixelSize: 11
+                color: Darkroom.textTertiary
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: "\u2304"
+                font.pixelSize: 8
+                font.bold: true
+                color: Darkroom.textTertiary
+            }
+        }
+        MouseArea {
+            id: area
+            anchors.fill: parent
+            hoverEnabled: true
+            onClicked: button.isOpen = !button.isOpen
+        }
+        ToolTip.visible: area.containsMouse && !button.isOpen
+        ToolTip.text: button.tip
+    }
+
+    Popup {
+        id: popup
+        objectName: "queuePopup"
+        y: button.height + 6
+        x: button.width - width
+        padding: 0
+        width: 340
+        height: contentItem.implicitHeight
+        visible: button.isOpen
+        closePolicy: Popup.CloseOnPressOutsideParent | Popup.CloseOnEscape
+        onClosed: button.isOpen = false
+        background: Rectangle { color: Darkroom.panel; radius: 10; border.width: 1; border.color: Darkroom.hairline }
+        contentItem: RenderQueuePopover { queue: button.queue }
+    }
+}

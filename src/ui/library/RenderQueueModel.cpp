@@ -1,0 +1,146 @@
+#include "RenderQueueModel.h"
+
+#include "pipeline/PipelineCoordinator.h"
+#include "platform/FileReveal.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMetaEnum>
+#include <QTimer>
+
+namespace pelko {
+
+namespace {
+QVariantMap action(const QString &name, const char *title, const QString &icon)
+{
+    return {{QStringLiteral("action"), name},
+            {QStringLiteral("title"), QCoreApplication::translate("Studio", title)},
+            {QStringLiteral("icon"), icon}};
+}
+} // namespace
+
+RenderQueueModel::RenderQueueModel(PipelineCoordinator &pipeline, std::optional<QUuid> mediaID, QObject *parent)
+    : QObject(parent), m_pipeline(pipeline), m_mediaID(mediaID),
+      m_reveal([](const QString &path) { return revealInFileManager(path); })
+{
+    connect(&m_pipeline, &PipelineCoordinator::jobsChanged, this, [this] {
+        watchJobs();
+        scheduleRefresh();
+    });
+    watchJobs();
+    refresh();
+}
+
+void RenderQueueModel::watchJobs()
+{
+    for (const auto &connection : std::as_const(m_jobConnections))
+        disconnect(connection);
+    m_jobConnections.clear();
+    for (const auto &job : m_pipeline.renderQueue()) {
+        const PipelineJob *raw = job.get();
+        for (auto signal : {&PipelineJob::stateChanged, &PipelineJob::progressChanged, &PipelineJob::detailTextChanged,
+                            &PipelineJob::statusTextChanged, &PipelineJob::isWaitingForRenderChanged,
+                            &PipelineJob::finishedAtChanged, &PipelineJob::outputURLChanged, &PipelineJob::stagesChanged,
+                            &PipelineJob::blockersChanged})
+            m_jobConnections << connect(raw, signal, this, &RenderQueueModel::scheduleRefresh);
+    }
+}
+
+// Progress arrives many times a second; one refresh per turn of the event loop is enough.
+void RenderQueueModel::scheduleRefresh()
+{
+    if (m_refreshPending)
+        return;
+    m_refreshPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_refreshPending = false;
+        refresh();
+    });
+}
+
+void RenderQueueModel::refresh()
+{
+    QList<RenderJobSnapshot> snapshots;
+    QVariantList rows;
+    for (const auto &job : m_pipeline.renderQueue()) {
+        const RenderJobSnapshot snapshot = RenderJobSnapshot::of(*job, m_pipeline, std::nullopt);
+        snapshots << snapshot;
+        const RenderQueueLine line = RenderQueueLine::derive(snapshot);
+        QString fileName;
+        for (const PipelineStep &step : job->steps()) {
+            if (const auto *render = std::get_if<steps::Render>(&step)) {
+                fileName = QFileInfo(render->request.output.toLocalFile()).fileName();
+                break;
+            }
+        }
+        QVariantList actions;
+        switch (snapshot.phase) {
+        case RenderJobSnapshot::Phase::active:
+            actions << action(QStringLiteral("stop"), "停止", QStringLiteral("xmark"));
+            break;
+        case RenderJobSnapshot::Phase::completed:
+            if (snapshot.hasOutput) {
+                actions << action(QStringLiteral("reveal"), "在文件管理器中显示", QStringLiteral("folder"));
+                break;
+            }
+            [[fallthrough]];
+        case RenderJobSnapshot::Phase::cancelled:
+            actions << action(QStringLiteral("remove"), "移除", QStringLiteral("xmark"));
+            break;
+        case RenderJobSnapshot::Phase::failed:
+            actions << action(QStringLiteral("retry"), "重试", QStringLiteral("arrow.clockwise"))
+                    << action(QStringLiteral("remove"), "移除", QStringLiteral("xmark"));
+            break;
+        }
+        rows << QVariantMap{{QStringLiteral("id"), job->id().toString(QUuid::WithoutBraces)},
+                            {QStringLiteral("title"), job->title()},
+                            {QStringLiteral("fileName"), fileName},
+                            {QStringLiteral("lineKind"), QString::fromLatin1(QMetaEnum::fromType<RenderQueue::LineKind>().valueToKey(int(line.kind)))},
+                            {QStringLiteral("lineText"), line.text},
+                            {QStringLiteral("fraction"), line.fraction},
+                            {QStringLiteral("dimmed"), snapshot.place.has_value()},
+                            {QStringLiteral("thumbnail"), job->thumbnailURL().value_or(QUrl())},
+                            {QStringLiteral("actions"), actions}};
+    }
+    m_label = RenderQueueLabel::derive(snapshots, m_mediaID);
+    m_activeCount = activeCountText(snapshots);
+    m_offersClear = pelko::offersClearFinished(snapshots);
+    m_rows = rows;
+    Q_EMIT changed();
+}
+
+QString RenderQueueModel::labelKindName() const
+{
+    return QString::fromLatin1(QMetaEnum::fromType<RenderQueue::LabelKind>().valueToKey(int(m_label.kind)));
+}
+
+void RenderQueueModel::act(const QString &jobID, const QString &actionName)
+{
+    const auto job = m_pipeline.job(QUuid::fromString(jobID));
+    if (!job)
+        return;
+    if (actionName == QLatin1String("stop") || actionName == QLatin1String("remove"))
+        m_pipeline.cancel(job);
+    else if (actionName == QLatin1String("retry"))
+        m_pipeline.retry(job);
+    else if (actionName == QLatin1String("reveal") && job->outputURL())
+        m_reveal(job->outputURL()->toLocalFile());
+}
+
+void RenderQueueModel::clearFinished()
+{
+    m_pipeline.clearFinishedRenderJobs();
+}
+
+QString RenderQueueModel::title(const QString &key) const
+{
+    if (key == QLatin1String("header"))
+        return QCoreApplication::translate("Studio", "导出队列");
+    if (key == QLatin1String("empty"))
+        return QCoreApplication::translate("Studio", "没有导出");
+    if (key == QLatin1String("clear"))
+        return QCoreApplication::translate("Studio", "清除已完成");
+    return {};
+}
+
+} // namespace pelko

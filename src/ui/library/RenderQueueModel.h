@@ -1,0 +1,80 @@
+#pragma once
+
+#include "RenderQueueStatus.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QUuid>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <optional>
+
+namespace pelko {
+
+class PipelineCoordinator;
+
+// The render queue button and its popover: the label, the rows and their actions, following
+// the pipeline's render jobs. Main thread.
+class RenderQueueModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made with the pipeline")
+    Q_PROPERTY(bool visible READ visible NOTIFY changed)
+    // "hidden", "rendering", "waiting", "installing", "preparing", "done", "failed".
+    Q_PROPERTY(QString labelKind READ labelKindName NOTIFY changed)
+    Q_PROPERTY(QString labelText READ labelText NOTIFY changed)
+    Q_PROPERTY(QString labelExtra READ labelExtra NOTIFY changed)
+    Q_PROPERTY(bool labelHasFraction READ labelHasFraction NOTIFY changed)
+    Q_PROPERTY(double labelFraction READ labelFraction NOTIFY changed)
+    Q_PROPERTY(QString activeCount READ activeCount NOTIFY changed)
+    Q_PROPERTY(bool offersClearFinished READ offersClearFinished NOTIFY changed)
+    // Per row: id, title, fileName, lineKind ("waiting", "progress", "spinner", "completed",
+    // "cancelled", "failed"), lineText, fraction, dimmed, thumbnail, actions
+    // (a list of {action, title, icon}).
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+
+public:
+    using Revealer = std::function<bool(const QString &path)>;
+
+    explicit RenderQueueModel(PipelineCoordinator &pipeline, std::optional<QUuid> mediaID = {}, QObject *parent = nullptr);
+
+    void setRevealer(Revealer reveal) { m_reveal = std::move(reveal); }
+
+    bool visible() const { return m_label.kind != RenderQueue::LabelKind::hidden; }
+    RenderQueue::LabelKind labelKind() const { return m_label.kind; }
+    QString labelKindName() const;
+    QString labelText() const { return m_label.text; }
+    QString labelExtra() const { return m_label.extra; }
+    bool labelHasFraction() const { return m_label.fraction.has_value(); }
+    double labelFraction() const { return m_label.fraction.value_or(0); }
+    QString activeCount() const { return m_activeCount; }
+    bool offersClearFinished() const { return m_offersClear; }
+    QVariantList rows() const { return m_rows; }
+
+    // "stop", "remove", "retry", "reveal" on the row with this id.
+    Q_INVOKABLE void act(const QString &jobID, const QString &action);
+    Q_INVOKABLE void clearFinished();
+    Q_INVOKABLE QString title(const QString &key) const;
+
+signals:
+    void changed();
+
+private:
+    void watchJobs();
+    void scheduleRefresh();
+    void refresh();
+
+    PipelineCoordinator &m_pipeline;
+    std::optional<QUuid> m_mediaID;
+    Revealer m_reveal;
+    bool m_refreshPending = false;
+    QList<QMetaObject::Connection> m_jobConnections;
+    RenderQueueLabel m_label;
+    QString m_activeCount;
+    bool m_offersClear = false;
+    QVariantList m_rows;
+};
+
+} // namespace pelko

@@ -45,8 +45,6 @@ public:
     // The browser's cookies when they join after the stack was built (a deferred start).
     void setBrowserCookies(BrowserCookies *cookies);
     AppPipelineServices &services() const { return *m_services; }
-    // The browser's cookies, when its web engine starts after the pipeline.
-    void setBrowserCookies(BrowserCookies *cookies);
 
 private:
     std::unique_ptr<AppPipelineServices> m_services;

@@ -43,12 +43,18 @@ struct BoundedRead {
 
     void take(QNetworkReply *reply, qint64 limit)
     {
-        if (tooLarge)
-            return;
         const qint64 available = reply->bytesAvailable();
+        // Past the cap the reply is still drained until the queued abort runs: bytes left
+        // unread pile up in the reply's own buffer while the network thread keeps delivering.
+        if (tooLarge) {
+            reply->skip(available);
+            return;
+        }
         if (data.size() + available > limit) {
             tooLarge = true;
             data.clear();
+            data.squeeze();
+            reply->skip(available);
             QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
             return;
         }

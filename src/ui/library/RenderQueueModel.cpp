@@ -1,5 +1,6 @@
 #include "RenderQueueModel.h"
 
+#include "pipeline/JobQueries.h"
 #include "pipeline/PipelineCoordinator.h"
 #include "platform/FileReveal.h"
 
@@ -11,12 +12,23 @@
 namespace pelko {
 
 namespace {
+
+// The views name the kinds in lower camel case ("progress", "hidden").
+QString viewKey(const char *enumerator)
+{
+    QString key = QString::fromLatin1(enumerator);
+    if (!key.isEmpty())
+        key[0] = key[0].toLower();
+    return key;
+}
+
 QVariantMap action(const QString &name, const char *title, const QString &icon)
 {
     return {{QStringLiteral("action"), name},
             {QStringLiteral("title"), QCoreApplication::translate("Studio", title)},
             {QStringLiteral("icon"), icon}};
 }
+
 } // namespace
 
 RenderQueueModel::RenderQueueModel(PipelineCoordinator &pipeline, std::optional<QUuid> mediaID, QObject *parent)
@@ -36,7 +48,7 @@ void RenderQueueModel::watchJobs()
     for (const auto &connection : std::as_const(m_jobConnections))
         disconnect(connection);
     m_jobConnections.clear();
-    for (const auto &job : m_pipeline.renderQueue()) {
+    for (const auto &job : renderQueue(m_pipeline.jobs())) {
         const PipelineJob *raw = job.get();
         for (auto signal : {&PipelineJob::stateChanged, &PipelineJob::progressChanged, &PipelineJob::detailTextChanged,
                             &PipelineJob::statusTextChanged, &PipelineJob::isWaitingForRenderChanged,
@@ -62,7 +74,7 @@ void RenderQueueModel::refresh()
 {
     QList<RenderJobSnapshot> snapshots;
     QVariantList rows;
-    for (const auto &job : m_pipeline.renderQueue()) {
+    for (const auto &job : renderQueue(m_pipeline.jobs())) {
         const RenderJobSnapshot snapshot = RenderJobSnapshot::of(*job, m_pipeline, std::nullopt);
         snapshots << snapshot;
         const RenderQueueLine line = RenderQueueLine::derive(snapshot);
@@ -75,19 +87,19 @@ void RenderQueueModel::refresh()
         }
         QVariantList actions;
         switch (snapshot.phase) {
-        case RenderJobSnapshot::Phase::active:
+        case RenderJobSnapshot::Phase::Active:
             actions << action(QStringLiteral("stop"), "停止", QStringLiteral("xmark"));
             break;
-        case RenderJobSnapshot::Phase::completed:
+        case RenderJobSnapshot::Phase::Completed:
             if (snapshot.hasOutput) {
                 actions << action(QStringLiteral("reveal"), "在文件管理器中显示", QStringLiteral("folder"));
                 break;
             }
             [[fallthrough]];
-        case RenderJobSnapshot::Phase::cancelled:
+        case RenderJobSnapshot::Phase::Cancelled:
             actions << action(QStringLiteral("remove"), "移除", QStringLiteral("xmark"));
             break;
-        case RenderJobSnapshot::Phase::failed:
+        case RenderJobSnapshot::Phase::Failed:
             actions << action(QStringLiteral("retry"), "重试", QStringLiteral("arrow.clockwise"))
                     << action(QStringLiteral("remove"), "移除", QStringLiteral("xmark"));
             break;
@@ -95,7 +107,7 @@ void RenderQueueModel::refresh()
         rows << QVariantMap{{QStringLiteral("id"), job->id().toString(QUuid::WithoutBraces)},
                             {QStringLiteral("title"), job->title()},
                             {QStringLiteral("fileName"), fileName},
-                            {QStringLiteral("lineKind"), QString::fromLatin1(QMetaEnum::fromType<RenderQueue::LineKind>().valueToKey(int(line.kind)))},
+                            {QStringLiteral("lineKind"), viewKey(QMetaEnum::fromType<RenderQueue::LineKind>().valueToKey(int(line.kind)))},
                             {QStringLiteral("lineText"), line.text},
                             {QStringLiteral("fraction"), line.fraction},
                             {QStringLiteral("dimmed"), snapshot.place.has_value()},
@@ -111,12 +123,12 @@ void RenderQueueModel::refresh()
 
 QString RenderQueueModel::labelKindName() const
 {
-    return QString::fromLatin1(QMetaEnum::fromType<RenderQueue::LabelKind>().valueToKey(int(m_label.kind)));
+    return viewKey(QMetaEnum::fromType<RenderQueue::LabelKind>().valueToKey(int(m_label.kind)));
 }
 
 void RenderQueueModel::act(const QString &jobID, const QString &actionName)
 {
-    const auto job = m_pipeline.job(QUuid::fromString(jobID));
+    const auto job = findJob(m_pipeline.jobs(), QUuid::fromString(jobID));
     if (!job)
         return;
     if (actionName == QLatin1String("stop") || actionName == QLatin1String("remove"))

@@ -42,7 +42,7 @@ public:
 
     void setRevealer(Revealer reveal) { m_reveal = std::move(reveal); }
 
-    bool visible() const { return m_label.kind != RenderQueue::LabelKind::hidden; }
+    bool visible() const { return m_label.kind != RenderQueue::LabelKind::Hidden; }
     RenderQueue::LabelKind labelKind() const { return m_label.kind; }
     QString labelKindName() const;
     QString labelText() const { return m_label.text; }

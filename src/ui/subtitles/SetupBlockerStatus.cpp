@@ -10,16 +10,16 @@ QString tr(const char *text) { return QCoreApplication::translate("Player", text
 
 QString setupBlockerText(const std::optional<SetupRequirement> &requirement)
 {
-    if (requirement && requirement->kind == SetupRequirement::Kind::whisperModel)
+    if (requirement && requirement->kind == SetupRequirement::Kind::WhisperModel)
         return tr("需要先下载语音模型，下好后自动继续");
-    if (requirement && requirement->kind == SetupRequirement::Kind::translationService)
+    if (requirement && requirement->kind == SetupRequirement::Kind::TranslationService)
         return tr("还没有翻译接口，填好后自动继续");
     return tr("需要先安装组件，装好后自动继续");
 }
 
 SourceTrackAction setupBlockerAction(const SetupRequirement &requirement)
 {
-    if (requirement.kind == SetupRequirement::Kind::translationService)
+    if (requirement.kind == SetupRequirement::Kind::TranslationService)
         return {tr("去设置"), {}, TrackAction::openTranslationSettings};
     return {tr("下载"), {}, TrackAction::installSetupRequirements};
 }
@@ -28,7 +28,7 @@ SourceTrackStatus setupBlockerStatus(const std::optional<SetupRequirement> &requ
                                      const SetupBlockerContext &context)
 {
     using Kind = SetupRequirement::Kind;
-    if (requirement && requirement->kind == Kind::whisperModel) {
+    if (requirement && requirement->kind == Kind::WhisperModel) {
         const auto download = context.downloads.constFind(requirement->modelID);
         if (download != context.downloads.constEnd()) {
             const double fraction = download->expected > 0
@@ -37,7 +37,7 @@ SourceTrackStatus setupBlockerStatus(const std::optional<SetupRequirement> &requ
             return SourceTrackStatus::progress(tr("下载语音模型 · %1%").arg(percentOf(fraction)), fraction);
         }
     }
-    if (requirement && requirement->kind == Kind::translationService)
+    if (requirement && requirement->kind == Kind::TranslationService)
         return SourceTrackStatus::of(SourceTrackStatus::Kind::warning, setupBlockerText(requirement),
                                      setupBlockerAction(*requirement));
     if (context.isInstallingSetup)

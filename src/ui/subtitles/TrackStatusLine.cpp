@@ -54,21 +54,21 @@ SourceTrackStatus workStatus(const TrackStatusInput &row, const SubtitleWork &wo
     using Phase = SubtitleWork::Phase;
     using Kind = SourceTrackStatus::Kind;
     switch (work.phase) {
-    case Phase::running: {
+    case Phase::Running: {
         std::optional<double> fraction;
         if (work.progress)
             fraction = clampedFraction(*work.progress);
         return SourceTrackStatus::progress(runningText(row, work), fraction);
     }
-    case Phase::blocked:
+    case Phase::Blocked:
         return setupBlockerStatus(work.blocker, blockers);
-    case Phase::failed:
+    case Phase::Failed:
         return SourceTrackStatus::of(Kind::failure, failedText(row), retry());
-    case Phase::waiting:
+    case Phase::Waiting:
         return SourceTrackStatus::of(Kind::note, waitingText(row, work));
-    case Phase::notStarted:
+    case Phase::NotStarted:
         return SourceTrackStatus::of(Kind::note, player("上一步出错，没有开始"));
-    case Phase::cancelled:
+    case Phase::Cancelled:
         return SourceTrackStatus::of(Kind::note, player("已停止"), retry());
     }
     return SourceTrackStatus::source({});
@@ -100,7 +100,7 @@ QString trackSourceSummary(const SubtitleTrack &track)
         break;
     case SubtitleOrigin::Translated: {
         const std::optional<LLMProviderID> provider = track.source && track.source->provider
-            ? parseLLMProviderID(*track.source->provider)
+            ? parseRaw<LLMProviderID>(*track.source->provider)
             : std::nullopt;
         if (!provider)
             return subtitles("AI 翻译");

@@ -13,7 +13,7 @@ std::optional<LLMProviderID> recordedProvider(const SubtitleTrack &track)
 {
     if (!track.source || !track.source->provider)
         return std::nullopt;
-    return parseLLMProviderID(*track.source->provider);
+    return parseRaw<LLMProviderID>(*track.source->provider);
 }
 
 bool madeWith(const SubtitleTrack &track, LLMProviderID provider, const QString &model,

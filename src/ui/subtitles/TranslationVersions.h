@@ -18,7 +18,7 @@ class AppSettings;
 // The translation settings a track falls back to when it recorded none.
 struct TranslationDefaults {
     std::optional<LLMProviderID> activeProvider; // AppSettings::activeTranslationProvider
-    LLMProviderID storedProvider = LLMProviderID::openAI; // the setting "translationProvider"
+    LLMProviderID storedProvider = LLMProviderID::OpenAI; // the setting "translationProvider"
     std::function<QString(LLMProviderID)> modelForProvider;
 
     static TranslationDefaults of(const AppSettings &settings);

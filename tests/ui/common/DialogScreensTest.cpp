@@ -60,11 +60,17 @@ TEST_F(AlertTest, EscapeAndReturnChooseTheCancelAndTheDefaultButtons)
 {
     Task<QString> first = alerts.ask(removal(), host.window());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(alerts.window()));
+    // Keys reach the alert once its window holds the focus, which a loaded X server grants late.
+    alerts.window()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(alerts.window()));
     QTest::keyClick(alerts.window(), Qt::Key_Escape);
     EXPECT_EQ(await(std::move(first)), QStringLiteral("cancel"));
 
     Task<QString> second = alerts.ask(removal(), host.window());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(alerts.window()));
+    // Keys reach the alert once its window holds the focus, which a loaded X server grants late.
+    alerts.window()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(alerts.window()));
     QTest::keyClick(alerts.window(), Qt::Key_Return);
     EXPECT_EQ(await(std::move(second)), QStringLiteral("keep"));
 }

@@ -61,8 +61,8 @@ TEST(RenderQueueScreen, FollowsTwoClipRendersAndClearsTheFinished)
     QFile::copy(source, named);
     ExportFilm film;
     film.item = blockingWait(pipeline.library.importVideo(named, VideoImportMode::Copy));
-    pipeline.settings.setExportEncoder(VideoEncoder::x264);
-    pipeline.settings.setStudioExportQuality(ExportQuality::original);
+    pipeline.settings.setExportEncoder(VideoEncoder::X264);
+    pipeline.settings.setStudioExportQuality(ExportQuality::Original);
 
     RenderQueueModel queue(pipeline.coordinator, film.item->id());
     ScreenshotHarness screen;
@@ -112,7 +112,7 @@ TEST(RenderQueueScreen, FollowsTwoClipRendersAndClearsTheFinished)
 
     for (const auto &job : result.jobs) {
         ASSERT_TRUE(screen.waitUntil([&] { return job->isFinished(); }, 120'000));
-        ASSERT_EQ(job->state(), PipelineJob::State::completed) << job->failureDetail().toStdString();
+        ASSERT_EQ(job->state(), PipelineJob::State::Completed) << job->failureDetail().toStdString();
     }
     ASSERT_TRUE(screen.waitUntil([&] { return queue.labelText() == QStringLiteral("已导出 2 个"); }));
     const QStringList files = QDir(folder).entryList({QStringLiteral("*.mp4")}, QDir::Files, QDir::Name);

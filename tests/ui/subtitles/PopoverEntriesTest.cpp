@@ -35,7 +35,7 @@ SubtitleWork work(std::optional<QString> code, std::optional<QString> variant = 
     SubtitleWork result;
     result.languageCode = std::move(code);
     result.variant = std::move(variant);
-    result.phase = Phase::waiting;
+    result.phase = Phase::Waiting;
     result.job = job ? job : std::make_shared<PipelineJob>(QStringLiteral("片子"), QList<PipelineStep>{});
     return result;
 }
@@ -151,18 +151,18 @@ TEST(InlinePanel, OnlyOneIsOpenAtATime)
 
 TEST(TranslationRecipe, ListensFirstOnlyWithoutAnOriginalTrack)
 {
-    const QList<PipelineStep> bare = translationSteps(*film({}), QStringLiteral("zh-Hans"), LLMProviderID::deepSeek);
+    const QList<PipelineStep> bare = translationSteps(*film({}), QStringLiteral("zh-Hans"), LLMProviderID::DeepSeek);
     ASSERT_EQ(bare.size(), 2);
     EXPECT_EQ(bare[0], PipelineStep(steps::Transcribe{QStringLiteral("auto"), std::nullopt, std::nullopt}));
-    EXPECT_EQ(bare[1], PipelineStep(steps::Translate{QStringLiteral("zh-Hans"), LLMProviderID::deepSeek, {}}));
+    EXPECT_EQ(bare[1], PipelineStep(steps::Translate{QStringLiteral("zh-Hans"), LLMProviderID::DeepSeek, {}}));
 
     TranslateOptions options;
     options.fullContext = true;
     options.model = QStringLiteral("deepseek-chat");
     const QList<PipelineStep> withOriginal =
-        translationSteps(*film({track("en", true)}), QStringLiteral("ja"), LLMProviderID::openAI, options);
+        translationSteps(*film({track("en", true)}), QStringLiteral("ja"), LLMProviderID::OpenAI, options);
     ASSERT_EQ(withOriginal.size(), 1);
-    EXPECT_EQ(withOriginal[0], PipelineStep(steps::Translate{QStringLiteral("ja"), LLMProviderID::openAI, options}));
+    EXPECT_EQ(withOriginal[0], PipelineStep(steps::Translate{QStringLiteral("ja"), LLMProviderID::OpenAI, options}));
 }
 
 TEST(RecognitionRecipe, IsOneStepWithThePanelsChoices)
@@ -192,7 +192,7 @@ TEST_P(SubtitleJob, CarriesTheFilmsTitleIdAndCovers)
     EXPECT_EQ(job->title(), QStringLiteral("海边的一天")) << c.what;
     EXPECT_EQ(job->mediaID(), item->id()) << c.what;
     EXPECT_EQ(job->steps(), recipe) << c.what;
-    EXPECT_EQ(job->state(), PipelineJob::State::queued) << c.what;
+    EXPECT_EQ(job->state(), PipelineJob::State::Queued) << c.what;
     EXPECT_EQ(job->thumbnailURL(), c.thumbnail) << c.what;
     EXPECT_EQ(job->remoteThumbnailURL(), c.remote) << c.what;
 }
@@ -221,9 +221,9 @@ TEST_P(ProviderMenu, PutsTheActiveProviderFirst)
 
 using P = LLMProviderID;
 INSTANTIATE_TEST_SUITE_P(, ProviderMenu, ::testing::Values(
-    ProviderCase{"active in the middle", {P::openAI, P::deepSeek, P::qwen}, P::deepSeek, {P::deepSeek, P::openAI, P::qwen}},
-    ProviderCase{"active not enabled", {P::openAI, P::qwen}, P::deepSeek, {P::openAI, P::qwen}},
-    ProviderCase{"no active", {P::qwen, P::openAI}, std::nullopt, {P::qwen, P::openAI}},
-    ProviderCase{"nothing enabled", {}, P::openAI, {}}));
+    ProviderCase{"active in the middle", {P::OpenAI, P::DeepSeek, P::Qwen}, P::DeepSeek, {P::DeepSeek, P::OpenAI, P::Qwen}},
+    ProviderCase{"active not enabled", {P::OpenAI, P::Qwen}, P::DeepSeek, {P::OpenAI, P::Qwen}},
+    ProviderCase{"no active", {P::Qwen, P::OpenAI}, std::nullopt, {P::Qwen, P::OpenAI}},
+    ProviderCase{"nothing enabled", {}, P::OpenAI, {}}));
 
 } // namespace

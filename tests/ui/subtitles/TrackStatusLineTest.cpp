@@ -88,26 +88,26 @@ constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
 
 INSTANTIATE_TEST_SUITE_P(, WorkLine, ::testing::Values(
-    WorkCase{"first recognition", true, false, Phase::running, 0.427, {}, Kind::progress, QStringLiteral("识别中 · 42%"), stop, 0.427},
-    WorkCase{"re-recognition", true, true, Phase::running, 0.427, {}, Kind::progress, QStringLiteral("重新识别中 · 42%"), stop, 0.427},
-    WorkCase{"first translation", false, false, Phase::running, 0.05, {}, Kind::progress, QStringLiteral("翻译中 · 5%"), stop, 0.05},
-    WorkCase{"re-translation", false, true, Phase::running, 0.0, {}, Kind::progress, QStringLiteral("重新翻译中 · 0%"), stop, 0.0},
-    WorkCase{"never 100% early", false, false, Phase::running, 0.999, {}, Kind::progress, QStringLiteral("翻译中 · 99%"), stop, 0.999},
-    WorkCase{"above one", true, false, Phase::running, 1.7, {}, Kind::progress, QStringLiteral("识别中 · 100%"), stop, 1.0},
-    WorkCase{"below zero", true, false, Phase::running, -0.3, {}, Kind::progress, QStringLiteral("识别中 · 0%"), stop, 0.0},
-    WorkCase{"not a number", true, false, Phase::running, nan, {}, Kind::progress, QStringLiteral("识别中 · 0%"), stop, 0.0},
-    WorkCase{"infinite", false, false, Phase::running, inf, {}, Kind::progress, QStringLiteral("翻译中 · 0%"), stop, 0.0},
-    WorkCase{"status text without progress", false, false, Phase::running, {}, QStringLiteral("正在准备字幕…"), Kind::progress, QStringLiteral("正在准备字幕…"), stop, {}},
-    WorkCase{"no status text, no progress", false, false, Phase::running, {}, {}, Kind::progress, QStringLiteral("翻译中"), stop, {}},
-    WorkCase{"progress wins over the status", true, true, Phase::running, 0.5, QStringLiteral("正在准备"), Kind::progress, QStringLiteral("重新识别中 · 50%"), stop, 0.5},
-    WorkCase{"first translation failed", false, false, Phase::failed, {}, {}, Kind::failure, QStringLiteral("翻译失败"), retry, {}},
-    WorkCase{"re-translation failed", false, true, Phase::failed, {}, {}, Kind::failure, QStringLiteral("重新翻译失败 · 仍用旧版本"), retry, {}},
-    WorkCase{"first recognition failed", true, false, Phase::failed, {}, {}, Kind::failure, QStringLiteral("识别失败"), retry, {}},
-    WorkCase{"re-recognition failed", true, true, Phase::failed, {}, {}, Kind::failure, QStringLiteral("重新识别失败 · 仍用旧版本"), retry, {}},
-    WorkCase{"recognition queued", true, false, Phase::waiting, {}, {}, Kind::note, QStringLiteral("排队中"), std::nullopt, {}},
-    WorkCase{"translation queued alone", false, true, Phase::waiting, {}, {}, Kind::note, QStringLiteral("排队中"), std::nullopt, {}},
-    WorkCase{"stopped", false, true, Phase::cancelled, {}, {}, Kind::note, QStringLiteral("已停止"), retry, {}},
-    WorkCase{"an earlier step failed", false, false, Phase::notStarted, {}, {}, Kind::note, QStringLiteral("上一步出错，没有开始"), std::nullopt, {}}));
+    WorkCase{"first recognition", true, false, Phase::Running, 0.427, {}, Kind::progress, QStringLiteral("识别中 · 42%"), stop, 0.427},
+    WorkCase{"re-recognition", true, true, Phase::Running, 0.427, {}, Kind::progress, QStringLiteral("重新识别中 · 42%"), stop, 0.427},
+    WorkCase{"first translation", false, false, Phase::Running, 0.05, {}, Kind::progress, QStringLiteral("翻译中 · 5%"), stop, 0.05},
+    WorkCase{"re-translation", false, true, Phase::Running, 0.0, {}, Kind::progress, QStringLiteral("重新翻译中 · 0%"), stop, 0.0},
+    WorkCase{"never 100% early", false, false, Phase::Running, 0.999, {}, Kind::progress, QStringLiteral("翻译中 · 99%"), stop, 0.999},
+    WorkCase{"above one", true, false, Phase::Running, 1.7, {}, Kind::progress, QStringLiteral("识别中 · 100%"), stop, 1.0},
+    WorkCase{"below zero", true, false, Phase::Running, -0.3, {}, Kind::progress, QStringLiteral("识别中 · 0%"), stop, 0.0},
+    WorkCase{"not a number", true, false, Phase::Running, nan, {}, Kind::progress, QStringLiteral("识别中 · 0%"), stop, 0.0},
+    WorkCase{"infinite", false, false, Phase::Running, inf, {}, Kind::progress, QStringLiteral("翻译中 · 0%"), stop, 0.0},
+    WorkCase{"status text without progress", false, false, Phase::Running, {}, QStringLiteral("正在准备字幕…"), Kind::progress, QStringLiteral("正在准备字幕…"), stop, {}},
+    WorkCase{"no status text, no progress", false, false, Phase::Running, {}, {}, Kind::progress, QStringLiteral("翻译中"), stop, {}},
+    WorkCase{"progress wins over the status", true, true, Phase::Running, 0.5, QStringLiteral("正在准备"), Kind::progress, QStringLiteral("重新识别中 · 50%"), stop, 0.5},
+    WorkCase{"first translation failed", false, false, Phase::Failed, {}, {}, Kind::failure, QStringLiteral("翻译失败"), retry, {}},
+    WorkCase{"re-translation failed", false, true, Phase::Failed, {}, {}, Kind::failure, QStringLiteral("重新翻译失败 · 仍用旧版本"), retry, {}},
+    WorkCase{"first recognition failed", true, false, Phase::Failed, {}, {}, Kind::failure, QStringLiteral("识别失败"), retry, {}},
+    WorkCase{"re-recognition failed", true, true, Phase::Failed, {}, {}, Kind::failure, QStringLiteral("重新识别失败 · 仍用旧版本"), retry, {}},
+    WorkCase{"recognition queued", true, false, Phase::Waiting, {}, {}, Kind::note, QStringLiteral("排队中"), std::nullopt, {}},
+    WorkCase{"translation queued alone", false, true, Phase::Waiting, {}, {}, Kind::note, QStringLiteral("排队中"), std::nullopt, {}},
+    WorkCase{"stopped", false, true, Phase::Cancelled, {}, {}, Kind::note, QStringLiteral("已停止"), retry, {}},
+    WorkCase{"an earlier step failed", false, false, Phase::NotStarted, {}, {}, Kind::note, QStringLiteral("上一步出错，没有开始"), std::nullopt, {}}));
 
 struct WaitCase {
     const char *what;
@@ -122,8 +122,8 @@ TEST_P(WaitingTranslation, WaitsOnlyForARecognitionOfItsOwnJob)
 {
     const WaitCase &c = GetParam();
     const auto job = newJob();
-    const SubtitleWork translation = work(Phase::waiting, chinese, job);
-    const SubtitleWork recognising = work(Phase::waiting, recognition, c.recognitionInSameJob ? job : newJob());
+    const SubtitleWork translation = work(Phase::Waiting, chinese, job);
+    const SubtitleWork recognising = work(Phase::Waiting, recognition, c.recognitionInSameJob ? job : newJob());
     TrackStatusInput row;
     if (c.hasTrack)
         row.track = translatedTrack();
@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(, WaitingTranslation, ::testing::Values(
 
 TEST(BlockedWorkLine, ComesFromTheSetupBlocker)
 {
-    SubtitleWork blocked = work(Phase::blocked, recognition);
+    SubtitleWork blocked = work(Phase::Blocked, recognition);
     blocked.blocker = SetupRequirement::whisperModel(QStringLiteral("small"));
     TrackStatusInput row;
     row.isOriginal = true;
@@ -269,7 +269,7 @@ TEST(OutdatedTranslationLine, GivesWayToRunningWork)
 {
     TrackStatusInput row;
     row.track = with(translatedTrack(), [](auto &t) { t.needsUpdate = true; });
-    SubtitleWork running = work(Phase::running, chinese);
+    SubtitleWork running = work(Phase::Running, chinese);
     running.progress = 0.3;
     row.work = running;
     EXPECT_EQ(trackStatus(row, {}, now).text, QStringLiteral("重新翻译中 · 30%"));

@@ -10,8 +10,8 @@ namespace {
 // Settings of a user whose active provider is DeepSeek, configured with "deepseek-chat".
 TranslationDefaults defaults()
 {
-    return {P::deepSeek, P::qwen, [](LLMProviderID provider) {
-                return provider == P::deepSeek ? QStringLiteral("deepseek-chat") : QStringLiteral("qwen-max");
+    return {P::DeepSeek, P::Qwen, [](LLMProviderID provider) {
+                return provider == P::DeepSeek ? QStringLiteral("deepseek-chat") : QStringLiteral("qwen-max");
             }};
 }
 
@@ -54,23 +54,23 @@ TEST_P(VersionRule, ReplacesTheSameSettingsAndKeepsOtherVersions)
 
 INSTANTIATE_TEST_SUITE_P(, VersionRule, ::testing::Values(
     VariantCase{"same provider and model: its own variant", {translation("ja", none, openai, QString("gpt-4o"))},
-                P::openAI, "gpt-4o", none},
+                P::OpenAI, "gpt-4o", none},
     VariantCase{"nothing recorded counts as the configured settings", {translation("ja", none, none, none)},
-                P::deepSeek, "deepseek-chat", none},
+                P::DeepSeek, "deepseek-chat", none},
     VariantCase{"another model: a new version", {translation("ja", none, openai, QString("gpt-4o"))},
-                P::openAI, "gpt-4o-mini", QString("openai-gpt-4o-mini")},
+                P::OpenAI, "gpt-4o-mini", QString("openai-gpt-4o-mini")},
     VariantCase{"another version made so: its variant",
                 {translation("ja", none, openai, QString("gpt-4o")), translation("ja", QString("qwen-qwen-max"), QString("qwen"), QString("qwen-max"))},
-                P::qwen, "qwen-max", QString("qwen-qwen-max")},
+                P::Qwen, "qwen-max", QString("qwen-qwen-max")},
     VariantCase{"a version of another language does not count",
                 {translation("ja", none, openai, QString("gpt-4o")), translation("ko", QString("qwen-qwen-max"), QString("qwen"), QString("qwen-max"))},
-                P::qwen, "qwen-max", QString("qwen-qwen-max")},
+                P::Qwen, "qwen-max", QString("qwen-qwen-max")},
     VariantCase{"a name that folds onto another version gets a number",
                 {translation("ja", none, openai, QString("gpt-4o")), translation("ja", QString("openai-gpt-4o.1"), openai, QString("GPT-4o.1"))},
-                P::openAI, "gpt-4o.1", QString("openai-gpt-4o.1-2")},
+                P::OpenAI, "gpt-4o.1", QString("openai-gpt-4o.1-2")},
     VariantCase{"numbers count up past every taken one",
                 {translation("ja", QString("openai-a-b"), openai, QString("a b")), translation("ja", QString("openai-a-b-2"), openai, QString("a:b"))},
-                P::openAI, "a/b", QString("openai-a-b-3")}));
+                P::OpenAI, "a/b", QString("openai-a-b-3")}));
 
 TEST(OutdatedRetranslation, UsesTheRecordedSettingsIntoTheSameVersion)
 {
@@ -82,7 +82,7 @@ TEST(OutdatedRetranslation, UsesTheRecordedSettingsIntoTheSameVersion)
     options.model = QStringLiteral("gpt-4o");
     options.variant = QStringLiteral("openai-gpt-4o");
     ASSERT_EQ(steps.size(), 1);
-    EXPECT_EQ(steps[0], PipelineStep(steps::Translate{QStringLiteral("ja"), P::openAI, options}));
+    EXPECT_EQ(steps[0], PipelineStep(steps::Translate{QStringLiteral("ja"), P::OpenAI, options}));
 }
 
 TEST(OutdatedRetranslation, FallsBackToTheActiveProviderThenTheStoredOne)
@@ -94,7 +94,7 @@ TEST(OutdatedRetranslation, FallsBackToTheActiveProviderThenTheStoredOne)
     ASSERT_EQ(active.size(), 1);
     const auto *step = stepAs<steps::Translate>(active[0]);
     ASSERT_TRUE(step);
-    EXPECT_EQ(step->provider, P::deepSeek);
+    EXPECT_EQ(step->provider, P::DeepSeek);
     EXPECT_EQ(step->options.model, QStringLiteral("deepseek-chat"));
     EXPECT_EQ(step->options.fullContext, std::nullopt);
     EXPECT_FALSE(step->options.fresh);
@@ -105,14 +105,14 @@ TEST(OutdatedRetranslation, FallsBackToTheActiveProviderThenTheStoredOne)
     const QList<PipelineStep> fallback = retranslateOutdatedSteps(bare, {bare}, noActive);
     const auto *stored = stepAs<steps::Translate>(fallback[0]);
     ASSERT_TRUE(stored);
-    EXPECT_EQ(stored->provider, P::qwen);
+    EXPECT_EQ(stored->provider, P::Qwen);
     EXPECT_EQ(stored->options.model, QStringLiteral("qwen-max"));
 }
 
 TEST(TranslateAgain, IsAFreshTranslationWithThePanelsChoices)
 {
     const SubtitleTrack track = translation("ja", none, openai, QString("gpt-4o"), true);
-    const QList<PipelineStep> redo = translateAgainSteps(track, P::openAI, "gpt-4o-mini", false, {track}, defaults());
+    const QList<PipelineStep> redo = translateAgainSteps(track, P::OpenAI, "gpt-4o-mini", false, {track}, defaults());
     ASSERT_EQ(redo.size(), 1);
     const auto *step = stepAs<steps::Translate>(redo[0]);
     ASSERT_TRUE(step);
@@ -140,8 +140,8 @@ TEST_P(RedoNote, SaysWhichVersionTheRedoReplaces)
 
 INSTANTIATE_TEST_SUITE_P(, RedoNote, ::testing::Values(
     NoteCase{"nothing chosen", std::nullopt, QStringLiteral("只重译这一条，原文和其他译文不变。")},
-    NoteCase{"same settings", std::pair{P::openAI, QStringLiteral("gpt-4o")}, QStringLiteral("只重译这一条，原文和其他译文不变。")},
-    NoteCase{"another version's settings", std::pair{P::qwen, QStringLiteral("qwen-max")}, QStringLiteral("会替换用 qwen-max 翻译的那一版。")},
-    NoteCase{"new settings", std::pair{P::openAI, QStringLiteral("gpt-4o-mini")}, QStringLiteral("换了模型会另存一版，两版都能选。")}));
+    NoteCase{"same settings", std::pair{P::OpenAI, QStringLiteral("gpt-4o")}, QStringLiteral("只重译这一条，原文和其他译文不变。")},
+    NoteCase{"another version's settings", std::pair{P::Qwen, QStringLiteral("qwen-max")}, QStringLiteral("会替换用 qwen-max 翻译的那一版。")},
+    NoteCase{"new settings", std::pair{P::OpenAI, QStringLiteral("gpt-4o-mini")}, QStringLiteral("换了模型会另存一版，两版都能选。")}));
 
 } // namespace

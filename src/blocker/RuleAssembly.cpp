@@ -1,5 +1,6 @@
 // All lines of the enabled lists into rule groups, and the groups into bounded rule lists.
 #include "blocker/FilterListConverter.h"
+#include "blocker/FilterText.h"
 
 #include <QHash>
 #include <QSet>
@@ -9,23 +10,9 @@
 namespace pelko::FilterListConverter {
 namespace {
 
-bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
-
-QStringView trimmedBlanks(QStringView text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlank(text[begin]))
-        ++begin;
-    while (end > begin && isBlank(text[end - 1]))
-        --end;
-    return text.sliced(begin, end - begin);
-}
-
-bool isAscii(QStringView text)
-{
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
-}
+using FilterText::isAscii;
+using FilterText::isBlank;
+using FilterText::trimmedBlanks;
 
 bool containsAny(QStringView text, const auto &parts)
 {

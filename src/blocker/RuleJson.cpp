@@ -1,5 +1,7 @@
 #include "blocker/RuleJson.h"
 
+#include "common/RecordJson.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -51,30 +53,7 @@ std::optional<QStringList> optionalStrings(const QJsonObject &object, const QStr
 
 void appendString(QByteArray &out, const QString &text)
 {
-    static const char hex[] = "0123456789abcdef";
-    out += '"';
-    const QByteArray utf8 = text.toUtf8();
-    for (const char c : utf8) {
-        const auto u = static_cast<unsigned char>(c);
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        default:
-            if (u < 0x20) {
-                out += "\\u00";
-                out += hex[u >> 4];
-                out += hex[u & 0xF];
-            } else {
-                out += c;
-            }
-        }
-    }
-    out += '"';
+    RecordJson::writeString(out, text);
 }
 
 void appendRule(QByteArray &out, const Rule &rule)

@@ -31,6 +31,10 @@ QByteArray encode(const QJsonValue &value);
 // The same rules, on one line (for piping and for keys).
 QByteArray encodeCompact(const QJsonValue &value);
 
+// Appends `text` as a JSON string with slashes unescaped: the one string escaping of every
+// JSON writer of ours.
+void writeString(QByteArray &out, const QString &text);
+
 // Parses JSON text; throws RecordJsonError for text that is not JSON.
 QJsonValue decode(const QByteArray &text);
 QJsonObject decodeObject(const QByteArray &text);

@@ -74,4 +74,38 @@ QString revealTarget(const MediaItem &item)
     return item.folderPath();
 }
 
+QList<SubtitleTrack> tracksDeletedWith(const MediaItem &item, const SubtitleTrack &track)
+{
+    QList<SubtitleTrack> doomed;
+    for (const SubtitleTrack &candidate : item.orderedTracks()) {
+        const bool goes = track.isOriginal ? (candidate.isOriginal || candidate.origin != SubtitleOrigin::Platform)
+                                           : candidate.id() == track.id();
+        if (goes)
+            doomed << candidate;
+    }
+    return doomed;
+}
+
+QString deleteTrackLabel(const SubtitleTrack &track)
+{
+    if (track.isOriginal)
+        return tr("%1（连同翻译）").arg(SubtitleLanguage::forCode(track.languageCode).name);
+    return track.displayName();
+}
+
+Alert deleteTracksQuestion(const MediaItem &item, const SubtitleTrack &track)
+{
+    const QList<SubtitleTrack> doomed = tracksDeletedWith(item, track);
+    QStringList names;
+    for (const SubtitleTrack &gone : doomed)
+        names << gone.displayName();
+    const QString list = names.join(QCoreApplication::translate("Player", "、", "List separator"));
+    Alert alert;
+    alert.title = doomed.size() > 1 ? tr("删除 %1 条字幕？").arg(doomed.size()) : tr("删除字幕“%1”？").arg(list);
+    alert.message = doomed.size() > 1 ? tr("将删除：%1。删除后无法恢复。").arg(list) : tr("删除后无法恢复。");
+    alert.buttons = {AlertButton{QStringLiteral("delete"), tr("删除"), AlertButton::Role::Destructive},
+                     AlertButton{QStringLiteral("cancel"), tr("取消"), AlertButton::Role::Cancel}};
+    return alert;
+}
+
 } // namespace pelko::FilmInfo

@@ -1,5 +1,10 @@
 #pragma once
 
+#include "AlertPresenter.h" // IWYU pragma: export
+
+#include <QQuickWindow> // the presenter keeps a QPointer to one
+#include "model/SubtitleTrack.h"
+
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -27,6 +32,14 @@ QList<Fact> facts(const MediaItem &item);
 
 // What the file manager selects for the film: its video while it can play, else its folder.
 QString revealTarget(const MediaItem &item);
+
+// The tracks that deleting `track` takes away: the track alone, or for the original also every
+// track that did not come from the platform, in the film's order.
+QList<SubtitleTrack> tracksDeletedWith(const MediaItem &item, const SubtitleTrack &track);
+// The label of the track's item in the deletion submenu.
+QString deleteTrackLabel(const SubtitleTrack &track);
+// The question asked before the tracks go; it names every one of them.
+Alert deleteTracksQuestion(const MediaItem &item, const SubtitleTrack &track);
 
 } // namespace FilmInfo
 } // namespace pelko

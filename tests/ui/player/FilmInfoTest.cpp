@@ -91,3 +91,30 @@ TEST(HighlightSpans, PlacesHighlightsAlongTheBarClippedToTheFilm)
 }
 
 } // namespace
+
+TEST(FilmInfo, DeletingTracksAsksFirstAndNamesEveryTrackThatGoes)
+{
+    auto item = film(QString("https://www.youtube.com/watch?v=1"));
+    const SubtitleTrack original{"en", std::nullopt, true, "en.srt", 10, SubtitleOrigin::Recognized};
+    const SubtitleTrack translation{"zh", std::nullopt, false, "zh.srt", 10, SubtitleOrigin::Translated};
+    const SubtitleTrack platform{"ja", std::nullopt, false, "ja.srt", 10, SubtitleOrigin::Platform};
+    item->editSubtitleTracks([&](QList<SubtitleTrack> &tracks) { tracks = {platform, translation, original}; });
+    struct Case {
+        SubtitleTrack chosen;
+        const char *label;
+        const char *title;
+        const char *message;
+    };
+    for (const Case &c : {Case{original, "English（连同翻译）", "删除 2 条字幕？", "将删除：English、中文。删除后无法恢复。"},
+                          Case{translation, "中文", "删除字幕“中文”？", "删除后无法恢复。"},
+                          Case{platform, "日本語", "删除字幕“日本語”？", "删除后无法恢复。"}}) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(FilmInfo::deleteTrackLabel(c.chosen), QString::fromUtf8(c.label));
+        const Alert question = FilmInfo::deleteTracksQuestion(*item, c.chosen);
+        EXPECT_EQ(question.title, QString::fromUtf8(c.title));
+        EXPECT_EQ(question.message, QString::fromUtf8(c.message));
+        ASSERT_EQ(question.buttons.size(), 2);
+        EXPECT_EQ(question.buttons[0].role, AlertButton::Role::Destructive);
+        EXPECT_EQ(AlertPresenter::cancelId(question), "cancel");
+    }
+}

@@ -1,6 +1,7 @@
 # The player window: the player model over its engine (libmpv), the layout maths and
 # the views.
 list(APPEND PELKO_UI_SOURCES
+  player/FilmDeletion.h player/FilmDeletion.cpp
   player/FilmInfo.h player/FilmInfo.cpp
   player/HighlightSpans.h player/HighlightSpans.cpp
   player/PlaybackEngine.h

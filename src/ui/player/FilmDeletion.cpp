@@ -1,0 +1,51 @@
+#include "FilmDeletion.h"
+
+#include "library/LibraryActions.h"
+#include "library/LibraryService.h"
+#include "pipeline/PipelineCoordinator.h"
+
+#include <QPointer>
+
+namespace pelko::FilmDeletion {
+
+Task<> endJobs(PipelineCoordinator &pipeline, QUuid mediaID)
+{
+    QList<std::shared_ptr<PipelineJob>> ending;
+    for (const std::shared_ptr<PipelineJob> &job : pipeline.jobs()) {
+        if (job->mediaID() == mediaID && job->isActive() && job->task.isValid())
+            ending << job;
+    }
+    pipeline.cancelJobs(mediaID);
+    // Only the jobs are held from here on; the coordinator may go while they end.
+    for (const std::shared_ptr<PipelineJob> &job : std::as_const(ending)) {
+        try {
+            co_await job->task.join();
+        } catch (...) {
+            // Its cancellation or failure is the coordinator's to record; only its end matters here.
+        }
+    }
+}
+
+Task<> deleteFilm(PipelineCoordinator &pipeline, LibraryActions &actions, LibraryService &library,
+                  MediaItem::Ptr item, Mode mode)
+{
+    QPointer<LibraryActions> liveActions(&actions);
+    QPointer<LibraryService> liveLibrary(&library);
+    co_await endJobs(pipeline, item->id());
+    if (!liveActions || !liveLibrary)
+        co_return;
+    if (mode == Mode::ToTrash) {
+        co_await liveActions->deleteFilm(item);
+        co_return;
+    }
+    QString failure;
+    try {
+        co_await liveLibrary->deletePermanently(item);
+    } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (!failure.isEmpty() && liveActions)
+        co_await liveActions->showDeleteFailure(failure, item);
+}
+
+} // namespace pelko::FilmDeletion

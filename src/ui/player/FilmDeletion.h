@@ -1,0 +1,30 @@
+#pragma once
+
+#include "async/Task.h"
+#include "model/MediaItem.h"
+
+#include <QUuid>
+
+namespace pelko {
+
+class LibraryActions;
+class LibraryService;
+class PipelineCoordinator;
+
+// Deleting a film from its player window. A cancelled job still runs until its step notices,
+// and may write into the film's folder meanwhile, so the folder goes only after every job of
+// the film has ended. Main thread.
+namespace FilmDeletion {
+
+// Cancels the film's running and waiting jobs and resumes once each of them has ended.
+Task<> endJobs(PipelineCoordinator &pipeline, QUuid mediaID);
+
+enum class Mode { ToTrash, Permanently };
+
+// Ends the film's jobs, then moves the film to the Trash through the library actions (with
+// their permanent-delete offer and alerts), or deletes it for good and reports a failure.
+Task<> deleteFilm(PipelineCoordinator &pipeline, LibraryActions &actions, LibraryService &library,
+                  MediaItem::Ptr item, Mode mode);
+
+} // namespace FilmDeletion
+} // namespace pelko

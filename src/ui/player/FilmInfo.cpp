@@ -108,4 +108,17 @@ Alert deleteTracksQuestion(const MediaItem &item, const SubtitleTrack &track)
     return alert;
 }
 
+Alert deleteFilmQuestion(const MediaItem &item)
+{
+    Alert alert;
+    alert.title = tr("将「%1」移到废纸篓？").arg(item.title());
+    alert.message = item.isLinked()
+        ? tr("影片文件夹（封面和字幕）会移到废纸篓，链接的原视频文件不受影响。永久删除则无法恢复。")
+        : tr("影片文件夹（视频、封面和字幕）会移到废纸篓，需要时可从废纸篓放回资料库。永久删除则无法恢复。");
+    alert.buttons = {AlertButton{QStringLiteral("trash"), tr("移到废纸篓"), AlertButton::Role::Destructive},
+                     AlertButton{QStringLiteral("permanent"), tr("永久删除"), AlertButton::Role::Destructive},
+                     AlertButton{QStringLiteral("cancel"), tr("取消"), AlertButton::Role::Cancel}};
+    return alert;
+}
+
 } // namespace pelko::FilmInfo

@@ -40,6 +40,8 @@ QList<SubtitleTrack> tracksDeletedWith(const MediaItem &item, const SubtitleTrac
 QString deleteTrackLabel(const SubtitleTrack &track);
 // The question asked before the tracks go; it names every one of them.
 Alert deleteTracksQuestion(const MediaItem &item, const SubtitleTrack &track);
+// The question before the film goes: to the Trash ("trash"), for good ("permanent") or not.
+Alert deleteFilmQuestion(const MediaItem &item);
 
 } // namespace FilmInfo
 } // namespace pelko

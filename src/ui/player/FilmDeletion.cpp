@@ -1,5 +1,7 @@
 #include "FilmDeletion.h"
 
+#include "AlertPresenter.h"
+#include "FilmInfo.h"
 #include "library/LibraryActions.h"
 #include "library/LibraryService.h"
 #include "pipeline/PipelineCoordinator.h"
@@ -46,6 +48,17 @@ Task<> deleteFilm(PipelineCoordinator &pipeline, LibraryActions &actions, Librar
     }
     if (!failure.isEmpty() && liveActions)
         co_await liveActions->showDeleteFailure(failure, item);
+}
+
+Task<bool> askToDeleteTracks(AlertPresenter &alerts, LibraryService &library, MediaItem::Ptr item,
+                             SubtitleTrack track, QWindow *over)
+{
+    QPointer<LibraryService> liveLibrary(&library);
+    const QString choice = co_await alerts.ask(FilmInfo::deleteTracksQuestion(*item, track), over);
+    if (choice != QLatin1String("delete") || !liveLibrary)
+        co_return false;
+    liveLibrary->removeSubtitleTracks(track, item);
+    co_return true;
 }
 
 } // namespace pelko::FilmDeletion

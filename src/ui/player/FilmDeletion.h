@@ -2,11 +2,15 @@
 
 #include "async/Task.h"
 #include "model/MediaItem.h"
+#include "model/SubtitleTrack.h"
 
 #include <QUuid>
 
+class QWindow;
+
 namespace pelko {
 
+class AlertPresenter;
 class LibraryActions;
 class LibraryService;
 class PipelineCoordinator;
@@ -25,6 +29,11 @@ enum class Mode { ToTrash, Permanently };
 // their permanent-delete offer and alerts), or deletes it for good and reports a failure.
 Task<> deleteFilm(PipelineCoordinator &pipeline, LibraryActions &actions, LibraryService &library,
                   MediaItem::Ptr item, Mode mode);
+
+// Asks over `over` first, naming every track that goes, then removes the track (for the
+// original, with the tracks made from it); gives whether they went.
+Task<bool> askToDeleteTracks(AlertPresenter &alerts, LibraryService &library, MediaItem::Ptr item,
+                             SubtitleTrack track, QWindow *over = nullptr);
 
 } // namespace FilmDeletion
 } // namespace pelko

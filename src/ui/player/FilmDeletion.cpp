@@ -50,6 +50,21 @@ Task<> deleteFilm(PipelineCoordinator &pipeline, LibraryActions &actions, Librar
         co_await liveActions->showDeleteFailure(failure, item);
 }
 
+Task<> askToDeleteFilm(AlertPresenter &alerts, PipelineCoordinator &pipeline, LibraryActions &actions,
+                       LibraryService &library, MediaItem::Ptr item, QWindow *over)
+{
+    QPointer<PipelineCoordinator> livePipeline(&pipeline);
+    QPointer<LibraryActions> liveActions(&actions);
+    QPointer<LibraryService> liveLibrary(&library);
+    const QString choice = co_await alerts.ask(FilmInfo::deleteFilmQuestion(*item), over);
+    if (!livePipeline || !liveActions || !liveLibrary)
+        co_return;
+    if (choice == QLatin1String("trash"))
+        co_await deleteFilm(*livePipeline, *liveActions, *liveLibrary, item, Mode::ToTrash);
+    else if (choice == QLatin1String("permanent"))
+        co_await deleteFilm(*livePipeline, *liveActions, *liveLibrary, item, Mode::Permanently);
+}
+
 Task<bool> askToDeleteTracks(AlertPresenter &alerts, LibraryService &library, MediaItem::Ptr item,
                              SubtitleTrack track, QWindow *over)
 {

@@ -30,6 +30,10 @@ enum class Mode { ToTrash, Permanently };
 Task<> deleteFilm(PipelineCoordinator &pipeline, LibraryActions &actions, LibraryService &library,
                   MediaItem::Ptr item, Mode mode);
 
+// Asks over `over` whether the film goes to the Trash or for good, then deletes it so.
+Task<> askToDeleteFilm(AlertPresenter &alerts, PipelineCoordinator &pipeline, LibraryActions &actions,
+                       LibraryService &library, MediaItem::Ptr item, QWindow *over = nullptr);
+
 // Asks over `over` first, naming every track that goes, then removes the track (for the
 // original, with the tracks made from it); gives whether they went.
 Task<bool> askToDeleteTracks(AlertPresenter &alerts, LibraryService &library, MediaItem::Ptr item,

@@ -4,6 +4,12 @@
 #include "support/MediaFixtures.h"
 #include "support/ScreenshotHarness.h"
 #include "support/TestTask.h"
+#include "library/LibraryActions.h"
+#include "pipeline/StandInServices.h"
+#include "settings/SettingsFixture.h"
+#include "ui/library/ScriptedPrompter.h"
+
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -40,4 +46,43 @@ TEST(TrackDeletion, AsksFirstAndDeletesOnlyWhenTheUserAgrees)
             left << (track.isOriginal ? QStringLiteral("original") : track.id());
         EXPECT_EQ(left, c.left);
     }
+}
+
+namespace {
+
+class FilmDeletionQuestionTest : public SettingsTest {
+protected:
+    ScreenshotHarness host;
+    OpenLibrary library;
+    StandInServices services;
+    PipelineCoordinator pipeline{services};
+    ScriptedPrompter prompter;
+    std::unique_ptr<AppSettings> settings = std::make_unique<AppSettings>(*defaults, keychain, &usage);
+    LibraryActions actions{*library.service, *settings, pipeline, prompter};
+};
+
+} // namespace
+
+TEST_F(FilmDeletionQuestionTest, CancelKeepsTheFilmAndPermanentDeletesItsFolder)
+{
+    ASSERT_TRUE(host.showQml("Item { width: 10; height: 10 }", {}, QSize(600, 400)));
+    AlertPresenter alerts{host.engine()};
+    const MediaItem::Ptr film = await(library.service->importVideo(MediaFixtures::path(MediaFixtures::Kind::VideoWithSound),
+                                                                   VideoImportMode::Copy));
+    const QString folder = film->folderPath();
+    struct Case {
+        const char *answer;
+        bool kept;
+    };
+    for (const Case &c : {Case{"cancel", true}, Case{"permanent", false}}) {
+        SCOPED_TRACE(c.answer);
+        Task<> asked = FilmDeletion::askToDeleteFilm(alerts, pipeline, actions, *library.service, film, host.window());
+        ASSERT_TRUE(alerts.showing());
+        EXPECT_EQ(alerts.title(), "将「" + film->title() + "」移到废纸篓？");
+        alerts.answer(QString::fromLatin1(c.answer));
+        await(std::move(asked));
+        EXPECT_EQ(QFileInfo::exists(folder), c.kept);
+        EXPECT_EQ(library.service->items().size(), c.kept ? 1 : 0);
+    }
+    EXPECT_TRUE(prompter.requests.isEmpty());
 }

@@ -1,6 +1,9 @@
 #include "PlayerWindowModel.h"
 
+#include "FilmDeletion.h"
 #include "FilmInfo.h"
+#include "library/LibraryActions.h"
+#include "pipeline/PipelineCoordinator.h"
 #include "HighlightSpans.h"
 #include "MpvEngine.h"
 #include "PlaybackSpeeds.h"
@@ -682,6 +685,81 @@ QVariantList PlayerWindowModel::infoFacts() const
                             {QStringLiteral("link"), fact.link}, {QStringLiteral("revealPath"), fact.revealPath},
                             {QStringLiteral("warning"), fact.warning}};
     return rows;
+}
+
+QObject *PlayerWindowModel::pipeline() const
+{
+    return m_pipeline;
+}
+
+void PlayerWindowModel::setPipeline(QObject *pipeline)
+{
+    auto *coordinator = qobject_cast<PipelineCoordinator *>(pipeline);
+    if (m_pipeline == coordinator)
+        return;
+    m_pipeline = coordinator;
+    emit deletionServicesChanged();
+}
+
+QObject *PlayerWindowModel::alerts() const
+{
+    return m_alerts;
+}
+
+void PlayerWindowModel::setAlerts(QObject *alerts)
+{
+    auto *presenter = qobject_cast<AlertPresenter *>(alerts);
+    if (m_alerts == presenter)
+        return;
+    m_alerts = presenter;
+    emit deletionServicesChanged();
+}
+
+QObject *PlayerWindowModel::actions() const
+{
+    return m_actions;
+}
+
+void PlayerWindowModel::setActions(QObject *actions)
+{
+    auto *libraryActions = qobject_cast<LibraryActions *>(actions);
+    if (m_actions == libraryActions)
+        return;
+    m_actions = libraryActions;
+    emit deletionServicesChanged();
+}
+
+bool PlayerWindowModel::canDelete() const
+{
+    return m_alerts && m_library && m_pipeline && m_actions;
+}
+
+QVariantList PlayerWindowModel::deleteTrackItems() const
+{
+    QVariantList items;
+    if (!m_item)
+        return items;
+    for (const SubtitleTrack &track : m_item->orderedTracks())
+        items << QVariantMap{{QStringLiteral("id"), track.id()}, {QStringLiteral("label"), FilmInfo::deleteTrackLabel(track)}};
+    return items;
+}
+
+void PlayerWindowModel::deleteTrack(const QString &trackID)
+{
+    if (!m_item || !m_alerts || !m_library)
+        return;
+    for (const SubtitleTrack &track : m_item->orderedTracks()) {
+        if (track.id() == trackID) {
+            FilmDeletion::askToDeleteTracks(*m_alerts, *m_library, m_item, track);
+            return;
+        }
+    }
+}
+
+void PlayerWindowModel::deleteFilm()
+{
+    if (m_item && canDelete())
+        FilmDeletion::askToDeleteFilm(*m_alerts, *m_pipeline, *m_actions, *m_library, m_item);
 }
 
 void PlayerWindowModel::revealFilm() const

@@ -17,7 +17,10 @@
 
 namespace pelko {
 
+class AlertPresenter;
 class AppSettings;
+class LibraryActions;
+class PipelineCoordinator;
 class LibraryService;
 class OnlineStream;
 
@@ -105,6 +108,13 @@ class PlayerWindowModel : public QObject {
     Q_PROPERTY(QString emptyTranscriptHint READ emptyTranscriptHint CONSTANT)
     Q_PROPERTY(QString infoMetaLine READ infoMetaLine NOTIFY filmChanged)
     Q_PROPERTY(QVariantList infoFacts READ infoFacts NOTIFY filmChanged)
+    // Deleting from the panel: the coordinator, the alert presenter and the library actions.
+    Q_PROPERTY(QObject *pipeline READ pipeline WRITE setPipeline NOTIFY deletionServicesChanged)
+    Q_PROPERTY(QObject *alerts READ alerts WRITE setAlerts NOTIFY deletionServicesChanged)
+    Q_PROPERTY(QObject *actions READ actions WRITE setActions NOTIFY deletionServicesChanged)
+    Q_PROPERTY(bool canDelete READ canDelete NOTIFY deletionServicesChanged)
+    // [{id, label}] in the film's track order; empty disables the submenu.
+    Q_PROPERTY(QVariantList deleteTrackItems READ deleteTrackItems NOTIFY filmChanged)
 public:
     explicit PlayerWindowModel(QObject *parent = nullptr);
     ~PlayerWindowModel() override;
@@ -219,6 +229,17 @@ public:
     QString emptyTranscriptHint() const;
     QString infoMetaLine() const;
     QVariantList infoFacts() const;
+    QObject *pipeline() const;
+    void setPipeline(QObject *pipeline);
+    QObject *alerts() const;
+    void setAlerts(QObject *alerts);
+    QObject *actions() const;
+    void setActions(QObject *actions);
+    bool canDelete() const;
+    QVariantList deleteTrackItems() const;
+    // Both ask first and run on by themselves.
+    Q_INVOKABLE void deleteTrack(const QString &trackID);
+    Q_INVOKABLE void deleteFilm();
 
     PlayerKeys::Context keyContext() const;
 
@@ -236,6 +257,7 @@ signals:
     void transcriptSummaryChanged();
     void onlineChanged();
     void highlightsChanged();
+    void deletionServicesChanged();
     // The view carries these out on its window.
     void fullScreenRequested(bool fullScreen);
     void closeRequested();
@@ -254,6 +276,9 @@ private:
     QString m_mediaID;
     QPointer<LibraryService> m_library;
     QPointer<QObject> m_settings;
+    QPointer<PipelineCoordinator> m_pipeline;
+    QPointer<AlertPresenter> m_alerts;
+    QPointer<LibraryActions> m_actions;
     MediaItem::Ptr m_item;
     std::unique_ptr<PlayerModel> m_player;
     std::unique_ptr<OnlineStream> m_stream;

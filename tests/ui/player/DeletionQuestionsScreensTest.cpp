@@ -1,5 +1,6 @@
 #include "AlertPresenter.h"
 #include "FilmDeletion.h"
+#include "PlayerWindowModel.h"
 #include "library/LibraryTestSupport.h"
 #include "support/MediaFixtures.h"
 #include "support/ScreenshotHarness.h"
@@ -10,6 +11,7 @@
 #include "ui/library/ScriptedPrompter.h"
 
 #include <QFileInfo>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -85,4 +87,36 @@ TEST_F(FilmDeletionQuestionTest, CancelKeepsTheFilmAndPermanentDeletesItsFolder)
         EXPECT_EQ(library.service->items().size(), c.kept ? 1 : 0);
     }
     EXPECT_TRUE(prompter.requests.isEmpty());
+}
+
+TEST(PlayerWindowDeletion, TheMenuListsEveryTrackAndDeletesTheChosenOneAfterAsking)
+{
+    ScreenshotHarness host;
+    ASSERT_TRUE(host.showQml("Item { width: 10; height: 10 }", {}, QSize(600, 400)));
+    AlertPresenter alerts{host.engine()};
+    OpenLibrary library;
+    const MediaItem::Ptr film = await(library.service->importVideo(MediaFixtures::path(MediaFixtures::Kind::VideoWithSound),
+                                                                   VideoImportMode::Copy));
+    film->editSubtitleTracks([](QList<SubtitleTrack> &tracks) {
+        tracks = {SubtitleTrack{"zh", std::nullopt, false, "zh.srt", 10, SubtitleOrigin::Translated},
+                  SubtitleTrack{"en", std::nullopt, true, "en.srt", 10, SubtitleOrigin::Recognized}};
+    });
+    PlayerWindowModel model;
+    model.setLibrary(library.service.get());
+    model.setMediaID(film->id().toString(QUuid::WithoutBraces));
+    model.setAlerts(&alerts);
+    QStringList labels;
+    for (const QVariant &entry : model.deleteTrackItems())
+        labels << entry.toMap().value("id").toString() + "=" + entry.toMap().value("label").toString();
+    EXPECT_EQ(labels, QStringList({"en=English（连同翻译）", "zh=中文"}));
+
+    QSignalSpy changed(&model, &PlayerWindowModel::filmChanged);
+    model.deleteTrack("zh");
+    ASSERT_TRUE(alerts.showing());
+    EXPECT_EQ(alerts.title(), QString::fromUtf8("删除字幕“中文”？"));
+    alerts.answer("delete");
+    ASSERT_TRUE(changed.wait());
+    ASSERT_EQ(model.deleteTrackItems().size(), 1);
+    EXPECT_EQ(model.deleteTrackItems().first().toMap().value("id").toString(), "en");
+    EXPECT_FALSE(model.canDelete()); // no coordinator nor library actions here
 }

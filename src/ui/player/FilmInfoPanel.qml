@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 
+import QtQml
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -74,9 +75,49 @@ Popup {
             implicitHeight: 1
             color: Darkroom.hairline
         }
-        Button {
-            text: qsTranslate("Player", "在文件管理器中显示")
-            onClicked: panel.vm.revealFilm()
+        RowLayout {
+            spacing: 8
+            Button {
+                text: qsTranslate("Player", "在文件管理器中显示")
+                onClicked: panel.vm.revealFilm()
+            }
+            Button {
+                id: moreButton
+                objectName: "infoMoreButton"
+                text: "⋯"
+                ToolTip.visible: hovered
+                ToolTip.text: qsTranslate("Player", "更多")
+                onClicked: more.open()
+                Menu {
+                    id: more
+                    objectName: "infoMoreMenu"
+                    y: moreButton.height + 4
+                    Menu {
+                        id: tracksMenu
+                        title: qsTranslate("Player", "删除字幕")
+                        enabled: panel.vm.deleteTrackItems.length > 0 && panel.vm.alerts !== null
+                        Instantiator {
+                            model: panel.vm.deleteTrackItems
+                            delegate: MenuItem {
+                                required property var modelData
+                                text: modelData.label
+                                palette.windowText: Darkroom.coral
+                                onTriggered: panel.vm.deleteTrack(modelData.id)
+                            }
+                            onObjectAdded: (index, object) => tracksMenu.insertItem(index, object)
+                            onObjectRemoved: (index, object) => tracksMenu.removeItem(object)
+                        }
+                    }
+                    MenuSeparator {}
+                    MenuItem {
+                        objectName: "infoDeleteFilm"
+                        text: qsTranslate("Player", "删除影片…")
+                        enabled: panel.vm.canDelete
+                        palette.windowText: Darkroom.coral
+                        onTriggered: panel.vm.deleteFilm()
+                    }
+                }
+            }
         }
     }
 }

@@ -22,12 +22,19 @@ DarkroomWindow {
     required property string mediaID
     required property LibraryService library
     required property AppSettings settings
+    // Given where the application has them; without them deleting is offered disabled.
+    property QtObject pipeline: null
+    property QtObject alerts: null
+    property QtObject actions: null
 
     PlayerWindowModel {
         id: vm
         mediaID: window.mediaID
         library: window.library
         settings: window.settings
+        pipeline: window.pipeline
+        alerts: window.alerts
+        actions: window.actions
         windowFullScreen: window.visibility === Window.FullScreen
         onFullScreenRequested: (fullScreen) => window.visibility = fullScreen ? Window.FullScreen : Window.Windowed
         onCloseRequested: window.close()

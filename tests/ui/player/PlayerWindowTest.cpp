@@ -230,6 +230,13 @@ TEST_F(PlayerWindowTest, TheSpeedMenuOffersSevenSpeedsAndTheInformationNamesTheF
     ASSERT_TRUE(screen.waitUntil([&] { return screen.find("filmInfoMeta") && screen.find("filmInfoMeta")->isVisible(); }));
     EXPECT_EQ(screen.find("filmInfoMeta")->property("text").toString(), QString::fromUtf8("YOUTUBE · CHANNEL · 1:02:05"));
     screen.grab("information");
+
+    // Deleting is offered disabled where the window has no coordinator nor alerts.
+    QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("infoMoreButton").toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("infoDeleteFilm") && screen.find("infoDeleteFilm")->isVisible(); }));
+    EXPECT_FALSE(screen.find("infoDeleteFilm")->isEnabled());
+    EXPECT_FALSE(vm->canDelete());
+    screen.grab("informationMore");
 }
 
 TEST_F(PlayerWindowTest, AMovedOriginalShowsWhereItWasAndNoPlayer)

@@ -1,0 +1,58 @@
+#include "ExportSheetModel.h"
+
+#include "async/BlockingWait.h"
+#include "common/Darkroom.h"
+#include "pipeline/RealPipeline.h"
+#include "support/ScreenshotHarness.h"
+
+#include <gtest/gtest.h>
+
+using namespace pelko;
+using namespace pelko::test;
+
+// A lavfi film with two clips and a transcript track, its sheet opened on the clips as video.
+TEST(ExportSheetScreen, OpensOnTheClipsOfALavfiFilm)
+{
+    RealPipeline pipeline;
+    if (!pipeline.tools.status(ExternalTool::FFmpeg).isInstalled())
+        GTEST_SKIP() << "FFmpeg is needed";
+    const QString source = MediaFixtures::make(
+        QStringLiteral("sheet-film.mp4"),
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("testsrc2=size=320x240:rate=25:duration=12"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
+         QStringLiteral("-preset"), QStringLiteral("ultrafast"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")});
+    const QString named = TestEnvironment::makeFolder(QStringLiteral("source")) + QStringLiteral("/访谈.mp4");
+    QFile::copy(source, named);
+    ExportFilm film;
+    film.item = blockingWait(pipeline.library.importVideo(named, VideoImportMode::Copy));
+    film.selection.primary = QStringLiteral("zh");
+    Clip opening{QUuid::createUuid(), QStringLiteral("开场白"), 0.5, 4};
+    Clip ending{QUuid::createUuid(), QStringLiteral("最后一个问题和长长的回答"), 6, 11.5};
+    film.item->setClips({opening, ending});
+
+    ExportActions actions(pipeline.coordinator, pipeline.settings, pipeline.library);
+    ExportSheetModel sheet(actions, pipeline.settings, nullptr, film, ExportChoice::Content::Clips,
+                           ExportChoice::Kind::Video);
+    ScreenshotHarness screen;
+    QQuickItem *view =
+        screen.showComponent(QStringLiteral("ExportSheet"), {{QStringLiteral("sheet"), QVariant::fromValue<QObject *>(&sheet)}},
+                             QSize(500, 520));
+    ASSERT_TRUE(view);
+    screen.grab();
+
+    QQuickItem *button = screen.find(QStringLiteral("exportButton"));
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->property("text").toString(), QStringLiteral("导出 2 个片段…"));
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_GT(screen.countPixels(screen.sceneRect(button), Darkroom::amber(), 12), 200);
+    EXPECT_EQ(screen.find(QStringLiteral("summary"))->property("text").toString(), QStringLiteral("2 个片段 · 共 0:09"));
+    // The whole sheet shows inside its window, the list box above the footer.
+    EXPECT_TRUE(QRectF(0, 0, 500, 520).contains(screen.sceneRect(view)));
+    EXPECT_LT(screen.sceneRect(QStringLiteral("itemList")).bottom(), screen.sceneRect(button).top());
+
+    sheet.setClipChosen(opening.id.toString(), false);
+    sheet.setClipChosen(ending.id.toString(), false);
+    screen.grab(QStringLiteral("none"));
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_EQ(button->property("text").toString(), QStringLiteral("导出 0 个片段…"));
+}

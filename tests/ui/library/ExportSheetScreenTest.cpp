@@ -55,4 +55,12 @@ TEST(ExportSheetScreen, OpensOnTheClipsOfALavfiFilm)
     screen.grab(QStringLiteral("none"));
     EXPECT_FALSE(button->isEnabled());
     EXPECT_EQ(button->property("text").toString(), QStringLiteral("导出 0 个片段…"));
+
+    // The whole film as subtitle files: one row for the film, the format row, one file.
+    sheet.setContent(QStringLiteral("film"));
+    sheet.setKind(QStringLiteral("subtitles"));
+    screen.grab(QStringLiteral("film"));
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(button->property("text").toString(), QStringLiteral("导出字幕文件…"));
+    EXPECT_EQ(screen.find(QStringLiteral("summary"))->property("text").toString(), QStringLiteral("1 个文件 · 0:12"));
 }

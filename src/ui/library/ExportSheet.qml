@@ -13,7 +13,7 @@ Rectangle {
     height: implicitHeight
     color: Darkroom.panel
 
-    Shortcut { sequence: StandardKey.Cancel; onActivated: root.sheet.cancel() }
+    Shortcut { sequence: "Escape"; onActivated: root.sheet.cancel() }
     Shortcut { sequences: ["Return", "Enter"]; enabled: root.sheet.canExport; onActivated: root.sheet.startExport() }
 
     Column {
@@ -96,7 +96,7 @@ Rectangle {
                                 anchors.verticalCenter: parent.verticalCenter
                                 fillMode: Image.PreserveAspectFit
                                 source: Icons.source("film")
-                                sourceSize: Qt.size(12, 12)
+                                sourceSize.width: 12; sourceSize.height: 12
                             }
                             Label {
                                 width: parent.width - 34 - filmLength.width
@@ -123,7 +123,7 @@ Rectangle {
                         delegate: Item {
                             id: clipRow
                             required property var modelData
-                            width: items.width
+                            width: parent ? parent.width : 0
                             height: 36
                             ExportSheetCheck {
                                 x: 10
@@ -152,7 +152,7 @@ Rectangle {
                                         anchors.right: parent.right
                                         anchors.verticalCenter: parent.verticalCenter
                                         text: clipRow.modelData.length
-                                        font.family: root.monoFamily
+                                        font.family: "Noto Sans Mono CJK SC"
                                         font.pixelSize: 11
                                         color: Darkroom.textSecondary
                                     }

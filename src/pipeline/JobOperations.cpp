@@ -128,10 +128,7 @@ void PipelineCoordinator::clearFinishedRenderJobs()
 
 void PipelineCoordinator::installSetupRequirements()
 {
-    if (!m_setupRequest || m_isInstallingSetup)
-        return;
-    setIsInstallingSetup(true);
-    refreshSetupWaiters(*m_setupRequest);
+    m_setupGate.installRequested();
 }
 
 void PipelineCoordinator::pause(PipelineJob &job)

@@ -21,8 +21,11 @@ QString tr(const char *text) { return QCoreApplication::translate("Downloads", t
 
 PipelineCoordinator::PipelineCoordinator(PipelineServices &services, const StepBodiesFactory &makeStepBodies,
                                          QObject *parent)
-    : QObject(parent), m_services(services)
+    : QObject(parent), m_services(services), m_setupGate(services)
 {
+    connect(&m_setupGate, &SetupGate::requestChanged, this, &PipelineCoordinator::setupRequestChanged);
+    connect(&m_setupGate, &SetupGate::presentedChanged, this, &PipelineCoordinator::isSetupPresentedChanged);
+    connect(&m_setupGate, &SetupGate::installingChanged, this, &PipelineCoordinator::isInstallingSetupChanged);
     if (makeStepBodies)
         m_bodies = makeStepBodies(*this);
     QPointer<PipelineCoordinator> self(this);
@@ -64,24 +67,12 @@ void PipelineCoordinator::setLinkToBrowse(std::optional<QUrl> url)
 
 void PipelineCoordinator::setIsSetupPresented(bool presented)
 {
-    if (m_isSetupPresented == presented)
-        return;
-    m_isSetupPresented = presented;
-    Q_EMIT isSetupPresentedChanged();
+    m_setupGate.setPresented(presented);
 }
 
 void PipelineCoordinator::setIsInstallingSetup(bool installing)
 {
-    if (m_isInstallingSetup == installing)
-        return;
-    m_isInstallingSetup = installing;
-    Q_EMIT isInstallingSetupChanged();
-}
-
-void PipelineCoordinator::setSetupRequest(std::optional<SetupRequest> request)
-{
-    m_setupRequest = std::move(request);
-    Q_EMIT setupRequestChanged();
+    m_setupGate.setInstalling(installing);
 }
 
 void PipelineCoordinator::removeJobs(const std::function<bool(const PipelineJob &)> &predicate)
@@ -124,7 +115,7 @@ Task<> PipelineCoordinator::run(JobPointer job, CancelToken token)
                     job->skipStage(stage.id);
                 continue;
             }
-            co_await ensureSetup(step, job, token);
+            co_await m_setupGate.ensure(step, job, token);
             if (!self)
                 co_return;
             const QDateTime started = QDateTime::currentDateTimeUtc();

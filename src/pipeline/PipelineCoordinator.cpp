@@ -15,10 +15,6 @@
 
 namespace pelko {
 
-namespace {
-QString tr(const char *text) { return QCoreApplication::translate("Downloads", text); }
-} // namespace
-
 PipelineCoordinator::PipelineCoordinator(PipelineServices &services, const StepBodiesFactory &makeStepBodies,
                                          QObject *parent)
     : QObject(parent), m_services(services), m_setupGate(services)
@@ -171,7 +167,7 @@ void PipelineCoordinator::cancelJobRun(const JobPointer &job)
         m_services.capture(QStringLiteral("pipeline_step_cancelled"), properties);
     }
     job->setSpeed(std::nullopt);
-    job->setStatusText(tr("已停止"));
+    job->setStatusText(QCoreApplication::translate("Downloads", "已停止"));
     job->setDetailText(QString());
     job->setState(PipelineJob::State::Cancelled);
 }
@@ -217,13 +213,13 @@ void PipelineCoordinator::failJob(const JobPointer &job, const std::exception &e
 Task<> PipelineCoordinator::perform(const PipelineStep &step, JobPointer job, CancelToken token)
 {
     if (!m_bodies)
-        throw PipelineError(tr("处理步骤不可用"));
+        throw PipelineError(QCoreApplication::translate("Downloads", "处理步骤不可用"));
     PipelineStepBodies &bodies = *m_bodies;
     // Every step but the download works on the job's film, which may be gone by now.
     const auto item = [&] {
         PipelineStepBodies::Item found = job->mediaID() ? m_services.item(*job->mediaID()) : nullptr;
         if (!found)
-            throw PipelineError(tr("影片已被删除"));
+            throw PipelineError(QCoreApplication::translate("Downloads", "影片已被删除"));
         return found;
     };
     // The body's task is made in a statement of its own before it is awaited.

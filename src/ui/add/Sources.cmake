@@ -18,4 +18,5 @@ list(APPEND PELKO_UI_SOURCES
   add/DownloadSheetModel.h add/DownloadSheetModel.cpp
   add/BackdropField.h add/BackdropField.cpp
   add/OnboardingBackdrop.h add/OnboardingBackdrop.cpp
-  add/OnboardingProgress.h add/OnboardingProgress.cpp)
+  add/OnboardingProgress.h add/OnboardingProgress.cpp
+  add/OnboardingFlow.h add/OnboardingFlow.cpp)

@@ -19,4 +19,5 @@ list(APPEND PELKO_UI_SOURCES
   add/BackdropField.h add/BackdropField.cpp
   add/OnboardingBackdrop.h add/OnboardingBackdrop.cpp
   add/OnboardingProgress.h add/OnboardingProgress.cpp
-  add/OnboardingFlow.h add/OnboardingFlow.cpp)
+  add/OnboardingFlow.h add/OnboardingFlow.cpp
+  add/ComponentsStep.h add/ComponentsStep.cpp)

@@ -20,4 +20,5 @@ list(APPEND PELKO_UI_SOURCES
   add/OnboardingBackdrop.h add/OnboardingBackdrop.cpp
   add/OnboardingProgress.h add/OnboardingProgress.cpp
   add/OnboardingFlow.h add/OnboardingFlow.cpp
-  add/ComponentsStep.h add/ComponentsStep.cpp)
+  add/ComponentsStep.h add/ComponentsStep.cpp
+  add/ComponentsStepModel.h add/ComponentsStepModel.cpp)

@@ -1,8 +1,11 @@
 #include "ComponentsStep.h"
+#include "ComponentsStepModel.h"
 
 #include "WorkflowFixture.h"
 #include "platform/UsageEvents.h"
 #include "shell/AppNavigation.h"
+
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -168,6 +171,40 @@ TEST_F(ComponentsActions, FinishingWaitsForTheCheck)
         unchecked.cancelOperation(tool);
         test::await(unchecked.waitForOperation(tool));
     }
+}
+
+// The view's model follows the real tool manager: a tool going missing offers its download,
+// Return starts it, and once only installs run Return finishes the onboarding.
+TEST_F(ComponentsActions, ModelFollowsTheToolsThroughReturn)
+{
+    fixture.pipeline.settings.setHasCompletedOnboarding(false);
+    ComponentsStepModel model;
+    model.setUsageEvents(&usage);
+    model.setSettingsObject(&fixture.pipeline.settings);
+    model.setNavigationObject(&navigation);
+    model.setToolsObject(&tools);
+    EXPECT_EQ(model.view().value("primaryTitle").toString(), QStringLiteral("开始使用"));
+    EXPECT_EQ(model.view().value("subtitle").toString(), QStringLiteral("需要的组件都已就绪。"));
+
+    QSignalSpy changes(&model, &ComponentsStepModel::viewChanged);
+    fixture.makeMissing(ExternalTool::FFmpeg);
+    EXPECT_GE(changes.count(), 1);
+    EXPECT_EQ(model.view().value("primaryTitle").toString(), QStringLiteral("下载（约 70 MB）"));
+    const QVariantMap ffmpegRow = model.view().value("rows").toList().value(1).toMap();
+    EXPECT_EQ(ffmpegRow.value("status").toString(), QStringLiteral("size"));
+    EXPECT_EQ(ffmpegRow.value("statusText").toString(), QStringLiteral("70 MB"));
+
+    model.activatePrimary();
+    EXPECT_TRUE(model.hasStarted());
+    EXPECT_TRUE(tools.status(ExternalTool::FFmpeg).isWorking());
+    EXPECT_FALSE(tools.hasOperation(ExternalTool::YtDlp));
+    EXPECT_EQ(model.view().value("primaryTitle").toString(), QStringLiteral("开始使用"));
+    EXPECT_EQ(model.view().value("footer").toString(), QStringLiteral("backgroundNote"));
+    EXPECT_EQ(model.view().value("subtitle").toString(), QStringLiteral("以下组件需要下载一次，之后都在本机运行。"));
+
+    model.activatePrimary();
+    EXPECT_TRUE(fixture.pipeline.settings.hasCompletedOnboarding());
+    EXPECT_EQ(usage.events.value(0).second, (QVariantMap{{QStringLiteral("installed_all"), true}}));
 }
 
 } // namespace

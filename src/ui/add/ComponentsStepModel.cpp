@@ -98,6 +98,19 @@ bool ComponentsStepModel::finish()
     return ComponentsStep::finish(*m_tools, *m_navigation, *m_settings, m_usage ? *m_usage : UsageEvents::none());
 }
 
+void ComponentsStepModel::setShown(bool shown)
+{
+    m_check.cancel();
+    m_check = {};
+    if (!shown || !m_tools)
+        return;
+    m_check = TaskHandle<>::spawn([tools = m_tools](CancelToken token) -> Task<> {
+        // The statuses arrive through statusChanged; the step only starts the check.
+        if (tools && !token.isCancelled())
+            co_await tools->prepareTools();
+    });
+}
+
 void ComponentsStepModel::refresh()
 {
     QVariantMap view;

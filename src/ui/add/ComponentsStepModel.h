@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ComponentsStep.h"
+#include "async/TaskHandle.h"
 
 #include <QObject>
 #include <QPointer>
@@ -46,6 +47,8 @@ public:
     // raw: the row's tool value.
     Q_INVOKABLE void retry(int raw);
     Q_INVOKABLE bool finish();
+    // While the step is on screen the tools are checked once; leaving drops the check.
+    Q_INVOKABLE void setShown(bool shown);
 
 signals:
     void servicesChanged();
@@ -59,6 +62,7 @@ private:
     QPointer<AppNavigation> m_navigation;
     UsageEvents *m_usage = nullptr;
     QMetaObject::Connection m_statusConnection;
+    TaskHandle<> m_check;
     bool m_hasStarted = false;
     QVariantMap m_view;
 };

@@ -207,4 +207,20 @@ TEST_F(ComponentsActions, ModelFollowsTheToolsThroughReturn)
     EXPECT_EQ(usage.events.value(0).second, (QVariantMap{{QStringLiteral("installed_all"), true}}));
 }
 
+TEST_F(ComponentsActions, ShowingTheStepChecksTheToolsBeforeStarting)
+{
+    ComponentsStepModel model;
+    model.setSettingsObject(&fixture.pipeline.settings);
+    model.setNavigationObject(&navigation);
+    model.setToolsObject(&tools);
+    QSignalSpy changes(&model, &ComponentsStepModel::viewChanged);
+    model.setShown(true);
+    EXPECT_EQ(model.view().value("rows").toList().value(0).toMap().value("status").toString(), QStringLiteral("checking"));
+    EXPECT_FALSE(model.view().value("primaryEnabled").toBool());
+    while (!model.view().value("primaryEnabled").toBool())
+        ASSERT_TRUE(changes.wait());
+    EXPECT_EQ(model.view().value("rows").toList().value(1).toMap().value("status").toString(), QStringLiteral("ready"));
+    model.setShown(false);
+}
+
 } // namespace

@@ -21,4 +21,5 @@ list(APPEND PELKO_UI_SOURCES
   add/OnboardingProgress.h add/OnboardingProgress.cpp
   add/OnboardingFlow.h add/OnboardingFlow.cpp
   add/ComponentsStep.h add/ComponentsStep.cpp
-  add/ComponentsStepModel.h add/ComponentsStepModel.cpp)
+  add/ComponentsStepModel.h add/ComponentsStepModel.cpp
+  add/SubtitleStep.h add/SubtitleStep.cpp)

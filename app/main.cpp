@@ -75,7 +75,7 @@ int main(int argc, char *argv[])
         router.addScene(scene);
     pelko::AlertPresenter alerts(engine);
     pelko::FilePanels panels(engine);
-    pelko::AppMenuCommands commands(environment.navigation(), environment.updater(), router);
+    pelko::AppMenuCommands commands(environment.navigation(), environment.library(), environment.updater(), router);
     commands.setFilePanels(&panels);
     const QVariantMap objects = environment.viewObjects();
     for (auto it = objects.begin(); it != objects.end(); ++it)

@@ -224,9 +224,13 @@ Task<> PipelineSteps::downloadPlatformSubtitles(VideoMetadata metadata, Download
     QMap<QString, QString> files;
     try {
         files = co_await client.subtitles(request.url, keys, item->folderPath(), token);
+    } catch (const std::exception &error) {
+        rethrowIfCancelled();
+        qCWarning(lcPipeline).noquote() << "the site's subtitles could not be fetched:" << errorDetail(error);
+        co_return; // the film stands without the site's subtitles
     } catch (...) {
         rethrowIfCancelled();
-        co_return; // the film stands without the site's subtitles
+        co_return;
     }
     std::stable_partition(choices.begin(), choices.end(), [](const PlatformSubtitleChoice &c) { return c.isOriginal; });
     for (const PlatformSubtitleChoice &choice : std::as_const(choices)) {

@@ -1,6 +1,7 @@
 // What the interface asks of the coordinator and the commands it gives.
 #include "pipeline/PipelineCoordinator.h"
 
+#include "common/Logging.h"
 #include "model/MediaItem.h"
 
 #include <QDir>
@@ -52,6 +53,9 @@ Task<> PipelineCoordinator::removePartialFolderWhenDone(JobPointer job, QString 
         try {
             co_await job->task.join();
         } catch (const CancelledError &) {
+        } catch (const std::exception &error) {
+            // The run has reported its own failure; this only waits for it to end.
+            qCDebug(lcPipeline).noquote() << "a removed job ended with:" << errorDetail(error);
         } catch (...) {
         }
     }
@@ -128,10 +132,7 @@ void PipelineCoordinator::clearFinishedRenderJobs()
 
 void PipelineCoordinator::installSetupRequirements()
 {
-    if (!m_setupRequest || m_isInstallingSetup)
-        return;
-    setIsInstallingSetup(true);
-    refreshSetupWaiters(*m_setupRequest);
+    m_setupGate.installRequested();
 }
 
 void PipelineCoordinator::pause(PipelineJob &job)

@@ -15,14 +15,13 @@
 
 namespace pelko {
 
-namespace {
-QString tr(const char *text) { return QCoreApplication::translate("Downloads", text); }
-} // namespace
-
 PipelineCoordinator::PipelineCoordinator(PipelineServices &services, const StepBodiesFactory &makeStepBodies,
                                          QObject *parent)
-    : QObject(parent), m_services(services)
+    : QObject(parent), m_services(services), m_setupGate(services)
 {
+    connect(&m_setupGate, &SetupGate::requestChanged, this, &PipelineCoordinator::setupRequestChanged);
+    connect(&m_setupGate, &SetupGate::presentedChanged, this, &PipelineCoordinator::isSetupPresentedChanged);
+    connect(&m_setupGate, &SetupGate::installingChanged, this, &PipelineCoordinator::isInstallingSetupChanged);
     if (makeStepBodies)
         m_bodies = makeStepBodies(*this);
     QPointer<PipelineCoordinator> self(this);
@@ -64,24 +63,12 @@ void PipelineCoordinator::setLinkToBrowse(std::optional<QUrl> url)
 
 void PipelineCoordinator::setIsSetupPresented(bool presented)
 {
-    if (m_isSetupPresented == presented)
-        return;
-    m_isSetupPresented = presented;
-    Q_EMIT isSetupPresentedChanged();
+    m_setupGate.setPresented(presented);
 }
 
 void PipelineCoordinator::setIsInstallingSetup(bool installing)
 {
-    if (m_isInstallingSetup == installing)
-        return;
-    m_isInstallingSetup = installing;
-    Q_EMIT isInstallingSetupChanged();
-}
-
-void PipelineCoordinator::setSetupRequest(std::optional<SetupRequest> request)
-{
-    m_setupRequest = std::move(request);
-    Q_EMIT setupRequestChanged();
+    m_setupGate.setInstalling(installing);
 }
 
 void PipelineCoordinator::removeJobs(const std::function<bool(const PipelineJob &)> &predicate)
@@ -124,7 +111,7 @@ Task<> PipelineCoordinator::run(JobPointer job, CancelToken token)
                     job->skipStage(stage.id);
                 continue;
             }
-            co_await ensureSetup(step, job, token);
+            co_await m_setupGate.ensure(step, job, token);
             if (!self)
                 co_return;
             const QDateTime started = QDateTime::currentDateTimeUtc();
@@ -180,7 +167,7 @@ void PipelineCoordinator::cancelJobRun(const JobPointer &job)
         m_services.capture(QStringLiteral("pipeline_step_cancelled"), properties);
     }
     job->setSpeed(std::nullopt);
-    job->setStatusText(tr("已停止"));
+    job->setStatusText(QCoreApplication::translate("Downloads", "已停止"));
     job->setDetailText(QString());
     job->setState(PipelineJob::State::Cancelled);
 }
@@ -226,13 +213,13 @@ void PipelineCoordinator::failJob(const JobPointer &job, const std::exception &e
 Task<> PipelineCoordinator::perform(const PipelineStep &step, JobPointer job, CancelToken token)
 {
     if (!m_bodies)
-        throw PipelineError(tr("处理步骤不可用"));
+        throw PipelineError(QCoreApplication::translate("Downloads", "处理步骤不可用"));
     PipelineStepBodies &bodies = *m_bodies;
     // Every step but the download works on the job's film, which may be gone by now.
     const auto item = [&] {
         PipelineStepBodies::Item found = job->mediaID() ? m_services.item(*job->mediaID()) : nullptr;
         if (!found)
-            throw PipelineError(tr("影片已被删除"));
+            throw PipelineError(QCoreApplication::translate("Downloads", "影片已被删除"));
         return found;
     };
     // The body's task is made in a statement of its own before it is awaited.

@@ -5,6 +5,7 @@
 #include "pipeline/JobQueries.h"
 #include "pipeline/PipelineJob.h"
 #include "pipeline/PipelineServices.h"
+#include "pipeline/SetupGate.h"
 #include "pipeline/SetupRequirement.h"
 #include "pipeline/SubtitleWork.h"
 
@@ -58,9 +59,9 @@ public:
     const QList<JobPointer> &jobs() const { return m_jobs; }
     std::optional<ExportNotice> exportNotice() const { return m_exportNotice; }
     std::optional<QUrl> linkToBrowse() const { return m_linkToBrowse; }
-    std::optional<SetupRequest> setupRequest() const { return m_setupRequest; }
-    bool isSetupPresented() const { return m_isSetupPresented; }
-    bool isInstallingSetup() const { return m_isInstallingSetup; }
+    std::optional<SetupRequest> setupRequest() const { return m_setupGate.request(); }
+    bool isSetupPresented() const { return m_setupGate.isPresented(); }
+    bool isInstallingSetup() const { return m_setupGate.isInstalling(); }
 
     void postExportNotice(std::optional<ExportNotice> notice);
     void setLinkToBrowse(std::optional<QUrl> url);
@@ -90,17 +91,7 @@ public:
     std::optional<QUrl> linkToOpenInBrowser(const PipelineJob &job, const std::exception &error) const;
     std::optional<QString> exportSettingsSummary(const PipelineJob &job) const;
 
-    // The setup gate.
-    bool isSatisfied(const SetupRequirement &requirement) const;
-    struct Missing {
-        SetupPurpose purpose;
-        QList<SetupRequirement> requirements;
-    };
-    Task<std::optional<Missing>> missingRequirements(const PipelineStep &step);
-    QString componentName(const SetupRequirement &requirement) const;
-    QString componentNames(const QList<SetupRequirement> &requirements) const;
-    Task<bool> installRequirement(const SetupRequirement &requirement);
-    int setupWaiterCount() const { return int(m_setupWaiters.size()); }
+    int setupWaiterCount() const { return m_setupGate.waiterCount(); }
 
     // Progress of the recognition and render steps: posts to the main thread and applies the
     // fraction only while the job still runs the step at `stepIndex`.
@@ -117,36 +108,20 @@ Q_SIGNALS:
 private:
     Task<> run(JobPointer job, CancelToken token);
     Task<> perform(const PipelineStep &step, JobPointer job, CancelToken token);
-    Task<> ensureSetup(const PipelineStep &step, JobPointer job, CancelToken token);
-    Task<bool> waitForSetup(SetupPurpose purpose, QList<SetupRequirement> requirements, CancelToken token);
-    Task<bool> installRequirementOnce(SetupRequirement requirement);
-    Task<bool> installMissing(QList<SetupRequirement> requirements);
-    Task<> refreshSetupWaiters(SetupRequest request);
     Task<> removePartialFolderWhenDone(JobPointer job, QString folder);
-    void resumeSetupWaiter(bool value);
-    static void postToMainThreadIfAlive(QPointer<PipelineCoordinator> self, QUuid key);
     void removeJobs(const std::function<bool(const PipelineJob &)> &predicate);
-    void setSetupRequest(std::optional<SetupRequest> request);
-    QString chosenSpeechModel(const steps::Transcribe &step) const;
     void completeJob(const JobPointer &job);
     void cancelJobRun(const JobPointer &job);
     void failJob(const JobPointer &job, const std::exception &error);
 
-public:
-    struct SetupWaiter;
-
-private:
     PipelineServices &m_services;
     std::unique_ptr<PipelineStepBodies> m_bodies;
     QList<JobPointer> m_jobs;
     std::optional<ExportNotice> m_exportNotice;
     std::optional<QUrl> m_linkToBrowse;
-    std::optional<SetupRequest> m_setupRequest;
-    bool m_isSetupPresented = false;
-    bool m_isInstallingSetup = false;
     AsyncSemaphore m_transcriptionGate{1};
     AsyncSemaphore m_renderGate{1};
-    std::map<QUuid, std::shared_ptr<SetupWaiter>> m_setupWaiters;
+    SetupGate m_setupGate;
 };
 
 } // namespace pelko

@@ -2,6 +2,7 @@
 // with its recoveries, the update of yt-dlp and the downloader run with its progress.
 #include "pipeline/PipelineSteps.h"
 
+#include "common/Logging.h"
 #include "library/LibraryFiles.h"
 #include "library/LibraryService.h"
 #include "online/BrowserCookies.h"
@@ -74,7 +75,8 @@ YtDlpClient PipelineSteps::makeClient() const
         [&tools](ExternalTool tool) -> std::optional<QString> {
             try {
                 return tools.executablePath(tool);
-            } catch (const std::exception &) {
+            } catch (const std::exception &error) {
+                qCDebug(lcPipeline).noquote() << "yt-dlp runs without a helper:" << errorDetail(error);
                 return std::nullopt;
             }
         },
@@ -130,7 +132,8 @@ Task<YtDlpClient> PipelineSteps::updateYtDlpAndRetry(YtDlpClient client, JobPoin
     bool quickJSMissing = false;
     try {
         m_tools.executablePath(ExternalTool::QuickJS);
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        qCInfo(lcPipeline).noquote() << "QuickJS is installed before yt-dlp's update:" << errorDetail(error);
         quickJSMissing = true;
     }
     if (quickJSMissing) {
@@ -147,7 +150,8 @@ Task<YtDlpClient> PipelineSteps::updateYtDlpAndRetry(YtDlpClient client, JobPoin
         throw CancelledError();
     try {
         client.quickJS = m_tools.executablePath(ExternalTool::QuickJS);
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        qCWarning(lcPipeline).noquote() << "yt-dlp runs again without QuickJS:" << errorDetail(error);
         client.quickJS.reset();
     }
     co_return client;

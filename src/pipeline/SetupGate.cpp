@@ -1,20 +1,18 @@
-// The setup gate: what a step needs, holding a job while it is missing, and the install run.
-#include "pipeline/PipelineCoordinator.h"
+#include "pipeline/SetupGate.h"
 
 #include "common/Logging.h"
+#include "common/RawValue.h"
 #include "async/Latch.h"
 #include "pipeline/PipelineError.h"
+#include "pipeline/PipelineJob.h"
+#include "pipeline/PipelineServices.h"
 
 #include <QCoreApplication>
 #include <QPointer>
 
 namespace pelko {
-namespace {
-QString tr(const char *text) { return QCoreApplication::translate("Downloads", text); }
-} // namespace
-
 // One job held at the gate, woken exactly once with a yes or no. Main thread only.
-struct PipelineCoordinator::SetupWaiter {
+struct SetupGate::Waiter {
     Latch woken;
     bool value = false;
 
@@ -27,7 +25,41 @@ struct PipelineCoordinator::SetupWaiter {
     }
 };
 
-bool PipelineCoordinator::isSatisfied(const SetupRequirement &requirement) const
+SetupGate::SetupGate(PipelineServices &services, QObject *parent) : QObject(parent), m_services(services) {}
+
+SetupGate::~SetupGate() = default;
+
+void SetupGate::setPresented(bool presented)
+{
+    if (m_isPresented == presented)
+        return;
+    m_isPresented = presented;
+    Q_EMIT presentedChanged();
+}
+
+void SetupGate::setInstalling(bool installing)
+{
+    if (m_isInstalling == installing)
+        return;
+    m_isInstalling = installing;
+    Q_EMIT installingChanged();
+}
+
+void SetupGate::setRequest(std::optional<SetupRequest> request)
+{
+    m_request = std::move(request);
+    Q_EMIT requestChanged();
+}
+
+void SetupGate::installRequested()
+{
+    if (!m_request || m_isInstalling)
+        return;
+    setInstalling(true);
+    installForWaiters(*m_request);
+}
+
+bool SetupGate::isSatisfied(const SetupRequirement &requirement) const
 {
     switch (requirement.kind) {
     case SetupRequirement::Kind::Tool:
@@ -45,7 +77,7 @@ bool PipelineCoordinator::isSatisfied(const SetupRequirement &requirement) const
     return false;
 }
 
-QString PipelineCoordinator::chosenSpeechModel(const steps::Transcribe &step) const
+QString SetupGate::chosenSpeechModel(const steps::Transcribe &step) const
 {
     if (step.model && m_services.speechModelName(*step.model))
         return *step.model;
@@ -55,7 +87,7 @@ QString PipelineCoordinator::chosenSpeechModel(const steps::Transcribe &step) co
     return QStringLiteral("large-v3-turbo-q5_0");
 }
 
-Task<std::optional<PipelineCoordinator::Missing>> PipelineCoordinator::missingRequirements(const PipelineStep &step)
+Task<std::optional<SetupGate::Missing>> SetupGate::missingRequirements(const PipelineStep &step)
 {
     if (stepAs<steps::Translate>(step))
         co_return std::nullopt;
@@ -74,7 +106,7 @@ Task<std::optional<PipelineCoordinator::Missing>> PipelineCoordinator::missingRe
                                     ? SetupRequirement::subtitleCapableFFmpeg()
                                     : SetupRequirement::forTool(ExternalTool::FFmpeg)};
     }
-    QPointer<PipelineCoordinator> self(this);
+    QPointer<SetupGate> self(this);
     for (ExternalTool tool : allCases<ExternalTool>()) {
         if (m_services.toolStatus(tool).kind() == ToolStatus::Kind::Checking) {
             co_await m_services.refreshToolStatus(tool);
@@ -88,7 +120,7 @@ Task<std::optional<PipelineCoordinator::Missing>> PipelineCoordinator::missingRe
     co_return missing;
 }
 
-QString PipelineCoordinator::componentName(const SetupRequirement &requirement) const
+QString SetupGate::componentName(const SetupRequirement &requirement) const
 {
     switch (requirement.kind) {
     case SetupRequirement::Kind::Tool:
@@ -96,14 +128,14 @@ QString PipelineCoordinator::componentName(const SetupRequirement &requirement) 
     case SetupRequirement::Kind::SubtitleFFmpeg:
         return QStringLiteral("FFmpeg");
     case SetupRequirement::Kind::WhisperModel:
-        return tr("语音模型 %1").arg(m_services.speechModelName(requirement.modelID).value_or(requirement.modelID));
+        return QCoreApplication::translate("Downloads", "语音模型 %1").arg(m_services.speechModelName(requirement.modelID).value_or(requirement.modelID));
     case SetupRequirement::Kind::TranslationService:
-        return tr("翻译接口");
+        return QCoreApplication::translate("Downloads", "翻译接口");
     }
     return {};
 }
 
-QString PipelineCoordinator::componentNames(const QList<SetupRequirement> &requirements) const
+QString SetupGate::componentNames(const QList<SetupRequirement> &requirements) const
 {
     QStringList names;
     for (const SetupRequirement &requirement : requirements)
@@ -111,9 +143,9 @@ QString PipelineCoordinator::componentNames(const QList<SetupRequirement> &requi
     return names.join(QStringLiteral("、"));
 }
 
-Task<> PipelineCoordinator::ensureSetup(const PipelineStep &step, JobPointer job, CancelToken token)
+Task<> SetupGate::ensure(const PipelineStep &step, std::shared_ptr<PipelineJob> job, CancelToken token)
 {
-    QPointer<PipelineCoordinator> self(this);
+    QPointer<SetupGate> self(this);
     const auto missing = co_await missingRequirements(step);
     if (!self)
         throw CancelledError();
@@ -133,10 +165,10 @@ Task<> PipelineCoordinator::ensureSetup(const PipelineStep &step, JobPointer job
 
     bool ok = false;
     if (missing->purpose == SetupPurpose::Export) {
-        job->setStatusText(tr("正在安装 %1").arg(names));
+        job->setStatusText(QCoreApplication::translate("Downloads", "正在安装 %1").arg(names));
         ok = co_await installMissing(missing->requirements);
     } else {
-        job->setStatusText(tr("等待安装组件"));
+        job->setStatusText(QCoreApplication::translate("Downloads", "等待安装组件"));
         ok = co_await waitForSetup(missing->purpose, missing->requirements, token);
     }
     if (!self)
@@ -157,59 +189,59 @@ Task<> PipelineCoordinator::ensureSetup(const PipelineStep &step, JobPointer job
         if (!still)
             co_return;
         // Name only what is still missing: the rest was installed meanwhile.
-        throw PipelineError(tr("缺少必需组件：%1").arg(componentNames(still->requirements)));
+        throw PipelineError(QCoreApplication::translate("Downloads", "缺少必需组件：%1").arg(componentNames(still->requirements)));
     }
     if (missing->purpose == SetupPurpose::Export)
-        throw PipelineError(tr("%1 下载失败，请检查网络后重试").arg(names));
-    throw PipelineError(tr("缺少必需组件：%1").arg(names));
+        throw PipelineError(QCoreApplication::translate("Downloads", "%1 下载失败，请检查网络后重试").arg(names));
+    throw PipelineError(QCoreApplication::translate("Downloads", "缺少必需组件：%1").arg(names));
 }
 
-Task<bool> PipelineCoordinator::waitForSetup(SetupPurpose purpose, QList<SetupRequirement> requirements, CancelToken token)
+Task<bool> SetupGate::waitForSetup(SetupPurpose purpose, QList<SetupRequirement> requirements, CancelToken token)
 {
-    if (!m_setupRequest) {
-        setSetupRequest(SetupRequest{QUuid::createUuid(), purpose, requirements});
+    if (!m_request) {
+        setRequest(SetupRequest{QUuid::createUuid(), purpose, requirements});
     } else {
-        SetupRequest request = *m_setupRequest;
+        SetupRequest request = *m_request;
         for (const SetupRequirement &requirement : requirements) {
             if (!request.requirements.contains(requirement))
                 request.requirements << requirement;
         }
-        setSetupRequest(request);
+        setRequest(request);
     }
-    auto waiter = std::make_shared<SetupWaiter>();
+    auto waiter = std::make_shared<Waiter>();
     const QUuid key = QUuid::createUuid();
     if (token.isCancelled()) {
         waiter->resumeWith(false);
     } else {
-        m_setupWaiters.emplace(key, waiter);
+        m_waiters.emplace(key, waiter);
     }
-    QPointer<PipelineCoordinator> self(this);
+    QPointer<SetupGate> self(this);
     CancelRegistration registration = token.onCancel([self, key] {
-        postToMainThreadIfAlive(self, key);
+        withdrawWaiterLater(self, key);
     });
     co_await waiter->woken;
     registration.reset();
     co_return waiter->value;
 }
 
-void PipelineCoordinator::postToMainThreadIfAlive(QPointer<PipelineCoordinator> self, QUuid key)
+void SetupGate::withdrawWaiterLater(QPointer<SetupGate> self, QUuid key)
 {
     QMetaObject::invokeMethod(QCoreApplication::instance(), [self, key] {
         if (!self)
             return;
-        auto found = self->m_setupWaiters.find(key);
-        if (found == self->m_setupWaiters.end())
+        auto found = self->m_waiters.find(key);
+        if (found == self->m_waiters.end())
             return;
         auto waiter = found->second;
-        self->m_setupWaiters.erase(found);
+        self->m_waiters.erase(found);
         waiter->resumeWith(false);
         // A request nobody waits for any more is withdrawn.
-        if (self->m_setupWaiters.empty() && !self->m_isInstallingSetup)
-            self->setSetupRequest(std::nullopt);
+        if (self->m_waiters.empty() && !self->m_isInstalling)
+            self->setRequest(std::nullopt);
     }, Qt::QueuedConnection);
 }
 
-Task<bool> PipelineCoordinator::installRequirement(const SetupRequirement &requirement)
+Task<bool> SetupGate::installRequirement(const SetupRequirement &requirement)
 {
     try {
         co_return co_await installRequirementOnce(requirement);
@@ -219,7 +251,7 @@ Task<bool> PipelineCoordinator::installRequirement(const SetupRequirement &requi
     }
 }
 
-Task<bool> PipelineCoordinator::installRequirementOnce(SetupRequirement requirement)
+Task<bool> SetupGate::installRequirementOnce(SetupRequirement requirement)
 {
     switch (requirement.kind) {
     case SetupRequirement::Kind::Tool:
@@ -236,9 +268,9 @@ Task<bool> PipelineCoordinator::installRequirementOnce(SetupRequirement requirem
     co_return false;
 }
 
-Task<bool> PipelineCoordinator::installMissing(QList<SetupRequirement> requirements)
+Task<bool> SetupGate::installMissing(QList<SetupRequirement> requirements)
 {
-    QPointer<PipelineCoordinator> self(this);
+    QPointer<SetupGate> self(this);
     for (const SetupRequirement &requirement : requirements) {
         if (!self)
             co_return false;
@@ -252,9 +284,9 @@ Task<bool> PipelineCoordinator::installMissing(QList<SetupRequirement> requireme
     co_return true;
 }
 
-Task<> PipelineCoordinator::refreshSetupWaiters(SetupRequest request)
+Task<> SetupGate::installForWaiters(SetupRequest request)
 {
-    QPointer<PipelineCoordinator> self(this);
+    QPointer<SetupGate> self(this);
     bool passed = true;
     for (const SetupRequirement &requirement : request.requirements) {
         if (!self)
@@ -268,17 +300,17 @@ Task<> PipelineCoordinator::refreshSetupWaiters(SetupRequest request)
     }
     if (!self)
         co_return;
-    setIsInstallingSetup(false);
+    setInstalling(false);
     if (!passed)
         co_return;
-    resumeSetupWaiter(true);
-    if (!m_isSetupPresented)
-        setSetupRequest(std::nullopt);
+    resumeWaiters(true);
+    if (!m_isPresented)
+        setRequest(std::nullopt);
 }
 
-void PipelineCoordinator::resumeSetupWaiter(bool value)
+void SetupGate::resumeWaiters(bool value)
 {
-    auto waiters = std::exchange(m_setupWaiters, {});
+    auto waiters = std::exchange(m_waiters, {});
     for (auto &[key, waiter] : waiters)
         waiter->resumeWith(value);
 }

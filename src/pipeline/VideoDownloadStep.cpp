@@ -2,6 +2,7 @@
 // changes only once the new file is in place.
 #include "pipeline/PipelineSteps.h"
 
+#include "common/Logging.h"
 #include "platform/TemporaryWorkFolder.h"
 #include "async/MainThread.h"
 #include "common/FileSystemError.h"
@@ -132,7 +133,8 @@ Task<> PipelineSteps::downloadVideo(DownloadRequest request, Item item, Job job,
             co_await MediaProbe::writePosterFrame(destination, cover, 0);
             item->setThumbnailFileName(QStringLiteral("cover.jpg"));
             job->setThumbnailURL(QUrl::fromLocalFile(cover));
-        } catch (const std::exception &) {
+        } catch (const std::exception &error) {
+            qCWarning(lcPipeline).noquote() << "the cover could not be taken from the video:" << errorDetail(error);
         }
     }
     m_library.save(item);

@@ -44,16 +44,19 @@ DarkroomWindow {
                 text: qsTranslate("App", "新建资料库…")
                 shortcut: "Ctrl+Shift+N"
                 enabled: window.commands.canSwitchLibrary
+                onTriggered: window.commands.newLibrary()
             }
             Action {
                 text: qsTranslate("App", "打开资料库…")
                 shortcut: "Ctrl+O"
                 enabled: window.commands.canSwitchLibrary
+                onTriggered: window.commands.openLibrary()
             }
             MenuSeparator {}
             Action {
                 text: qsTranslate("App", "在文件管理器中显示资料库")
                 enabled: window.commands.libraryOpen
+                onTriggered: window.commands.revealLibrary()
             }
         }
         Menu {
@@ -71,5 +74,8 @@ DarkroomWindow {
     }
 
     // The window's content: the library window's root view takes this place.
-    LibraryWindowRoot { anchors.fill: parent; settings: window.settings; navigation: window.navigation; library: window.library; pipeline: window.pipeline; tools: window.tools; models: window.models; router: window.router }
+    LibraryWindowRoot { id: content; anchors.fill: parent; settings: window.settings; navigation: window.navigation; library: window.library; pipeline: window.pipeline; tools: window.tools; models: window.models; router: window.router }
+
+    // The menu's library commands act through this window's model.
+    Binding { target: window.commands; property: "libraryWindow"; value: content.window }
 }

@@ -18,4 +18,8 @@ list(APPEND PELKO_UI_SOURCES
   add/DownloadSheetModel.h add/DownloadSheetModel.cpp
   add/BackdropField.h add/BackdropField.cpp
   add/OnboardingBackdrop.h add/OnboardingBackdrop.cpp
-  add/OnboardingProgress.h add/OnboardingProgress.cpp)
+  add/OnboardingProgress.h add/OnboardingProgress.cpp
+  add/OnboardingFlow.h add/OnboardingFlow.cpp
+  add/ComponentsStep.h add/ComponentsStep.cpp
+  add/ComponentsStepModel.h add/ComponentsStepModel.cpp
+  add/SubtitleStep.h add/SubtitleStep.cpp)

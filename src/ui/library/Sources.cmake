@@ -71,9 +71,13 @@ list(APPEND PELKO_UI_SOURCES
   library/ExportActions.h library/ExportActions.cpp
   library/ExportSheetState.h library/ExportSheetState.cpp
   library/RenderQueueStatus.h library/RenderQueueStatus.cpp
-  library/RenderQueueModel.h library/RenderQueueModel.cpp)
+  library/RenderQueueModel.h library/RenderQueueModel.cpp
+  library/ExportSheetModel.h library/ExportSheetModel.cpp)
 list(APPEND PELKO_UI_QML_FILES
   library/ProgressRing.qml
   library/RenderQueueRow.qml
   library/RenderQueuePopover.qml
-  library/RenderQueueButton.qml)
+  library/RenderQueueButton.qml
+  library/ExportSheet.qml
+  library/ExportSheetRow.qml
+  library/ExportSheetCheck.qml)

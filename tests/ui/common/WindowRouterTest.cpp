@@ -105,7 +105,7 @@ TEST(MainWindow, OpensThroughTheRouterWithTheEnvironmentsObjects)
     for (auto it = objects.begin(); it != objects.end(); ++it)
         router.setSharedObject(it.key(), it.value().value<QObject *>());
     FilePanels panels(engine);
-    AppMenuCommands commands(environment.navigation(), environment.updater(), router);
+    AppMenuCommands commands(environment.navigation(), environment.library(), environment.updater(), router);
     commands.setFilePanels(&panels);
     router.setSharedObject(QStringLiteral("commands"), &commands);
 

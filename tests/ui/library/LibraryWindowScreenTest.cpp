@@ -1,4 +1,5 @@
 #include "AppMenuCommands.h"
+#include "FilePanels.h"
 #include "WindowRouter.h"
 #include "common/Darkroom.h"
 #include "library/LibraryService.h"
@@ -69,7 +70,8 @@ protected:
         environment = std::make_unique<AppEnvironment>(*defaults, keychain);
         await(environment->library().waitForReload());
         router = std::make_unique<WindowRouter>(screen.engine());
-        commands = std::make_unique<AppMenuCommands>(environment->navigation(), environment->updater(), *router);
+        commands = std::make_unique<AppMenuCommands>(environment->navigation(), environment->library(),
+                                                     environment->updater(), *router);
     }
 
     QQuickWindow *showMain(QSize size)
@@ -288,6 +290,75 @@ TEST_F(LibraryWindowScreen, FooterCountsWaitingWorkAndTheSwitcherMenuListsLibrar
     EXPECT_EQ(environment->library().rootPath(), root);
     EXPECT_EQ(environment->pipeline().jobs().size(), 1);
     environment->pipeline().cancelAll();
+}
+
+TEST_F(LibraryWindowScreen, FileMenuImportsAndSwitchesThroughTheWindow)
+{
+    FilePanels panels(screen.engine());
+    commands->setFilePanels(&panels);
+    ASSERT_TRUE(showMain(QSize(1280, 800)));
+    ASSERT_TRUE(screen.waitUntil([&] { return windowModel() && windowModel()->ready(); }));
+    EXPECT_EQ(commands->libraryWindow(), windowModel());
+    EXPECT_TRUE(commands->libraryOpen());
+    EXPECT_TRUE(commands->canSwitchLibrary());
+    QStringList revealed;
+    windowModel()->actions()->setRevealer([&](const QString &path) {
+        revealed.append(path);
+        return true;
+    });
+
+    // Shortcuts reach the menu once its window holds the focus, which a loaded X server grants late.
+    screen.window()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.window()));
+    // Ctrl+I asks for media files (the import sheet then follows the request, as for a drop);
+    // a cancelled panel changes nothing.
+    QTest::keyClick(screen.window(), Qt::Key_I, Qt::ControlModifier);
+    ASSERT_TRUE(screen.waitUntil([&] { return panels.currentDialog() != nullptr; }));
+    EXPECT_EQ(panels.currentDialog()->property("fileMode").toInt(), 1); // several files
+    screen.grab("importPanel");
+    QMetaObject::invokeMethod(panels.currentDialog(), "reject");
+    ASSERT_TRUE(screen.waitUntil([&] { return panels.currentDialog() == nullptr; }));
+    EXPECT_TRUE(environment->navigation().pendingImport().isEmpty());
+    EXPECT_FALSE(screen.find("importTitle") && screen.find("importTitle")->isVisible());
+
+    commands->revealLibrary();
+    EXPECT_EQ(revealed, QStringList{root});
+
+    // With a job waiting for setup, both switches ask first with that count. Declining the new
+    // library shows no panel; accepting the open shows the folder panel, and cancelling it keeps all.
+    const MediaItem::Ptr film = environment->library().items().first();
+    environment->pipeline().add(std::make_shared<PipelineJob>(
+        film->title(), QList<PipelineStep>{steps::Transcribe{"auto", std::nullopt, std::nullopt}}, film->id()));
+    struct Case {
+        Qt::KeyboardModifiers modifiers;
+        Qt::Key key;
+        int button;
+        QString panel;
+    };
+    for (const Case &row : {Case{Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_N, 1, QString()},
+                            Case{Qt::ControlModifier, Qt::Key_O, 0, QString("openFolder")}}) {
+        QTest::keyClick(screen.window(), row.key, row.modifiers);
+        QObject *alert = screen.window()->findChild<QObject *>("libraryAlert");
+        ASSERT_TRUE(alert);
+        ASSERT_TRUE(screen.waitUntil([&] { return textOf("alertMessage") == "切换资料库？" &&
+                                                  alert->property("opened").toBool(); }));
+        EXPECT_EQ(textOf("alertInformative"), "有 1 个任务正在进行，切换资料库会停止它们。");
+        windowModel()->prompter()->answer(row.button);
+        if (row.panel.isEmpty()) {
+            ASSERT_TRUE(screen.waitUntil([&] { return !windowModel()->prompter()->active() &&
+                                                      !alert->property("visible").toBool(); }));
+        } else {
+            ASSERT_TRUE(screen.waitUntil([&] { return windowModel()->prompter()->kind() == row.panel; }))
+                << windowModel()->prompter()->kind().toStdString();
+            screen.grab("openPanel");
+            windowModel()->prompter()->dismiss();
+            ASSERT_TRUE(screen.waitUntil([&] { return !windowModel()->prompter()->active(); }));
+        }
+        EXPECT_EQ(environment->library().rootPath(), root);
+        EXPECT_EQ(environment->pipeline().jobs().size(), 1);
+    }
+    environment->pipeline().cancelAll();
+    commands->setFilePanels(nullptr);
 }
 
 } // namespace

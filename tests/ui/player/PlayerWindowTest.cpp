@@ -74,7 +74,7 @@ protected:
     AppEnvironment environment{defaults, keychain};
     QQmlApplicationEngine engine;
     WindowRouter router{engine};
-    AppMenuCommands commands{environment.navigation(), environment.updater(), router};
+    AppMenuCommands commands{environment.navigation(), environment.library(), environment.updater(), router};
     SchemeRequestHandler schemes{environment.library(), router};
     MediaItem::Ptr film;
 };

@@ -2,6 +2,7 @@
 
 #include "AlertPresenter.h"
 #include "FilmInfo.h"
+#include "async/CancelToken.h"
 #include "library/LibraryActions.h"
 #include "library/LibraryService.h"
 #include "pipeline/PipelineCoordinator.h"
@@ -22,8 +23,10 @@ Task<> endJobs(PipelineCoordinator &pipeline, QUuid mediaID)
     for (const std::shared_ptr<PipelineJob> &job : std::as_const(ending)) {
         try {
             co_await job->task.join();
+        } catch (const CancelledError &) {
+            // The job's own cancellation, asked for above: it has ended.
         } catch (...) {
-            // Its cancellation or failure is the coordinator's to record; only its end matters here.
+            // Its failure is the coordinator's to record; only its end matters here.
         }
     }
 }

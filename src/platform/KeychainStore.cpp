@@ -18,8 +18,8 @@ std::optional<QString> utf8Text(const QByteArray &bytes)
 
 [[noreturn]] void failWrite(const QString &name, bool deleting, const QString &detail)
 {
-    throw KeychainError(deleting ? QStringLiteral("无法从系统钥匙串删除“%1”，请确认钥匙串已解锁。").arg(name)
-                                 : QStringLiteral("无法把“%1”保存到系统钥匙串，请确认钥匙串已解锁。").arg(name),
+    throw KeychainError(deleting ? QStringLiteral("无法从系统钥匙环删除“%1”，请确认钥匙环已解锁。").arg(name)
+                                 : QStringLiteral("无法把“%1”保存到系统钥匙环，请确认钥匙环已解锁。").arg(name),
                         QStringLiteral("keychain"), detail);
 }
 

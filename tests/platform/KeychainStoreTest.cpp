@@ -44,7 +44,7 @@ TEST(InMemoryKeychain, KeepsTheContractAndReportsFailedWrites)
         store.set(QString("new"), "k");
         FAIL() << "no error";
     } catch (const KeychainError &error) {
-        EXPECT_TRUE(error.userMessage().contains("钥匙串"));
+        EXPECT_TRUE(error.userMessage().contains("钥匙环"));
     }
     EXPECT_THROW(store.set(std::nullopt, "k"), KeychainError);
     EXPECT_EQ(store.get("k"), QString("kept"));

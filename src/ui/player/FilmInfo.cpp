@@ -111,11 +111,11 @@ Alert deleteTracksQuestion(const MediaItem &item, const SubtitleTrack &track)
 Alert deleteFilmQuestion(const MediaItem &item)
 {
     Alert alert;
-    alert.title = tr("将「%1」移到废纸篓？").arg(item.title());
+    alert.title = tr("将「%1」移到回收站？").arg(item.title());
     alert.message = item.isLinked()
-        ? tr("影片文件夹（封面和字幕）会移到废纸篓，链接的原视频文件不受影响。永久删除则无法恢复。")
-        : tr("影片文件夹（视频、封面和字幕）会移到废纸篓，需要时可从废纸篓放回资料库。永久删除则无法恢复。");
-    alert.buttons = {AlertButton{QStringLiteral("trash"), tr("移到废纸篓"), AlertButton::Role::Destructive},
+        ? tr("影片文件夹（封面和字幕）会移到回收站，链接的原视频文件不受影响。永久删除则无法恢复。")
+        : tr("影片文件夹（视频、封面和字幕）会移到回收站，需要时可从回收站放回资料库。永久删除则无法恢复。");
+    alert.buttons = {AlertButton{QStringLiteral("trash"), tr("移到回收站"), AlertButton::Role::Destructive},
                      AlertButton{QStringLiteral("permanent"), tr("永久删除"), AlertButton::Role::Destructive},
                      AlertButton{QStringLiteral("cancel"), tr("取消"), AlertButton::Role::Cancel}};
     return alert;

@@ -80,7 +80,7 @@ TEST_F(FilmDeletionQuestionTest, CancelKeepsTheFilmAndPermanentDeletesItsFolder)
         SCOPED_TRACE(c.answer);
         Task<> asked = FilmDeletion::askToDeleteFilm(alerts, pipeline, actions, *library.service, film, host.window());
         ASSERT_TRUE(alerts.showing());
-        EXPECT_EQ(alerts.title(), "将「" + film->title() + "」移到废纸篓？");
+        EXPECT_EQ(alerts.title(), "将「" + film->title() + "」移到回收站？");
         alerts.answer(QString::fromLatin1(c.answer));
         await(std::move(asked));
         EXPECT_EQ(QFileInfo::exists(folder), c.kept);

@@ -125,18 +125,18 @@ TEST(FilmInfo, DeletingTheFilmAsksWhetherToTrashOrDeleteForGood)
         std::optional<QString> linkedPath;
         const char *message;
     };
-    for (const Case &c : {Case{std::nullopt, "影片文件夹（视频、封面和字幕）会移到废纸篓，需要时可从废纸篓放回资料库。永久删除则无法恢复。"},
-                          Case{QString("/srv/videos/a.mp4"), "影片文件夹（封面和字幕）会移到废纸篓，链接的原视频文件不受影响。永久删除则无法恢复。"}}) {
+    for (const Case &c : {Case{std::nullopt, "影片文件夹（视频、封面和字幕）会移到回收站，需要时可从回收站放回资料库。永久删除则无法恢复。"},
+                          Case{QString("/srv/videos/a.mp4"), "影片文件夹（封面和字幕）会移到回收站，链接的原视频文件不受影响。永久删除则无法恢复。"}}) {
         auto item = film(std::nullopt);
         item->setTitle("夜航");
         item->setLinkedVideoPath(c.linkedPath);
         const Alert question = FilmInfo::deleteFilmQuestion(*item);
-        EXPECT_EQ(question.title, QString::fromUtf8("将「夜航」移到废纸篓？"));
+        EXPECT_EQ(question.title, QString::fromUtf8("将「夜航」移到回收站？"));
         EXPECT_EQ(question.message, QString::fromUtf8(c.message));
         QStringList buttons;
         for (const AlertButton &button : question.buttons)
             buttons << button.id + "=" + button.text;
-        EXPECT_EQ(buttons, QStringList({"trash=移到废纸篓", "permanent=永久删除", "cancel=取消"}));
+        EXPECT_EQ(buttons, QStringList({"trash=移到回收站", "permanent=永久删除", "cancel=取消"}));
         EXPECT_EQ(AlertPresenter::cancelId(question), "cancel");
     }
 }

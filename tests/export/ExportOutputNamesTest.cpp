@@ -1,5 +1,6 @@
 #include "export/ExportOutputNames.h"
 
+#include "support/ClipFixtures.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -10,18 +11,9 @@
 
 using namespace pelko;
 using pelko::test::TestEnvironment;
+using pelko::test::clip;
 
 namespace {
-
-Clip clip(const char *title, double start = 0, double end = 5)
-{
-    Clip c;
-    c.id = QUuid::createUuid();
-    c.title = QString::fromUtf8(title);
-    c.start = start;
-    c.end = end;
-    return c;
-}
 
 void touch(const QString &path)
 {

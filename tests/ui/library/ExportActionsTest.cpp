@@ -1,6 +1,7 @@
 #include "ExportActions.h"
 
 #include "pipeline/RealPipeline.h"
+#include "support/ClipFixtures.h"
 #include "async/BlockingWait.h"
 
 #include <QDir>
@@ -13,28 +14,6 @@ using namespace pelko;
 using namespace pelko::test;
 
 namespace {
-
-Clip clip(const char *title, double start, double end)
-{
-    Clip c;
-    c.id = QUuid::createUuid();
-    c.title = QString::fromUtf8(title);
-    c.start = start;
-    c.end = end;
-    return c;
-}
-
-// The video stream's duration as ffprobe reads it, in seconds.
-double probedDuration(const QString &path)
-{
-    QProcess probe;
-    probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
-                                          QStringLiteral("v:0"), QStringLiteral("-show_entries"),
-                                          QStringLiteral("stream=duration"), QStringLiteral("-of"),
-                                          QStringLiteral("default=noprint_wrappers=1:nokey=1"), path});
-    probe.waitForFinished();
-    return QString::fromUtf8(probe.readAllStandardOutput()).trimmed().toDouble();
-}
 
 struct ExportActionsTest : ::testing::Test {
     RealPipeline pipeline;

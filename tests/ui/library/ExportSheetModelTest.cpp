@@ -2,6 +2,7 @@
 
 #include "async/BlockingWait.h"
 #include "pipeline/RealPipeline.h"
+#include "support/ClipFixtures.h"
 #include "settings/AppSettings.h"
 
 #include <QSignalSpy>
@@ -12,16 +13,6 @@ using namespace pelko;
 using namespace pelko::test;
 
 namespace {
-
-Clip clip(const char *title, double start, double end)
-{
-    Clip c;
-    c.id = QUuid::createUuid();
-    c.title = QString::fromUtf8(title);
-    c.start = start;
-    c.end = end;
-    return c;
-}
 
 // A real imported film; each case gives it its clips and, or not, a primary transcript track.
 struct ExportSheetModelTest : ::testing::Test {

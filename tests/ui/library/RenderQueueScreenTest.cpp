@@ -3,6 +3,7 @@
 
 #include "async/BlockingWait.h"
 #include "pipeline/RealPipeline.h"
+#include "support/ClipFixtures.h"
 #include "support/ScreenshotHarness.h"
 
 #include <QDir>
@@ -16,27 +17,6 @@ using namespace pelko;
 using namespace pelko::test;
 
 namespace {
-
-double probedDuration(const QString &path)
-{
-    QProcess probe;
-    probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
-                                          QStringLiteral("v:0"), QStringLiteral("-show_entries"),
-                                          QStringLiteral("stream=duration"), QStringLiteral("-of"),
-                                          QStringLiteral("default=noprint_wrappers=1:nokey=1"), path});
-    probe.waitForFinished();
-    return QString::fromUtf8(probe.readAllStandardOutput()).trimmed().toDouble();
-}
-
-Clip clip(const char *title, double start, double end)
-{
-    Clip c;
-    c.id = QUuid::createUuid();
-    c.title = QString::fromUtf8(title);
-    c.start = start;
-    c.end = end;
-    return c;
-}
 
 QVariantMap row(const RenderQueueModel &queue, int index)
 {

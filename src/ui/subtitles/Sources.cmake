@@ -11,3 +11,11 @@ list(APPEND PELKO_UI_SOURCES
   subtitles/SubtitleSelectionChoice.h subtitles/SubtitleSelectionChoice.cpp)
 list(APPEND PELKO_UI_SOURCES
   subtitles/TranslationVersions.h subtitles/TranslationVersions.cpp)
+list(APPEND PELKO_UI_SOURCES
+  subtitles/SubtitleMenuTitle.h subtitles/SubtitleMenuTitle.cpp
+  subtitles/TrackRowContent.h subtitles/TrackRowContent.cpp
+  subtitles/RecognizePanelState.h subtitles/RecognizePanelState.cpp
+  subtitles/TranslatePanelState.h subtitles/TranslatePanelState.cpp
+  subtitles/FailureText.h subtitles/FailureText.cpp
+  subtitles/TrackRemoval.h subtitles/TrackRemoval.cpp
+  subtitles/SubtitlePopover.h subtitles/SubtitlePopover.cpp subtitles/SubtitlePopoverPanels.cpp)

@@ -22,3 +22,11 @@ list(APPEND PELKO_UI_QML_FILES
   subtitles/SourceTrackRow.qml
   subtitles/TrackProgressBar.qml
   subtitles/BilingualChip.qml)
+list(APPEND PELKO_UI_SOURCES
+  subtitles/SubtitleMenuTitle.h subtitles/SubtitleMenuTitle.cpp
+  subtitles/TrackRowContent.h subtitles/TrackRowContent.cpp
+  subtitles/RecognizePanelState.h subtitles/RecognizePanelState.cpp
+  subtitles/TranslatePanelState.h subtitles/TranslatePanelState.cpp
+  subtitles/FailureText.h subtitles/FailureText.cpp
+  subtitles/TrackRemoval.h subtitles/TrackRemoval.cpp
+  subtitles/SubtitlePopover.h subtitles/SubtitlePopover.cpp subtitles/SubtitlePopoverPanels.cpp)

@@ -30,3 +30,14 @@ list(APPEND PELKO_UI_SOURCES
   subtitles/FailureText.h subtitles/FailureText.cpp
   subtitles/TrackRemoval.h subtitles/TrackRemoval.cpp
   subtitles/SubtitlePopover.h subtitles/SubtitlePopover.cpp subtitles/SubtitlePopoverPanels.cpp)
+list(APPEND PELKO_UI_SOURCES
+  subtitles/SubtitlePopoverLook.h subtitles/SubtitlePopoverLook.cpp)
+list(APPEND PELKO_UI_QML_FILES
+  subtitles/SubtitleMenu.qml
+  subtitles/SubtitlePopoverContent.qml
+  subtitles/SubtitleGroupHeader.qml
+  subtitles/SubtitleEntryRow.qml
+  subtitles/SubtitleTrackRow.qml
+  subtitles/SubtitlePanel.qml
+  subtitles/AddTranslationMenu.qml
+  subtitles/StudioTrackPopover.qml)

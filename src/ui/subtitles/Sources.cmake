@@ -22,3 +22,11 @@ list(APPEND PELKO_UI_QML_FILES
   subtitles/SourceTrackRow.qml
   subtitles/TrackProgressBar.qml
   subtitles/BilingualChip.qml)
+# The details card of a failed track, its frame, and the masking of secrets in failure texts.
+list(APPEND PELKO_UI_SOURCES
+  subtitles/SecretMasking.h subtitles/SecretMasking.cpp
+  subtitles/PanelCardStyle.h subtitles/PanelCardStyle.cpp
+  subtitles/FailureDetailsModel.h subtitles/FailureDetailsModel.cpp)
+list(APPEND PELKO_UI_QML_FILES
+  subtitles/CardLinkButton.qml
+  subtitles/FailureDetails.qml)

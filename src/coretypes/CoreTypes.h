@@ -10,6 +10,7 @@
 #include "settings/SettingsChoices.h"
 #include "shell/AppNavigation.h"
 #include "shell/AppUpdater.h"
+#include "shell/UsageRecorder.h"
 #include "speech/SpeechModelStore.h"
 
 #include <QtQml/qqml.h>
@@ -66,6 +67,13 @@ struct PipelineCoordinatorRegistration {
     Q_GADGET
     QML_FOREIGN(pelko::PipelineCoordinator)
     QML_NAMED_ELEMENT(PipelineCoordinator)
+    QML_UNCREATABLE("created by the environment")
+};
+
+struct UsageRecorderRegistration {
+    Q_GADGET
+    QML_FOREIGN(pelko::UsageRecorder)
+    QML_NAMED_ELEMENT(UsageRecorder)
     QML_UNCREATABLE("created by the environment")
 };
 

@@ -21,6 +21,7 @@ class AppUpdater;
 class KeychainStore;
 class LibraryService;
 class UsageEvents;
+class UsageRecorder;
 class UserDefaults;
 
 // The root container of the running program: created once, it creates every long-lived
@@ -46,6 +47,8 @@ public:
     AppNavigation &navigation() const { return *m_navigation; }
     AppUpdater &updater() const { return *m_updater; }
     UsageEvents &usage() const { return *m_usage; }
+    // The recorder as the object the windows receive ("usage").
+    UsageRecorder &usageRecorder() const { return *m_usageRecorder; }
     LibraryService &library() const { return *m_library; }
     ToolManager &tools() const { return *m_tools; }
     SpeechModelStore &models() const { return *m_models; }
@@ -73,6 +76,7 @@ private:
     AppNavigation *m_navigation = nullptr;
     AppUpdater *m_updater = nullptr;
     UsageEvents *m_usage = nullptr;
+    UsageRecorder *m_usageRecorder = nullptr;
     LibraryService *m_library = nullptr;
     WebProfile *m_webProfile = nullptr;
     BrowserCookies *m_browserCookies = nullptr;

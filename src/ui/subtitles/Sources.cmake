@@ -48,4 +48,5 @@ list(APPEND PELKO_UI_QML_FILES
   subtitles/SubtitleTrackRow.qml
   subtitles/SubtitlePanel.qml
   subtitles/AddTranslationMenu.qml
-  subtitles/StudioTrackPopover.qml)
+  subtitles/StudioTrackPopover.qml
+  subtitles/FailurePanel.qml)

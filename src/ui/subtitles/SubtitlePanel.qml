@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import Pelko.Ui
 
 // The inline panel of one key of the subtitle popover, shown while the popover holds the key:
@@ -10,31 +9,36 @@ Item {
     required property string key
     // A row's panel kind; a row whose work is under way has none, even while expanded.
     property string rowPanel: "any"
-    readonly property bool open: key !== "" && popover.expanded === key && popover.panel.key === key
-                                 && (rowPanel === "any" || rowPanel === popover.panel.kind)
+    readonly property var panel: popover.panel
+    readonly property string kind: open ? panel.kind : ""
+    readonly property bool open: key !== "" && popover.expanded === key && panel.key === key
+                                 && (rowPanel === "any" || rowPanel === panel.kind)
     implicitHeight: open && loader.item ? (loader.item as Item).implicitHeight + 4 : 0
     clip: true
-    Behavior on implicitHeight { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
+    Behavior on implicitHeight { NumberAnimation { duration: look.springMilliseconds; easing.type: Easing.OutCubic } }
+    SubtitlePopoverLook { id: look }
+
+    function file(kind: string): string {
+        switch (kind) {
+        case "recognizeFirst":
+        case "recognizeAgain": return "RecognizePanel.qml"
+        case "translateAgain":
+        case "newTranslation": return "TranslatePanel.qml"
+        case "failure": return "FailurePanel.qml"
+        }
+        return ""
+    }
+    onKindChanged: {
+        const name = file(kind)
+        if (name === "")
+            loader.source = ""
+        else
+            loader.setSource(name, { popover: slot.popover, key: slot.key })
+    }
 
     Loader {
         id: loader
         width: parent.width
         y: 2
-        active: slot.open
-        sourceComponent: {
-            switch (slot.popover.panel.kind) {
-            case "recognizeFirst": return recognizeFirst
-            case "recognizeAgain": return recognizeAgain
-            case "translateAgain": return translateAgain
-            case "newTranslation": return newTranslation
-            case "failure": return failure
-            }
-            return null
-        }
     }
-    Component { id: recognizeFirst; Item {} }
-    Component { id: recognizeAgain; Item {} }
-    Component { id: translateAgain; Item {} }
-    Component { id: newTranslation; Item {} }
-    Component { id: failure; Item {} }
 }

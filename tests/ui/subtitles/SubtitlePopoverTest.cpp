@@ -150,20 +150,20 @@ TEST_F(SubtitlePopoverTest, AFailureOpensItsCardWithTheSecretsMaskedAndIgnoringR
     const QVariantMap card = popover.panel();
     EXPECT_EQ(card.value("kind").toString(), QStringLiteral("failure"));
     const QString shown = card.value("title").toString() + card.value("detail").toString();
-    EXPECT_FALSE(shown.contains(QStringLiteral("sk-proj"))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("0123456789abcdef"))) << shown.toStdString();
     EXPECT_FALSE(shown.contains(QStringLiteral("tok_live"))) << shown.toStdString();
 
     popover.copyFailure(QStringLiteral("ja"));
     const QString copied = QGuiApplication::clipboard()->text();
     EXPECT_FALSE(copied.isEmpty());
-    EXPECT_FALSE(copied.contains(QStringLiteral("sk-proj")) || copied.contains(QStringLiteral("tok_live"))) << copied.toStdString();
+    EXPECT_FALSE(copied.contains(QStringLiteral("0123456789abcdef")) || copied.contains(QStringLiteral("tok_live"))) << copied.toStdString();
     QSignalSpy feedback(&popover, &SubtitlePopover::feedbackRequested);
     popover.requestFeedback(QStringLiteral("ja"));
     ASSERT_EQ(feedback.size(), 1);
     EXPECT_EQ(feedback.first().at(0).toString(), QStringLiteral("translate_failed"));
     const QString lines = feedback.first().at(1).toStringList().join('\n');
     EXPECT_TRUE(lines.startsWith(QStringLiteral("翻译 · "))) << lines.toStdString();
-    EXPECT_FALSE(lines.contains(QStringLiteral("sk-proj")) || lines.contains(QStringLiteral("tok_live"))) << lines.toStdString();
+    EXPECT_FALSE(lines.contains(QStringLiteral("0123456789abcdef")) || lines.contains(QStringLiteral("tok_live"))) << lines.toStdString();
 
     popover.activateRow(QStringLiteral("ja")); // again: the card closes
     EXPECT_EQ(popover.expanded(), QString());

@@ -74,13 +74,22 @@ T.Button {
                 font.pixelSize: look.buttonFontSize
                 font.weight: Font.Medium
             }
-            IconImage {
+            // The orange exclamation badge, drawn: the icon theme's emblem loses its mark when tinted.
+            Rectangle {
                 objectName: "subtitleMenuBadge"
                 visible: state.needsAttention
-                source: Icons.source("exclamationmark.circle.fill")
-                sourceSize.width: look.buttonFontSize
-                sourceSize.height: look.buttonFontSize
+                implicitWidth: look.buttonFontSize
+                implicitHeight: look.buttonFontSize
+                radius: width / 2
                 color: "orange"
+                Text {
+                    anchors.centerIn: parent
+                    text: "!"
+                    color: Darkroom.onAmber
+                    font.family: Darkroom.uiFontFamily
+                    font.pixelSize: look.buttonFontSize - 3
+                    font.bold: true
+                }
             }
     }
 

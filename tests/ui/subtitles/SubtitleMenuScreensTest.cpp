@@ -11,6 +11,7 @@
 #include "shell/AppEnvironment.h"
 #include "speech/SpeechModelStore.h"
 #include "subtitles/SubtitlePopover.h"
+#include "support/LoopbackServer.h"
 #include "support/MediaFixtures.h"
 #include "support/ScreenshotHarness.h"
 #include "support/TestEnvironment.h"
@@ -129,6 +130,58 @@ TEST_F(SubtitleMenuScreens, AFilmWithoutSubtitlesIsRecognisedFromThePopover)
     ASSERT_TRUE(screen.waitUntil([&] { return screen.find("sourceTrackRow-original") && screen.find("sourceTrackRow-original")->isVisible(); }));
     screen.waitUntil([] { return false; }, 300);
     screen.grab("recognised");
+}
+
+TEST_F(SubtitleMenuScreens, AFailedTranslationOpensItsCardWithoutTheKey)
+{
+    SubtitleTrack original{QStringLiteral("en"), {}, true, QStringLiteral("video.en.srt"), 1};
+    original.origin = SubtitleOrigin::Recognized;
+    QFile srt(film->folderPath() + "/video.en.srt");
+    ASSERT_TRUE(srt.open(QIODevice::WriteOnly));
+    srt.write("1\n00:00:00,500 --> 00:00:01,800\nHello there\n");
+    srt.close();
+    film->setSubtitleTracks({original});
+    environment.library().save(film);
+    LoopbackServer translator;
+    translator.route(QStringLiteral("/v1/chat/completions"), HttpResponse::json(
+        R"({"error":{"message":"Incorrect API key provided: sk-proj-Zx81kq0Pd7Lm2Wn5Rt9Y. Check it.","type":"invalid_request_error"}})", 401));
+    AppSettings &settings = environment.settings();
+    settings.setBaseURLForProvider(translator.url(QStringLiteral("/v1")).toString(), LLMProviderID::OpenAI);
+    settings.setModelForProvider(QStringLiteral("gpt-test"), LLMProviderID::OpenAI);
+    settings.setProviderEnabled(true, LLMProviderID::OpenAI);
+    settings.storeTranslationProvider(LLMProviderID::OpenAI);
+
+    QQuickWindow *window = router.openPlayer(film->id());
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.attach(window));
+    window->resize(960, 600);
+    auto *popover = window->findChild<SubtitlePopover *>();
+    ASSERT_TRUE(popover);
+    QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("subtitleMenu").toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("addTranslationEntry") && screen.find("addTranslationEntry")->isVisible(); }));
+    QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("addTranslationEntry").toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("addTranslation-ja") && screen.find("addTranslation-ja")->isVisible(); }));
+    screen.grab("add-translation-menu");
+    QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("addTranslation-ja").toPoint());
+
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("sourceTrackRow-ja") && screen.find("sourceTrackRow-ja")->isVisible(); }));
+    ASSERT_TRUE(screen.waitUntil([&] { return popover->needsAttention(); }, 30000));
+    QStringList texts;
+    collectTexts(window->contentItem(), texts);
+    EXPECT_TRUE(texts.contains(QStringLiteral("翻译失败"))) << texts.join(" | ").toStdString();
+    EXPECT_TRUE(screen.find("subtitleMenuBadge")->isVisible());
+
+    QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("sourceTrackRow-ja").toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] { return popover->expanded() == QStringLiteral("ja"); }));
+    ASSERT_TRUE(screen.waitUntil([] { return false; }, 400) || true);
+    texts.clear();
+    collectTexts(window->contentItem(), texts);
+    const QString shown = texts.join(" | ");
+    EXPECT_TRUE(shown.contains(QStringLiteral("忽略")) && shown.contains(QStringLiteral("重试"))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("Zx81kq0Pd7Lm2Wn5Rt9Y"))) << shown.toStdString();
+    screen.grab("failure-card");
 }
 
 } // namespace

@@ -30,3 +30,17 @@ list(APPEND PELKO_UI_SOURCES
 list(APPEND PELKO_UI_QML_FILES
   subtitles/CardLinkButton.qml
   subtitles/FailureDetails.qml)
+# The redo panels' frame and the option rows and pickers the panels are made of.
+list(APPEND PELKO_UI_SOURCES
+  subtitles/OptionRowLook.h subtitles/OptionRowLook.cpp
+  subtitles/SizeGlyphLook.h subtitles/SizeGlyphLook.cpp
+  subtitles/SpokenLanguageItems.h subtitles/SpokenLanguageItems.cpp)
+list(APPEND PELKO_UI_QML_FILES
+  subtitles/RedoPanel.qml
+  subtitles/InfoButton.qml
+  subtitles/OptionRow.qml
+  subtitles/PopupField.qml
+  subtitles/SmartTranslationRow.qml
+  subtitles/SizeGlyphPicker.qml
+  subtitles/SpokenLanguageMenu.qml
+  subtitles/DarkroomMenu.qml)

@@ -23,9 +23,10 @@ DarkroomWindow {
     required property LibraryService library
     required property AppSettings settings
     // Given where the application has them; without them deleting is offered disabled.
-    property QtObject pipeline: null
-    property QtObject alerts: null
-    property QtObject actions: null
+    property PipelineCoordinator pipeline: null
+    property AlertPresenter alerts: null
+    property LibraryActions libraryActions: null
+    property UsageRecorder usage: null
 
     PlayerWindowModel {
         id: vm
@@ -34,18 +35,28 @@ DarkroomWindow {
         settings: window.settings
         pipeline: window.pipeline
         alerts: window.alerts
-        actions: window.actions
+        actions: window.libraryActions
+        usage: window.usage
         windowFullScreen: window.visibility === Window.FullScreen
         onFullScreenRequested: (fullScreen) => window.visibility = fullScreen ? Window.FullScreen : Window.Windowed
         onCloseRequested: window.close()
+        onFocusRequested: keys.forceActiveFocus()
     }
-    Component.onCompleted: vm.setUp()
+    Component.onCompleted: vm.open()
     onClosing: vm.tearDown()
 
     header: ToolBar {
         visible: !vm.isTheater
         background: Rectangle { color: Darkroom.base }
+        // Two children: the bar takes its height from the buttons' row.
+        contentHeight: trailing.implicitHeight
+        ModeSwitch {
+            vm: vm
+            anchors.centerIn: parent
+            visible: vm.showsModeSwitch
+        }
         RowLayout {
+            id: trailing
             anchors.fill: parent
             anchors.rightMargin: 10
             Item { Layout.fillWidth: true }

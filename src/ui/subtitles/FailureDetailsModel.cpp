@@ -1,26 +1,12 @@
 #include "FailureDetailsModel.h"
 
-#include "SecretMasking.h"
+#include "FailureText.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
 
 namespace pelko {
-
-namespace {
-
-QString firstLineTrimmed(const QString &text)
-{
-    for (const QString &line : text.split(QLatin1Char('\n'))) {
-        const QString trimmed = line.trimmed();
-        if (!trimmed.isEmpty())
-            return trimmed;
-    }
-    return {};
-}
-
-} // namespace
 
 void FailureDetailsModel::setTitle(const QString &title)
 {
@@ -48,12 +34,12 @@ void FailureDetailsModel::setIsOriginal(bool original)
 
 QString FailureDetailsModel::shownTitle() const
 {
-    return maskedSecrets(m_title);
+    return maskSecrets(m_title);
 }
 
 QString FailureDetailsModel::shownDetail() const
 {
-    return showsDetail() ? maskedSecrets(m_detail) : QString();
+    return showsDetail() ? maskSecrets(m_detail) : QString();
 }
 
 bool FailureDetailsModel::showsDetail() const
@@ -63,7 +49,7 @@ bool FailureDetailsModel::showsDetail() const
 
 QString FailureDetailsModel::clipboardText() const
 {
-    return maskedSecrets(m_title + QLatin1Char('\n') + m_detail);
+    return failureClipboardText(m_title, m_detail);
 }
 
 QString FailureDetailsModel::feedbackSource() const
@@ -73,13 +59,7 @@ QString FailureDetailsModel::feedbackSource() const
 
 QStringList FailureDetailsModel::feedbackLines() const
 {
-    const QString label = QCoreApplication::translate("Feedback", m_isOriginal ? "识别字幕" : "翻译");
-    QStringList lines;
-    for (const QString &line : {label + QStringLiteral(" · ") + m_title, firstLineTrimmed(m_detail)}) {
-        if (!line.isEmpty())
-            lines.append(maskedSecrets(line));
-    }
-    return lines;
+    return failureFeedbackLines(m_isOriginal, m_title, m_detail);
 }
 
 QString FailureDetailsModel::feedbackTitle()

@@ -22,9 +22,8 @@ list(APPEND PELKO_UI_QML_FILES
   subtitles/SourceTrackRow.qml
   subtitles/TrackProgressBar.qml
   subtitles/BilingualChip.qml)
-# The details card of a failed track, its frame, and the masking of secrets in failure texts.
+# The details card of a failed track and its frame.
 list(APPEND PELKO_UI_SOURCES
-  subtitles/SecretMasking.h subtitles/SecretMasking.cpp
   subtitles/PanelCardStyle.h subtitles/PanelCardStyle.cpp
   subtitles/FailureDetailsModel.h subtitles/FailureDetailsModel.cpp)
 list(APPEND PELKO_UI_QML_FILES
@@ -44,3 +43,11 @@ list(APPEND PELKO_UI_QML_FILES
   subtitles/SizeGlyphPicker.qml
   subtitles/SpokenLanguageMenu.qml
   subtitles/DarkroomMenu.qml)
+list(APPEND PELKO_UI_SOURCES
+  subtitles/SubtitleMenuTitle.h subtitles/SubtitleMenuTitle.cpp
+  subtitles/TrackRowContent.h subtitles/TrackRowContent.cpp
+  subtitles/RecognizePanelState.h subtitles/RecognizePanelState.cpp
+  subtitles/TranslatePanelState.h subtitles/TranslatePanelState.cpp
+  subtitles/FailureText.h subtitles/FailureText.cpp
+  subtitles/TrackRemoval.h subtitles/TrackRemoval.cpp
+  subtitles/SubtitlePopover.h subtitles/SubtitlePopover.cpp subtitles/SubtitlePopoverPanels.cpp)

@@ -51,3 +51,6 @@ list(APPEND PELKO_UI_SOURCES
   subtitles/FailureText.h subtitles/FailureText.cpp
   subtitles/TrackRemoval.h subtitles/TrackRemoval.cpp
   subtitles/SubtitlePopover.h subtitles/SubtitlePopover.cpp subtitles/SubtitlePopoverPanels.cpp)
+# The subtitle lines a player starts a film with.
+list(APPEND PELKO_UI_SOURCES
+  subtitles/InitialSubtitleChoice.h subtitles/InitialSubtitleChoice.cpp)

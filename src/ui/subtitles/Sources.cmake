@@ -55,3 +55,15 @@ list(APPEND PELKO_UI_SOURCES
 # The subtitle lines a player starts a film with.
 list(APPEND PELKO_UI_SOURCES
   subtitles/InitialSubtitleChoice.h subtitles/InitialSubtitleChoice.cpp)
+list(APPEND PELKO_UI_SOURCES
+  subtitles/SubtitlePopoverLook.h subtitles/SubtitlePopoverLook.cpp)
+list(APPEND PELKO_UI_QML_FILES
+  subtitles/SubtitleMenu.qml
+  subtitles/SubtitlePopoverContent.qml
+  subtitles/SubtitleGroupHeader.qml
+  subtitles/SubtitleEntryRow.qml
+  subtitles/SubtitleTrackRow.qml
+  subtitles/SubtitlePanel.qml
+  subtitles/AddTranslationMenu.qml
+  subtitles/StudioTrackPopover.qml
+  subtitles/FailurePanel.qml)

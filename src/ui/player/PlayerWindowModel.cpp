@@ -63,8 +63,26 @@ std::optional<QString> locateTool(ExternalTool tool)
 
 } // namespace
 
-PlayerWindowModel::PlayerWindowModel(QObject *parent) : QObject(parent), m_transcript(new TranscriptListModel(this))
+PlayerWindowModel::PlayerWindowModel(QObject *parent)
+    : QObject(parent), m_transcript(new TranscriptListModel(this))
 {
+    connect(this, &PlayerWindowModel::timeChanged, this, &PlayerWindowModel::updateScrubber);
+    connect(this, &PlayerWindowModel::highlightsChanged, this, &PlayerWindowModel::updateScrubber);
+    connect(this, &PlayerWindowModel::filmChanged, this, &PlayerWindowModel::updateScrubber);
+    // While the pointer drags, the readout and playhead follow it; the player seeks once at the end.
+    connect(m_scrubber, &HighlightScrubberModel::scrubbed, this, [this](double seconds) {
+        m_scrubTime = seconds;
+        emit timeChanged();
+        showChrome();
+    });
+    connect(m_scrubber, &HighlightScrubberModel::editingChanged, this, &PlayerWindowModel::setScrubbing);
+    connect(m_scrubber, &HighlightScrubberModel::seekRequested, this, [this](double seconds) {
+        if (m_player)
+            m_player->seek(seconds);
+        m_scrubTime.reset();
+        emit timeChanged();
+        showChrome();
+    });
     openWindows().push_back(this);
     m_hideTimer.setSingleShot(true);
     m_hideTimer.setInterval(2500);
@@ -696,9 +714,23 @@ QVariantList PlayerWindowModel::highlightSpans() const
     return spans;
 }
 
+double PlayerWindowModel::shownTime() const
+{
+    return m_scrubTime ? *m_scrubTime : m_player ? m_player->currentTime() : 0;
+}
+
+void PlayerWindowModel::updateScrubber()
+{
+    m_scrubber->setHighlights(m_item ? m_item->clipSuggestions() : QList<ClipSuggestion>{});
+    m_scrubber->setDuration(m_player ? m_player->duration() : 0);
+    m_scrubber->setTime(shownTime());
+    const std::optional<QUrl> video = m_item && !m_item->isAudioOnly() ? m_item->videoURL() : std::nullopt;
+    m_scrubber->setVideoPath(video && video->isLocalFile() ? video->toLocalFile() : QString());
+}
+
 QString PlayerWindowModel::timeReadout() const
 {
-    const double now = m_player ? m_player->currentTime() : 0;
+    const double now = shownTime();
     const double length = m_player ? m_player->duration() : (m_item ? m_item->duration() : 0);
     return formatPlaybackTime(now) + QStringLiteral(" / ") + formatPlaybackTime(length);
 }

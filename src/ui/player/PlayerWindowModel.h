@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HighlightScrubberModel.h"
 #include "PlayerKeys.h"
 #include "PlayerModel.h"
 #include "SubtitleLayout.h"
@@ -66,6 +67,8 @@ class PlayerWindowModel : public QObject {
     Q_PROPERTY(QString missingVideoPath READ missingVideoPath NOTIFY filmChanged)
     Q_PROPERTY(QString missingVideoNote READ missingVideoNote NOTIFY filmChanged)
     Q_PROPERTY(QVariantList highlightSpans READ highlightSpans NOTIFY highlightsChanged)
+    // The progress bar with the highlights: while a drag runs it shows the time under the pointer.
+    Q_PROPERTY(pelko::HighlightScrubberModel *scrubber READ scrubber CONSTANT)
     // Transport.
     Q_PROPERTY(QString timeReadout READ timeReadout NOTIFY timeChanged)
     Q_PROPERTY(double progress READ progress NOTIFY timeChanged)
@@ -202,6 +205,7 @@ public:
     QString missingVideoPath() const;
     QString missingVideoNote() const;
     QVariantList highlightSpans() const;
+    HighlightScrubberModel *scrubber() const { return m_scrubber; }
 
     QString timeReadout() const;
     double progress() const;
@@ -314,6 +318,8 @@ private:
     AppSettings *appSettings() const;
     void followMode();
     void watchJobs();
+    void updateScrubber();
+    double shownTime() const;
     void refreshSubtitleWork();
     void capture(const QString &event, const QVariantMap &properties) const;
 
@@ -326,6 +332,8 @@ private:
     QPointer<UsageRecorder> m_usage;
     QList<QMetaObject::Connection> m_jobConnections;
     SubtitleWorkState::State m_subtitleWork;
+    HighlightScrubberModel *m_scrubber = new HighlightScrubberModel(this);
+    std::optional<double> m_scrubTime;
     MediaItem::Ptr m_item;
     std::unique_ptr<PlayerModel> m_player;
     std::unique_ptr<OnlineStream> m_stream;

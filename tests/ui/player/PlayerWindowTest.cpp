@@ -478,5 +478,47 @@ TEST_F(PlayerWindowTest, AFilmWithoutSubtitlesSaysWhileTheyAreBeingMade)
     ASSERT_TRUE(screen.waitUntil([&] { return screen.find("noSubtitles")->isVisible(); }));
 }
 
+TEST_F(PlayerWindowTest, HoveringAHighlightPreviewsItAndAClickPlaysFromItsStart)
+{
+    film->editClipSuggestions([](QList<ClipSuggestion> &list) {
+        list.append({QUuid::createUuid(), 1, "开场白", "先打招呼", 2, 4});
+        list.append({QUuid::createUuid(), 2, "道别", "", 5.5, 7});
+    });
+    QQuickWindow *window = openByLink();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto *vm = window->findChild<PlayerWindowModel *>();
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.attach(window));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->player() && vm->player()->duration() == 8; }, 15000));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->scrubber()->spans().size() == 2; }));
+    const QRectF bar = screen.sceneRect("progressBar");
+    const auto at = [&](double seconds, double y) { return QPoint(int(bar.left() + bar.width() * seconds / 8), int(bar.top() + y)); };
+
+    QTest::mouseMove(window, at(3, 16));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("highlightPreview")->isVisible(); }));
+    EXPECT_EQ(screen.find("highlightPreviewTitle")->property("text").toString(), QStringLiteral("开场白"));
+    EXPECT_TRUE(screen.find("highlightPreviewPicture")->isVisible());
+    screen.waitUntil([] { return false; }, 300); // the frame decodes
+    screen.grab("preview");
+    const QRectF card = screen.sceneRect("highlightPreview");
+    EXPECT_LE(card.bottom(), bar.top() - 8);
+    EXPECT_TRUE(screen.sceneRect("playerStage").contains(card));
+
+    // A click inside the span plays from its start; a drag seeks where it ends, the readout following.
+    QTest::mouseClick(window, Qt::LeftButton, {}, at(3.5, 16));
+    ASSERT_TRUE(screen.waitUntil([&] { return std::abs(vm->player()->currentTime() - 2) < 0.05; }));
+    QTest::mousePress(window, Qt::LeftButton, {}, at(1, 30));
+    QTest::mouseMove(window, at(4.7, 30));
+    EXPECT_TRUE(vm->isScrubbing());
+    EXPECT_TRUE(vm->timeReadout().startsWith(QStringLiteral("0:05"))) << vm->timeReadout().toStdString();
+    EXPECT_FALSE(screen.find("highlightPreview")->isVisible());
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at(4.7, 30));
+    EXPECT_FALSE(vm->isScrubbing());
+    ASSERT_TRUE(screen.waitUntil([&] { return std::abs(vm->player()->currentTime() - 4.7) < 0.1; }));
+    QTest::mouseMove(window, at(4.7, -200));
+    ASSERT_TRUE(screen.waitUntil([&] { return !screen.find("highlightPreview")->isVisible(); }));
+}
+
 } // namespace
 } // namespace pelko::test

@@ -5,12 +5,12 @@
 #include "model/SubtitleChoices.h"
 #include "online/DownloadChoices.h"
 #include "pipeline/PipelineCoordinator.h"
+#include "platform/UsageRecorder.h"
 #include "process/ToolManager.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsChoices.h"
 #include "shell/AppNavigation.h"
 #include "shell/AppUpdater.h"
-#include "shell/UsageRecorder.h"
 #include "speech/SpeechModelStore.h"
 
 #include <QtQml/qqml.h>

@@ -91,8 +91,9 @@ public:
     Task<SubtitleTrack> saveSubtitleTrack(SubtitleTrackContent content, MediaItem::Ptr item);
     void removeSubtitleTracks(const SubtitleTrack &track, const MediaItem::Ptr &item);
     void removeSubtitleTrack(const SubtitleTrack &track, const MediaItem::Ptr &item);
+    // With a range (seconds in the film) the cues are cut to it and start at 0.
     Task<> exportSubtitles(MediaItem::Ptr item, SubtitleSelection selection, SubtitleFileFormat format,
-                           QString destination);
+                           QString destination, std::optional<std::pair<double, double>> range = std::nullopt);
 
     // Local files and the film's video and cover. Copies go to a temporary name first; a
     // cancelled or failed import leaves nothing behind.

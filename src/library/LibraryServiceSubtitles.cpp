@@ -159,18 +159,21 @@ void LibraryService::removeSubtitleTrack(const SubtitleTrack &track, const Media
     QStringList files;
     if (!isReferenced(track.fileName, item->subtitleTracks()) && LibraryFiles::isPlainName(track.fileName))
         files << track.fileName;
-    if (track.speakerCount)
+    // The speakers belong to the original's recognition; a translation never takes them along.
+    if (track.isOriginal)
         files << SpeakerMap::fileName();
     removeFilesLater(folder, files);
     save(item);
 }
 
 Task<> LibraryService::exportSubtitles(MediaItem::Ptr item, SubtitleSelection selection, SubtitleFileFormat format,
-                                       QString destination)
+                                       QString destination, std::optional<std::pair<double, double>> range)
 {
     const SubtitleStyle style = m_subtitleStyle;
     const ItemSubtitles::LoadedCues loaded = ItemSubtitles::loadCues(*item);
     QList<ComposedCue> composed = ItemSubtitles::compose(selection.primary, selection.secondary, *item, loaded, std::nullopt);
+    if (range)
+        composed = SubtitleComposer::trim(composed, range->first, std::max(range->first, range->second));
     if (composed.isEmpty())
         throw LibraryError::nothingToExport();
     QString text;

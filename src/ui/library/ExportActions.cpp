@@ -4,6 +4,7 @@
 #include "common/AtomicWrite.h"
 #include "export/FCPXMLWriter.h"
 #include "export/RenderEngine.h"
+#include "library/LibraryError.h"
 #include "library/LibraryService.h"
 #include "settings/AppSettings.h"
 
@@ -17,9 +18,33 @@ double ExportFilm::length() const
     return std::max(item ? item->duration() : 0.0, playerDuration);
 }
 
-ExportActions::ExportActions(PipelineCoordinator &pipeline, AppSettings &settings, LibraryService &library)
-    : m_pipeline(pipeline), m_settings(settings), m_library(library)
+ExportActions::ExportActions(PipelineCoordinator &pipeline, AppSettings &settings, LibraryService &library,
+                             QObject *parent)
+    : QObject(parent), m_pipeline(pipeline), m_settings(settings), m_library(library)
 {
+}
+
+QVariantMap ExportActions::startedEventProperties(const ExportFilm &film, ExportChoice::Content content,
+                                                  ExportChoice::Kind kind, int chosenCount) const
+{
+    const bool clips = content == ExportChoice::Content::Clips;
+    return {
+        {QStringLiteral("content"), clips ? QStringLiteral("clips") : QStringLiteral("film")},
+        {QStringLiteral("kind"), kind == ExportChoice::Kind::Video ? QStringLiteral("video") : QStringLiteral("subtitles")},
+        {QStringLiteral("count"), clips ? chosenCount : 1},
+        {QStringLiteral("subtitles"),
+         film.selection.primary ? rawValue(m_settings.studioSubtitleDelivery()) : QStringLiteral("none")},
+        {QStringLiteral("quality"), rawValue(m_settings.studioExportQuality())},
+        {QStringLiteral("fcpxml"), m_settings.studioExportsFCPXML()},
+        {QStringLiteral("watermark"), m_settings.studioWatermark() && !film.item->isAudioOnly()},
+    };
+}
+
+void ExportActions::recordStarted(const ExportFilm &film, ExportChoice::Content content, ExportChoice::Kind kind,
+                                  int chosenCount)
+{
+    m_pipeline.services().capture(QStringLiteral("export_started"),
+                                  startedEventProperties(film, content, kind, chosenCount));
 }
 
 ExportRequest ExportActions::makeExportRequest(const ExportFilm &film, const QUrl &output,
@@ -50,7 +75,7 @@ QSet<QString> ExportActions::reservedOutputs() const
             }
         }
     }
-    return reserved;
+    return reserved | m_pendingFiles;
 }
 
 std::shared_ptr<PipelineJob> ExportActions::addRenderJob(const ExportFilm &film, const QString &title, ExportRequest request)
@@ -92,6 +117,76 @@ ClipExportResult ExportActions::exportClipsVideo(const ExportFilm &film, const Q
 std::shared_ptr<PipelineJob> ExportActions::exportFilmVideo(const ExportFilm &film, const QUrl &output)
 {
     return addRenderJob(film, film.item->title(), makeExportRequest(film, output, std::nullopt));
+}
+
+Task<SubtitleExportResult> ExportActions::exportClipsSubtitles(const ExportFilm &film, const QList<Clip> &clips,
+                                                              const QString &folder, SubtitleFileFormat format)
+{
+    const ExportableClips exportable = exportableClips(clips);
+    const QString extension = format == SubtitleFileFormat::Ass ? QStringLiteral("ass") : QStringLiteral("srt");
+    const QList<ClipOutput> outputs =
+        exportOutputURLs(exportable.clips, film.item->title(), folder, extension, reservedOutputs());
+    for (const ClipOutput &output : outputs)
+        m_pendingFiles.insert(output.url.toLocalFile());
+    return writeSubtitleFiles(this, film, outputs, format, skippedClipsNote(exportable.skipped));
+}
+
+Task<SubtitleExportResult> ExportActions::exportFilmSubtitles(const ExportFilm &film, const QString &path,
+                                                             SubtitleFileFormat format)
+{
+    m_pendingFiles.insert(path);
+    return writeSubtitleFiles(this, film, {ClipOutput{Clip{}, QUrl::fromLocalFile(path)}}, format, {});
+}
+
+// A film export comes as one output without a clip (a null id), written uncut.
+Task<SubtitleExportResult> ExportActions::writeSubtitleFiles(QPointer<ExportActions> self, ExportFilm film,
+                                                            QList<ClipOutput> outputs, SubtitleFileFormat format,
+                                                            QString skippedNote)
+{
+    SubtitleExportResult result;
+    QStringList empty;
+    QStringList failures;
+    for (const ClipOutput &output : outputs) {
+        if (!self)
+            co_return result;
+        const QString path = output.url.toLocalFile();
+        std::optional<std::pair<double, double>> range;
+        if (!output.clip.id.isNull())
+            range = output.clip.range();
+        try {
+            co_await self->m_library.exportSubtitles(film.item, film.selection, format, path, range);
+            result.written << path;
+        } catch (const LibraryError &error) {
+            // A clip whose stretch holds no subtitle gets no file; the film itself is a failure.
+            if (!output.clip.id.isNull() && error.reasonCode() == LibraryError::nothingToExport().reasonCode())
+                empty << output.clip.title;
+            else
+                failures << error.userMessage();
+        } catch (const AppError &error) {
+            failures << error.userMessage();
+        } catch (const std::exception &) {
+            failures << QCoreApplication::translate("Studio", "无法写入文件。");
+        }
+        if (self)
+            self->m_pendingFiles.remove(path);
+    }
+    QStringList lines;
+    if (!skippedNote.isEmpty())
+        lines << skippedNote;
+    if (!empty.isEmpty())
+        lines << QCoreApplication::translate("Studio", "%1 个片段里没有字幕，没有写出文件：%2")
+                     .arg(empty.size())
+                     .arg(empty.join(QStringLiteral("、")));
+    if (!failures.isEmpty())
+        lines << QCoreApplication::translate("Studio", "%1 个字幕文件没有写成：%2")
+                     .arg(failures.size())
+                     .arg(failures.first());
+    result.note = lines.join(u'\n');
+    if (self && !result.note.isEmpty())
+        self->notify(film.item->title(), result.note);
+    if (self)
+        emit self->subtitleFilesWritten(result.written, result.note);
+    co_return result;
 }
 
 std::optional<QString> ExportActions::writeTimeline(const ExportFilm &film, const QList<Clip> &clips, ExportOutputNames &names)

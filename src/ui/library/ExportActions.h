@@ -1,12 +1,20 @@
 #pragma once
 
+#include "ExportSheetState.h"
+#include "async/Task.h"
 #include "export/ExportOutputNames.h"
 #include "export/ExportRequest.h"
+#include "library/LibraryTypes.h"
 #include "model/MediaItem.h"
 #include "model/SubtitleSelection.h"
 #include "pipeline/PipelineCoordinator.h"
 
+#include <QObject>
 #include <QSize>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <QPointer>
 
 #include <memory>
 #include <optional>
@@ -34,12 +42,30 @@ struct ClipExportResult {
     QString skippedNote;
 };
 
-// Turns an export into render jobs for the pipeline and timeline files beside them. Output names
-// are reserved against the renders still queued or running, so exports started one after the
-// other never share a file. Main thread only.
-class ExportActions {
+// What a subtitle export wrote, and what it told the user (empty when everything was written).
+struct SubtitleExportResult {
+    QStringList written;
+    QString note;
+};
+
+// Turns an export into render jobs for the pipeline, timeline files beside them and subtitle
+// files. Output names are reserved against the renders still queued or running and the subtitle
+// files still being written, so exports started one after the other never share a file. What
+// fails after the sheet has closed reaches the user as an export notice. Main thread only.
+class ExportActions : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("created by the application")
+
 public:
-    ExportActions(PipelineCoordinator &pipeline, AppSettings &settings, LibraryService &library);
+    ExportActions(PipelineCoordinator &pipeline, AppSettings &settings, LibraryService &library,
+                  QObject *parent = nullptr);
+
+    // The properties of "export_started"; `chosenCount` counts the ticked clips of a clip export.
+    QVariantMap startedEventProperties(const ExportFilm &film, ExportChoice::Content content, ExportChoice::Kind kind,
+                                       int chosenCount) const;
+    // Sent before any panel opens, so a cancelled panel still counts.
+    void recordStarted(const ExportFilm &film, ExportChoice::Content content, ExportChoice::Kind kind, int chosenCount);
 
     ExportRequest makeExportRequest(const ExportFilm &film, const QUrl &output, std::optional<TimeRange> range) const;
 
@@ -49,17 +75,33 @@ public:
 
     std::shared_ptr<PipelineJob> exportFilmVideo(const ExportFilm &film, const QUrl &output);
 
-    // The outputs, and their sidecars, of every render that has not finished yet.
+    // One subtitle file per clip, numbered like the videos, each starting at 0:00, written one
+    // after another. The names are taken at once; the task may be left to run on its own.
+    Task<SubtitleExportResult> exportClipsSubtitles(const ExportFilm &film, const QList<Clip> &clips,
+                                                    const QString &folder, SubtitleFileFormat format);
+    // The film's whole transcript into the file the save panel chose.
+    Task<SubtitleExportResult> exportFilmSubtitles(const ExportFilm &film, const QString &path, SubtitleFileFormat format);
+
+    // The outputs, and their sidecars, of every render that has not finished yet, and the
+    // subtitle files still to be written.
     QSet<QString> reservedOutputs() const;
+
+signals:
+    // A subtitle export has written what it could; `note` is what the user was told.
+    void subtitleFilesWritten(const QStringList &paths, const QString &note);
 
 private:
     std::shared_ptr<PipelineJob> addRenderJob(const ExportFilm &film, const QString &title, ExportRequest request);
     std::optional<QString> writeTimeline(const ExportFilm &film, const QList<Clip> &clips, ExportOutputNames &names);
     void notify(const QString &title, const QString &failure);
+    static Task<SubtitleExportResult> writeSubtitleFiles(QPointer<ExportActions> self, ExportFilm film,
+                                                         QList<ClipOutput> outputs, SubtitleFileFormat format,
+                                                         QString skippedNote);
 
     PipelineCoordinator &m_pipeline;
     AppSettings &m_settings;
     LibraryService &m_library;
+    QSet<QString> m_pendingFiles; // subtitle files named but not written yet
 };
 
 } // namespace pelko

@@ -1,6 +1,7 @@
 #include "ExportSheetModel.h"
 
 #include "FilePanels.h"
+#include "common/FileNames.h"
 #include "common/TextFormat.h"
 #include "settings/AppSettings.h"
 
@@ -164,19 +165,23 @@ void ExportSheetModel::refresh()
 
 void ExportSheetModel::startExport()
 {
-    // Subtitle files are not written from here yet; the button stays without effect rather
-    // than closing the sheet as if they had been.
-    if (!canExport() || !m_panels || m_kind == Kind::Subtitles)
+    if (!canExport() || !m_panels)
         return;
+    const QList<Clip> chosen = chosenClips();
+    m_actions.recordStarted(m_film, m_content, m_kind, int(chosen.size()));
     m_busy = true;
     emit changed();
-    [](QPointer<ExportSheetModel> self, QPointer<FilePanels> panels, bool clips, QString suggested) -> Task<> {
+    const bool clips = m_content == Content::Clips;
+    const bool subtitles = m_kind == Kind::Subtitles;
+    const QString extension = !subtitles ? QStringLiteral("mp4") : m_ass ? QStringLiteral("ass") : QStringLiteral("srt");
+    [](QPointer<ExportSheetModel> self, QPointer<FilePanels> panels, bool clips, bool subtitles, QString extension,
+       QString suggested) -> Task<> {
         std::optional<QUrl> place;
         if (clips)
             place = co_await panels->chooseFolder(
                 QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::MoviesLocation)));
         else
-            place = co_await panels->save(suggested, {QStringLiteral("mp4")});
+            place = co_await panels->save(suggested + u'.' + extension, {extension});
         if (!self)
             co_return;
         self->m_busy = false;
@@ -184,13 +189,21 @@ void ExportSheetModel::startExport()
             emit self->changed();
             co_return;
         }
-        if (clips)
-            self->m_actions.exportClipsVideo(self->m_film, self->chosenClips(), place->toLocalFile());
+        ExportActions &actions = self->m_actions;
+        const SubtitleFileFormat format = self->m_ass ? SubtitleFileFormat::Ass : SubtitleFileFormat::Srt;
+        // Subtitle files are written after the sheet has gone; what fails reaches the user as
+        // an export notice.
+        if (clips && subtitles)
+            actions.exportClipsSubtitles(self->m_film, self->chosenClips(), place->toLocalFile(), format);
+        else if (subtitles)
+            actions.exportFilmSubtitles(self->m_film, place->toLocalFile(), format);
+        else if (clips)
+            actions.exportClipsVideo(self->m_film, self->chosenClips(), place->toLocalFile());
         else
-            self->m_actions.exportFilmVideo(self->m_film, *place);
+            actions.exportFilmVideo(self->m_film, *place);
         emit self->changed();
         emit self->closeRequested();
-    }(this, m_panels, m_content == Content::Clips, m_film.item->title() + QStringLiteral(".mp4"));
+    }(this, m_panels, clips, subtitles, extension, sanitizeFileName(m_film.item->title()));
 }
 
 } // namespace pelko

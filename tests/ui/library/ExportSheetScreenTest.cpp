@@ -2,6 +2,7 @@
 
 #include "async/BlockingWait.h"
 #include "common/Darkroom.h"
+#include "model/SRTCodec.h"
 #include "pipeline/RealPipeline.h"
 #include "support/ScreenshotHarness.h"
 
@@ -9,6 +10,7 @@
 
 #include <QDir>
 #include <QSignalSpy>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -126,4 +128,94 @@ TEST(ExportSheetScreen, ExportsTheTickedClipsIntoTheChosenFolder)
         EXPECT_EQ(job->state(), PipelineJob::State::Completed) << job->failureDetail().toStdString();
     }
     EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.mp4")}, QDir::Files).size(), 2);
+}
+
+// Subtitle files from the sheet: the clips into a folder (the sheet closes before they are
+// written, and they arrive numbered), then the whole film as ASS through the save panel. Each
+// press records "export_started", also the one whose panel was cancelled.
+TEST(ExportSheetScreen, WritesSubtitleFilesThroughThePanels)
+{
+    RealPipeline pipeline;
+    if (!pipeline.tools.status(ExternalTool::FFmpeg).isInstalled())
+        GTEST_SKIP() << "FFmpeg is needed";
+    ExportFilm film;
+    film.item = lavfiFilm(pipeline);
+    const QList<SubtitleCue> cues = {{1, 1, 3, QStringLiteral("第一句")}, {2, 7, 9, QStringLiteral("第二句")}};
+    SubtitleTrack track{QStringLiteral("zh"), {}, true, SubtitleTrack::makeFileName(QStringLiteral("zh"), {}),
+                        cues.size(), {}, {}, {}, {}, {}};
+    QFile trackFile(film.item->folderPath() + u'/' + track.fileName);
+    ASSERT_TRUE(trackFile.open(QIODevice::WriteOnly));
+    trackFile.write(SRTCodec::write(cues).toUtf8());
+    trackFile.close();
+    film.item->editSubtitleTracks([&](QList<SubtitleTrack> &tracks) { tracks.append(track); });
+    film.selection.primary = track.id();
+    film.item->setClips({{QUuid::createUuid(), QStringLiteral("开场"), 0.5, 4}, {QUuid::createUuid(), QStringLiteral("结尾"), 6, 10}});
+
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.showQml("Item { width: 10; height: 10 }", {}, QSize(900, 600)));
+    FilePanels panels(screen.engine());
+    ExportActions actions(pipeline.coordinator, pipeline.settings, pipeline.library);
+    QSignalSpy written(&actions, &ExportActions::subtitleFilesWritten);
+    const QString folder = TestEnvironment::makeFolder(QStringLiteral("字幕"));
+    const QString title = film.item->title();
+    QFile user(folder + u'/' + title + QStringLiteral(" · 开场.srt"));
+    ASSERT_TRUE(user.open(QIODevice::WriteOnly));
+    user.write("mine");
+    user.close();
+
+    {
+        ExportSheetModel sheet(actions, pipeline.settings, &panels, film, ExportChoice::Content::Clips,
+                               ExportChoice::Kind::Subtitles);
+        QSignalSpy closes(&sheet, &ExportSheetModel::closeRequested);
+        EXPECT_EQ(sheet.exportTitle(), QStringLiteral("导出 2 个字幕文件…"));
+        sheet.startExport();
+        ASSERT_TRUE(panels.currentDialog());
+        QMetaObject::invokeMethod(panels.currentDialog(), "reject");
+        ASSERT_TRUE(screen.waitUntil([&] { return !sheet.isBusy(); }));
+        EXPECT_EQ(closes.count(), 0);
+
+        sheet.startExport();
+        ASSERT_TRUE(panels.currentDialog());
+        panels.currentDialog()->setProperty("selectedFolder", QUrl::fromLocalFile(folder));
+        QMetaObject::invokeMethod(panels.currentDialog(), "accept");
+        ASSERT_TRUE(closes.count() == 1 || closes.wait());
+    }
+    ASSERT_TRUE(written.count() == 1 || written.wait());
+    EXPECT_EQ(written.at(0).at(1).toString(), QString());
+    QStringList names = QDir(folder).entryList({QStringLiteral("*.srt")}, QDir::Files, QDir::Name);
+    EXPECT_EQ(names, (QStringList{title + QStringLiteral(" · 开场 2.srt"), title + QStringLiteral(" · 开场.srt"),
+                                  title + QStringLiteral(" · 结尾.srt")}));
+    EXPECT_EQ(user.size(), 4);
+    const QList<SubtitleCue> ending = SRTCodec::parseFile(folder + u'/' + title + QStringLiteral(" · 结尾.srt"));
+    ASSERT_EQ(ending.size(), 1);
+    EXPECT_DOUBLE_EQ(ending[0].start, 1);
+    EXPECT_EQ(ending[0].text, QStringLiteral("第二句"));
+
+    ExportSheetModel sheet(actions, pipeline.settings, &panels, film, ExportChoice::Content::Film,
+                           ExportChoice::Kind::Subtitles);
+    sheet.setFormat(QStringLiteral("ass"));
+    QSignalSpy closes(&sheet, &ExportSheetModel::closeRequested);
+    const QString movies = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    ASSERT_TRUE(QDir().mkpath(movies));
+    sheet.startExport();
+    ASSERT_TRUE(panels.currentDialog());
+    const QString whole = panels.currentDialog()->property("selectedFile").toUrl().toLocalFile();
+    EXPECT_EQ(whole, movies + u'/' + title + QStringLiteral(".ass"));
+    QMetaObject::invokeMethod(panels.currentDialog(), "accept"); // the suggested name
+    ASSERT_TRUE(closes.count() == 1 || closes.wait());
+    ASSERT_TRUE(written.count() == 2 || written.wait());
+    EXPECT_EQ(written.at(1).at(1).toString(), QString());
+    EXPECT_EQ(written.at(1).at(0).toStringList(), QStringList{whole});
+    QFile ass(whole);
+    ASSERT_TRUE(ass.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(ass.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("PlayResX: 1440\nPlayResY: 1080")) /* sized to the 4:3 video */) << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("Dialogue:")), 2);
+    EXPECT_FALSE(pipeline.coordinator.exportNotice());
+
+    QStringList events;
+    for (const auto &[event, properties] : pipeline.usage.events)
+        if (event == QStringLiteral("export_started"))
+            events << properties.value(QStringLiteral("content")).toString() + u'/' + properties.value(QStringLiteral("kind")).toString();
+    EXPECT_EQ(events, (QStringList{"clips/subtitles", "clips/subtitles", "film/subtitles"}));
 }

@@ -5,6 +5,7 @@ list(APPEND PELKO_UI_SOURCES
   player/ClipFrameLoader.h player/ClipFrameLoader.cpp
   player/FilmDeletion.h player/FilmDeletion.cpp
   player/FilmInfo.h player/FilmInfo.cpp
+  player/HighlightRows.h player/HighlightRows.cpp
   player/HighlightScrubber.h player/HighlightScrubber.cpp
   player/HighlightScrubberModel.h player/HighlightScrubberModel.cpp
   player/HighlightSpans.h player/HighlightSpans.cpp
@@ -22,6 +23,7 @@ list(APPEND PELKO_UI_SOURCES
 list(APPEND PELKO_UI_QML_FILES
   player/FilmInfoPanel.qml
   player/HighlightNumber.qml
+  player/HighlightsTab.qml
   player/HighlightPreview.qml
   player/HighlightScrubber.qml
   player/ModeSwitch.qml

@@ -163,3 +163,48 @@ TEST(HighlightScrubberModel, APressScrubsOnceEachMoveAndEndsWithOneSeek)
 
 } // namespace
 } // namespace pelko::test
+
+#include "HighlightRows.h"
+
+namespace pelko::test {
+namespace {
+
+TEST(HighlightRows, TheNoteCountsAndSumsEveryHighlightAndRowsLightWhileTheyPlay)
+{
+    const ClipSuggestion a = highlight(3, 2, 32);
+    const ClipSuggestion b = highlight(1, 20, 55); // overlaps a, still counted whole
+    EXPECT_EQ(HighlightRows::note({a, b}), QString::fromUtf8("2 段 · 共 1:05"));
+    EXPECT_EQ(HighlightRows::note({}), QString::fromUtf8("0 段 · 共 0:00"));
+    EXPECT_EQ(HighlightRows::timesText(highlight(1, 65, 3725)), QString::fromUtf8("1:05 – 1:02:05 · 1:01:00"));
+    const auto id = [](const ClipSuggestion &h) { return h.id.toString(QUuid::WithoutBraces); };
+    struct Case {
+        double time;
+        QStringList playing;
+    };
+    for (const Case &c : {Case{1.9, {}}, Case{2, {id(a)}}, Case{25, {id(a), id(b)}}, Case{32, {id(b)}}, Case{55, {}}})
+        EXPECT_EQ(HighlightRows::playingIds({a, b}, c.time), c.playing) << c.time;
+}
+
+TEST(HighlightRows, TheHintStandsOnlyWhenAFinderCouldFillTheEmptyList)
+{
+    using Inputs = HighlightRows::HintInputs;
+    Inputs ready;
+    ready.hasFinderChoice = true;
+    ready.hasTranscript = true;
+    EXPECT_TRUE(HighlightRows::showsHint(ready));
+    struct Case {
+        const char *name;
+        bool Inputs::*field;
+        bool value;
+    };
+    for (const Case &c : {Case{"with highlights", &Inputs::hasHighlights, true}, Case{"no service", &Inputs::hasFinderChoice, false},
+                          Case{"no transcript", &Inputs::hasTranscript, false}, Case{"asking", &Inputs::isSuggesting, true},
+                          Case{"failed", &Inputs::hasSuggestionError, true}, Case{"found none", &Inputs::foundNoSuggestions, true}}) {
+        Inputs inputs = ready;
+        inputs.*c.field = c.value;
+        EXPECT_FALSE(HighlightRows::showsHint(inputs)) << c.name;
+    }
+}
+
+} // namespace
+} // namespace pelko::test

@@ -1,5 +1,6 @@
 #include "AlertPresenter.h"
 #include "AppMenuCommands.h"
+#include "ExportActions.h"
 #include "FilePanels.h"
 #include "InterfaceFonts.h"
 #include "LibraryWindowModel.h"
@@ -83,6 +84,8 @@ int main(int argc, char *argv[])
     router.setSharedObject(QStringLiteral("commands"), &commands);
     router.setSharedObject(QStringLiteral("alerts"), &alerts);
     router.setSharedObject(QStringLiteral("panels"), &panels);
+    pelko::ExportActions exportActions(environment.pipeline(), environment.settings(), environment.library());
+    router.setSharedObject(QStringLiteral("exportActions"), &exportActions);
     QQuickWindow *main = router.openMain();
     if (!main)
         return 1;

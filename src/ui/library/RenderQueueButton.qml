@@ -93,6 +93,6 @@ Item {
         closePolicy: Popup.CloseOnPressOutsideParent | Popup.CloseOnEscape
         onClosed: button.isOpen = false
         background: Rectangle { color: Darkroom.panel; radius: 10; border.width: 1; border.color: Darkroom.hairline }
-        contentItem: RenderQueuePopover { queue: button.queue }
+        contentItem: RenderQueuePopover { objectName: "queuePopover"; queue: button.queue }
     }
 }

@@ -3,6 +3,7 @@
 #include "pipeline/JobQueries.h"
 #include "pipeline/PipelineCoordinator.h"
 #include "platform/FileReveal.h"
+#include "process/ToolManager.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -43,6 +44,17 @@ RenderQueueModel::RenderQueueModel(PipelineCoordinator &pipeline, std::optional<
     refresh();
 }
 
+void RenderQueueModel::setTools(ToolManager *tools)
+{
+    if (m_tools == tools)
+        return;
+    disconnect(m_toolsConnection);
+    m_tools = tools;
+    if (tools)
+        m_toolsConnection = connect(tools, &ToolManager::statusChanged, this, &RenderQueueModel::scheduleRefresh);
+    scheduleRefresh();
+}
+
 void RenderQueueModel::watchJobs()
 {
     for (const auto &connection : std::as_const(m_jobConnections))
@@ -75,7 +87,11 @@ void RenderQueueModel::refresh()
     QList<RenderJobSnapshot> snapshots;
     QVariantList rows;
     for (const auto &job : renderQueue(m_pipeline.jobs())) {
-        const RenderJobSnapshot snapshot = RenderJobSnapshot::of(*job, m_pipeline, std::nullopt);
+        std::optional<RenderInstall> install;
+        if (m_tools)
+            install = installStatus(job->state() == PipelineJob::State::WaitingForSetup, job->blockers(),
+                                    [tools = m_tools.data()](ExternalTool tool) { return tools->status(tool); });
+        const RenderJobSnapshot snapshot = RenderJobSnapshot::of(*job, m_pipeline, install);
         snapshots << snapshot;
         const RenderQueueLine line = RenderQueueLine::derive(snapshot);
         QString fileName;

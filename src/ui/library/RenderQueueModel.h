@@ -14,6 +14,7 @@
 namespace pelko {
 
 class PipelineCoordinator;
+class ToolManager;
 
 // The render queue button and its popover: the label, the rows and their actions, following
 // the pipeline's render jobs. Main thread.
@@ -41,6 +42,8 @@ public:
     explicit RenderQueueModel(PipelineCoordinator &pipeline, std::optional<QUuid> mediaID = {}, QObject *parent = nullptr);
 
     void setRevealer(Revealer reveal) { m_reveal = std::move(reveal); }
+    // The tools whose installs the jobs waiting for setup show; none shows no install.
+    void setTools(ToolManager *tools);
 
     bool visible() const { return m_label.kind != RenderQueue::LabelKind::Hidden; }
     RenderQueue::LabelKind labelKind() const { return m_label.kind; }
@@ -67,6 +70,8 @@ private:
     void refresh();
 
     PipelineCoordinator &m_pipeline;
+    QPointer<ToolManager> m_tools;
+    QMetaObject::Connection m_toolsConnection;
     std::optional<QUuid> m_mediaID;
     Revealer m_reveal;
     bool m_refreshPending = false;

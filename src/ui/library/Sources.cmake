@@ -81,3 +81,9 @@ list(APPEND PELKO_UI_QML_FILES
   library/ExportSheet.qml
   library/ExportSheetRow.qml
   library/ExportSheetCheck.qml)
+
+# The player window's export end: its model, the queue button and export button, the sheet.
+list(APPEND PELKO_UI_SOURCES
+  library/PlayerExportModel.h library/PlayerExportModel.cpp)
+list(APPEND PELKO_UI_QML_FILES
+  library/PlayerExportControls.qml)

@@ -23,9 +23,13 @@ DarkroomWindow {
     required property LibraryService library
     required property AppSettings settings
     // Given where the application has them; without them deleting is offered disabled.
-    property QtObject pipeline: null
+    property PipelineCoordinator pipeline: null
     property QtObject alerts: null
     property QtObject actions: null
+    // For exporting: without them the export button is offered disabled.
+    property ToolManager tools: null
+    property ExportActions exportActions: null
+    property FilePanels panels: null
 
     PlayerWindowModel {
         id: vm
@@ -49,6 +53,10 @@ DarkroomWindow {
             anchors.fill: parent
             anchors.rightMargin: 10
             Item { Layout.fillWidth: true }
+            PlayerExportControls {
+                mediaID: window.mediaID; library: window.library; settings: window.settings; pipeline: window.pipeline
+                tools: window.tools; actions: window.exportActions; panels: window.panels; player: vm.player
+            }
             ToolButton {
                 id: infoButton
                 objectName: "infoButton"

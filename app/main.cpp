@@ -7,6 +7,8 @@
 #include "platform/DesktopEntry.h"
 #include "SchemeRequestHandler.h"
 #include "WindowRouter.h"
+#include "library/LibraryActions.h"
+#include "player/AlertPrompter.h"
 #include "platform/KeychainStore.h"
 #include "shell/AppEnvironment.h"
 #include "shell/AppLaunch.h"
@@ -86,6 +88,11 @@ int main(int argc, char *argv[])
     router.setSharedObject(QStringLiteral("panels"), &panels);
     pelko::ExportActions exportActions(environment.pipeline(), environment.settings(), environment.library());
     router.setSharedObject(QStringLiteral("exportActions"), &exportActions);
+    // Library actions started in other windows than the library's (a player's film panel) ask
+    // through the program's alerts and file panels, over the window that has the focus.
+    pelko::AlertPrompter windowPrompter(alerts, &panels);
+    pelko::LibraryActions libraryActions(environment.library(), environment.settings(), environment.pipeline(), windowPrompter);
+    router.setSharedObject(QStringLiteral("libraryActions"), &libraryActions);
     QQuickWindow *main = router.openMain();
     if (!main)
         return 1;

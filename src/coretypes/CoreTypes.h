@@ -5,6 +5,7 @@
 #include "model/SubtitleChoices.h"
 #include "online/DownloadChoices.h"
 #include "pipeline/PipelineCoordinator.h"
+#include "platform/UsageRecorder.h"
 #include "process/ToolManager.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsChoices.h"
@@ -66,6 +67,13 @@ struct PipelineCoordinatorRegistration {
     Q_GADGET
     QML_FOREIGN(pelko::PipelineCoordinator)
     QML_NAMED_ELEMENT(PipelineCoordinator)
+    QML_UNCREATABLE("created by the environment")
+};
+
+struct UsageRecorderRegistration {
+    Q_GADGET
+    QML_FOREIGN(pelko::UsageRecorder)
+    QML_NAMED_ELEMENT(UsageRecorder)
     QML_UNCREATABLE("created by the environment")
 };
 

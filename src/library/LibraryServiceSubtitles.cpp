@@ -159,7 +159,8 @@ void LibraryService::removeSubtitleTrack(const SubtitleTrack &track, const Media
     QStringList files;
     if (!isReferenced(track.fileName, item->subtitleTracks()) && LibraryFiles::isPlainName(track.fileName))
         files << track.fileName;
-    if (track.speakerCount)
+    // The speakers belong to the original's recognition; a translation never takes them along.
+    if (track.isOriginal)
         files << SpeakerMap::fileName();
     removeFilesLater(folder, files);
     save(item);

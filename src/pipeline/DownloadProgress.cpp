@@ -19,12 +19,12 @@ void applyDownloadProgress(PipelineJob &job, const DownloadProgressReport &repor
 {
     if (quality != DownloadQuality::AudioOnly) {
         if (partCount <= 1)
-            job.skipStage(QStringLiteral("audio"));
-        QString stage;
+            job.skipStage(StageKind::Audio);
+        StageKind stage;
         if (report.status == QLatin1String("finished") && partIndex >= partCount)
-            stage = QStringLiteral("process");
+            stage = StageKind::Process;
         else
-            stage = partIndex < 2 ? QStringLiteral("video") : QStringLiteral("audio");
+            stage = partIndex < 2 ? StageKind::Video : StageKind::Audio;
         job.beginStage(stage);
     }
     if (report.status != QLatin1String("downloading")) {

@@ -76,7 +76,7 @@ Task<> PipelineSteps::download(DownloadRequest request, Job job, CancelToken tok
     co_await m_tools.waitForOperation(ExternalTool::YtDlp);
     token.throwIfCancelled();
     YtDlpClient client = makeClient();
-    job->beginStage(QStringLiteral("parse"));
+    job->beginStage(StageKind::Parse);
     job->setStatusText(tr("解析中"));
     job->setDetailText(QString());
 
@@ -118,7 +118,7 @@ Task<> PipelineSteps::download(DownloadRequest request, Job job, CancelToken tok
         item->setOnlineVideoID(metadata->id);
     m_library.save(item);
     job->setMediaID(item->id());
-    job->beginStage(request.quality == DownloadQuality::AudioOnly ? QStringLiteral("audio") : QStringLiteral("video"));
+    job->beginStage(request.quality == DownloadQuality::AudioOnly ? StageKind::Audio : StageKind::Video);
     job->setStatusText(tr("连接中"));
 
     LibraryService &library = m_library;
@@ -165,7 +165,7 @@ Task<> PipelineSteps::download(DownloadRequest request, Job job, CancelToken tok
     }
 
     // Phase C: the result into the film folder.
-    job->beginStage(QStringLiteral("process"));
+    job->beginStage(StageKind::Process);
     const QString folder = item->folderPath();
     const QString name = libraryVideoName(downloaded);
     const QString destination = folder + QLatin1Char('/') + name;

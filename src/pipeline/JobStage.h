@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pipeline/StageID.h"
+
 #include <QHashFunctions>
 #include <QString>
 
@@ -9,7 +11,7 @@ namespace pelko {
 struct JobStage {
     enum class State { Pending, Active, Done, Skipped, Failed };
 
-    QString id;
+    StageID id;
     QString title; // already localised
     State state = State::Pending;
 

@@ -29,21 +29,20 @@ PipelineJob::PipelineJob(QString title, QList<PipelineStep> steps, std::optional
 
 PipelineJob::~PipelineJob() = default;
 
-const QSet<QString> &PipelineJob::downloadStageIDs()
+const QSet<StageID> &PipelineJob::downloadStageIDs()
 {
-    static const QSet<QString> ids{QStringLiteral("video"), QStringLiteral("audio"), QStringLiteral("process")};
+    static const QSet<StageID> ids{StageKind::Video, StageKind::Audio, StageKind::Process};
     return ids;
 }
 
-double PipelineJob::stageWeight(const QString &stageID)
+double PipelineJob::stageWeight(const StageID &stage)
 {
-    if (stageID == QLatin1String("video"))
-        return 0.85;
-    if (stageID == QLatin1String("audio"))
-        return 0.12;
-    if (stageID == QLatin1String("process"))
-        return 0.03;
-    return 1.0;
+    switch (stage.kind) {
+    case StageKind::Video: return 0.85;
+    case StageKind::Audio: return 0.12;
+    case StageKind::Process: return 0.03;
+    default: return 1.0;
+    }
 }
 
 const PipelineStep *PipelineJob::currentStep() const
@@ -77,7 +76,7 @@ bool PipelineJob::hasRenderProgress() const
     if (!step || !stepAs<steps::Render>(*step))
         return false;
     return std::any_of(m_stages.begin(), m_stages.end(), [](const JobStage &stage) {
-        return stage.id == QLatin1String("render") && stage.state == JobStage::State::Active;
+        return stage.id.kind == StageKind::Render && stage.state == JobStage::State::Active;
     });
 }
 
@@ -200,18 +199,18 @@ void PipelineJob::setDownload(ProcessGroupHandle process)
     Q_EMIT downloadChanged();
 }
 
-int PipelineJob::stageIndex(const QString &stageID) const
+int PipelineJob::stageIndex(const StageID &stage) const
 {
     for (int i = 0; i < m_stages.size(); ++i) {
-        if (m_stages[i].id == stageID)
+        if (m_stages[i].id == stage)
             return i;
     }
     return -1;
 }
 
-void PipelineJob::beginStage(const QString &stageID)
+void PipelineJob::beginStage(const StageID &stage)
 {
-    const int index = stageIndex(stageID);
+    const int index = stageIndex(stage);
     if (index < 0 || m_stages[index].state == JobStage::State::Active)
         return;
     for (int i = 0; i < index; ++i) {
@@ -224,9 +223,9 @@ void PipelineJob::beginStage(const QString &stageID)
     stageStartedAt = QDateTime::currentDateTimeUtc();
 }
 
-void PipelineJob::skipStage(const QString &stageID)
+void PipelineJob::skipStage(const StageID &stage)
 {
-    const int index = stageIndex(stageID);
+    const int index = stageIndex(stage);
     if (index < 0 || m_stages[index].state == JobStage::State::Skipped)
         return;
     m_stages[index].state = JobStage::State::Skipped;
@@ -271,14 +270,14 @@ void PipelineJob::failActiveStages()
         Q_EMIT stagesChanged();
 }
 
-double PipelineJob::weightedProgress(const QSet<QString> &stageIDs) const
+double PipelineJob::weightedProgress(const QSet<StageID> &stages) const
 {
     double total = 0;
     double achieved = 0;
     double p = m_progress.value_or(0);
     p = std::isfinite(p) ? std::clamp(p, 0.0, 1.0) : 0.0;
     for (const JobStage &stage : m_stages) {
-        if (!stageIDs.contains(stage.id) || stage.state == JobStage::State::Skipped)
+        if (!stages.contains(stage.id) || stage.state == JobStage::State::Skipped)
             continue;
         const double weight = stageWeight(stage.id);
         total += weight;

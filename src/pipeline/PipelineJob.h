@@ -35,8 +35,8 @@ public:
     PipelineJob(QString title, QList<PipelineStep> steps, std::optional<QUuid> mediaID = {}, QObject *parent = nullptr);
     ~PipelineJob() override;
 
-    static const QSet<QString> &downloadStageIDs(); // {"video", "audio", "process"}
-    static double stageWeight(const QString &stageID); // video 0.85, audio 0.12, process 0.03, else 1
+    static const QSet<StageID> &downloadStageIDs(); // video, audio, process
+    static double stageWeight(const StageID &stage); // video 0.85, audio 0.12, process 0.03, else 1
 
     QUuid id() const { return m_id; }
     const QList<PipelineStep> &steps() const { return m_steps; }
@@ -95,11 +95,11 @@ public:
     void setFinishedAt(std::optional<QDateTime> date);
     void setDownload(ProcessGroupHandle process);
 
-    void beginStage(const QString &stageID);
-    void skipStage(const QString &stageID);
+    void beginStage(const StageID &stage);
+    void skipStage(const StageID &stage);
     void completeStages(int stepIndex);
     void failActiveStages();
-    double weightedProgress(const QSet<QString> &stageIDs) const;
+    double weightedProgress(const QSet<StageID> &stages) const;
 
 Q_SIGNALS:
     void titleChanged();
@@ -121,7 +121,7 @@ Q_SIGNALS:
     void downloadChanged();
 
 private:
-    int stageIndex(const QString &stageID) const;
+    int stageIndex(const StageID &stage) const;
     // The positions in `stages` that belong to step `stepIndex`.
     std::pair<int, int> stageRangeOfStep(int stepIndex) const;
 

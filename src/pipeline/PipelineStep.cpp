@@ -13,9 +13,9 @@ QString tr(const char *text, const char *comment = nullptr)
     return QCoreApplication::translate("Downloads", text, comment);
 }
 
-JobStage stage(const char *id, const char *title, const char *comment = nullptr)
+JobStage stage(StageKind kind, const char *title, const char *comment = nullptr)
 {
-    return JobStage{QString::fromLatin1(id), tr(title, comment), JobStage::State::Pending};
+    return JobStage{kind, tr(title, comment), JobStage::State::Pending};
 }
 
 } // namespace
@@ -26,23 +26,23 @@ QList<JobStage> stagesOf(const PipelineStep &step)
 {
     if (const auto *download = stepAs<steps::Download>(step)) {
         if (download->request.quality == DownloadQuality::AudioOnly)
-            return {stage("parse", "解析", "Pipeline stage: reading the video link"),
-                    stage("audio", "音频", "Pipeline stage: audio track"),
-                    stage("process", "处理", "Pipeline stage: final processing")};
-        return {stage("parse", "解析", "Pipeline stage: reading the video link"), stage("video", "视频"),
-                stage("audio", "音频", "Pipeline stage: audio track"),
-                stage("process", "合并", "Pipeline stage: merging video and audio")};
+            return {stage(StageKind::Parse, "解析", "Pipeline stage: reading the video link"),
+                    stage(StageKind::Audio, "音频", "Pipeline stage: audio track"),
+                    stage(StageKind::Process, "处理", "Pipeline stage: final processing")};
+        return {stage(StageKind::Parse, "解析", "Pipeline stage: reading the video link"), stage(StageKind::Video, "视频"),
+                stage(StageKind::Audio, "音频", "Pipeline stage: audio track"),
+                stage(StageKind::Process, "合并", "Pipeline stage: merging video and audio")};
     }
     if (stepAs<steps::Transcribe>(step))
-        return {stage("transcribe", "识别语音")};
+        return {stage(StageKind::Transcribe, "识别语音")};
     if (const auto *translate = stepAs<steps::Translate>(step)) {
         const QString title = tr("%1字幕").arg(SubtitleLanguage::forCode(translate->language).shortName);
-        return {JobStage{QStringLiteral("translate-") + translate->targetTrackID(), title, JobStage::State::Pending}};
+        return {JobStage{StageID::translation(translate->targetTrackID()), title, JobStage::State::Pending}};
     }
     if (stepAs<steps::Render>(step))
-        return {stage("render", "渲染")};
-    return {stage("video", "视频"), stage("audio", "音频", "Pipeline stage: audio track"),
-            stage("process", "合并", "Pipeline stage: merging video and audio")};
+        return {stage(StageKind::Render, "渲染")};
+    return {stage(StageKind::Video, "视频"), stage(StageKind::Audio, "音频", "Pipeline stage: audio track"),
+            stage(StageKind::Process, "合并", "Pipeline stage: merging video and audio")};
 }
 
 QString stepName(const PipelineStep &step)

@@ -35,7 +35,7 @@ Task<> PipelineSteps::render(Item item, ExportRequest request, Job job, CancelTo
     if (request.subtitles == SubtitleDelivery::BurnIn && RenderLayout::make(input, SourceFacts{}, false).cues.isEmpty())
         throw PipelineError(tr("没有可烧录的字幕"));
 
-    job->beginStage(QStringLiteral("render"));
+    job->beginStage(StageKind::Render);
     const bool mayFollow = request.followsSpeaker && request.frame && request.frame->fill == FrameFill::Crop &&
                            request.frame->ratio != FrameRatio::Original;
     job->setStatusText(mayFollow ? tr("正在找画面里的人") : tr("排队中"));

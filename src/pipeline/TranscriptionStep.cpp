@@ -66,7 +66,7 @@ Task<> PipelineSteps::transcribe(Item item, steps::Transcribe step, Job job, Can
         transcriber = whisper;
     }
 
-    job->beginStage(QStringLiteral("transcribe"));
+    job->beginStage(StageKind::Transcribe);
     job->setStatusText(tr("排队中"));
     job->setDetailText(tr("等待其他识别任务完成"));
     const int stepIndex = job->currentStepIndex();

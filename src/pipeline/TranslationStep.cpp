@@ -42,19 +42,20 @@ std::optional<std::pair<LLMProviderID, LLMEndpoint>> usableProvider(const AppSet
 } // namespace
 
 Task<> PipelineSteps::translate(Item item, steps::Translate step, Job job, CancelToken token)
-{    QPointer<PipelineCoordinator> coordinator = m_coordinator;
+{
+    QPointer<PipelineCoordinator> coordinator = m_coordinator;
 
     const std::optional<QString> variant =
         step.options.variant ? safeNamePiece(*step.options.variant) : std::optional<QString>();
     const QString language = safeNamePiece(step.language).value_or(QStringLiteral("und"));
-    const QString stageID = QStringLiteral("translate-") + SubtitleTrack::makeID(step.language, step.options.variant);
+    const StageID stage = StageID::translation(step.targetTrackID());
 
     const std::optional<SubtitleTrack> source = item->originalTrack();
     if (!source)
         throw PipelineError(tr("没有原文字幕"));
     if (baseOf(source->languageCode) == baseOf(step.language) &&
         !step.language.startsWith(QLatin1String("zh"), Qt::CaseInsensitive)) {
-        job->skipStage(stageID);
+        job->skipStage(stage);
         co_return;
     }
 
@@ -89,7 +90,7 @@ Task<> PipelineSteps::translate(Item item, steps::Translate step, Job job, Cance
     if (job->state() != PipelineJob::State::Running)
         job->setState(PipelineJob::State::Running);
 
-    job->beginStage(stageID);
+    job->beginStage(stage);
     const QList<SubtitleCue> cues = SRTCodec::parseFile(item->subtitleFileURL(*source).toLocalFile());
 
     const auto &[provider, endpoint] = *usable;

@@ -72,7 +72,7 @@ Task<> PipelineSteps::downloadVideo(DownloadRequest request, Item item, Job job,
     co_await prepareYtDlpClient(request, work.path(), client);
     token.throwIfCancelled();
 
-    job->beginStage(QStringLiteral("video"));
+    job->beginStage(StageKind::Video);
     job->setStatusText(tr("连接中"));
     job->setDetailText(QString());
     const QString stagingName = QStringLiteral("video %1 %2")
@@ -112,7 +112,7 @@ Task<> PipelineSteps::downloadVideo(DownloadRequest request, Item item, Job job,
     if (failure)
         std::rethrow_exception(failure);
 
-    job->beginStage(QStringLiteral("process"));
+    job->beginStage(StageKind::Process);
     // A linked original outside the film folder is the user's file: it is never removed.
     const std::optional<QString> previous =
         item->isLinked() || !item->videoFileName() || !LibraryFiles::isPlainName(*item->videoFileName())

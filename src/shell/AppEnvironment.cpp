@@ -14,6 +14,7 @@
 #include "settings/AppSettings.h"
 #include "shell/AppUpdater.h"
 #include "platform/UsageEvents.h"
+#include "platform/UsageRecorder.h"
 
 #include <QGuiApplication>
 #include <QVariantMap>
@@ -51,7 +52,11 @@ AppEnvironment::AppEnvironment(UserDefaults &defaults, KeychainStore &keychain, 
     step("navigation", [this] { return (m_navigation = new AppNavigation(this)); });
     step("updater", [this] { return (m_updater = new AppUpdater(AppUpdater::configuredSigningKey(), this)); });
     step("settings", [&] { return (m_settings = new AppSettings(defaults, keychain, m_usage, this)); });
-    step("usageAnalytics", [this] { m_usage->start(m_settings->sharesUsageData()); return true; });
+    step("usageAnalytics", [this] {
+        m_usage->start(m_settings->sharesUsageData());
+        m_usageRecorder = new UsageRecorder(*m_usage, this);
+        return true;
+    });
     step("tools", [this] {
         CustomToolPaths paths{
             [this](ExternalTool tool) {
@@ -147,6 +152,7 @@ QVariantMap AppEnvironment::viewObjects() const
         {"tools", QVariant::fromValue<QObject *>(m_tools)},
         {"models", QVariant::fromValue<QObject *>(m_models)},
         {"pipeline", QVariant::fromValue<QObject *>(m_pipeline)},
+        {"usage", QVariant::fromValue<QObject *>(m_usageRecorder)},
     };
 }
 

@@ -21,6 +21,7 @@ class AppUpdater;
 class KeychainStore;
 class LibraryService;
 class UsageEvents;
+class UsageRecorder;
 class UserDefaults;
 
 // The root container of the running program: created once, it creates every long-lived
@@ -60,7 +61,7 @@ public:
     // The steps that ran, in the order they ran.
     const QStringList &startupOrder() const { return m_startupOrder; }
 
-    // The views reach the services through these objects (settings, navigation, updater, library and,
+    // The views reach the services through these objects (settings, navigation, updater, library, the usage recorder and,
     // as they join, tools, models, pipeline, sync and browser).
     QVariantMap viewObjects() const;
 
@@ -73,6 +74,7 @@ private:
     AppNavigation *m_navigation = nullptr;
     AppUpdater *m_updater = nullptr;
     UsageEvents *m_usage = nullptr;
+    UsageRecorder *m_usageRecorder = nullptr; // the recorder as the windows receive it
     LibraryService *m_library = nullptr;
     WebProfile *m_webProfile = nullptr;
     BrowserCookies *m_browserCookies = nullptr;

@@ -31,7 +31,7 @@ struct WindowScene {
 //
 // A window's root receives the shared objects (setSharedObject: settings, library, navigation,
 // commands, router, …) and the caller's properties as initial properties, but only those its
-// root declares, so each window declares just what it uses (`required property QtObject
+// root declares, so each window declares just what it uses, by its type (`required property LibraryService
 // library`). A window that is closed is destroyed; opening its scene again makes a new one.
 // Main thread only.
 class WindowRouter : public QObject {

@@ -109,6 +109,38 @@ TEST(SubtitleFiles, RemovingTheOriginalKeepsOnlyPlatformTranslations)
     EXPECT_TRUE(QFile::exists(film.file(QStringLiteral("video.de.srt"))));
 }
 
+TEST(SubtitleFiles, TheSpeakerMapGoesOnlyWithTheOriginalAndNoFileOutsideTheFolder)
+{
+    Film film;
+    SubtitleTrackContent original = content(QStringLiteral("en"), true, SubtitleOrigin::Recognized);
+    original.speakers = QList<qint64>{1, 2};
+    film.save(original);
+    // What "item.json" may carry: a translation claiming speakers, a name leading out of the folder.
+    SubtitleTrack claims{QStringLiteral("zh"), {}, false, QStringLiteral("video.zh.srt"), 2};
+    claims.origin = SubtitleOrigin::Translated;
+    claims.speakerCount = 2;
+    SubtitleTrack escapes{QStringLiteral("ja"), {}, false, QStringLiteral("../outside.srt"), 2};
+    escapes.origin = SubtitleOrigin::Translated;
+    film.item->editSubtitleTracks([&](QList<SubtitleTrack> &tracks) { tracks << claims << escapes; });
+    writeFile(film.file(QStringLiteral("video.zh.srt")), "zh");
+    const QString outside = film.item->folderPath() + QStringLiteral("/../outside.srt");
+    writeFile(outside, "not ours");
+    film.flush();
+    ASSERT_TRUE(QFile::exists(film.file(QStringLiteral("video.speakers.json"))));
+
+    film.service->removeSubtitleTracks(claims, film.item);
+    film.service->removeSubtitleTracks(escapes, film.item);
+    film.flush();
+    EXPECT_FALSE(QFile::exists(film.file(QStringLiteral("video.zh.srt"))));
+    EXPECT_TRUE(QFile::exists(film.file(QStringLiteral("video.speakers.json"))));
+    EXPECT_EQ(readFile(outside), QByteArray("not ours"));
+
+    film.service->removeSubtitleTracks(*film.item->originalTrack(), film.item);
+    film.flush();
+    EXPECT_FALSE(QFile::exists(film.file(QStringLiteral("video.speakers.json"))));
+    EXPECT_TRUE(film.item->subtitleTracks().isEmpty());
+}
+
 TEST(SubtitleFiles, ExportsSrtAndAss)
 {
     Film film;

@@ -28,10 +28,10 @@ struct PhaseCase {
 
 bool status(const PipelineJob &job, const char *text) { return job.statusText() == QString::fromUtf8(text); }
 
-bool stageActive(const PipelineJob &job, const char *id)
+bool stageActive(const PipelineJob &job, StageKind kind)
 {
     for (const JobStage &stage : job.stages()) {
-        if (stage.id == QLatin1String(id))
+        if (stage.id == StageID(kind))
             return stage.state == JobStage::State::Active;
     }
     return false;
@@ -162,15 +162,15 @@ TEST_P(CancelledPhase, EndsCancelled)
 INSTANTIATE_TEST_SUITE_P(EveryAwaitedPhase, CancelledPhase, ::testing::Values(
     PhaseCase{"download: metadata", Body::download, [](const PipelineJob &j, const LoopbackServer &) { return status(j, "解析中"); }},
     PhaseCase{"download: video", Body::download, [](const PipelineJob &j, const LoopbackServer &) { return status(j, "连接中"); }},
-    PhaseCase{"download: file into the film folder", Body::download, [](const PipelineJob &j, const LoopbackServer &) { return stageActive(j, "process"); }},
+    PhaseCase{"download: file into the film folder", Body::download, [](const PipelineJob &j, const LoopbackServer &) { return stageActive(j, StageKind::Process); }},
     PhaseCase{"download: site subtitles", Body::download, [](const PipelineJob &j, const LoopbackServer &) { return status(j, "获取字幕"); }},
     PhaseCase{"video download: video", Body::downloadVideo, [](const PipelineJob &j, const LoopbackServer &) { return status(j, "连接中"); }},
-    PhaseCase{"video download: file into the film folder", Body::downloadVideo, [](const PipelineJob &j, const LoopbackServer &) { return stageActive(j, "process"); }},
+    PhaseCase{"video download: file into the film folder", Body::downloadVideo, [](const PipelineJob &j, const LoopbackServer &) { return stageActive(j, StageKind::Process); }},
     PhaseCase{"recognition: queued", Body::transcribe, [](const PipelineJob &j, const LoopbackServer &) { return status(j, "排队中"); }, Gate::transcription},
-    PhaseCase{"recognition: engine", Body::transcribe, [](const PipelineJob &j, const LoopbackServer &) { return stageActive(j, "transcribe") && j.hasProgress(); }},
+    PhaseCase{"recognition: engine", Body::transcribe, [](const PipelineJob &j, const LoopbackServer &) { return stageActive(j, StageKind::Transcribe) && j.hasProgress(); }},
     PhaseCase{"translation: waiting for a service", Body::translate, [](const PipelineJob &j, const LoopbackServer &) { return status(j, "等待翻译接口"); }, Gate::none, false},
     PhaseCase{"translation: request", Body::translate, [](const PipelineJob &, const LoopbackServer &t) { return !t.requests().isEmpty(); }},
     PhaseCase{"render: queued", Body::render, [](const PipelineJob &j, const LoopbackServer &) { return j.isWaitingForRender(); }, Gate::render},
-    PhaseCase{"render: FFmpeg", Body::render, [](const PipelineJob &j, const LoopbackServer &) { return stageActive(j, "render") && j.hasProgress(); }}));
+    PhaseCase{"render: FFmpeg", Body::render, [](const PipelineJob &j, const LoopbackServer &) { return stageActive(j, StageKind::Render) && j.hasProgress(); }}));
 
 } // namespace

@@ -16,7 +16,7 @@ QStringList ids(const PipelineJob &job)
 {
     QStringList list;
     for (const JobStage &stage : job.stages())
-        list << stage.id;
+        list << stage.id.rawValue();
     return list;
 }
 
@@ -46,13 +46,13 @@ TEST(PipelineJob, StageListsFollowTheSteps)
 TEST(PipelineJob, WeightedProgressOfTheDownloadStages)
 {
     PipelineJob job("t", {steps::Download{link()}});
-    job.beginStage("audio"); // parse and video become done
+    job.beginStage(StageKind::Audio); // parse and video become done
     job.setProgress(0.5);
     EXPECT_NEAR(job.weightedProgress(PipelineJob::downloadStageIDs()), 0.91, 1e-9);
 
     PipelineJob skipped("t", {steps::Download{link()}});
-    skipped.skipStage("video");
-    skipped.beginStage("audio");
+    skipped.skipStage(StageKind::Video);
+    skipped.beginStage(StageKind::Audio);
     skipped.setProgress(0.5);
     EXPECT_NEAR(skipped.weightedProgress(PipelineJob::downloadStageIDs()), 0.4, 1e-9);
 
@@ -62,28 +62,29 @@ TEST(PipelineJob, WeightedProgressOfTheDownloadStages)
     EXPECT_NEAR(skipped.weightedProgress(PipelineJob::downloadStageIDs()), 0.0, 1e-9);
 
     PipelineJob other("t", {steps::Transcribe{"en", {}, {}}});
-    other.beginStage("transcribe");
+    other.beginStage(StageKind::Transcribe);
     other.setProgress(0.5);
     EXPECT_EQ(other.weightedProgress(PipelineJob::downloadStageIDs()), 0);
-    EXPECT_NEAR(other.weightedProgress({"transcribe"}), 0.5, 1e-9); // unknown ids weigh 1
+    EXPECT_NEAR(other.weightedProgress({StageKind::Transcribe}), 0.5, 1e-9); // unknown ids weigh 1
 }
 
 TEST(PipelineJob, BeginStageKeepsAnActiveStageAndSkippedOnes)
 {
     PipelineJob job("t", {steps::Download{link()}});
-    job.skipStage("parse");
-    job.beginStage("video");
+    job.skipStage(StageKind::Parse);
+    job.beginStage(StageKind::Video);
     job.setProgress(0.3);
-    job.beginStage("video");
+    job.beginStage(StageKind::Video);
     EXPECT_EQ(job.progress(), 0.3);
-    job.beginStage("process");
+    job.beginStage(StageKind::Process);
     EXPECT_EQ(job.stages()[0].state, JobStage::State::Skipped);
     EXPECT_EQ(job.stages()[1].state, JobStage::State::Done);
     EXPECT_EQ(job.stages()[2].state, JobStage::State::Done);
     EXPECT_EQ(job.stages()[3].state, JobStage::State::Active);
     EXPECT_FALSE(job.progress().has_value());
-    job.beginStage("nothing");
-    job.skipStage("nothing");
+    // Stages the job does not have.
+    job.beginStage(StageKind::Render);
+    job.skipStage(StageID::translation("ja"));
     EXPECT_EQ(job.stages()[3].state, JobStage::State::Active);
 }
 

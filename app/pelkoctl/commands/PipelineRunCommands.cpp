@@ -72,7 +72,7 @@ QJsonObject snapshot(const PipelineJob &job)
     QString stage;
     for (const JobStage &candidate : job.stages()) {
         if (candidate.state == JobStage::State::Active)
-            stage = candidate.id;
+            stage = candidate.id.rawValue();
     }
     return {{QStringLiteral("state"), stateName(job.state())},
             {QStringLiteral("stage"), stage.isEmpty() ? QJsonValue() : QJsonValue(stage)},

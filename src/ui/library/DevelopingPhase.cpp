@@ -36,17 +36,21 @@ DevelopingPhase DevelopingPhase::forJob(const PipelineJob *job)
         return of(Kind::Finished);
     const double p = job->progress().value_or(0);
     const JobStage *stage = currentStage(job->stages());
-    const QString id = stage ? stage->id : QString();
-    if (id == QLatin1String("video") || id == QLatin1String("audio"))
+    switch (stage ? stage->id.kind : StageKind::Parse) {
+    case StageKind::Video:
+    case StageKind::Audio:
         return of(Kind::Downloading, job->weightedProgress(PipelineJob::downloadStageIDs()));
-    if (id == QLatin1String("process"))
+    case StageKind::Process:
         return of(Kind::Processing);
-    if (id == QLatin1String("transcribe"))
+    case StageKind::Transcribe:
         return of(Kind::Listening, p);
-    if (id.startsWith(QLatin1String("translate")))
+    case StageKind::Translate:
         return of(Kind::Translating, p);
-    if (id == QLatin1String("render"))
+    case StageKind::Render:
         return of(Kind::Finished);
+    case StageKind::Parse:
+        break;
+    }
     return of(job->mediaID() ? Kind::Processing : Kind::Reading);
 }
 

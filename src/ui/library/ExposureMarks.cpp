@@ -17,16 +17,16 @@ namespace {
 struct Kind {
     const char *id;
     const char *title;
-    std::function<bool(const QString &)> covers;
+    std::function<bool(const StageID &)> covers;
 };
 
 const QList<Kind> &kinds()
 {
     static const QList<Kind> table = {
         {"download", QT_TRANSLATE_NOOP("Library", "下载"),
-         [](const QString &id) { return PipelineJob::downloadStageIDs().contains(id); }},
-        {"listen", QT_TRANSLATE_NOOP("Library", "语音识别"), [](const QString &id) { return id == QLatin1String("transcribe"); }},
-        {"translate", QT_TRANSLATE_NOOP("Library", "翻译"), [](const QString &id) { return id.startsWith(QLatin1String("translate")); }},
+         [](const StageID &id) { return id.isDownload(); }},
+        {"listen", QT_TRANSLATE_NOOP("Library", "语音识别"), [](const StageID &id) { return id.kind == StageKind::Transcribe; }},
+        {"translate", QT_TRANSLATE_NOOP("Library", "翻译"), [](const StageID &id) { return id.kind == StageKind::Translate; }},
     };
     return table;
 }
@@ -39,7 +39,7 @@ QList<Mark> marks(const PipelineJob &job)
 {
     QList<Mark> result;
     for (const Kind &kind : kinds()) {
-        QSet<QString> ids;
+        QSet<StageID> ids;
         bool anyFailed = false;
         bool anyActive = false;
         bool allDone = true;

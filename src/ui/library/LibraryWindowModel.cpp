@@ -15,7 +15,7 @@
 #include "shell/AppNavigation.h"
 #include "settings/AppSettings.h"
 #include "shell/URLScheme.h"
-#include "platform/UsageEvents.h"
+#include "platform/UsageRecorder.h"
 #include "speech/SpeechModelStore.h"
 
 #include <QCoreApplication>
@@ -50,7 +50,8 @@ void LibraryWindowModel::componentComplete()
     m_switcher = new LibrarySwitcherModel(*m_library, *m_settings, *m_actions, this);
     m_importSheet = new ImportSheetModel(*m_navigation, *m_settings, *m_library, *m_pipeline,
                                          qobject_cast<ToolManager *>(m_toolsObject),
-                                         qobject_cast<SpeechModelStore *>(m_modelsObject), UsageEvents::none(),
+                                         qobject_cast<SpeechModelStore *>(m_modelsObject),
+                                         UsageRecorder::eventsOf(m_usageObject),
                                          *m_importer, this);
     m_notice = new ExportNoticeModel(*m_pipeline, {}, this);
     m_renderQueue = new RenderQueueModel(*m_pipeline, std::nullopt, this);

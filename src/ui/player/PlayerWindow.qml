@@ -24,8 +24,9 @@ DarkroomWindow {
     required property AppSettings settings
     // Given where the application has them; without them deleting is offered disabled.
     property PipelineCoordinator pipeline: null
-    property QtObject alerts: null
-    property QtObject actions: null
+    property AlertPresenter alerts: null
+    property LibraryActions libraryActions: null
+    property UsageRecorder usage: null
     // For exporting: without them the export button is offered disabled.
     property ToolManager tools: null
     property ExportActions exportActions: null
@@ -38,18 +39,28 @@ DarkroomWindow {
         settings: window.settings
         pipeline: window.pipeline
         alerts: window.alerts
-        actions: window.actions
+        actions: window.libraryActions
+        usage: window.usage
         windowFullScreen: window.visibility === Window.FullScreen
         onFullScreenRequested: (fullScreen) => window.visibility = fullScreen ? Window.FullScreen : Window.Windowed
         onCloseRequested: window.close()
+        onFocusRequested: keys.forceActiveFocus()
     }
-    Component.onCompleted: vm.setUp()
+    Component.onCompleted: vm.open()
     onClosing: vm.tearDown()
 
     header: ToolBar {
         visible: !vm.isTheater
         background: Rectangle { color: Darkroom.base }
+        // Two children: the bar takes its height from the buttons' row.
+        contentHeight: trailing.implicitHeight
+        ModeSwitch {
+            vm: vm
+            anchors.centerIn: parent
+            visible: vm.showsModeSwitch
+        }
         RowLayout {
+            id: trailing
             anchors.fill: parent
             anchors.rightMargin: 10
             Item { Layout.fillWidth: true }

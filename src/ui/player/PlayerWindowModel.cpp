@@ -13,10 +13,13 @@
 #include "online/OnlineStream.h"
 #include "online/YtDlpClient.h"
 #include "pipeline/FailureReasons.h"
+#include "pipeline/JobQueries.h"
+#include "pipeline/PipelineJob.h"
 #include "platform/AppDirectories.h"
 #include "platform/FileReveal.h"
 #include "settings/AppSettings.h"
 #include "settings/UserDefaults.h"
+#include "platform/UsageRecorder.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -31,8 +34,12 @@ namespace pelko {
 namespace {
 
 const QString showsTranscriptKey = QStringLiteral("playerShowsTranscript");
+const QString modeKey = QStringLiteral("playerMode");
+const QString watchMode = QStringLiteral("watch");
+const QString studioMode = QStringLiteral("studio");
 
-QString tr(const char *text)
+// Not `tr`: inside the model that name is QObject::tr, whose context is the class name.
+QString playerText(const char *text)
 {
     return QCoreApplication::translate("Player", text);
 }
@@ -122,6 +129,7 @@ void PlayerWindowModel::setSettings(QObject *settings)
     }
     emit settingsChanged();
     emit showsTranscriptChanged();
+    emit modeChanged();
     relayoutCue();
 }
 
@@ -148,6 +156,7 @@ void PlayerWindowModel::findFilm()
     }
     emit filmChanged();
     emit highlightsChanged();
+    watchJobs();
 }
 
 void PlayerWindowModel::libraryChanged()
@@ -165,6 +174,26 @@ void PlayerWindowModel::libraryChanged()
 QString PlayerWindowModel::title() const
 {
     return m_item ? m_item->title() : QString();
+}
+
+void PlayerWindowModel::open()
+{
+    [](QPointer<PlayerWindowModel> self) -> Task<> {
+        if (self->m_library) {
+            try {
+                // A moved or deleted linked file is known before playability is decided.
+                co_await self->m_library->refreshLinks();
+            } catch (const std::exception &) {
+                // The films keep the state they had; the player decides on that.
+            }
+        }
+        if (!self)
+            co_return;
+        self->setUp();
+        self->capture(QStringLiteral("film_opened"),
+                      {{QStringLiteral("mode"), self->mode()},
+                       {QStringLiteral("is_audio"), self->m_item && self->m_item->isAudioOnly()}});
+    }(this);
 }
 
 void PlayerWindowModel::setUp()
@@ -219,7 +248,12 @@ void PlayerWindowModel::setUp()
                 if (self->m_library)
                     self->m_library->save(self->m_item);
             },
-            [](const std::exception &error) { return FailureReasons::errorCode(error); }, nullptr, OnlineStream::Retry{});
+            [](const std::exception &error) { return FailureReasons::errorCode(error); },
+            [self](const QString &event, const QVariantMap &properties) {
+                if (self)
+                    self->capture(event, properties);
+            },
+            OnlineStream::Retry{});
         connect(m_stream.get(), &OnlineStream::statusChanged, this, &PlayerWindowModel::refreshOnline);
         connect(m_stream.get(), &OnlineStream::isBufferingChanged, this, &PlayerWindowModel::refreshOnline);
         connect(m_player.get(), &PlayerModel::currentTimeChanged, this, [this] {
@@ -288,7 +322,7 @@ void PlayerWindowModel::setShowsTranscript(bool shows)
 
 QString PlayerWindowModel::sidebarButtonText() const
 {
-    return showsTranscript() ? tr("隐藏字幕文稿") : tr("显示字幕文稿");
+    return showsTranscript() ? playerText("隐藏字幕文稿") : playerText("显示字幕文稿");
 }
 
 void PlayerWindowModel::setChromeVisible(bool visible)
@@ -388,13 +422,103 @@ void PlayerWindowModel::toggleTheater()
     m_isTheater ? exitTheater() : enterTheater();
 }
 
+void PlayerWindowModel::watchJobs()
+{
+    for (const QMetaObject::Connection &connection : std::exchange(m_jobConnections, {}))
+        disconnect(connection);
+    if (m_pipeline && m_item) {
+        for (const JobPointer &job : m_pipeline->jobs()) {
+            if (job->mediaID() != m_item->id())
+                continue;
+            for (auto signal : {&PipelineJob::stateChanged, &PipelineJob::progressChanged, &PipelineJob::stagesChanged,
+                                &PipelineJob::blockersChanged, &PipelineJob::isSuspendedChanged})
+                m_jobConnections << connect(job.get(), signal, this, &PlayerWindowModel::refreshSubtitleWork);
+        }
+    }
+    refreshSubtitleWork();
+}
+
+void PlayerWindowModel::refreshSubtitleWork()
+{
+    const SubtitleWorkState::State state =
+        m_pipeline && m_item ? SubtitleWorkState::of(subtitleWork(m_pipeline->jobs(), m_item->id())) : SubtitleWorkState::State{};
+    if (state == m_subtitleWork)
+        return;
+    m_subtitleWork = state;
+    emit subtitleWorkChanged();
+}
+
+QString PlayerWindowModel::generatingTitle()
+{
+    return SubtitleWorkState::title();
+}
+
+QString PlayerWindowModel::generatingDetail()
+{
+    return SubtitleWorkState::detail();
+}
+
+QObject *PlayerWindowModel::usage() const
+{
+    return m_usage;
+}
+
+void PlayerWindowModel::setUsage(QObject *usage)
+{
+    auto *recorder = qobject_cast<UsageRecorder *>(usage);
+    if (m_usage == recorder)
+        return;
+    m_usage = recorder;
+    emit usageChanged();
+}
+
+void PlayerWindowModel::capture(const QString &event, const QVariantMap &properties) const
+{
+    if (m_usage)
+        m_usage->capture(event, properties);
+}
+
+QString PlayerWindowModel::mode() const
+{
+    AppSettings *app = appSettings();
+    const std::optional<QString> stored = app ? app->defaults().string(modeKey) : std::nullopt;
+    return stored == studioMode ? studioMode : watchMode; // anything else reads as no mode
+}
+
+void PlayerWindowModel::setMode(const QString &mode)
+{
+    AppSettings *app = appSettings();
+    if (!app || (mode != watchMode && mode != studioMode) || this->mode() == mode)
+        return;
+    app->defaults().setValue(modeKey, mode);
+    for (PlayerWindowModel *window : openWindows())
+        window->followMode();
+    if (mode == studioMode)
+        capture(QStringLiteral("studio_opened"), {{QStringLiteral("clips"), m_item ? int(m_item->clips().size()) : 0}});
+}
+
+void PlayerWindowModel::followMode()
+{
+    if (mode() == studioMode && m_isTheater)
+        exitTheater();
+    emit modeChanged();
+    emit focusRequested();
+}
+
+QStringList PlayerWindowModel::modeTitles()
+{
+    return {QCoreApplication::translate("Studio", "影院", "Player mode"),
+            QCoreApplication::translate("Studio", "工作室", "Studio mode")};
+}
+
 PlayerKeys::Context PlayerWindowModel::keyContext() const
 {
     PlayerKeys::Context context;
     context.hasPlayer = m_player != nullptr;
     context.isTheater = m_isTheater;
     context.isAudioOnly = m_item && m_item->isAudioOnly();
-    return context; // the studio is not part of this window yet
+    context.isStudioActive = isStudioActive();
+    return context;
 }
 
 bool PlayerWindowModel::handleKey(int key, const QString &text, int modifiers, bool autoRepeat)
@@ -528,24 +652,24 @@ bool PlayerWindowModel::showsBigPlay() const
 
 QString PlayerWindowModel::bigPlayLabel() const
 {
-    return m_item && m_item->isResumable() ? tr("继续播放") : tr("播放");
+    return m_item && m_item->isResumable() ? playerText("继续播放") : playerText("播放");
 }
 
 QString PlayerWindowModel::playPauseLabel() const
 {
-    return isPlaying() ? tr("暂停") : tr("播放");
+    return isPlaying() ? playerText("暂停") : playerText("播放");
 }
 
 QString PlayerWindowModel::fullScreenLabel() const
 {
-    return m_isTheater ? tr("退出全屏") : tr("全屏");
+    return m_isTheater ? playerText("退出全屏") : playerText("全屏");
 }
 
 QString PlayerWindowModel::missingVideoTitle() const
 {
     if (!m_item || m_item->hasPlayableVideo() || m_item->isImporting())
         return {};
-    return m_item->isLinked() ? tr("原视频文件已被移动或删除") : tr("视频文件不存在");
+    return m_item->isLinked() ? playerText("原视频文件已被移动或删除") : playerText("视频文件不存在");
 }
 
 QString PlayerWindowModel::missingVideoPath() const
@@ -557,7 +681,7 @@ QString PlayerWindowModel::missingVideoPath() const
 
 QString PlayerWindowModel::missingVideoNote() const
 {
-    return missingVideoPath().isEmpty() ? QString() : tr("字幕和观看进度都还在，找到原文件后即可继续播放。");
+    return missingVideoPath().isEmpty() ? QString() : playerText("字幕和观看进度都还在，找到原文件后即可继续播放。");
 }
 
 QVariantList PlayerWindowModel::highlightSpans() const
@@ -656,18 +780,18 @@ QString PlayerWindowModel::transcriptSummary() const
         }
     }
     if (m_player->speakers())
-        parts << tr("%1 位说话人").arg(m_player->speakers()->speakerCount());
+        parts << playerText("%1 位说话人").arg(m_player->speakers()->speakerCount());
     return parts.join(QStringLiteral(" · "));
 }
 
 QString PlayerWindowModel::emptyTranscriptTitle() const
 {
-    return tr("还没有字幕");
+    return playerText("还没有字幕");
 }
 
 QString PlayerWindowModel::emptyTranscriptHint() const
 {
-    return tr("在播放器的「字幕」菜单里识别原声或添加翻译");
+    return playerText("在播放器的「字幕」菜单里识别原声或添加翻译");
 }
 
 QString PlayerWindowModel::infoMetaLine() const
@@ -697,7 +821,12 @@ void PlayerWindowModel::setPipeline(QObject *pipeline)
     auto *coordinator = qobject_cast<PipelineCoordinator *>(pipeline);
     if (m_pipeline == coordinator)
         return;
+    if (m_pipeline)
+        disconnect(m_pipeline, nullptr, this, nullptr);
     m_pipeline = coordinator;
+    if (coordinator)
+        connect(coordinator, &PipelineCoordinator::jobsChanged, this, &PlayerWindowModel::watchJobs);
+    watchJobs();
     emit deletionServicesChanged();
 }
 

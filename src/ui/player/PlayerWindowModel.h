@@ -3,6 +3,7 @@
 #include "PlayerKeys.h"
 #include "PlayerModel.h"
 #include "SubtitleLayout.h"
+#include "SubtitleWorkState.h"
 #include "TranscriptListModel.h"
 #include "online/OnlineOverlays.h"
 
@@ -23,6 +24,7 @@ class LibraryActions;
 class PipelineCoordinator;
 class LibraryService;
 class OnlineStream;
+class UsageRecorder;
 
 // The state of one player window: it finds the film, builds its player (and online stream),
 // and computes every text, flag and measure the window's views show: subtitles, controls,
@@ -115,6 +117,20 @@ class PlayerWindowModel : public QObject {
     Q_PROPERTY(bool canDelete READ canDelete NOTIFY deletionServicesChanged)
     // [{id, label}] in the film's track order; empty disables the submenu.
     Q_PROPERTY(QVariantList deleteTrackItems READ deleteTrackItems NOTIFY filmChanged)
+    // The transcript tab while there is no transcript: subtitles being made, with their bar.
+    Q_PROPERTY(bool generatingSubtitles READ generatingSubtitles NOTIFY subtitleWorkChanged)
+    Q_PROPERTY(double generatingProgress READ generatingProgress NOTIFY subtitleWorkChanged)
+    Q_PROPERTY(double generatingBarOpacity READ generatingBarOpacity NOTIFY subtitleWorkChanged)
+    Q_PROPERTY(QString generatingTitle READ generatingTitle CONSTANT)
+    Q_PROPERTY(QString generatingDetail READ generatingDetail CONSTANT)
+    // Usage events go to the program's recorder (a UsageRecorder); without one nowhere.
+    Q_PROPERTY(QObject *usage READ usage WRITE setUsage NOTIFY usageChanged)
+    // Watch or studio ("watch", "studio"), one setting for every player window.
+    Q_PROPERTY(QString mode READ mode WRITE setMode NOTIFY modeChanged)
+    Q_PROPERTY(bool isStudioActive READ isStudioActive NOTIFY modeChanged)
+    // The switch between the modes stands in the toolbar only while the film plays.
+    Q_PROPERTY(bool showsModeSwitch READ showsModeSwitch NOTIFY playerChanged)
+    Q_PROPERTY(QStringList modeTitles READ modeTitles CONSTANT)
 public:
     explicit PlayerWindowModel(QObject *parent = nullptr);
     ~PlayerWindowModel() override;
@@ -133,7 +149,10 @@ public:
     TranscriptListModel *transcript() const { return m_transcript; }
     bool isPlaying() const { return m_player && m_player->isPlaying(); }
 
-    // Builds the player once the window shows; tearDown stops it and saves the position.
+    // When the window shows: waits for the library's check of linked files, builds the player
+    // and records "film_opened".
+    Q_INVOKABLE void open();
+    // Builds the player; tearDown stops it and saves the position.
     Q_INVOKABLE void setUp();
     Q_INVOKABLE void tearDown();
 
@@ -241,6 +260,22 @@ public:
     Q_INVOKABLE void deleteTrack(const QString &trackID);
     Q_INVOKABLE void deleteFilm();
 
+    bool generatingSubtitles() const { return m_subtitleWork.generating; }
+    double generatingProgress() const { return m_subtitleWork.progress; }
+    double generatingBarOpacity() const { return m_subtitleWork.barOpacity; }
+    static QString generatingTitle();
+    static QString generatingDetail();
+
+    QObject *usage() const;
+    void setUsage(QObject *usage);
+    QString mode() const;
+    // The user's switch: every open player window follows; only this one records "studio_opened".
+    void setMode(const QString &mode);
+    // The studio itself is not part of this window yet: studio mode shows the watch layout.
+    bool isStudioActive() const { return false; }
+    bool showsModeSwitch() const { return m_player != nullptr; }
+    static QStringList modeTitles();
+
     PlayerKeys::Context keyContext() const;
 
 signals:
@@ -258,9 +293,14 @@ signals:
     void onlineChanged();
     void highlightsChanged();
     void deletionServicesChanged();
+    void usageChanged();
+    void subtitleWorkChanged();
+    void modeChanged();
     // The view carries these out on its window.
     void fullScreenRequested(bool fullScreen);
     void closeRequested();
+    // The window's key handling takes the keyboard focus again (after a mode change).
+    void focusRequested();
     void cursorHidden(bool hidden);
 
 private:
@@ -272,6 +312,10 @@ private:
     void refreshOnline();
     void setChromeVisible(bool visible);
     AppSettings *appSettings() const;
+    void followMode();
+    void watchJobs();
+    void refreshSubtitleWork();
+    void capture(const QString &event, const QVariantMap &properties) const;
 
     QString m_mediaID;
     QPointer<LibraryService> m_library;
@@ -279,6 +323,9 @@ private:
     QPointer<PipelineCoordinator> m_pipeline;
     QPointer<AlertPresenter> m_alerts;
     QPointer<LibraryActions> m_actions;
+    QPointer<UsageRecorder> m_usage;
+    QList<QMetaObject::Connection> m_jobConnections;
+    SubtitleWorkState::State m_subtitleWork;
     MediaItem::Ptr m_item;
     std::unique_ptr<PlayerModel> m_player;
     std::unique_ptr<OnlineStream> m_stream;

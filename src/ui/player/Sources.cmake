@@ -1,6 +1,7 @@
 # The player window: the player model over its engine (libmpv), the layout maths and
 # the views.
 list(APPEND PELKO_UI_SOURCES
+  player/AlertPrompter.h player/AlertPrompter.cpp
   player/FilmDeletion.h player/FilmDeletion.cpp
   player/FilmInfo.h player/FilmInfo.cpp
   player/HighlightSpans.h player/HighlightSpans.cpp
@@ -12,10 +13,12 @@ list(APPEND PELKO_UI_SOURCES
   player/PlayerModel.h player/PlayerModel.cpp player/PlayerModelSubtitles.cpp
   player/PlayerWindowModel.h player/PlayerWindowModel.cpp
   player/SubtitleLayout.h player/SubtitleLayout.cpp
+  player/SubtitleWorkState.h player/SubtitleWorkState.cpp
   player/TranscriptFollow.h player/TranscriptFollow.cpp
   player/TranscriptListModel.h player/TranscriptListModel.cpp)
 list(APPEND PELKO_UI_QML_FILES
   player/FilmInfoPanel.qml
+  player/ModeSwitch.qml
   player/PlayerStage.qml
   player/PlayerWindow.qml
   player/SpeedMenu.qml

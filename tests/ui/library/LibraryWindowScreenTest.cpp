@@ -14,6 +14,7 @@
 #include "platform/KeychainStore.h"
 #include "process/FileDownloader.h"
 #include "settings/AppSettings.h"
+#include "settings/SettingsFixture.h"
 #include "settings/UserDefaults.h"
 #include "shell/AppEnvironment.h"
 #include "shell/AppNavigation.h"
@@ -40,6 +41,7 @@ protected:
     LoopbackServer site;
     std::unique_ptr<UserDefaults> defaults;
     InMemoryKeychain keychain;
+    RecordingUsage usage;
     std::unique_ptr<AppEnvironment> environment;
     std::unique_ptr<WindowRouter> router;
     std::unique_ptr<AppMenuCommands> commands;
@@ -67,7 +69,7 @@ protected:
                            {"recentLibraryPaths", QJsonArray{root}}};
         writeFile(settingsPath, QJsonDocument(seeded).toJson());
         defaults = std::make_unique<UserDefaults>(settingsPath);
-        environment = std::make_unique<AppEnvironment>(*defaults, keychain);
+        environment = std::make_unique<AppEnvironment>(*defaults, keychain, &usage);
         await(environment->library().waitForReload());
         router = std::make_unique<WindowRouter>(screen.engine());
         commands = std::make_unique<AppMenuCommands>(environment->navigation(), environment->library(),
@@ -192,6 +194,12 @@ TEST_F(LibraryWindowScreen, ImportSheetImportsByCopyAndByLink)
                                      20'000));
         EXPECT_EQ(environment->library().items().first()->isLinked(), link);
         EXPECT_EQ(environment->library().items()[1]->isLinked(), link);
+        // The window records the import with the program's own recorder.
+        const auto imported = std::find_if(usage.events.crbegin(), usage.events.crend(),
+                                           [](const auto &event) { return event.first == "videos_imported"; });
+        ASSERT_NE(imported, usage.events.crend());
+        EXPECT_EQ(imported->second, (QVariantMap{{"count", qint64(2)}, {"mode", link ? "link" : "copy"},
+                                                 {"subtitle_plan", "none"}}));
     }
     ASSERT_TRUE(screen.waitUntil([&] { return textOf("libraryFilmCount") == "7 部影片"; }));
     screen.grab("imported");

@@ -139,8 +139,11 @@ TEST_F(PlayerExportScreenTest, TheToolbarsExportButtonRendersTheClipsAndTheQueue
     // The queue button appears before the export button while the renders run.
     RenderQueueModel *queue = exports->queue();
     ASSERT_TRUE(queue);
-    ASSERT_TRUE(screen.waitUntil([&] { return screen.find(QStringLiteral("playerQueueButton"))->isVisible(); }));
-    EXPECT_LT(screen.sceneRect(QStringLiteral("playerQueueButton")).right(), screen.sceneRect(exportButton).left());
+    // The row lays the button out at its next polish.
+    EXPECT_TRUE(screen.waitUntil([&] {
+        return screen.find(QStringLiteral("playerQueueButton"))->isVisible()
+               && screen.sceneRect(QStringLiteral("playerQueueButton")).right() < screen.sceneRect(exportButton).left();
+    }));
     // For the picture only: the renders may be done before one of them reports progress.
     screen.waitUntil([&] { return queue->labelKind() == RenderQueue::LabelKind::Rendering; }, 10000);
     screen.grab(QStringLiteral("rendering"));

@@ -1,4 +1,5 @@
 #include "AlertPresenter.h"
+#include "AlertPrompter.h"
 #include "FilmDeletion.h"
 #include "PlayerWindowModel.h"
 #include "library/LibraryTestSupport.h"
@@ -119,4 +120,32 @@ TEST(PlayerWindowDeletion, TheMenuListsEveryTrackAndDeletesTheChosenOneAfterAski
     ASSERT_EQ(model.deleteTrackItems().size(), 1);
     EXPECT_EQ(model.deleteTrackItems().first().toMap().value("id").toString(), "en");
     EXPECT_FALSE(model.canDelete()); // no coordinator nor library actions here
+}
+
+TEST(AlertPrompterOnScreen, AnswersWithTheChosenButtonAndEscapeCancels)
+{
+    ScreenshotHarness host;
+    ASSERT_TRUE(host.showQml("Item { width: 10; height: 10 }", {}, QSize(600, 400)));
+    AlertPresenter alerts{host.engine()};
+    AlertPrompter prompter{alerts, nullptr};
+    PromptRequest question;
+    question.kind = PromptRequest::Kind::Question;
+    question.message = QStringLiteral("要永久删除「片」吗？");
+    question.buttons = {QStringLiteral("永久删除"), QStringLiteral("取消")};
+    question.firstIsDestructive = true;
+
+    Task<PromptAnswer> chosen = prompter.present(question);
+    ASSERT_TRUE(alerts.showing());
+    alerts.answer(QStringLiteral("0"));
+    EXPECT_EQ(await(std::move(chosen)).button, 0);
+
+    Task<PromptAnswer> dismissed = prompter.present(question);
+    ASSERT_TRUE(alerts.showing());
+    alerts.dismiss();
+    EXPECT_EQ(await(std::move(dismissed)).button, 1);
+
+    // Without file panels a file choice is a cancelled one.
+    PromptRequest file;
+    file.kind = PromptRequest::Kind::OpenFile;
+    EXPECT_FALSE(await(prompter.present(file)).path);
 }

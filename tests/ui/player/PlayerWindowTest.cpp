@@ -1,12 +1,20 @@
 // The player window under X with the real engine: opened by a pelko: link through the router,
 // with an English original and a Chinese translation of a lavfi film.
+#include "AlertPresenter.h"
+#include "AlertPrompter.h"
 #include "AppMenuCommands.h"
+#include "FilePanels.h"
+#include "library/LibraryActions.h"
+#include "platform/UsageEvents.h"
 #include "PlayerWindowModel.h"
 #include "SchemeRequestHandler.h"
 #include "WindowRouter.h"
 #include "common/Darkroom.h"
 #include "library/LibraryService.h"
 #include "model/SRTCodec.h"
+#include "model/SpeakerMap.h"
+#include "pipeline/PipelineCoordinator.h"
+#include "pipeline/PipelineJob.h"
 #include "platform/KeychainStore.h"
 #include "settings/AppSettings.h"
 #include "settings/UserDefaults.h"
@@ -26,6 +34,21 @@
 
 namespace pelko::test {
 namespace {
+
+struct RecordedEvents final : UsageEvents {
+    QList<std::pair<QString, QVariantMap>> events;
+    bool isStarted() const override { return true; }
+    void capture(const QString &event, const QVariantMap &properties) override { events.append({event, properties}); }
+    QList<QVariantMap> named(const QString &event) const
+    {
+        QList<QVariantMap> found;
+        for (const auto &[name, properties] : events) {
+            if (name == event)
+                found << properties;
+        }
+        return found;
+    }
+};
 
 class PlayerWindowTest : public ::testing::Test {
 protected:
@@ -69,13 +92,36 @@ protected:
         return router.window(QStringLiteral("player"), film->id().toString(QUuid::WithoutBraces));
     }
 
+    // What the program hands every player window besides the view objects.
+    void shareLikeTheProgram()
+    {
+        router.setSharedObject(QStringLiteral("alerts"), &alerts);
+        router.setSharedObject(QStringLiteral("panels"), &panels);
+        router.setSharedObject(QStringLiteral("libraryActions"), &libraryActions);
+    }
+
+    MediaItem::Ptr addFilm(const QString &title)
+    {
+        MediaItem::Ptr other = environment.library().createItem(title, std::nullopt);
+        QFile::copy(film->folderPath() + "/video.mp4", other->folderPath() + "/video.mp4");
+        other->setVideoFileName(QString("video.mp4"));
+        other->setDuration(8);
+        environment.library().save(other);
+        return other;
+    }
+
+    RecordedEvents usage;
     UserDefaults defaults{TestEnvironment::makeFolder("defaults") + "/settings.json"};
     InMemoryKeychain keychain;
-    AppEnvironment environment{defaults, keychain};
+    AppEnvironment environment{defaults, keychain, &usage};
     QQmlApplicationEngine engine;
     WindowRouter router{engine};
     AppMenuCommands commands{environment.navigation(), environment.library(), environment.updater(), router};
     SchemeRequestHandler schemes{environment.library(), router};
+    AlertPresenter alerts{engine};
+    FilePanels panels{engine};
+    AlertPrompter prompter{alerts, &panels};
+    LibraryActions libraryActions{environment.library(), environment.settings(), environment.pipeline(), prompter};
     MediaItem::Ptr film;
 };
 
@@ -305,6 +351,131 @@ TEST_F(PlayerWindowTest, ARemovedFilmClosesItsWindowWithoutSavingIntoItsFolder)
     ASSERT_TRUE(screen.waitUntil([&] { return !closing || !closing->isVisible(); }));
     screen.waitUntil([] { return false; }, 300); // a late save would land now
     EXPECT_FALSE(QFile::exists(folder));
+}
+
+TEST_F(PlayerWindowTest, TheFilmPanelDeletesTheFilmThroughTheProgramsAlertsAndTheOpeningIsRecorded)
+{
+    shareLikeTheProgram();
+    QQuickWindow *window = openByLink();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto *vm = window->findChild<PlayerWindowModel *>();
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.attach(window));
+    ASSERT_TRUE(screen.waitUntil([&] { return !usage.named("film_opened").isEmpty(); }, 15000));
+    EXPECT_TRUE(vm->player());
+    EXPECT_EQ(usage.named("film_opened"), (QList<QVariantMap>{{{"mode", "watch"}, {"is_audio", false}}}));
+    EXPECT_TRUE(vm->canDelete());
+
+    QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("infoButton").toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("infoMoreButton") && screen.find("infoMoreButton")->isVisible(); }));
+    QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("infoMoreButton").toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("infoDeleteFilm") && screen.find("infoDeleteFilm")->isVisible(); }));
+    ASSERT_TRUE(screen.find("infoDeleteFilm")->isEnabled());
+    QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("infoDeleteFilm").toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] { return alerts.showing(); }));
+    EXPECT_EQ(alerts.title(), "将「" + film->title() + "」移到回收站？");
+    const QString folder = film->folderPath();
+    alerts.answer(QStringLiteral("trash"));
+    QPointer<QQuickWindow> closing = window;
+    ASSERT_TRUE(screen.waitUntil([&] { return !closing || !closing->isVisible(); }, 10000));
+    EXPECT_FALSE(environment.library().item(film->id()));
+    EXPECT_FALSE(QFile::exists(folder));
+}
+
+TEST_F(PlayerWindowTest, SwitchingToTheStudioReachesEveryWindowAndOnlyTheSwitchingOneRecordsIt)
+{
+    shareLikeTheProgram();
+    const MediaItem::Ptr other = addFilm(QStringLiteral("另一部影片"));
+    other->editClips([](QList<Clip> &clips) { clips.append(Clip{}); clips.append(Clip{}); });
+    QQuickWindow *first = openByLink();
+    QQuickWindow *second = router.openPlayer(other->id());
+    ASSERT_TRUE(first && second);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(second));
+    auto *firstModel = first->findChild<PlayerWindowModel *>();
+    auto *secondModel = second->findChild<PlayerWindowModel *>();
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.attach(second));
+    ASSERT_TRUE(screen.waitUntil([&] { return usage.named("film_opened").size() == 2; }, 15000));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("mode-studio") && screen.find("mode-studio")->isVisible(); }));
+    EXPECT_EQ(screen.find("modeTitle-watch")->property("text").toString(), QStringLiteral("影院"));
+    EXPECT_EQ(screen.find("modeTitle-studio")->property("text").toString(), QStringLiteral("工作室"));
+    firstModel->enterTheater();
+    ASSERT_TRUE(firstModel->isTheater());
+
+    QTest::mouseClick(second, Qt::LeftButton, {}, screen.centreOf("mode-studio").toPoint());
+    EXPECT_EQ(secondModel->mode(), QStringLiteral("studio"));
+    EXPECT_EQ(firstModel->mode(), QStringLiteral("studio"));
+    EXPECT_FALSE(firstModel->isTheater()); // studio mode leaves theater first
+    EXPECT_EQ(usage.named("studio_opened"), (QList<QVariantMap>{{{"clips", 2}}}));
+    // Without a studio yet, studio mode keeps the watch layout and its keys.
+    EXPECT_FALSE(secondModel->isStudioActive());
+    EXPECT_TRUE(screen.find("transcriptPanel")->isVisible());
+    screen.grab("studioMode");
+
+    QTest::mouseClick(second, Qt::LeftButton, {}, screen.centreOf("mode-studio").toPoint()); // already chosen
+    second->requestActivate();
+    ASSERT_TRUE(screen.waitUntil([&] { return QGuiApplication::focusWindow() == second; }));
+    QTest::keyClick(second, Qt::Key_1, Qt::ControlModifier);
+    EXPECT_EQ(firstModel->mode(), QStringLiteral("watch"));
+    EXPECT_EQ(usage.named("studio_opened").size(), 1);
+}
+
+TEST_F(PlayerWindowTest, TheTranscriptHeadsEachSpeakerAndRenamesThemEverywhere)
+{
+    SpeakerMap{{{0, 3, 0}, {3, 8, 1}}, {}}.save(film->folderPath());
+    film->editSubtitleTracks([](QList<SubtitleTrack> &tracks) {
+        for (SubtitleTrack &track : tracks)
+            track.speakerCount = track.isOriginal ? std::optional<qint64>(2) : std::nullopt;
+    });
+    QQuickWindow *window = openByLink();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto *vm = window->findChild<PlayerWindowModel *>();
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.attach(window));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->player() && vm->player()->speakers(); }, 15000));
+    // The list's rows are items of the scene, not children in the object tree.
+    const auto headers = [&] {
+        QStringList names;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (item->objectName() == QLatin1String("transcriptSpeakerHeader") && item->isVisible())
+                names << item->findChild<QQuickItem *>("name")->property("text").toString();
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(window->contentItem());
+        return names;
+    };
+    ASSERT_TRUE(screen.waitUntil([&] { return headers().size() == 2; })) << headers().join(',').toStdString();
+    EXPECT_TRUE(vm->transcriptSummary().endsWith(QString::fromUtf8("2 位说话人"))) << vm->transcriptSummary().toStdString();
+    vm->transcript()->renameSpeaker(1, QStringLiteral("Ben"));
+    ASSERT_TRUE(screen.waitUntil([&] { return headers().contains(QStringLiteral("Ben")); }));
+    screen.grab("speakers");
+}
+
+TEST_F(PlayerWindowTest, AFilmWithoutSubtitlesSaysWhileTheyAreBeingMade)
+{
+    const MediaItem::Ptr bare = addFilm(QStringLiteral("没有字幕"));
+    QQuickWindow *window = router.openPlayer(bare->id());
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto *vm = window->findChild<PlayerWindowModel *>();
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.attach(window));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->player() != nullptr; }, 15000));
+    EXPECT_TRUE(screen.find("noSubtitles")->isVisible());
+    EXPECT_FALSE(screen.find("generatingSubtitles")->isVisible());
+
+    // No speech model here: the recognition waits for setup, and the tab says it is coming.
+    environment.pipeline().add(std::make_shared<PipelineJob>(
+        bare->title(), QList<PipelineStep>{steps::Transcribe{"auto", std::nullopt, std::nullopt}}, bare->id()));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("generatingSubtitles")->isVisible(); }));
+    EXPECT_FALSE(screen.find("noSubtitles")->isVisible());
+    EXPECT_DOUBLE_EQ(screen.find("generatingBar")->opacity(), 0.35);
+    screen.grab("generating");
+    environment.pipeline().cancelJobs(bare->id());
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("noSubtitles")->isVisible(); }));
 }
 
 } // namespace

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace pelko {
+
+// The text with API keys, bearer tokens and key-like parameters replaced by "••••", so a
+// failure copied or sent as feedback carries no secret a provider echoed back.
+QString maskSecrets(const QString &text);
+
+// What "拷贝错误信息" puts on the clipboard: the title, a line feed, the detail; masked.
+QString failureClipboardText(const QString &title, const QString &detail);
+
+// The lines a failure's feedback carries: "识别字幕 · <title>" or "翻译 · <title>", then the
+// detail's first non-empty line, trimmed; empty lines left out, secrets masked.
+QStringList failureFeedbackLines(bool isOriginal, const QString &title, const QString &detail);
+
+// The first non-empty line, trimmed; empty when there is none.
+QString firstLineTrimmed(const QString &text);
+
+} // namespace pelko

@@ -1,5 +1,8 @@
 #include "RenderQueueModel.h"
 
+#include "Motion.h"
+#include "RenderQueueRows.h"
+
 #include "pipeline/JobQueries.h"
 #include "pipeline/PipelineCoordinator.h"
 #include "platform/FileReveal.h"
@@ -34,7 +37,7 @@ QVariantMap action(const QString &name, const char *title, const QString &icon)
 
 RenderQueueModel::RenderQueueModel(PipelineCoordinator &pipeline, std::optional<QUuid> mediaID, QObject *parent)
     : QObject(parent), m_pipeline(pipeline), m_mediaID(mediaID),
-      m_reveal([](const QString &path) { return revealInFileManager(path); })
+      m_reveal([](const QString &path) { return revealInFileManager(path); }), m_rowModel(new RenderQueueRows(this))
 {
     connect(&m_pipeline, &PipelineCoordinator::jobsChanged, this, [this] {
         watchJobs();
@@ -134,7 +137,18 @@ void RenderQueueModel::refresh()
     m_activeCount = activeCountText(snapshots);
     m_offersClear = pelko::offersClearFinished(snapshots);
     m_rows = rows;
+    m_rowModel->update(rows);
     Q_EMIT changed();
+}
+
+QAbstractListModel *RenderQueueModel::rowModel() const
+{
+    return m_rowModel;
+}
+
+int RenderQueueModel::rowAnimationDuration() const
+{
+    return Motion::forcedByEnvironmentVariable() ? 0 : 150;
 }
 
 QString RenderQueueModel::labelKindName() const

@@ -5,13 +5,13 @@
 #include "model/SubtitleChoices.h"
 #include "online/DownloadChoices.h"
 #include "pipeline/PipelineCoordinator.h"
-#include "platform/UsageRecorder.h"
 #include "process/ToolManager.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsChoices.h"
 #include "shell/AppNavigation.h"
 #include "shell/AppUpdater.h"
 #include "speech/SpeechModelStore.h"
+#include "shell/UsageRecorder.h"
 
 #include <QtQml/qqml.h>
 

@@ -61,25 +61,34 @@ Popup {
         Flickable {
             id: railScroll
             width: parent.width
-            height: Math.min(rail.implicitHeight,
+            height: Math.min(railRows.implicitHeight,
                              (sheet.parent ? sheet.parent.height : 600) - 2 * sheet.padding - 160)
-            contentHeight: rail.implicitHeight
+            contentHeight: railRows.implicitHeight
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar { policy: railScroll.contentHeight > railScroll.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
             Column {
-                id: rail
+                id: railRows
                 width: railScroll.width - (railScroll.contentHeight > railScroll.height ? 10 : 0)
+                // By count (the rail always has its four rows), so that a change of the rows
+                // updates the rows in place and the download choices stay in their row.
                 Repeater {
-                    model: sheet.view.rows || []
+                    model: sheet.model.rail.rows.length
                     StepRow {
-                        required property var modelData
-                        width: rail.width
-                        row: modelData
-                        model: sheet.model
+                        required property int index
+                        width: railRows.width
+                        row: sheet.model.rail.rows[index]
+                        rail: sheet.model.rail
+                        ownStepItem: downloadChoices
                     }
                 }
             }
+        }
+
+        // Shown inside the download step's row of the rail.
+        Item {
+            visible: false
+            DownloadChoices { id: downloadChoices; model: sheet.model }
         }
 
         Row {

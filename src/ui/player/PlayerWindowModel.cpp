@@ -19,7 +19,7 @@
 #include "platform/FileReveal.h"
 #include "settings/AppSettings.h"
 #include "settings/UserDefaults.h"
-#include "platform/UsageRecorder.h"
+#include "shell/UsageRecorder.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

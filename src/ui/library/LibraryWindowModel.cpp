@@ -63,6 +63,7 @@ void LibraryWindowModel::componentComplete()
                                          *m_importer, this);
     m_notice = new ExportNoticeModel(*m_pipeline, {}, this);
     m_renderQueue = new RenderQueueModel(*m_pipeline, std::nullopt, this);
+    m_renderQueue->setTools(qobject_cast<ToolManager *>(m_toolsObject));
 
     connect(m_library, &LibraryService::rootURLChanged, this, [this] {
         resetScopeAfterLibrarySwitch();

@@ -71,6 +71,7 @@ list(APPEND PELKO_UI_SOURCES
   library/ExportActions.h library/ExportActions.cpp
   library/ExportSheetState.h library/ExportSheetState.cpp
   library/RenderQueueStatus.h library/RenderQueueStatus.cpp
+  library/RenderQueueRows.h library/RenderQueueRows.cpp
   library/RenderQueueModel.h library/RenderQueueModel.cpp
   library/ExportSheetModel.h library/ExportSheetModel.cpp)
 list(APPEND PELKO_UI_QML_FILES
@@ -81,3 +82,9 @@ list(APPEND PELKO_UI_QML_FILES
   library/ExportSheet.qml
   library/ExportSheetRow.qml
   library/ExportSheetCheck.qml)
+
+# The player window's export end: its model, the queue button and export button, the sheet.
+list(APPEND PELKO_UI_SOURCES
+  library/PlayerExportModel.h library/PlayerExportModel.cpp)
+list(APPEND PELKO_UI_QML_FILES
+  library/PlayerExportControls.qml)

@@ -23,7 +23,7 @@ Column {
         detail: recognition.box.modelSize || ""
         choices: recognition.box.models || []
         footerTitle: recognition.box.manageModels || ""
-        onChosen: (index) => recognition.model.chooseSpeechModel(recognition.box.models[index].id)
+        onChosen: (index) => recognition.model.chooseSpeechModelAt(index)
         onFooterTriggered: recognition.model.showSettings("speech")
     }
     StepNotice {
@@ -94,6 +94,9 @@ Column {
         title: recognition.box.optionTitle || ""
         detail: recognition.box.optionDetail || ""
         checked: recognition.box.optionOn || false
+        explainerTitle: recognition.box.explainerTitle || ""
+        explainerTooltip: recognition.box.explainerTooltip || ""
         onToggled: (on) => recognition.model.setSmartLineBreaks(on)
+        onExplainerRequested: recognition.model.openExplainer(recognition.box.optionExplainer)
     }
 }

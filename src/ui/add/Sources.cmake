@@ -32,6 +32,7 @@ list(APPEND PELKO_UI_SOURCES
   add/ComponentsStepModel.h add/ComponentsStepModel.cpp
   add/SubtitleStep.h add/SubtitleStep.cpp
   add/SubtitleStepModel.h add/SubtitleStepModel.cpp
+  add/WorkflowMenus.h add/WorkflowMenus.cpp
   add/OnboardingMetrics.h add/OnboardingMetrics.cpp
   add/LibraryStep.h add/LibraryStep.cpp
   add/LibraryStepModel.h add/LibraryStepModel.cpp

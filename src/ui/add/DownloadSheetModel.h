@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DownloadWorkflow.h"
+#include "WorkflowRail.h"
 
 #include <QObject>
 #include <QPointer>
@@ -34,6 +35,8 @@ class DownloadSheetModel : public QObject {
     // Everything the sheet shows: texts, tiles and rows (see view()).
     Q_PROPERTY(QVariantMap view READ view NOTIFY viewChanged)
     Q_PROPERTY(bool visible READ isVisible NOTIFY viewChanged)
+    // The step rail's actions (its rows are the view's "rows").
+    Q_PROPERTY(pelko::WorkflowRail *rail READ rail CONSTANT)
 public:
     explicit DownloadSheetModel(QObject *parent = nullptr);
 
@@ -53,6 +56,7 @@ public:
 
     const QVariantMap &view() const { return m_view; }
     bool isVisible() const { return m_view.value(QStringLiteral("visible")).toBool(); }
+    WorkflowRail *rail() const { return m_rail; }
 
     Q_INVOKABLE void choosePlayback(bool online);
     Q_INVOKABLE void chooseQuality(int index);
@@ -87,9 +91,6 @@ private:
     void connectServices();
     void refresh();
     QVariantMap computeView() const;
-    QVariantList rows(const DownloadWorkflow::Context &context, bool playsOnline) const;
-    QVariantMap recognitionBox(const DownloadWorkflow::Context &context) const;
-    QVariantMap translationBox(const DownloadWorkflow::Context &context) const;
 
     QPointer<QObject> m_settings;
     QPointer<QObject> m_navigation;
@@ -98,6 +99,7 @@ private:
     QPointer<QObject> m_pipeline;
     QPointer<WindowRouter> m_router;
     QList<QMetaObject::Connection> m_connections;
+    WorkflowRail *m_rail = nullptr;
     QVariantMap m_view;
 };
 

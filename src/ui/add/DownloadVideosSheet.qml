@@ -18,13 +18,22 @@ AddVideosSheet {
     onConfirmed: sheet.model.confirm()
     onCancelled: sheet.model.cancel()
 
+    // By count (the rail always has its four rows), so that a change of the rows updates the
+    // rows in place and the download choices stay in their row.
     Repeater {
-        model: sheet.view.rows || []
+        model: sheet.model.rail.rows.length
         StepRow {
-            required property var modelData
+            required property int index
             width: sheet.bodyWidth
-            row: modelData
-            model: sheet.model
+            row: sheet.model.rail.rows[index]
+            rail: sheet.model.rail
+            ownStepItem: downloadChoices
         }
+    }
+
+    // Shown inside the download step's row of the rail.
+    Item {
+        visible: false
+        DownloadChoices { id: downloadChoices; model: sheet.model }
     }
 }

@@ -25,6 +25,7 @@ list(APPEND PELKO_UI_SOURCES
   add/DownloadSubmission.h add/DownloadSubmission.cpp
   add/DownloadSheetState.h add/DownloadSheetState.cpp
   add/DownloadSheetModel.h add/DownloadSheetModel.cpp
+  add/WorkflowRail.h add/WorkflowRail.cpp
   add/BackdropField.h add/BackdropField.cpp
   add/OnboardingBackdrop.h add/OnboardingBackdrop.cpp
   add/OnboardingProgress.h add/OnboardingProgress.cpp

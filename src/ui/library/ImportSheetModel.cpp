@@ -33,8 +33,12 @@ ImportSheetModel::ImportSheetModel(AppNavigation &navigation, AppSettings &setti
                                    PipelineCoordinator &pipeline, ToolManager *tools, SpeechModelStore *models,
                                    UsageEvents &usage, VideoImporter &importer, QObject *parent)
     : QObject(parent), m_navigation(navigation), m_settings(settings), m_library(library), m_pipeline(pipeline),
-      m_tools(tools), m_models(models), m_usage(usage), m_importer(importer)
+      m_tools(tools), m_models(models), m_usage(usage), m_importer(importer),
+      m_rail(new WorkflowRail(DownloadWorkflow::Source::ImportVideos, this))
 {
+    m_rail->setServices(&settings, tools, models, &navigation);
+    // A box's link to the settings closes the sheet first.
+    connect(m_rail, &WorkflowRail::leaving, this, &ImportSheetModel::cancel);
     connect(&navigation, &AppNavigation::pendingImportChanged, this, &ImportSheetModel::pendingChanged);
     pendingChanged();
 }

@@ -47,6 +47,8 @@ class LibraryWindowModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QObject *pipeline MEMBER m_pipelineObject)
     Q_PROPERTY(QObject *tools MEMBER m_toolsObject)
     Q_PROPERTY(QObject *models MEMBER m_modelsObject)
+    // The usage recorder (a UsageRecorder); without one the window's events go nowhere.
+    Q_PROPERTY(QObject *usage MEMBER m_usageObject)
     Q_PROPERTY(bool ready READ ready NOTIFY readyChanged)
     Q_PROPERTY(bool showsLibrary READ showsLibrary NOTIFY showsLibraryChanged)
     // "library", "browser" or "settings"; the key changes whenever a fresh page is due.
@@ -115,6 +117,7 @@ private:
     QObject *m_pipelineObject = nullptr;
     QObject *m_toolsObject = nullptr;
     QObject *m_modelsObject = nullptr;
+    QObject *m_usageObject = nullptr;
 
     AppSettings *m_settings = nullptr;
     AppNavigation *m_navigation = nullptr;

@@ -1,17 +1,19 @@
 import QtQuick
 import QtQuick.Controls
+import Pelko.Core
 import Pelko.Ui
 
 // The content of the library window: the first-run stand-in, or the sidebar beside the page
 // it selects, with the export notice, the import sheet and the window's prompts on top.
 Item {
     id: root
-    required property QtObject settings
-    required property QtObject navigation
-    required property QtObject library
-    required property QtObject pipeline
-    property QtObject tools: null
-    property QtObject models: null
+    required property AppSettings settings
+    required property AppNavigation navigation
+    required property LibraryService library
+    required property PipelineCoordinator pipeline
+    property ToolManager tools: null
+    property SpeechModelStore models: null
+    property UsageRecorder usage: null
     property WindowRouter router: null
     objectName: "libraryWindowRoot"
 
@@ -24,6 +26,7 @@ Item {
         pipeline: root.pipeline
         tools: root.tools
         models: root.models
+        usage: root.usage
     }
 
     Rectangle {

@@ -143,6 +143,7 @@ Item {
                 tools: root.tools
                 models: root.models
                 pipeline: root.pipeline
+                router: root.router
             }
         }
     }

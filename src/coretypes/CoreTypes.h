@@ -10,8 +10,8 @@
 #include "settings/SettingsChoices.h"
 #include "shell/AppNavigation.h"
 #include "shell/AppUpdater.h"
-#include "shell/UsageRecorder.h"
 #include "speech/SpeechModelStore.h"
+#include "shell/UsageRecorder.h"
 
 #include <QtQml/qqml.h>
 

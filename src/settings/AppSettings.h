@@ -21,6 +21,8 @@ namespace pelko {
 
 class KeychainStore;
 class UserDefaults;
+template <class Owner>
+struct SettingDescriptor;
 class UsageEvents;
 
 // Every user setting. Each persisted property is one user-defaults key (as a rule of the same
@@ -226,6 +228,8 @@ public:
     // first code selects a language by exact match or as a prefix followed by "-".
     static AppLanguage readAppLanguage(const UserDefaults &defaults);
     static void persistAppLanguage(UserDefaults &defaults, AppLanguage language);
+    // The stored prompt, else one built from the extra prompt of older versions.
+    static QString readTranslationPrompt(const UserDefaults &defaults);
 
     // Every persisted property as it is read, keyed by its user-defaults key.
     QJsonObject persistedValues() const;
@@ -277,9 +281,17 @@ signals:
     void clipFinderAmountChanged();
 
 private:
+    // One row per persisted setting but the translation providers' (AppSettingsTable.cpp).
+    static const QList<SettingDescriptor<AppSettings>> &settingTable();
+    void loadTable();
+    // Stores, notifies on a change and writes the setting whose signal is `changed`.
+    template <class T>
+    void write(void (AppSettings::*changed)(), const T &value);
+    QJsonObject providerPersistedValues() const;
+    bool assignProviderPersistedValue(const QString &key, const QJsonValue &value);
+
     void load();
     void loadProviderSettings();
-    QString readTranslationPrompt() const;
     void computeFirstRunProviders();
 
     UserDefaults &m_defaults;

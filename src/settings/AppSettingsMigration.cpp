@@ -43,11 +43,11 @@ void removeQuietly(KeychainStore &keychain, const QString &item)
 
 } // namespace
 
-QString AppSettings::readTranslationPrompt() const
+QString AppSettings::readTranslationPrompt(const UserDefaults &defaults)
 {
-    if (const std::optional<QString> prompt = m_defaults.string("translationPrompt"))
+    if (const std::optional<QString> prompt = defaults.string("translationPrompt"))
         return *prompt;
-    const std::optional<QString> extra = trimmedOrNil(m_defaults.string("translationExtraPrompt").value_or(QString()));
+    const std::optional<QString> extra = trimmedOrNil(defaults.string("translationExtraPrompt").value_or(QString()));
     if (!extra)
         return QString();
     return QString::fromUtf8(legacyPromptLead) + *extra;

@@ -4,6 +4,7 @@
 
 #include "platform/KeychainStore.h"
 #include "platform/UsageEvents.h"
+#include "settings/SettingCodecs.h"
 #include "settings/UserDefaults.h"
 #include "translation/LLMProviderPreset.h"
 
@@ -403,6 +404,57 @@ void AppSettings::reportTranslationServiceReady()
     for (LLMProviderID provider : ready)
         readyIds.append(rawValue(provider));
     m_usage.registerTranslationProperties(active && ready.count(*active), readyIds);
+}
+
+// ---- The providers' persisted values ----
+
+QJsonObject AppSettings::providerPersistedValues() const
+{
+    QStringList ids;
+    for (LLMProviderID provider : m_enabledProviders)
+        ids.append(rawValue(provider));
+    ids.sort();
+    return {{"translationProvider", rawValue(m_translationProvider)},
+            {"enabledProviders", QJsonArray::fromStringList(ids)},
+            {"translationProviderOptions", encodeOptions(m_providerOptions)}};
+}
+
+bool AppSettings::assignProviderPersistedValue(const QString &key, const QJsonValue &value)
+{
+    using namespace settingjson;
+    if (key == QLatin1String("translationProvider")) {
+        storeTranslationProvider(choice<LLMProviderID>(key, value));
+    } else if (key == QLatin1String("enabledProviders")) {
+        if (!value.isArray())
+            wrongKind(key, "文字数组");
+        ProviderSet set;
+        for (const QJsonValue &element : value.toArray())
+            set.insert(choice<LLMProviderID>(key, element));
+        setEnabledProviders(set);
+    } else if (key == QLatin1String("translationProviderOptions")) {
+        if (!value.isObject())
+            wrongKind(key, "JSON 对象");
+        OptionsMap map;
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            const LLMProviderID id = choice<LLMProviderID>(key, QJsonValue(it.key()));
+            const QJsonObject member = it.value().toObject();
+            ProviderOptions options;
+            if (member.contains("baseURL"))
+                options.baseURL = text(key, member.value("baseURL"));
+            if (member.contains("model"))
+                options.model = text(key, member.value("model"));
+            if (member.contains("reasoning"))
+                options.reasoning = choice<ReasoningLevel>(key, member.value("reasoning"));
+            if (member.contains("maxConcurrency"))
+                options.maxConcurrency = integer(key, member.value("maxConcurrency"));
+            map[id] = options;
+        }
+        setProviderOptions(map);
+    } else {
+        return false;
+    }
+    return true;
 }
 
 } // namespace pelko

@@ -10,7 +10,15 @@ list(APPEND PELKO_UI_QML_FILES
   add/OptionCheckRow.qml
   add/RecognitionBox.qml
   add/TranslationBox.qml
-  add/OnboardingProgress.qml)
+  add/OnboardingProgress.qml
+  add/OnboardingView.qml
+  add/OnboardingHeader.qml
+  add/LibraryStepView.qml
+  add/RecentLibraryRow.qml
+  add/SubtitleStepView.qml
+  add/ChoiceRow.qml
+  add/ComponentsStepView.qml
+  add/ComponentRow.qml)
 list(APPEND PELKO_UI_SOURCES
   add/DownloadWorkflow.h add/DownloadWorkflow.cpp
   add/DownloadSubmission.h add/DownloadSubmission.cpp
@@ -23,4 +31,9 @@ list(APPEND PELKO_UI_SOURCES
   add/OnboardingFlow.h add/OnboardingFlow.cpp
   add/ComponentsStep.h add/ComponentsStep.cpp
   add/ComponentsStepModel.h add/ComponentsStepModel.cpp
-  add/SubtitleStep.h add/SubtitleStep.cpp)
+  add/SubtitleStep.h add/SubtitleStep.cpp
+  add/SubtitleStepModel.h add/SubtitleStepModel.cpp
+  add/OnboardingMetrics.h add/OnboardingMetrics.cpp
+  add/LibraryStep.h add/LibraryStep.cpp
+  add/LibraryStepModel.h add/LibraryStepModel.cpp
+  add/MascotPointer.h)

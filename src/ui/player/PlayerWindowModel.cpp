@@ -13,6 +13,8 @@
 #include "online/OnlineStream.h"
 #include "online/YtDlpClient.h"
 #include "pipeline/FailureReasons.h"
+#include "pipeline/JobQueries.h"
+#include "pipeline/PipelineJob.h"
 #include "platform/AppDirectories.h"
 #include "platform/FileReveal.h"
 #include "settings/AppSettings.h"
@@ -154,6 +156,7 @@ void PlayerWindowModel::findFilm()
     }
     emit filmChanged();
     emit highlightsChanged();
+    watchJobs();
 }
 
 void PlayerWindowModel::libraryChanged()
@@ -417,6 +420,42 @@ void PlayerWindowModel::setWindowFullScreen(bool fullScreen)
 void PlayerWindowModel::toggleTheater()
 {
     m_isTheater ? exitTheater() : enterTheater();
+}
+
+void PlayerWindowModel::watchJobs()
+{
+    for (const QMetaObject::Connection &connection : std::exchange(m_jobConnections, {}))
+        disconnect(connection);
+    if (m_pipeline && m_item) {
+        for (const JobPointer &job : m_pipeline->jobs()) {
+            if (job->mediaID() != m_item->id())
+                continue;
+            for (auto signal : {&PipelineJob::stateChanged, &PipelineJob::progressChanged, &PipelineJob::stagesChanged,
+                                &PipelineJob::blockersChanged, &PipelineJob::isSuspendedChanged})
+                m_jobConnections << connect(job.get(), signal, this, &PlayerWindowModel::refreshSubtitleWork);
+        }
+    }
+    refreshSubtitleWork();
+}
+
+void PlayerWindowModel::refreshSubtitleWork()
+{
+    const SubtitleWorkState::State state =
+        m_pipeline && m_item ? SubtitleWorkState::of(subtitleWork(m_pipeline->jobs(), m_item->id())) : SubtitleWorkState::State{};
+    if (state == m_subtitleWork)
+        return;
+    m_subtitleWork = state;
+    emit subtitleWorkChanged();
+}
+
+QString PlayerWindowModel::generatingTitle()
+{
+    return SubtitleWorkState::title();
+}
+
+QString PlayerWindowModel::generatingDetail()
+{
+    return SubtitleWorkState::detail();
 }
 
 QObject *PlayerWindowModel::usage() const
@@ -782,7 +821,12 @@ void PlayerWindowModel::setPipeline(QObject *pipeline)
     auto *coordinator = qobject_cast<PipelineCoordinator *>(pipeline);
     if (m_pipeline == coordinator)
         return;
+    if (m_pipeline)
+        disconnect(m_pipeline, nullptr, this, nullptr);
     m_pipeline = coordinator;
+    if (coordinator)
+        connect(coordinator, &PipelineCoordinator::jobsChanged, this, &PlayerWindowModel::watchJobs);
+    watchJobs();
     emit deletionServicesChanged();
 }
 

@@ -3,6 +3,7 @@
 #include "PlayerKeys.h"
 #include "PlayerModel.h"
 #include "SubtitleLayout.h"
+#include "SubtitleWorkState.h"
 #include "TranscriptListModel.h"
 #include "online/OnlineOverlays.h"
 
@@ -116,6 +117,12 @@ class PlayerWindowModel : public QObject {
     Q_PROPERTY(bool canDelete READ canDelete NOTIFY deletionServicesChanged)
     // [{id, label}] in the film's track order; empty disables the submenu.
     Q_PROPERTY(QVariantList deleteTrackItems READ deleteTrackItems NOTIFY filmChanged)
+    // The transcript tab while there is no transcript: subtitles being made, with their bar.
+    Q_PROPERTY(bool generatingSubtitles READ generatingSubtitles NOTIFY subtitleWorkChanged)
+    Q_PROPERTY(double generatingProgress READ generatingProgress NOTIFY subtitleWorkChanged)
+    Q_PROPERTY(double generatingBarOpacity READ generatingBarOpacity NOTIFY subtitleWorkChanged)
+    Q_PROPERTY(QString generatingTitle READ generatingTitle CONSTANT)
+    Q_PROPERTY(QString generatingDetail READ generatingDetail CONSTANT)
     // Usage events go to the program's recorder (a UsageRecorder); without one nowhere.
     Q_PROPERTY(QObject *usage READ usage WRITE setUsage NOTIFY usageChanged)
     // Watch or studio ("watch", "studio"), one setting for every player window.
@@ -253,6 +260,12 @@ public:
     Q_INVOKABLE void deleteTrack(const QString &trackID);
     Q_INVOKABLE void deleteFilm();
 
+    bool generatingSubtitles() const { return m_subtitleWork.generating; }
+    double generatingProgress() const { return m_subtitleWork.progress; }
+    double generatingBarOpacity() const { return m_subtitleWork.barOpacity; }
+    static QString generatingTitle();
+    static QString generatingDetail();
+
     QObject *usage() const;
     void setUsage(QObject *usage);
     QString mode() const;
@@ -281,6 +294,7 @@ signals:
     void highlightsChanged();
     void deletionServicesChanged();
     void usageChanged();
+    void subtitleWorkChanged();
     void modeChanged();
     // The view carries these out on its window.
     void fullScreenRequested(bool fullScreen);
@@ -299,6 +313,8 @@ private:
     void setChromeVisible(bool visible);
     AppSettings *appSettings() const;
     void followMode();
+    void watchJobs();
+    void refreshSubtitleWork();
     void capture(const QString &event, const QVariantMap &properties) const;
 
     QString m_mediaID;
@@ -308,6 +324,8 @@ private:
     QPointer<AlertPresenter> m_alerts;
     QPointer<LibraryActions> m_actions;
     QPointer<UsageRecorder> m_usage;
+    QList<QMetaObject::Connection> m_jobConnections;
+    SubtitleWorkState::State m_subtitleWork;
     MediaItem::Ptr m_item;
     std::unique_ptr<PlayerModel> m_player;
     std::unique_ptr<OnlineStream> m_stream;

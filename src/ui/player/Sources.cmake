@@ -13,6 +13,7 @@ list(APPEND PELKO_UI_SOURCES
   player/PlayerModel.h player/PlayerModel.cpp player/PlayerModelSubtitles.cpp
   player/PlayerWindowModel.h player/PlayerWindowModel.cpp
   player/SubtitleLayout.h player/SubtitleLayout.cpp
+  player/SubtitleWorkState.h player/SubtitleWorkState.cpp
   player/TranscriptFollow.h player/TranscriptFollow.cpp
   player/TranscriptListModel.h player/TranscriptListModel.cpp)
 list(APPEND PELKO_UI_QML_FILES

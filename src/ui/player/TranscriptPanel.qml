@@ -126,17 +126,17 @@ Rectangle {
             required property string primary
             required property string secondary
             required property bool active
-            required property string speakerHeader
+            required property int speaker
+            required property string speakerCustomName
             width: ListView.view.width
             spacing: 2
-            Text {
-                visible: entry.speakerHeader !== ""
-                leftPadding: 10
-                topPadding: 8
-                text: entry.speakerHeader
-                color: Darkroom.textSecondary
-                font.pixelSize: 11
-                font.weight: Font.DemiBold
+            SpeakerHeader {
+                objectName: "transcriptSpeakerHeader"
+                visible: entry.speaker >= 0
+                height: visible ? implicitHeight : 0
+                speaker: Math.max(0, entry.speaker)
+                customName: entry.speakerCustomName
+                onRename: (name) => panel.vm.transcript.renameSpeaker(entry.speaker, name)
             }
             Rectangle {
                 objectName: entry.active ? "activeTranscriptRow" : ""
@@ -205,8 +205,45 @@ Rectangle {
         }
     }
 
+    // Subtitles being made: the bar dimmed until the work reports its progress.
     Column {
-        visible: panel.vm.transcript.count === 0
+        objectName: "generatingSubtitles"
+        visible: panel.vm.transcript.count === 0 && panel.vm.generatingSubtitles
+        anchors.centerIn: parent
+        width: parent.width - 48
+        spacing: 8
+        ProgressBar {
+            objectName: "generatingBar"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 140
+            from: 0
+            to: 1
+            value: panel.vm.generatingProgress
+            opacity: panel.vm.generatingBarOpacity
+            palette.highlight: Darkroom.amber
+            palette.base: Darkroom.raised
+        }
+        Text {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: panel.vm.generatingTitle
+            color: Darkroom.text
+            font.pixelSize: 13
+            font.weight: Font.DemiBold
+        }
+        Text {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: panel.vm.generatingDetail
+            color: Darkroom.textTertiary
+            font.pixelSize: 12
+        }
+    }
+
+    Column {
+        objectName: "noSubtitles"
+        visible: panel.vm.transcript.count === 0 && !panel.vm.generatingSubtitles
         anchors.centerIn: parent
         width: parent.width - 48
         spacing: 8

@@ -30,3 +30,11 @@ list(APPEND PELKO_UI_SOURCES
   subtitles/FailureText.h subtitles/FailureText.cpp
   subtitles/TrackRemoval.h subtitles/TrackRemoval.cpp
   subtitles/SubtitlePopover.h subtitles/SubtitlePopover.cpp subtitles/SubtitlePopoverPanels.cpp)
+# The details card of a failed track and its frame; secrets in failure texts are masked.
+list(APPEND PELKO_UI_SOURCES
+  subtitles/SecretMasking.h subtitles/SecretMasking.cpp
+  subtitles/PanelCardStyle.h subtitles/PanelCardStyle.cpp
+  subtitles/FailureDetailsModel.h subtitles/FailureDetailsModel.cpp)
+list(APPEND PELKO_UI_QML_FILES
+  subtitles/CardLinkButton.qml
+  subtitles/FailureDetails.qml)

@@ -12,6 +12,9 @@
 #include "common/Darkroom.h"
 #include "library/LibraryService.h"
 #include "model/SRTCodec.h"
+#include "model/SpeakerMap.h"
+#include "pipeline/PipelineCoordinator.h"
+#include "pipeline/PipelineJob.h"
 #include "platform/KeychainStore.h"
 #include "settings/AppSettings.h"
 #include "settings/UserDefaults.h"
@@ -416,6 +419,63 @@ TEST_F(PlayerWindowTest, SwitchingToTheStudioReachesEveryWindowAndOnlyTheSwitchi
     QTest::keyClick(second, Qt::Key_1, Qt::ControlModifier);
     EXPECT_EQ(firstModel->mode(), QStringLiteral("watch"));
     EXPECT_EQ(usage.named("studio_opened").size(), 1);
+}
+
+TEST_F(PlayerWindowTest, TheTranscriptHeadsEachSpeakerAndRenamesThemEverywhere)
+{
+    SpeakerMap{{{0, 3, 0}, {3, 8, 1}}, {}}.save(film->folderPath());
+    film->editSubtitleTracks([](QList<SubtitleTrack> &tracks) {
+        for (SubtitleTrack &track : tracks)
+            track.speakerCount = track.isOriginal ? std::optional<qint64>(2) : std::nullopt;
+    });
+    QQuickWindow *window = openByLink();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto *vm = window->findChild<PlayerWindowModel *>();
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.attach(window));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->player() && vm->player()->speakers(); }, 15000));
+    // The list's rows are items of the scene, not children in the object tree.
+    const auto headers = [&] {
+        QStringList names;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (item->objectName() == QLatin1String("transcriptSpeakerHeader") && item->isVisible())
+                names << item->findChild<QQuickItem *>("name")->property("text").toString();
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(window->contentItem());
+        return names;
+    };
+    ASSERT_TRUE(screen.waitUntil([&] { return headers().size() == 2; })) << headers().join(',').toStdString();
+    EXPECT_TRUE(vm->transcriptSummary().endsWith(QString::fromUtf8("2 位说话人"))) << vm->transcriptSummary().toStdString();
+    vm->transcript()->renameSpeaker(1, QStringLiteral("Ben"));
+    ASSERT_TRUE(screen.waitUntil([&] { return headers().contains(QStringLiteral("Ben")); }));
+    screen.grab("speakers");
+}
+
+TEST_F(PlayerWindowTest, AFilmWithoutSubtitlesSaysWhileTheyAreBeingMade)
+{
+    const MediaItem::Ptr bare = addFilm(QStringLiteral("没有字幕"));
+    QQuickWindow *window = router.openPlayer(bare->id());
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto *vm = window->findChild<PlayerWindowModel *>();
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.attach(window));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->player() != nullptr; }, 15000));
+    EXPECT_TRUE(screen.find("noSubtitles")->isVisible());
+    EXPECT_FALSE(screen.find("generatingSubtitles")->isVisible());
+
+    // No speech model here: the recognition waits for setup, and the tab says it is coming.
+    environment.pipeline().add(std::make_shared<PipelineJob>(
+        bare->title(), QList<PipelineStep>{steps::Transcribe{"auto", std::nullopt, std::nullopt}}, bare->id()));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("generatingSubtitles")->isVisible(); }));
+    EXPECT_FALSE(screen.find("noSubtitles")->isVisible());
+    EXPECT_DOUBLE_EQ(screen.find("generatingBar")->opacity(), 0.35);
+    screen.grab("generating");
+    environment.pipeline().cancelJobs(bare->id());
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("noSubtitles")->isVisible(); }));
 }
 
 } // namespace

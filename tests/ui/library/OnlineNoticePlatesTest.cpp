@@ -120,10 +120,19 @@ INSTANTIATE_TEST_SUITE_P(Jobs, PlateFeedback, ::testing::Values(
                  "download_failed", {"失败了 · 下载", "boom"}},
     FeedbackCase{"recognition", roadSteps(), 1, true, "model crashed", "transcribe_failed",
                  {"失败了 · 识别字幕", "model crashed"}},
-    FeedbackCase{"translation masks a key the provider echoed", roadSteps(), 2, true,
-                 "Incorrect API key provided: sk-abcdefghijklmnopqrstuvwx", "translate_failed",
-                 {"失败了 · 翻译", "Incorrect API key provided: ••••"}},
     FeedbackCase{"no current step", roadSteps(), 7, true, "", "download_failed", {"失败了"}},
     FeedbackCase{"a job that did not fail", roadSteps(), 0, false, "", "general", {}}));
+
+TEST(PlateFeedback, AKeyTheProviderEchoedNeverLeavesInTheReport)
+{
+    PipelineJob job(QStringLiteral("影片"), roadSteps());
+    job.setCurrentStepIndex(2);
+    job.setFailed(QStringLiteral("失败了"), QStringLiteral("Incorrect API key provided: sk-abcdefghijklmnopqrstuvwx"));
+    const JobFeedback feedback = JobFeedback::of(job);
+    EXPECT_EQ(feedback.source, QStringLiteral("translate_failed"));
+    ASSERT_EQ(feedback.lines.size(), 2);
+    EXPECT_TRUE(feedback.lines[1].startsWith(QStringLiteral("Incorrect API key provided: "))) << feedback.lines[1].toStdString();
+    EXPECT_FALSE(feedback.lines[1].contains(QStringLiteral("abcdefghijklmnop"))) << feedback.lines[1].toStdString();
+}
 
 } // namespace

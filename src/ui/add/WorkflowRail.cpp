@@ -140,14 +140,14 @@ QVariantMap translationBox(const Context &context, Source source)
         languages << QVariantMap{{QStringLiteral("name"), language.name},
                                  {QStringLiteral("checked"), language.code == settings.targetLanguageCode()}};
     }
-    const LLMProviderID provider = settings.activeTranslationProvider().value_or(settings.translationProvider());
+    const LLMProviderID provider = settings.providers()->activeTranslationProvider().value_or(settings.providers()->translationProvider());
     return {
         {QStringLiteral("languageLabel"), tr("翻译成")},
         {QStringLiteral("languageName"), SubtitleLanguage::forCode(settings.targetLanguageCode()).name},
         {QStringLiteral("languages"), languages},
         {QStringLiteral("modelLabel"), tr("模型")},
         {QStringLiteral("providerName"), LLMProviderPreset::byID(provider).name},
-        {QStringLiteral("providerModel"), settings.modelForProvider(provider)},
+        {QStringLiteral("providerModel"), settings.providers()->modelForProvider(provider)},
         {QStringLiteral("manageProviders"), tr("管理 AI 服务…")},
         {QStringLiteral("optionTitle"), tr("智能翻译")},
         {QStringLiteral("optionDetail"), tr("参考全片上下文，人名、术语前后一致")},
@@ -173,10 +173,14 @@ void WorkflowRail::setServices(AppSettings *settings, ToolManager *tools, Speech
         for (auto signal : {&AppSettings::downloadSubtitlePlanChanged, &AppSettings::downloadPlatformSubtitlesChanged,
                             &AppSettings::whisperModelIDChanged, &AppSettings::whisperLanguageChanged,
                             &AppSettings::smartLineBreaksChanged, &AppSettings::targetLanguageCodeChanged,
-                            &AppSettings::translationProviderChanged, &AppSettings::enabledProvidersChanged,
-                            &AppSettings::providerOptionsChanged, &AppSettings::providerKeysChanged,
-                            &AppSettings::providerHeadersChanged, &AppSettings::translationUsesFullContextChanged})
+                            &AppSettings::translationUsesFullContextChanged})
             m_connections << connect(settings, signal, this, &WorkflowRail::refresh);
+        for (auto signal : {&TranslationProviderSettings::translationProviderChanged,
+                            &TranslationProviderSettings::enabledProvidersChanged,
+                            &TranslationProviderSettings::providerOptionsChanged,
+                            &TranslationProviderSettings::providerKeysChanged,
+                            &TranslationProviderSettings::providerHeadersChanged})
+            m_connections << connect(settings->providers(), signal, this, &WorkflowRail::refresh);
     }
     if (tools)
         m_connections << connect(tools, &ToolManager::statusChanged, this, &WorkflowRail::refresh);

@@ -27,6 +27,10 @@ DarkroomWindow {
     property AlertPresenter alerts: null
     property LibraryActions libraryActions: null
     property UsageRecorder usage: null
+    // The subtitle button's services, where the application has them.
+    property SpeechModelStore models: null
+    property AppNavigation navigation: null
+    property WindowRouter router: null
 
     PlayerWindowModel {
         id: vm
@@ -60,6 +64,19 @@ DarkroomWindow {
             anchors.fill: parent
             anchors.rightMargin: 10
             Item { Layout.fillWidth: true }
+            SubtitleMenu {
+                visible: vm.hasFilm
+                player: vm.player
+                pipeline: window.pipeline
+                settings: window.settings
+                library: window.library
+                models: window.models
+                navigation: window.navigation
+                alerts: window.alerts
+                router: window.router
+                onInteractionBegan: vm.beginInteraction()
+                onInteractionEnded: vm.endInteraction()
+            }
             ToolButton {
                 id: infoButton
                 objectName: "infoButton"

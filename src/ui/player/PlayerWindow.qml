@@ -31,6 +31,10 @@ DarkroomWindow {
     property SpeechModelStore models: null
     property AppNavigation navigation: null
     property WindowRouter router: null
+    // For exporting: without them the export button is offered disabled.
+    property ToolManager tools: null
+    property ExportActions exportActions: null
+    property FilePanels panels: null
 
     PlayerWindowModel {
         id: vm
@@ -76,6 +80,10 @@ DarkroomWindow {
                 router: window.router
                 onInteractionBegan: vm.beginInteraction()
                 onInteractionEnded: vm.endInteraction()
+            }
+            PlayerExportControls {
+                mediaID: window.mediaID; library: window.library; settings: window.settings; pipeline: window.pipeline
+                tools: window.tools; actions: window.exportActions; panels: window.panels; player: vm.player
             }
             ToolButton {
                 id: infoButton

@@ -59,7 +59,7 @@ QString panelKindName(RowPanel panel)
 QString providerTitle(const AppSettings &settings, LLMProviderID provider)
 {
     const QString name = LLMProviderPreset::byID(provider).name;
-    const QString model = settings.modelForProvider(provider).trimmed();
+    const QString model = settings.providers()->modelForProvider(provider).trimmed();
     return model.isEmpty() ? name : name + QStringLiteral(" · ") + model;
 }
 
@@ -206,10 +206,12 @@ void SubtitlePopover::watch()
     }
     if (m_settings) {
         for (auto signal : {&AppSettings::secondarySubtitleLanguageChanged, &AppSettings::translationUsesFullContextChanged,
-                            &AppSettings::subtitleSizeChanged, &AppSettings::showsSpeakerNamesChanged,
-                            &AppSettings::translationProviderChanged, &AppSettings::enabledProvidersChanged,
-                            &AppSettings::providerOptionsChanged})
+                            &AppSettings::subtitleSizeChanged, &AppSettings::showsSpeakerNamesChanged})
             on(m_settings.data(), signal);
+        for (auto signal : {&TranslationProviderSettings::translationProviderChanged,
+                            &TranslationProviderSettings::enabledProvidersChanged,
+                            &TranslationProviderSettings::providerOptionsChanged})
+            on(m_settings->providers(), signal);
     }
     watchJobs();
     refresh();
@@ -393,8 +395,8 @@ QVariantList SubtitlePopover::addTranslationItems() const
 {
     QVariantList items;
     QList<LLMProviderID> providers;
-    if (m_settings && m_settings->enabledProvidersInOrder().size() >= 2)
-        providers = providersActiveFirst(m_settings->enabledProvidersInOrder(), m_settings->activeTranslationProvider());
+    if (m_settings && m_settings->providers()->enabledProvidersInOrder().size() >= 2)
+        providers = providersActiveFirst(m_settings->providers()->enabledProvidersInOrder(), m_settings->providers()->activeTranslationProvider());
     for (const SubtitleLanguage &language : m_missing) {
         QVariantList submenu;
         for (const LLMProviderID provider : std::as_const(providers))
@@ -596,9 +598,9 @@ void SubtitlePopover::addTranslation(const QString &code, const QString &provide
         return;
     std::optional<LLMProviderID> chosen = provider.isEmpty() ? std::nullopt : parseRaw<LLMProviderID>(provider);
     if (chosen)
-        m_settings->storeTranslationProvider(*chosen);
+        m_settings->providers()->storeTranslationProvider(*chosen);
     else
-        chosen = m_settings->activeTranslationProvider().value_or(m_settings->translationProvider());
+        chosen = m_settings->providers()->activeTranslationProvider().value_or(m_settings->providers()->translationProvider());
     submit(translationSteps(*film, code, *chosen));
 }
 

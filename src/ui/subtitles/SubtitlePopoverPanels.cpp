@@ -135,7 +135,7 @@ void SubtitlePopover::updatePanelTexts()
         }
     } else if (kind == translateAgain || kind == newTranslation) {
         const TranslationDefaults defaults = translationDefaults();
-        const QList<LLMProviderID> enabled = m_settings ? m_settings->enabledProvidersInOrder() : QList<LLMProviderID>{};
+        const QList<LLMProviderID> enabled = m_settings ? m_settings->providers()->enabledProvidersInOrder() : QList<LLMProviderID>{};
         panel.insert({{"modelLabel", playerText("模型")},
                       {"fullContextLabel", playerText("智能翻译")},
                       {"fullContextInfoLabel", playerText("关于智能翻译")},
@@ -223,7 +223,7 @@ void SubtitlePopover::confirmPanel()
         const TranslateChoices choices = m_translate;
         collapse();
         if (m_settings)
-            m_settings->storeTranslationProvider(choices.choice->provider);
+            m_settings->providers()->storeTranslationProvider(choices.choice->provider);
         TranslateOptions translateOptions;
         translateOptions.fullContext = choices.fullContext;
         translateOptions.model = choices.choice->model;

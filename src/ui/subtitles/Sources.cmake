@@ -66,4 +66,8 @@ list(APPEND PELKO_UI_QML_FILES
   subtitles/SubtitlePanel.qml
   subtitles/AddTranslationMenu.qml
   subtitles/StudioTrackPopover.qml
-  subtitles/FailurePanel.qml)
+  subtitles/FailurePanel.qml
+  subtitles/RecognizeFields.qml
+  subtitles/RecognizePanel.qml
+  subtitles/TranslatePanel.qml
+  subtitles/RecognizePopover.qml)

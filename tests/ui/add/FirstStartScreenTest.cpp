@@ -149,7 +149,7 @@ TEST_F(FirstStartScreen, GuidesThroughTheThreeStepsIntoTheLibrary)
     EXPECT_TRUE(screen.find("subtitleChoice-1")->property("selected").toBool());
     // Return is the step's "继续".
     screen.window()->requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.window()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.window(), 20000));
     QTest::keyClick(screen.window(), Qt::Key_Return);
     ASSERT_TRUE(shows("componentsStep"));
     ASSERT_TRUE(screen.waitUntil([&] { return screen.find("componentsPrimary")->isEnabled(); }, 20'000));

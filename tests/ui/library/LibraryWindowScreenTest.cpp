@@ -345,7 +345,7 @@ TEST_F(LibraryWindowScreen, FileMenuImportsAndSwitchesThroughTheWindow)
 
     // Shortcuts reach the menu once its window holds the focus, which a loaded X server grants late.
     screen.window()->requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.window()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.window(), 20000));
     // Ctrl+I asks for media files (the import sheet then follows the request, as for a drop);
     // a cancelled panel changes nothing.
     QTest::keyClick(screen.window(), Qt::Key_I, Qt::ControlModifier);

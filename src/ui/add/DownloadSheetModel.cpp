@@ -2,6 +2,7 @@
 
 #include "DownloadSheetState.h"
 #include "DownloadSubmission.h"
+#include "WindowRouter.h"
 #include "pipeline/PipelineCoordinator.h"
 #include "process/ToolManager.h"
 #include "settings/AppSettings.h"
@@ -159,6 +160,20 @@ void DownloadSheetModel::chooseTargetLanguage(int index) { m_rail->chooseTargetL
 void DownloadSheetModel::setSmartLineBreaks(bool on) { m_rail->setSmartLineBreaks(on); }
 void DownloadSheetModel::setSmartTranslation(bool on) { m_rail->setSmartTranslation(on); }
 void DownloadSheetModel::showSettings(const QString &pane) { m_rail->showSettings(pane); }
+void DownloadSheetModel::chooseSpeechModelAt(int index) { m_rail->chooseSpeechModelAt(index); }
+void DownloadSheetModel::chooseTranslationModel(int index) { m_rail->chooseTranslationModel(index); }
+void DownloadSheetModel::openExplainer(const QString &sceneId) { m_rail->openExplainer(sceneId); }
+
+WindowRouter *DownloadSheetModel::router() const { return m_router; }
+
+void DownloadSheetModel::setRouter(WindowRouter *router)
+{
+    if (m_router == router)
+        return;
+    m_router = router;
+    m_rail->setRouter(router);
+    emit routerChanged();
+}
 
 void DownloadSheetModel::confirm()
 {

@@ -296,6 +296,15 @@ void SubtitlePopover::refresh()
             else
                 m_translationRows << rowMap(row, all);
         }
+        if (m_showsNewOriginal && original) {
+            m_showsNewOriginal = false;
+            if (!m_player->selection().primary) {
+                const PopoverPlace place = m_place == Place::Studio ? PopoverPlace::studio : PopoverPlace::player;
+                const QString secondary = m_settings ? m_settings->secondarySubtitleLanguage() : QString();
+                m_player->select(chooseTrack(place, *original, *film, secondary).selection);
+                return; // the selection's change refreshes again
+            }
+        }
         m_menuTitle = subtitleMenuTitle(all, m_player->selection(), *film);
         m_needsAttention = subtitleMenuNeedsAttention(all);
         if (!film->subtitleTracks().isEmpty() && !m_freshness.isActive())
@@ -332,6 +341,7 @@ QVariantMap SubtitlePopover::rowMap(const Row &row, const QList<SubtitleWork> &a
                     {"isOriginal", row.isOriginal},
                     {"panel", panelKindName(content.panel)},
                     {"statusKind", statusKindName(row.status.kind)},
+                    {"statusIndex", int(row.status.kind)},
                     {"statusText", row.status.text},
                     {"hasFraction", row.status.fraction.has_value()},
                     {"fraction", row.status.fraction.value_or(0)},
@@ -445,6 +455,7 @@ void SubtitlePopover::collapse()
 
 void SubtitlePopover::turnOff()
 {
+    m_showsNewOriginal = false;
     if (m_player)
         m_player->select(SubtitleSelection::none());
 }
@@ -456,6 +467,7 @@ void SubtitlePopover::activateRow(const QString &token)
     if (!found || !film || !m_player)
         return;
     if (found->track) {
+        m_showsNewOriginal = false;
         const PopoverPlace place = m_place == Place::Studio ? PopoverPlace::studio : PopoverPlace::player;
         const QString secondary = m_settings ? m_settings->secondarySubtitleLanguage() : QString();
         const TrackChoice choice = chooseTrack(place, *found->track, *film, secondary);
@@ -565,6 +577,15 @@ QStringList SubtitlePopover::feedbackLines(const QString &token) const
     if (!found || !found->work || found->work->phase != SubtitleWork::Phase::Failed)
         return {};
     return failureFeedbackLines(found->isOriginal, found->work->status, found->work->detail);
+}
+
+void SubtitlePopover::requestFeedback(const QString &token)
+{
+    const std::optional<Row> found = row(token);
+    if (!found || !found->work || found->work->phase != SubtitleWork::Phase::Failed)
+        return;
+    emit feedbackRequested(found->isOriginal ? QStringLiteral("transcribe_failed") : QStringLiteral("translate_failed"),
+                           feedbackLines(token));
 }
 
 void SubtitlePopover::addTranslation(const QString &code, const QString &provider)

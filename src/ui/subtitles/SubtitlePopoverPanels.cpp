@@ -43,7 +43,11 @@ QVariantList options(const QList<ModelOption> &menu)
 {
     QVariantList list;
     for (const ModelOption &option : menu)
-        list << QVariantMap{{"value", choiceValue(option.choice)}, {"label", option.choice.model}, {"section", option.section}};
+        // The picker has no section headings: a model of several providers' reads "<provider> · <model>".
+        list << QVariantMap{{"value", choiceValue(option.choice)},
+                            {"label", option.section.isEmpty() ? option.choice.model
+                                                               : option.section + QStringLiteral(" · ") + option.choice.model},
+                            {"section", option.section}};
     return list;
 }
 
@@ -231,6 +235,7 @@ void SubtitlePopover::startRecognition(const RecognizeChoices &choices)
 {
     const RecognizeChoices chosen = choices;
     collapse();
+    m_showsNewOriginal = true;
     submit(recognitionSteps(chosen.spokenLanguage, chosen.model, chosen.smartLineBreaks));
 }
 

@@ -146,10 +146,10 @@ TEST_F(SubtitleMenuScreens, AFailedTranslationOpensItsCardWithoutTheKey)
     translator.route(QStringLiteral("/v1/chat/completions"), HttpResponse::json(
         R"({"error":{"message":"Incorrect API key provided: sk-proj-Zx81kq0Pd7Lm2Wn5Rt9Y. Check it.","type":"invalid_request_error"}})", 401));
     AppSettings &settings = environment.settings();
-    settings.setBaseURLForProvider(translator.url(QStringLiteral("/v1")).toString(), LLMProviderID::OpenAI);
-    settings.setModelForProvider(QStringLiteral("gpt-test"), LLMProviderID::OpenAI);
-    settings.setProviderEnabled(true, LLMProviderID::OpenAI);
-    settings.storeTranslationProvider(LLMProviderID::OpenAI);
+    settings.providers()->setBaseURLForProvider(translator.url(QStringLiteral("/v1")).toString(), LLMProviderID::OpenAI);
+    settings.providers()->setModelForProvider(QStringLiteral("gpt-test"), LLMProviderID::OpenAI);
+    settings.providers()->setProviderEnabled(true, LLMProviderID::OpenAI);
+    settings.providers()->storeTranslationProvider(LLMProviderID::OpenAI);
 
     QQuickWindow *window = router.openPlayer(film->id());
     ASSERT_TRUE(window);

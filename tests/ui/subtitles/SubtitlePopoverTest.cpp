@@ -45,9 +45,9 @@ protected:
         for (const char *name : {"video.en.srt", "video.zh-Hans.srt", "video.de.srt", "video.speakers.json"})
             writeFile(film->folderPath() + "/" + name, "1\n00:00:00,000 --> 00:00:01,000\nx\n");
 
-        settings->setProviderEnabled(true, LLMProviderID::OpenAI);
-        settings->storeTranslationProvider(LLMProviderID::OpenAI);
-        settings->setModelForProvider(QStringLiteral("gpt-4o-mini"), LLMProviderID::OpenAI);
+        settings->providers()->setProviderEnabled(true, LLMProviderID::OpenAI);
+        settings->providers()->storeTranslationProvider(LLMProviderID::OpenAI);
+        settings->providers()->setModelForProvider(QStringLiteral("gpt-4o-mini"), LLMProviderID::OpenAI);
         settings->setSecondarySubtitleLanguage(QStringLiteral("original"));
         player = std::make_unique<PlayerModel>(film, std::make_unique<FakePlaybackEngine>(),
                                                PlaybackSource{QUrl("file:///f.mp4"), {}},

@@ -66,7 +66,11 @@ list(APPEND PELKO_UI_QML_FILES
   subtitles/SubtitlePanel.qml
   subtitles/AddTranslationMenu.qml
   subtitles/StudioTrackPopover.qml
-  subtitles/FailurePanel.qml)
+  subtitles/FailurePanel.qml
+  subtitles/RecognizeFields.qml
+  subtitles/RecognizePanel.qml
+  subtitles/TranslatePanel.qml
+  subtitles/RecognizePopover.qml)
 # The smart-line-breaks window and its demonstration.
 list(APPEND PELKO_UI_SOURCES
   subtitles/LineBreakComparison.h subtitles/LineBreakComparison.cpp

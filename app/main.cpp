@@ -1,5 +1,6 @@
 #include "AlertPresenter.h"
 #include "AppMenuCommands.h"
+#include "ExportActions.h"
 #include "FilePanels.h"
 #include "InterfaceFonts.h"
 #include "LibraryWindowModel.h"
@@ -58,11 +59,6 @@ int main(int argc, char *argv[])
     if (!instance.listen())
         std::fprintf(stderr, "pelko: cannot claim the single-instance socket\n");
 
-    // A build started where it was built names itself to the desktop, so that pelko: links reach it.
-    if (!pelko::DesktopEntry::isInstalled())
-        pelko::DesktopEntry::registerBuild(QCoreApplication::applicationFilePath(), readResource(":/desktop/pelko.desktop"),
-                                           readResource(":/desktop/pelko.svg"));
-
     pelko::SecretServiceKeychain keychain;
     pelko::AppLaunch::initialise(pelko::UserDefaults::standard());
     pelko::AppEnvironment environment(pelko::UserDefaults::standard(), keychain, nullptr, nullptr,
@@ -85,6 +81,8 @@ int main(int argc, char *argv[])
     router.setSharedObject(QStringLiteral("commands"), &commands);
     router.setSharedObject(QStringLiteral("alerts"), &alerts);
     router.setSharedObject(QStringLiteral("panels"), &panels);
+    pelko::ExportActions exportActions(environment.pipeline(), environment.settings(), environment.library());
+    router.setSharedObject(QStringLiteral("exportActions"), &exportActions);
     // Library actions started in other windows than the library's (a player's film panel) ask
     // through the program's alerts and file panels, over the window that has the focus.
     pelko::AlertPrompter windowPrompter(alerts, &panels);
@@ -102,12 +100,21 @@ int main(int argc, char *argv[])
             std::_Exit(0);
         });
     }
-    // What the first window does not need starts once it is on screen.
-    QObject::connect(main, &QQuickWindow::frameSwapped, &environment,
-                     [&environment] { environment.startDeferredServices(); }, Qt::QueuedConnection);
-
-    // The library window's launch task; it runs on by itself while the window is open.
-    pelko::AppLaunch::prepareTools(environment.tools());
+    // What the first window does not need starts once it is on screen: the web profile with its
+    // cookie mirror, the model scan, the tool check (it runs yt-dlp and FFmpeg) and the desktop
+    // entry of a build started where it was built (it runs xdg-mime), so that pelko: links reach it.
+    QObject::connect(
+        main, &QQuickWindow::frameSwapped, &environment,
+        [&environment] {
+            environment.startDeferredServices();
+            // The library window's launch task; it runs on by itself while the window is open.
+            pelko::AppLaunch::prepareTools(environment.tools());
+            if (!pelko::DesktopEntry::isInstalled())
+                pelko::DesktopEntry::registerBuild(QCoreApplication::applicationFilePath(),
+                                                   readResource(":/desktop/pelko.desktop"),
+                                                   readResource(":/desktop/pelko.svg"));
+        },
+        Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
 
     pelko::SchemeRequestHandler schemeRequests(environment.library(), router);
     if (auto *libraryWindow = main->findChild<pelko::LibraryWindowModel *>())

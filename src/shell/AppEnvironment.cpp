@@ -14,7 +14,7 @@
 #include "settings/AppSettings.h"
 #include "shell/AppUpdater.h"
 #include "platform/UsageEvents.h"
-#include "platform/UsageRecorder.h"
+#include "shell/UsageRecorder.h"
 
 #include <QGuiApplication>
 #include <QVariantMap>

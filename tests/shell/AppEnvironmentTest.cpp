@@ -3,7 +3,7 @@
 #include "shell/AppEnvironment.h"
 #include "shell/AppNavigation.h"
 #include "shell/AppUpdater.h"
-#include "platform/UsageRecorder.h"
+#include "shell/UsageRecorder.h"
 #include "library/LibraryService.h"
 
 using namespace pelko;

@@ -20,8 +20,9 @@
 #include "platform/FileReveal.h"
 #include "settings/AppSettings.h"
 #include "settings/UserDefaults.h"
+#include "shell/UsageRecorder.h"
 #include "speech/SpeechModel.h"
-#include "platform/UsageRecorder.h"
+#include "subtitles/InitialSubtitleChoice.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -267,12 +268,10 @@ void PlayerWindowModel::setUp()
     auto engine = std::make_unique<MpvEngine>(MpvEngine::Options{m_useVideo, qEnvironmentVariable("PELKO_AUDIO_OUTPUT")});
     QPointer<PlayerWindowModel> self(this);
     const float speed = appSettings() ? appSettings()->playbackSpeed() : 1.0f;
-    SubtitleSelection selection;
-    if (m_item->originalTrack()) {
-        selection.primary = m_item->nonOriginalTracks().isEmpty() ? QStringLiteral("original") : m_item->nonOriginalTracks().last().id();
-        if (!m_item->nonOriginalTracks().isEmpty())
-            selection.secondary = QStringLiteral("original");
-    }
+    // The settings' first and second line; a window without settings uses their defaults.
+    const SubtitleSelection selection = appSettings()
+        ? primarySubtitleChoice(*m_item, *appSettings())
+        : primarySubtitleChoice(*m_item, QStringLiteral("zh-Hans"), SubtitleTrack::originalID());
     m_player = std::make_unique<PlayerModel>(m_item, std::move(engine), PlaybackSource{*video, {}}, selection, speed, [self] {
         if (self && !self->m_removed && self->m_library && self->m_item)
             self->m_library->save(self->m_item);

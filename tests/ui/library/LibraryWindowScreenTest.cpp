@@ -180,6 +180,14 @@ TEST_F(LibraryWindowScreen, ImportSheetImportsByCopyAndByLink)
         ASSERT_TRUE(screen.waitUntil([&] { return windowModel()->importSheet()->linkMode() == link; }));
         screen.grab(link ? "link" : "copy");
         EXPECT_GT(inkOf("importTitle", Darkroom::text()), 40);
+        // The rail: the import with the two tiles inside its row, then the subtitle steps.
+        for (const char *step : {"step-importVideo", "step-recognition", "step-translation"})
+            ASSERT_TRUE(screen.find(step)) << step;
+        const QRectF importRow = screen.sceneRect("step-importVideo");
+        EXPECT_TRUE(importRow.contains(screen.centreOf("copyTile"))) << importRow.top() << " " << importRow.bottom();
+        EXPECT_TRUE(importRow.contains(screen.centreOf("linkTile")));
+        EXPECT_LE(importRow.bottom(), screen.sceneRect("step-recognition").top() + 1);
+        EXPECT_LE(screen.sceneRect("step-translation").bottom(), screen.sceneRect("importConfirm").top());
         EXPECT_TRUE(textOf("importSummary").startsWith("portrait")) << textOf("importSummary").toStdString();
         const QRectF confirm = screen.sceneRect("importConfirm");
         EXPECT_TRUE(screen.pixelNear(QPointF(confirm.left() + 6, confirm.center().y()), Darkroom::amber(), 6));
@@ -204,6 +212,26 @@ TEST_F(LibraryWindowScreen, ImportSheetImportsByCopyAndByLink)
     ASSERT_TRUE(screen.waitUntil([&] { return textOf("libraryFilmCount") == "7 部影片"; }));
     screen.grab("imported");
     EXPECT_EQ(environment->settings().importMode(), VideoImportMode::Link);
+}
+
+TEST_F(LibraryWindowScreen, TheImportSheetAndItsRailFitTheSmallestWindow)
+{
+    // With a speech model on disk the recognition step opens its box: the tallest rail.
+    environment->settings().setDownloadSubtitlePlan(DownloadSubtitlePlan::Original);
+    ASSERT_TRUE(showMain(QSize(960, 600)));
+    ASSERT_TRUE(screen.waitUntil([&] { return windowModel() && windowModel()->ready(); }));
+    windowModel()->dropFiles({QUrl::fromLocalFile(MediaFixtures::path(MediaFixtures::Kind::Portrait))});
+    ASSERT_TRUE(screen.waitUntil([&] {
+        QQuickItem *title = screen.find("importTitle");
+        return title && title->isVisible() && screen.find("step-recognition");
+    }));
+    screen.grab("960x600");
+    EXPECT_EQ(textOf("importTitle"), "导入视频");
+    const QRectF window(0, 0, 960, 600);
+    EXPECT_TRUE(window.contains(screen.sceneRect("importTitle")));
+    EXPECT_TRUE(window.contains(screen.sceneRect("importConfirm")));
+    EXPECT_LE(screen.sceneRect("importRail").bottom(), screen.sceneRect("importConfirm").top());
+    EXPECT_GT(inkOf("step-recognition", Darkroom::text()), 20);
 }
 
 TEST_F(LibraryWindowScreen, ExportNoticeSitsInTheCornerAndCloses)
@@ -317,7 +345,7 @@ TEST_F(LibraryWindowScreen, FileMenuImportsAndSwitchesThroughTheWindow)
 
     // Shortcuts reach the menu once its window holds the focus, which a loaded X server grants late.
     screen.window()->requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.window()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.window(), 20000));
     // Ctrl+I asks for media files (the import sheet then follows the request, as for a drop);
     // a cancelled panel changes nothing.
     QTest::keyClick(screen.window(), Qt::Key_I, Qt::ControlModifier);

@@ -63,7 +63,8 @@ protected:
         film->setVideoFileName(QString("video.mp4"));
         film->setDuration(8);
         addTrack("en", true, {{1, 0, 3, "Hello there"}, {2, 3, 8, "See you soon"}});
-        addTrack("zh", false, {{1, 0, 3, "你好"}, {2, 3, 8, "回头见"}});
+        // A translation, in the language the first line defaults to.
+        addTrack("zh-Hans", false, {{1, 0, 3, "你好"}, {2, 3, 8, "回头见"}});
         environment.library().save(film);
 
         engine.addImportPath(QStringLiteral("qrc:/"));

@@ -1,4 +1,5 @@
 #include "FailureText.h"
+#include "SecretMasking.h"
 #include "TrackRemoval.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +14,8 @@ TEST(FailureText, KeysAndTokensAreMaskedWhereverTheyStand)
     };
     const Case cases[] = {
         {"HTTP 401: Authorization: Bearer abc.DEF-123_xyz", "HTTP 401: Authorization: Bearer ••••"},
-        {"Incorrect API key provided: sk-proj-AbCdEf0123456789xyz.", "Incorrect API key provided: ••••."},
-        {"anthropic: invalid x-api-key sk-ant-api03-QWERTYUIOP", "anthropic: invalid x-api-key ••••"},
+        {"Incorrect API key provided: sk-proj-AbCdEf0123456789xyz.", "Incorrect API key provided: sk-proj-••••."},
+        {"anthropic: invalid x-api-key sk-ant-api03-QWERTYUIOP", "anthropic: invalid x-api-key sk-ant-••••"},
         {"GET https://host/v1beta/models?key=AIzaSyA1b2C3d4E5f6G7h8 failed", "GET https://host/v1beta/models?key=•••• failed"},
         {R"({"api_key": "my-private-value", "model": "m"})", R"({"api_key": "••••", "model": "m"})"},
         {"token=abcd1234&lang=en", "token=••••&lang=en"},

@@ -1,4 +1,4 @@
-#include "platform/UsageRecorder.h"
+#include "shell/UsageRecorder.h"
 
 #include "platform/UsageEvents.h"
 
@@ -9,12 +9,6 @@ UsageRecorder::UsageRecorder(UsageEvents &events, QObject *parent) : QObject(par
 void UsageRecorder::capture(const QString &event, const QVariantMap &properties)
 {
     m_events.capture(event, properties);
-}
-
-UsageEvents &UsageRecorder::eventsOf(const QObject *recorder)
-{
-    const auto *typed = qobject_cast<const UsageRecorder *>(recorder);
-    return typed ? typed->events() : UsageEvents::none();
 }
 
 } // namespace pelko

@@ -2,6 +2,7 @@
 
 #include "DownloadSheetState.h"
 #include "DownloadSubmission.h"
+#include "WindowRouter.h"
 #include "pipeline/PipelineCoordinator.h"
 #include "process/ToolManager.h"
 #include "settings/AppSettings.h"
@@ -73,10 +74,14 @@ void DownloadSheetModel::connectServices()
                         &AppSettings::downloadSubtitlePlanChanged, &AppSettings::downloadPlatformSubtitlesChanged,
                         &AppSettings::whisperModelIDChanged, &AppSettings::whisperLanguageChanged,
                         &AppSettings::smartLineBreaksChanged, &AppSettings::targetLanguageCodeChanged,
-                        &AppSettings::translationProviderChanged, &AppSettings::enabledProvidersChanged,
-                        &AppSettings::providerOptionsChanged, &AppSettings::providerKeysChanged,
-                        &AppSettings::providerHeadersChanged, &AppSettings::translationUsesFullContextChanged})
+                        &AppSettings::translationUsesFullContextChanged})
         watch(m_settings, signal);
+    if (auto *settings = qobject_cast<AppSettings *>(m_settings)) {
+        for (auto signal : {&TranslationProviderSettings::translationProviderChanged, &TranslationProviderSettings::enabledProvidersChanged,
+                            &TranslationProviderSettings::providerOptionsChanged, &TranslationProviderSettings::providerKeysChanged,
+                            &TranslationProviderSettings::providerHeadersChanged})
+            watch(settings->providers(), signal);
+    }
     if (auto *tools = qobject_cast<ToolManager *>(m_tools))
         m_connections << connect(tools, &ToolManager::statusChanged, this, &DownloadSheetModel::refresh);
     for (auto signal : {&SpeechModelStore::installedModelIDsChanged, &SpeechModelStore::downloadsChanged,
@@ -155,6 +160,20 @@ void DownloadSheetModel::chooseTargetLanguage(int index) { m_rail->chooseTargetL
 void DownloadSheetModel::setSmartLineBreaks(bool on) { m_rail->setSmartLineBreaks(on); }
 void DownloadSheetModel::setSmartTranslation(bool on) { m_rail->setSmartTranslation(on); }
 void DownloadSheetModel::showSettings(const QString &pane) { m_rail->showSettings(pane); }
+void DownloadSheetModel::chooseSpeechModelAt(int index) { m_rail->chooseSpeechModelAt(index); }
+void DownloadSheetModel::chooseTranslationModel(int index) { m_rail->chooseTranslationModel(index); }
+void DownloadSheetModel::openExplainer(const QString &sceneId) { m_rail->openExplainer(sceneId); }
+
+WindowRouter *DownloadSheetModel::router() const { return m_router; }
+
+void DownloadSheetModel::setRouter(WindowRouter *router)
+{
+    if (m_router == router)
+        return;
+    m_router = router;
+    m_rail->setRouter(router);
+    emit routerChanged();
+}
 
 void DownloadSheetModel::confirm()
 {

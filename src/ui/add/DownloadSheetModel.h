@@ -14,6 +14,7 @@
 namespace pelko {
 
 class AppNavigation;
+class WindowRouter;
 class PipelineCoordinator;
 
 // The download dialog for the links waiting in the navigation: shown while there are some,
@@ -28,10 +29,13 @@ class DownloadSheetModel : public QObject {
     Q_PROPERTY(QObject *tools READ toolsObject WRITE setToolsObject NOTIFY servicesChanged)
     Q_PROPERTY(QObject *models READ modelsObject WRITE setModelsObject NOTIFY servicesChanged)
     Q_PROPERTY(QObject *pipeline READ pipelineObject WRITE setPipelineObject NOTIFY servicesChanged)
+    Q_MOC_INCLUDE("WindowRouter.h")
+    // Opens the explainer windows of the rail's options.
+    Q_PROPERTY(pelko::WindowRouter *router READ router WRITE setRouter NOTIFY routerChanged)
     // Everything the sheet shows: texts, tiles and rows (see view()).
     Q_PROPERTY(QVariantMap view READ view NOTIFY viewChanged)
     Q_PROPERTY(bool visible READ isVisible NOTIFY viewChanged)
-    // The step rail's actions (its rows are the view's "rows").
+    // The step rail: its rows (the same as the view's "rows") and what they do.
     Q_PROPERTY(pelko::WorkflowRail *rail READ rail CONSTANT)
 public:
     explicit DownloadSheetModel(QObject *parent = nullptr);
@@ -47,6 +51,9 @@ public:
     void setModelsObject(QObject *object);
     void setPipelineObject(QObject *object);
 
+    WindowRouter *router() const;
+    void setRouter(WindowRouter *router);
+
     const QVariantMap &view() const { return m_view; }
     bool isVisible() const { return m_view.value(QStringLiteral("visible")).toBool(); }
     WorkflowRail *rail() const { return m_rail; }
@@ -60,7 +67,13 @@ public:
     Q_INVOKABLE void pauseModelDownload();
     Q_INVOKABLE void chooseSpokenLanguage(int index);
     Q_INVOKABLE void chooseSpeechModel(const QString &id);
+    // The n-th model of the grouped menu, Whisper's first.
+    Q_INVOKABLE void chooseSpeechModelAt(int index);
     Q_INVOKABLE void chooseTargetLanguage(int index);
+    // The n-th model over the usable providers' sections.
+    Q_INVOKABLE void chooseTranslationModel(int index);
+    // "看效果": the explainer window "smart-line-breaks" or "smart-translation".
+    Q_INVOKABLE void openExplainer(const QString &sceneId);
     Q_INVOKABLE void setSmartLineBreaks(bool on);
     Q_INVOKABLE void setSmartTranslation(bool on);
     // Closes the dialog, then opens the settings page ("speech" or "aiProviders").
@@ -71,6 +84,7 @@ public:
 signals:
     void servicesChanged();
     void viewChanged();
+    void routerChanged();
 
 private:
     std::optional<DownloadWorkflow::Context> context() const;
@@ -83,6 +97,7 @@ private:
     QPointer<QObject> m_tools;
     QPointer<QObject> m_models;
     QPointer<QObject> m_pipeline;
+    QPointer<WindowRouter> m_router;
     QList<QMetaObject::Connection> m_connections;
     WorkflowRail *m_rail = nullptr;
     QVariantMap m_view;

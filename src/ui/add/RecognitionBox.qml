@@ -23,7 +23,7 @@ Column {
         detail: recognition.box.modelSize || ""
         choices: recognition.box.models || []
         footerTitle: recognition.box.manageModels || ""
-        onChosen: (index) => recognition.rail.chooseSpeechModel(recognition.box.models[index].id)
+        onChosen: (index) => recognition.rail.chooseSpeechModelAt(index)
         onFooterTriggered: recognition.rail.showSettings("speech")
     }
     StepNotice {
@@ -94,6 +94,9 @@ Column {
         title: recognition.box.optionTitle || ""
         detail: recognition.box.optionDetail || ""
         checked: recognition.box.optionOn || false
+        explainerTitle: recognition.box.explainerTitle || ""
+        explainerTooltip: recognition.box.explainerTooltip || ""
         onToggled: (on) => recognition.rail.setSmartLineBreaks(on)
+        onExplainerRequested: recognition.rail.openExplainer(recognition.box.optionExplainer)
     }
 }

@@ -1,5 +1,6 @@
 # Adding videos: the download dialog with its step rail, and the first-run onboarding.
 list(APPEND PELKO_UI_QML_FILES
+  add/AddVideosSheet.qml
   add/DownloadVideosSheet.qml
   add/DownloadChoices.qml
   add/ChoiceTile.qml
@@ -33,6 +34,8 @@ list(APPEND PELKO_UI_SOURCES
   add/ComponentsStepModel.h add/ComponentsStepModel.cpp
   add/SubtitleStep.h add/SubtitleStep.cpp
   add/SubtitleStepModel.h add/SubtitleStepModel.cpp
+  add/WorkflowMenus.h add/WorkflowMenus.cpp
+  add/SheetMetrics.h add/SheetMetrics.cpp
   add/OnboardingMetrics.h add/OnboardingMetrics.cpp
   add/LibraryStep.h add/LibraryStep.cpp
   add/LibraryStepModel.h add/LibraryStepModel.cpp

@@ -32,6 +32,8 @@ Column {
         label: translation.box.modelLabel || ""
         value: translation.box.providerName || ""
         detail: translation.box.providerModel || ""
+        choices: translation.box.providers || []
+        onChosen: (index) => translation.rail.chooseTranslationModel(index)
         footerTitle: translation.box.manageProviders || ""
         onFooterTriggered: translation.rail.showSettings("aiProviders")
     }
@@ -41,6 +43,9 @@ Column {
         title: translation.box.optionTitle || ""
         detail: translation.box.optionDetail || ""
         checked: translation.box.optionOn || false
+        explainerTitle: translation.box.explainerTitle || ""
+        explainerTooltip: translation.box.explainerTooltip || ""
         onToggled: (on) => translation.rail.setSmartTranslation(on)
+        onExplainerRequested: translation.rail.openExplainer(translation.box.optionExplainer)
     }
 }

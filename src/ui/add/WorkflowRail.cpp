@@ -1,5 +1,7 @@
 #include "WorkflowRail.h"
 
+#include "WindowRouter.h"
+#include "WorkflowMenus.h"
 #include "common/TextFormat.h"
 #include "model/SubtitleLanguage.h"
 #include "process/ToolManager.h"
@@ -57,15 +59,6 @@ QVariantMap toolsNotice(const Context &context)
             {QStringLiteral("action"), tr("安装")}};
 }
 
-QString modelDetail(const SpeechModel &model, bool installed)
-{
-    QString detail = installed ? tr("%1 · 已下载 · %2").arg(formatByteCount(model.sizeBytes), model.summary)
-                               : formatByteCount(model.sizeBytes) + QStringLiteral(" · ") + model.summary;
-    if (model.engine == SpeechModel::Engine::Moss)
-        detail = tr("识别说话人") + QStringLiteral(" · ") + detail;
-    return detail;
-}
-
 QVariantMap recognitionBox(const Context &context, Source source)
 {
     const StepState state = stepState(Step::Recognition, source, context);
@@ -84,10 +77,12 @@ QVariantMap recognitionBox(const Context &context, Source source)
             languageName = language.label;
     }
     QVariantList models;
-    for (const SpeechModel &entry : SpeechModel::all()) {
-        models << QVariantMap{{QStringLiteral("id"), entry.id}, {QStringLiteral("name"), entry.name},
-                              {QStringLiteral("detail"), modelDetail(entry, context.models.installedModelIDs().contains(entry.id))},
-                              {QStringLiteral("checked"), entry.id == model.id}};
+    int value = 0;
+    for (const WorkflowMenus::Section &section : WorkflowMenus::speechModelSections(context.models, model.id)) {
+        models << QVariantMap{{QStringLiteral("name"), section.heading}, {QStringLiteral("header"), true}};
+        for (const WorkflowMenus::Choice &choice : section.choices)
+            models << QVariantMap{{QStringLiteral("name"), choice.name}, {QStringLiteral("detail"), choice.detail},
+                                  {QStringLiteral("checked"), choice.checked}, {QStringLiteral("value"), value++}};
     }
     QVariantMap box{
         {QStringLiteral("languageLabel"), tr("语言")},
@@ -121,6 +116,9 @@ QVariantMap recognitionBox(const Context &context, Source source)
         box.insert(QStringLiteral("optionTitle"), tr("智能断句"));
         box.insert(QStringLiteral("optionDetail"), tr("把长句切成短行，在说话停顿处断开"));
         box.insert(QStringLiteral("optionOn"), settings.smartLineBreaks());
+        box.insert(QStringLiteral("optionExplainer"), QStringLiteral("smart-line-breaks"));
+        box.insert(QStringLiteral("explainerTitle"), tr("看效果"));
+        box.insert(QStringLiteral("explainerTooltip"), tr("看看开启前后的区别"));
     }
     return box;
 }
@@ -140,18 +138,30 @@ QVariantMap translationBox(const Context &context, Source source)
         languages << QVariantMap{{QStringLiteral("name"), language.name},
                                  {QStringLiteral("checked"), language.code == settings.targetLanguageCode()}};
     }
-    const LLMProviderID provider = settings.activeTranslationProvider().value_or(settings.translationProvider());
+    const LLMProviderID provider = settings.providers()->activeTranslationProvider().value_or(settings.providers()->translationProvider());
+    QVariantList providers;
+    int value = 0;
+    for (const WorkflowMenus::Section &section : WorkflowMenus::translationModelSections(settings)) {
+        providers << QVariantMap{{QStringLiteral("name"), section.heading}, {QStringLiteral("header"), true}};
+        for (const WorkflowMenus::Choice &choice : section.choices)
+            providers << QVariantMap{{QStringLiteral("name"), choice.name}, {QStringLiteral("checked"), choice.checked},
+                                     {QStringLiteral("value"), value++}};
+    }
     return {
         {QStringLiteral("languageLabel"), tr("翻译成")},
         {QStringLiteral("languageName"), SubtitleLanguage::forCode(settings.targetLanguageCode()).name},
         {QStringLiteral("languages"), languages},
         {QStringLiteral("modelLabel"), tr("模型")},
         {QStringLiteral("providerName"), LLMProviderPreset::byID(provider).name},
-        {QStringLiteral("providerModel"), settings.modelForProvider(provider)},
+        {QStringLiteral("providerModel"), settings.providers()->modelForProvider(provider)},
+        {QStringLiteral("providers"), providers},
         {QStringLiteral("manageProviders"), tr("管理 AI 服务…")},
         {QStringLiteral("optionTitle"), tr("智能翻译")},
         {QStringLiteral("optionDetail"), tr("参考全片上下文，人名、术语前后一致")},
         {QStringLiteral("optionOn"), settings.translationUsesFullContext()},
+        {QStringLiteral("optionExplainer"), QStringLiteral("smart-translation")},
+        {QStringLiteral("explainerTitle"), tr("看效果")},
+        {QStringLiteral("explainerTooltip"), tr("看看开启前后的区别")},
     };
 }
 
@@ -173,10 +183,14 @@ void WorkflowRail::setServices(AppSettings *settings, ToolManager *tools, Speech
         for (auto signal : {&AppSettings::downloadSubtitlePlanChanged, &AppSettings::downloadPlatformSubtitlesChanged,
                             &AppSettings::whisperModelIDChanged, &AppSettings::whisperLanguageChanged,
                             &AppSettings::smartLineBreaksChanged, &AppSettings::targetLanguageCodeChanged,
-                            &AppSettings::translationProviderChanged, &AppSettings::enabledProvidersChanged,
-                            &AppSettings::providerOptionsChanged, &AppSettings::providerKeysChanged,
-                            &AppSettings::providerHeadersChanged, &AppSettings::translationUsesFullContextChanged})
+                            &AppSettings::translationUsesFullContextChanged})
             m_connections << connect(settings, signal, this, &WorkflowRail::refresh);
+        for (auto signal : {&TranslationProviderSettings::translationProviderChanged,
+                            &TranslationProviderSettings::enabledProvidersChanged,
+                            &TranslationProviderSettings::providerOptionsChanged,
+                            &TranslationProviderSettings::providerKeysChanged,
+                            &TranslationProviderSettings::providerHeadersChanged})
+            m_connections << connect(settings->providers(), signal, this, &WorkflowRail::refresh);
     }
     if (tools)
         m_connections << connect(tools, &ToolManager::statusChanged, this, &WorkflowRail::refresh);
@@ -301,6 +315,26 @@ void WorkflowRail::chooseSpeechModel(const QString &id)
     if (auto context = this->context(); context && SpeechModel::model(id))
         context->settings.storeWhisperModelID(id);
 }
+
+void WorkflowRail::chooseSpeechModelAt(int index)
+{
+    if (const auto id = WorkflowMenus::speechModelAt(index))
+        chooseSpeechModel(*id);
+}
+
+void WorkflowRail::chooseTranslationModel(int index)
+{
+    if (auto context = this->context())
+        WorkflowMenus::chooseTranslationModel(context->settings, index);
+}
+
+void WorkflowRail::openExplainer(const QString &sceneId)
+{
+    if (m_router && (sceneId == QLatin1String("smart-line-breaks") || sceneId == QLatin1String("smart-translation")))
+        m_router->open(sceneId);
+}
+
+void WorkflowRail::setRouter(WindowRouter *router) { m_router = router; }
 
 void WorkflowRail::chooseTargetLanguage(int index)
 {

@@ -16,6 +16,7 @@ class AppNavigation;
 class AppSettings;
 class SpeechModelStore;
 class ToolManager;
+class WindowRouter;
 
 // The step rail of the dialogs that add videos, shared by the download and the import sheet:
 // the rows of one source (their states, captions, notices and the recognition and translation
@@ -49,7 +50,15 @@ public:
     Q_INVOKABLE void pauseModelDownload();
     Q_INVOKABLE void chooseSpokenLanguage(int index);
     Q_INVOKABLE void chooseSpeechModel(const QString &id);
+    // The n-th model of the grouped menu, Whisper's first.
+    Q_INVOKABLE void chooseSpeechModelAt(int index);
     Q_INVOKABLE void chooseTargetLanguage(int index);
+    // The n-th model over the usable providers' sections.
+    Q_INVOKABLE void chooseTranslationModel(int index);
+    // "看效果": the explainer window "smart-line-breaks" or "smart-translation", through the
+    // router when one is set.
+    Q_INVOKABLE void openExplainer(const QString &sceneId);
+    void setRouter(WindowRouter *router);
     Q_INVOKABLE void setSmartLineBreaks(bool on);
     Q_INVOKABLE void setSmartTranslation(bool on);
     // Asks the owning sheet to close (leaving), then opens the settings page ("speech" or
@@ -69,6 +78,7 @@ private:
     QPointer<ToolManager> m_tools;
     QPointer<SpeechModelStore> m_models;
     QPointer<AppNavigation> m_navigation;
+    QPointer<WindowRouter> m_router;
     QList<QMetaObject::Connection> m_connections;
     QVariantList m_rows;
 };

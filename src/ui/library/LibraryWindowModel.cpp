@@ -145,6 +145,18 @@ QString LibraryWindowModel::onboardingHint() const
     return QCoreApplication::translate("App", "新建一个资料库，或者打开已有的资料库，就可以开始了。");
 }
 
+void LibraryWindowModel::requestFeedback(const QString &source, const QStringList &lines)
+{
+    emit feedbackRequested(source, lines);
+}
+
+void LibraryWindowModel::requestSignIn(const QString &jobID, const QString &address)
+{
+    const QUuid id(jobID);
+    if (!id.isNull())
+        emit signInRequested(id, address);
+}
+
 void LibraryWindowModel::resetScopeAfterLibrarySwitch()
 {
     const std::optional<SidebarItem> item = m_navigation->sidebar();

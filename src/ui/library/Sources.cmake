@@ -37,6 +37,8 @@ list(APPEND PELKO_UI_SOURCES
   library/CoverLook.h library/CoverLook.cpp
   library/ExposureMarks.h library/ExposureMarks.cpp
   library/PlateContent.h library/PlateContent.cpp
+  library/OnlineNoticePlates.h library/OnlineNoticePlates.cpp
+  library/JobFeedback.h library/JobFeedback.cpp
   library/LinkExtraction.h library/LinkExtraction.cpp
   library/WallLayout.h library/WallLayout.cpp
   library/WallServices.h

@@ -14,6 +14,11 @@
 #include "support/ScreenshotHarness.h"
 #include "support/TestEnvironment.h"
 
+#include "library/LibraryTestSupport.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -30,9 +35,17 @@ protected:
     std::unique_ptr<AppMenuCommands> commands;
     ScreenshotHarness screen; // last: its window goes before the objects it binds to
 
-    void SetUp() override
+    void SetUp() override { start({}); }
+
+    void start(const QJsonObject &seeded)
     {
-        defaults = std::make_unique<UserDefaults>(TestEnvironment::makeFolder("config") + "/settings.json");
+        const QString settingsPath = TestEnvironment::makeFolder("config") + "/settings.json";
+        if (!seeded.isEmpty())
+            writeFile(settingsPath, QJsonDocument(seeded).toJson());
+        commands.reset();
+        router.reset();
+        environment.reset();
+        defaults = std::make_unique<UserDefaults>(settingsPath);
         environment = std::make_unique<AppEnvironment>(*defaults, keychain);
         router = std::make_unique<WindowRouter>(screen.engine());
         commands = std::make_unique<AppMenuCommands>(environment->navigation(), environment->library(),
@@ -161,6 +174,36 @@ TEST_F(FirstStartScreen, GuidesThroughTheThreeStepsIntoTheLibrary)
     EXPECT_FALSE(screen.find("onboardingView"));
     screen.grab("library_window");
     EXPECT_EQ(textOf("libraryName"), "影视库");
+}
+
+// A returning user whose library is gone sees the library step alone, naming the library;
+// opening a recent one goes straight to the library window.
+TEST_F(FirstStartScreen, AReturningUserWithoutALibraryPicksARecentOne)
+{
+    const QString gone = TestEnvironment::makeFolder("unplugged") + "/旧片库.pelko";
+    const QString there = LibraryService::create(TestEnvironment::makeFolder("shelf") + "/家庭影院");
+    start({{"currentLibraryPath", gone}, {"hasCompletedOnboarding", true},
+           {"recentLibraryPaths", QJsonArray{gone, there}}});
+    ASSERT_FALSE(environment->library().isOpen());
+    for (const QSize size : {QSize(960, 600), QSize(1600, 1000)}) {
+        ASSERT_TRUE(showMain(size));
+        ASSERT_TRUE(shows("libraryStep"));
+        screen.grab(QString("%1x%2").arg(size.width()).arg(size.height()));
+        EXPECT_FALSE(screen.find("onboardingProgress")->isVisible());
+        EXPECT_EQ(textOf("onboardingTitle"), "找不到资料库");
+        EXPECT_EQ(textOf("onboardingSubtitle"), "「旧片库」可能被移动、重命名，或在未连接的磁盘上。");
+        ASSERT_TRUE(screen.find("recentLibraries")->isVisible());
+        EXPECT_FALSE(screen.find("recentLibrary-0")->isEnabled());
+        EXPECT_TRUE(screen.find("recentLibrary-1")->isEnabled());
+        expectFits("libraryStep", size);
+    }
+    click("recentLibrary-0"); // gone: nothing happens
+    EXPECT_FALSE(environment->library().isOpen());
+    click("recentLibrary-1");
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("sidebarRow1") != nullptr; }));
+    EXPECT_EQ(environment->library().rootPath(), there);
+    EXPECT_FALSE(screen.find("onboardingView"));
+    EXPECT_EQ(textOf("libraryName"), "家庭影院");
 }
 
 } // namespace

@@ -28,6 +28,13 @@ struct AppSettingsRegistration {
     QML_UNCREATABLE("created by the environment")
 };
 
+struct TranslationProviderSettingsRegistration {
+    Q_GADGET
+    QML_FOREIGN(pelko::TranslationProviderSettings)
+    QML_NAMED_ELEMENT(TranslationProviderSettings)
+    QML_UNCREATABLE("handed out by AppSettings")
+};
+
 struct AppNavigationRegistration {
     Q_GADGET
     QML_FOREIGN(pelko::AppNavigation)

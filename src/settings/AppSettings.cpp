@@ -1,40 +1,46 @@
 #include "settings/AppSettings.h"
 
-#include "platform/KeychainStore.h"
-#include "settings/MachineFacts.h"
+#include "common/TextFormat.h"
 #include "platform/UsageEvents.h"
 #include "settings/UserDefaults.h"
 
 #include <QJsonArray>
 
 namespace pelko {
+namespace {
+
+const char *const legacyPromptLead =
+    "You are a professional subtitle translator. Translate every subtitle line into {{language}}.\n"
+    "- Keep each translation natural, concise and suitable for on-screen subtitles.\n"
+    "- Lines may be sentence fragments that continue in the next line; translate them so they "
+    "read naturally in order.\n"
+    "- ";
+
+} // namespace
 
 AppSettings::AppSettings(UserDefaults &defaults, KeychainStore &keychain, UsageEvents *usage,
                          QObject *parent)
-    : QObject(parent), m_defaults(defaults), m_keychain(keychain),
-      m_usage(usage ? *usage : UsageEvents::none())
+    : QObject(parent), m_defaults(defaults), m_usage(usage ? *usage : UsageEvents::none()),
+      m_providers(new TranslationProviderSettings(defaults, keychain, m_usage, this))
 {
     load();
 }
 
 void AppSettings::load()
 {
-    m_readyProviders.reset();
     loadTable();
     m_launchLanguage = m_appLanguage;
-    loadProviderSettings();
+    m_providers->load();
+}
 
-    migrateLegacyProvider();
-    if (!m_defaults.contains("enabledProviders"))
-        computeFirstRunProviders();
-    migrateTranslationPace();
-
-    ProviderSet ready;
-    for (LLMProviderID provider : m_enabledProviders) {
-        if (isProviderReady(provider))
-            ready.insert(provider);
-    }
-    m_readyProviders = ready;
+QString AppSettings::readTranslationPrompt(const UserDefaults &defaults)
+{
+    if (const std::optional<QString> prompt = defaults.string("translationPrompt"))
+        return *prompt;
+    const std::optional<QString> extra = trimmedOrNil(defaults.string("translationExtraPrompt").value_or(QString()));
+    if (!extra)
+        return QString();
+    return QString::fromUtf8(legacyPromptLead) + *extra;
 }
 
 AppLanguage AppSettings::readAppLanguage(const UserDefaults &defaults)
@@ -59,6 +65,34 @@ void AppSettings::persistAppLanguage(UserDefaults &defaults, AppLanguage languag
         defaults.remove("AppleLanguages");
     else
         defaults.setValue("AppleLanguages", QJsonArray{rawValue(language)});
+}
+
+std::optional<AppSettings::ClipFinderChoice> AppSettings::clipFinderChoice() const
+{
+    const auto usable = [this](LLMProviderID provider) {
+        return m_providers->enabledProviders().count(provider) && m_providers->isProviderReady(provider);
+    };
+    if (const auto saved = parseRaw<LLMProviderID>(m_clipFinderProvider)) {
+        if (usable(*saved) && !m_clipFinderModel.isEmpty())
+            return ClipFinderChoice{*saved, m_clipFinderModel};
+    }
+    if (const auto active = m_providers->activeTranslationProvider(); active && usable(*active))
+        return ClipFinderChoice{*active, m_providers->modelForProvider(*active)};
+    for (LLMProviderID provider : m_providers->enabledProvidersInOrder()) {
+        if (usable(provider))
+            return ClipFinderChoice{provider, m_providers->modelForProvider(provider)};
+    }
+    return std::nullopt;
+}
+
+void AppSettings::setClipFinderChoice(const std::optional<ClipFinderChoice> &choice)
+{
+    const QString provider = choice ? rawValue(choice->provider) : QString();
+    const QString model = choice ? choice->model : QString();
+    if (provider != m_clipFinderProvider)
+        setClipFinderProvider(provider);
+    if (model != m_clipFinderModel)
+        setClipFinderModel(model);
 }
 
 void AppSettings::noteLibraryOpened(const QUrl &folder)

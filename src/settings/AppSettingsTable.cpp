@@ -106,7 +106,7 @@ void AppSettings::write(void (AppSettings::*changed)(), const T &value)
 
 QJsonObject AppSettings::persistedValues() const
 {
-    QJsonObject values = providerPersistedValues();
+    QJsonObject values = m_providers->persistedValues();
     for (const SettingDescriptor<AppSettings> &row : settingTable())
         values.insert(QLatin1String(row.key), row.toJson(*this));
     return values;
@@ -120,7 +120,7 @@ void AppSettings::assignPersistedValue(const QString &key, const QJsonValue &val
             return;
         }
     }
-    if (assignProviderPersistedValue(key, value))
+    if (m_providers->assignPersistedValue(key, value))
         return;
     throw AppError(QCoreApplication::translate("Settings", "没有名为“%1”的设置。").arg(key), "invalid_setting");
 }

@@ -74,10 +74,14 @@ void DownloadSheetModel::connectServices()
                         &AppSettings::downloadSubtitlePlanChanged, &AppSettings::downloadPlatformSubtitlesChanged,
                         &AppSettings::whisperModelIDChanged, &AppSettings::whisperLanguageChanged,
                         &AppSettings::smartLineBreaksChanged, &AppSettings::targetLanguageCodeChanged,
-                        &AppSettings::translationProviderChanged, &AppSettings::enabledProvidersChanged,
-                        &AppSettings::providerOptionsChanged, &AppSettings::providerKeysChanged,
-                        &AppSettings::providerHeadersChanged, &AppSettings::translationUsesFullContextChanged})
+                        &AppSettings::translationUsesFullContextChanged})
         watch(m_settings, signal);
+    if (auto *settings = qobject_cast<AppSettings *>(m_settings)) {
+        for (auto signal : {&TranslationProviderSettings::translationProviderChanged, &TranslationProviderSettings::enabledProvidersChanged,
+                            &TranslationProviderSettings::providerOptionsChanged, &TranslationProviderSettings::providerKeysChanged,
+                            &TranslationProviderSettings::providerHeadersChanged})
+            watch(settings->providers(), signal);
+    }
     if (auto *tools = qobject_cast<ToolManager *>(m_tools))
         m_connections << connect(tools, &ToolManager::statusChanged, this, &DownloadSheetModel::refresh);
     for (auto signal : {&SpeechModelStore::installedModelIDsChanged, &SpeechModelStore::downloadsChanged,

@@ -43,7 +43,7 @@ class DownloadSheetModel : public QObject {
     // Everything the sheet shows: texts, tiles and rows (see view()).
     Q_PROPERTY(QVariantMap view READ view NOTIFY viewChanged)
     Q_PROPERTY(bool visible READ isVisible NOTIFY viewChanged)
-    // The step rail's actions (its rows are the view's "rows").
+    // The step rail: its rows (the same as the view's "rows") and what they do.
     Q_PROPERTY(pelko::WorkflowRail *rail READ rail CONSTANT)
 public:
     explicit DownloadSheetModel(QObject *parent = nullptr);

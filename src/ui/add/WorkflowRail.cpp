@@ -138,7 +138,7 @@ QVariantMap translationBox(const Context &context, Source source)
         languages << QVariantMap{{QStringLiteral("name"), language.name},
                                  {QStringLiteral("checked"), language.code == settings.targetLanguageCode()}};
     }
-    const LLMProviderID provider = settings.activeTranslationProvider().value_or(settings.translationProvider());
+    const LLMProviderID provider = settings.providers()->activeTranslationProvider().value_or(settings.providers()->translationProvider());
     QVariantList providers;
     int value = 0;
     for (const WorkflowMenus::Section &section : WorkflowMenus::translationModelSections(settings)) {
@@ -153,7 +153,7 @@ QVariantMap translationBox(const Context &context, Source source)
         {QStringLiteral("languages"), languages},
         {QStringLiteral("modelLabel"), tr("模型")},
         {QStringLiteral("providerName"), LLMProviderPreset::byID(provider).name},
-        {QStringLiteral("providerModel"), settings.modelForProvider(provider)},
+        {QStringLiteral("providerModel"), settings.providers()->modelForProvider(provider)},
         {QStringLiteral("providers"), providers},
         {QStringLiteral("manageProviders"), tr("管理 AI 服务…")},
         {QStringLiteral("optionTitle"), tr("智能翻译")},
@@ -183,10 +183,14 @@ void WorkflowRail::setServices(AppSettings *settings, ToolManager *tools, Speech
         for (auto signal : {&AppSettings::downloadSubtitlePlanChanged, &AppSettings::downloadPlatformSubtitlesChanged,
                             &AppSettings::whisperModelIDChanged, &AppSettings::whisperLanguageChanged,
                             &AppSettings::smartLineBreaksChanged, &AppSettings::targetLanguageCodeChanged,
-                            &AppSettings::translationProviderChanged, &AppSettings::enabledProvidersChanged,
-                            &AppSettings::providerOptionsChanged, &AppSettings::providerKeysChanged,
-                            &AppSettings::providerHeadersChanged, &AppSettings::translationUsesFullContextChanged})
+                            &AppSettings::translationUsesFullContextChanged})
             m_connections << connect(settings, signal, this, &WorkflowRail::refresh);
+        for (auto signal : {&TranslationProviderSettings::translationProviderChanged,
+                            &TranslationProviderSettings::enabledProvidersChanged,
+                            &TranslationProviderSettings::providerOptionsChanged,
+                            &TranslationProviderSettings::providerKeysChanged,
+                            &TranslationProviderSettings::providerHeadersChanged})
+            m_connections << connect(settings->providers(), signal, this, &WorkflowRail::refresh);
     }
     if (tools)
         m_connections << connect(tools, &ToolManager::statusChanged, this, &WorkflowRail::refresh);

@@ -63,6 +63,7 @@ void LibraryWindowModel::componentComplete()
                                          *m_importer, this);
     m_notice = new ExportNoticeModel(*m_pipeline, {}, this);
     m_renderQueue = new RenderQueueModel(*m_pipeline, std::nullopt, this);
+    m_renderQueue->setTools(qobject_cast<ToolManager *>(m_toolsObject));
 
     connect(m_library, &LibraryService::rootURLChanged, this, [this] {
         resetScopeAfterLibrarySwitch();
@@ -142,6 +143,18 @@ QString LibraryWindowModel::onboardingTitle() const
 QString LibraryWindowModel::onboardingHint() const
 {
     return QCoreApplication::translate("App", "新建一个资料库，或者打开已有的资料库，就可以开始了。");
+}
+
+void LibraryWindowModel::requestFeedback(const QString &source, const QStringList &lines)
+{
+    emit feedbackRequested(source, lines);
+}
+
+void LibraryWindowModel::requestSignIn(const QString &jobID, const QString &address)
+{
+    const QUuid id(jobID);
+    if (!id.isNull())
+        emit signInRequested(id, address);
 }
 
 void LibraryWindowModel::resetScopeAfterLibrarySwitch()

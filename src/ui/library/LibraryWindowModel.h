@@ -99,6 +99,10 @@ public:
     // The import of a file named by a pelko: link: by link, reported in the import alert, and
     // not a second time while the same file is being imported.
     URLScheme::LinkImporter linkImporter() const;
+    // A plate's feedback link and sign-in button on the library page, handed on as the signals
+    // below until the feedback form and the built-in browser join the window.
+    Q_INVOKABLE void requestFeedback(const QString &source, const QStringList &lines);
+    Q_INVOKABLE void requestSignIn(const QString &jobID, const QString &address);
 
 signals:
     void readyChanged();
@@ -106,6 +110,9 @@ signals:
     void pageChanged();
     // The built-in browser should load this sign-in page.
     void browseRequested(const QUrl &url);
+    void feedbackRequested(const QString &source, const QStringList &lines);
+    // The built-in browser is to open the site's sign-in page and retry the job once signed in.
+    void signInRequested(const QUuid &jobID, const QString &address);
 
 private:
     void resetScopeAfterLibrarySwitch();

@@ -110,8 +110,11 @@ Item {
             onKeyChanged: root.showPage()
             onLoaded: {
                 const library = page.item as LibraryPage
-                if (library)
+                if (library) {
                     library.playerRequested.connect(root.openPlayer)
+                    library.page.feedbackRequested.connect(windowModel.requestFeedback)
+                    library.page.signInRequested.connect(windowModel.requestSignIn)
+                }
             }
         }
 

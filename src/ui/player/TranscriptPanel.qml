@@ -17,24 +17,21 @@ Rectangle {
         color: Darkroom.hairline
     }
 
+    readonly property bool onTranscript: panel.vm.sidebarTab === "transcript"
+
     Item {
         id: tabs
         anchors { left: parent.left; right: parent.right; top: parent.top }
         height: 54
-        Rectangle {
-            anchors.centerIn: parent
-            width: tabLabel.implicitWidth + 28
-            height: 24
-            radius: 6
-            color: Darkroom.raised
-            Text {
-                id: tabLabel
-                anchors.centerIn: parent
-                text: qsTranslate("Player", "文稿", "Sidebar tab")
-                color: Darkroom.text
-                font.pixelSize: 12
-                font.weight: Font.DemiBold
-            }
+        AmberSegments {
+            objectName: "sidebarTabs"
+            anchors { left: parent.left; right: parent.right; leftMargin: 14; rightMargin: 14
+                      verticalCenter: parent.verticalCenter }
+            quiet: true
+            options: panel.vm.sidebarTabs
+            titles: panel.vm.sidebarTabTitles
+            selection: panel.vm.sidebarTab
+            onPicked: (option) => panel.vm.sidebarTab = option
         }
     }
     Rectangle {
@@ -46,7 +43,7 @@ Rectangle {
 
     Item {
         id: header
-        visible: panel.vm.transcript.count > 0
+        visible: panel.onTranscript && panel.vm.transcript.count > 0
         anchors { left: parent.left; right: parent.right; top: rule.bottom }
         height: 38
         Text {
@@ -72,7 +69,7 @@ Rectangle {
     ListView {
         id: list
         objectName: "transcriptList"
-        visible: panel.vm.transcript.count > 0
+        visible: panel.onTranscript && panel.vm.transcript.count > 0
         anchors { left: parent.left; right: parent.right; top: header.bottom; bottom: parent.bottom
                   leftMargin: 9; rightMargin: 8; bottomMargin: 8 }
         clip: true
@@ -208,7 +205,7 @@ Rectangle {
     // Subtitles being made: the bar dimmed until the work reports its progress.
     Column {
         objectName: "generatingSubtitles"
-        visible: panel.vm.transcript.count === 0 && panel.vm.generatingSubtitles
+        visible: panel.onTranscript && panel.vm.transcript.count === 0 && panel.vm.generatingSubtitles
         anchors.centerIn: parent
         width: parent.width - 48
         spacing: 8
@@ -243,7 +240,7 @@ Rectangle {
 
     Column {
         objectName: "noSubtitles"
-        visible: panel.vm.transcript.count === 0 && !panel.vm.generatingSubtitles
+        visible: panel.onTranscript && panel.vm.transcript.count === 0 && !panel.vm.generatingSubtitles
         anchors.centerIn: parent
         width: parent.width - 48
         spacing: 8
@@ -263,5 +260,11 @@ Rectangle {
             color: Darkroom.textTertiary
             font.pixelSize: 12
         }
+    }
+
+    HighlightsTab {
+        vm: panel.vm
+        visible: panel.vm.sidebarTab === "highlights"
+        anchors { left: parent.left; right: parent.right; top: rule.bottom; bottom: parent.bottom; leftMargin: 1 }
     }
 }

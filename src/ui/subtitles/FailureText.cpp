@@ -1,5 +1,7 @@
 #include "FailureText.h"
 
+#include "SecretMasking.h"
+
 #include <QCoreApplication>
 
 namespace pelko {

@@ -7,6 +7,7 @@
 
 namespace pelko {
 
+// Both pass through maskSecrets (SecretMasking.h).
 // What "拷贝错误信息" puts on the clipboard: the title, a line feed, the detail; masked.
 QString failureClipboardText(const QString &title, const QString &detail);
 

@@ -3,6 +3,8 @@
 #include "TrackRowLook.h"
 #include "common/Darkroom.h"
 
+#include <QCoreApplication>
+
 namespace pelko {
 
 void PanelCardStyle::setTone(Tone tone)
@@ -36,6 +38,11 @@ QColor PanelCardStyle::bodyColor()
 QColor PanelCardStyle::linkColor()
 {
     return Darkroom::amber();
+}
+
+QString PanelCardStyle::cancelTitle()
+{
+    return QCoreApplication::translate("Player", "取消");
 }
 
 } // namespace pelko

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QObject>
+#include <QString>
 #include <QtQml/qqmlregistration.h>
 
 namespace pelko {
@@ -26,6 +27,7 @@ class PanelCardStyle : public QObject {
     Q_PROPERTY(qreal titleFontSize READ titleFontSize CONSTANT)
     Q_PROPERTY(qreal bodyFontSize READ bodyFontSize CONSTANT)
     Q_PROPERTY(qreal bodyLineSpacing READ bodyLineSpacing CONSTANT)
+    Q_PROPERTY(QString cancelTitle READ cancelTitle CONSTANT)
 
 public:
     enum class Tone { Redo, Failure };
@@ -52,6 +54,8 @@ public:
     static constexpr qreal titleFontSize() { return 12; }
     static constexpr qreal bodyFontSize() { return 11; }
     static constexpr qreal bodyLineSpacing() { return 2; }
+    // The redo panels' "取消".
+    static QString cancelTitle();
 
 signals:
     void toneChanged();

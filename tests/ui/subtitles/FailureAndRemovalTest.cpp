@@ -1,4 +1,5 @@
 #include "FailureText.h"
+#include "SecretMasking.h"
 #include "TrackRemoval.h"
 
 #include <gtest/gtest.h>

@@ -77,7 +77,7 @@ TEST(FailureDetailsScreens, ShowTheMaskedErrorAndHandEachButtonToTheOwner)
     QGuiApplication::clipboard()->setText(QStringLiteral("旧内容"));
     click(screen, QStringLiteral("translation"), QStringLiteral("copyButton"));
     EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("翻译失败\n接口返回 401")));
-    EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(QStringLiteral("Bearer ****")));
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(QStringLiteral("Bearer ••••")));
     EXPECT_FALSE(QGuiApplication::clipboard()->text().contains(QStringLiteral("sk-abc")));
 
     click(screen, QStringLiteral("translation"), QStringLiteral("feedbackButton"));

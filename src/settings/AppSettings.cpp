@@ -85,7 +85,11 @@ void AppSettings::load()
     m_smartLineBreaks = d.boolReading("smartLineBreaks");
     m_huggingFaceEndpoint = d.string("huggingFaceEndpoint").value_or(QString::fromLatin1(defaultHuggingFaceEndpoint));
 
-    loadProviderSettings();
+    // Every secret of the settings in one read: each look-up is a round trip to the keyring.
+    QStringList secretNames = providerSecretNames();
+    secretNames << legacyKeyItemName();
+    const QHash<QString, QString> secrets = m_keychain.getMany(secretNames);
+    loadProviderSettings(secrets);
 
     m_targetLanguageCode = d.string("targetLanguageCode").value_or(QStringLiteral("zh-Hans"));
     m_translationPrompt = readTranslationPrompt();
@@ -110,7 +114,8 @@ void AppSettings::load()
     m_clipFinderModel = d.string("clipFinderModel").value_or(QString());
     m_clipFinderAmount = readChoice(d, "clipFinderAmount", parseRaw<ClipAmount>, ClipAmount::Some);
 
-    migrateLegacyProvider();
+    const auto oldKey = secrets.constFind(legacyKeyItemName());
+    migrateLegacyProvider(oldKey == secrets.cend() ? std::nullopt : std::make_optional(*oldKey));
     if (!m_defaults.contains("enabledProviders"))
         computeFirstRunProviders();
     migrateTranslationPace();

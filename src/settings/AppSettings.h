@@ -219,7 +219,9 @@ public:
     void reportTranslationServiceReady();
 
     // ---- Conversions of older settings (run while loading) ----
-    void migrateLegacyProvider();
+    // `oldKey` is the older versions' key item, read with the providers' secrets.
+    void migrateLegacyProvider(const std::optional<QString> &oldKey);
+    static const QString &legacyKeyItemName();
     void migrateTranslationPace();
 
     // The interface language kept in "AppleLanguages": absent or unreadable is `System`; the
@@ -278,7 +280,9 @@ signals:
 
 private:
     void load();
-    void loadProviderSettings();
+    // `secrets` holds the keychain items of the providers (one read at start).
+    void loadProviderSettings(const QHash<QString, QString> &secrets);
+    static QStringList providerSecretNames();
     QString readTranslationPrompt() const;
     void computeFirstRunProviders();
 

@@ -53,9 +53,13 @@ QString AppSettings::readTranslationPrompt() const
     return QString::fromUtf8(legacyPromptLead) + *extra;
 }
 
-void AppSettings::migrateLegacyProvider()
+const QString &AppSettings::legacyKeyItemName()
 {
-    const std::optional<QString> oldKey = m_keychain.get(legacyKeyItem);
+    return legacyKeyItem;
+}
+
+void AppSettings::migrateLegacyProvider(const std::optional<QString> &oldKey)
+{
     if (const std::optional<QString> done = m_defaults.string(migratedMarker)) {
         if (oldKey) {
             const LLMProviderID target = parseRaw<LLMProviderID>(*done).value_or(LLMProviderID::OpenAI);

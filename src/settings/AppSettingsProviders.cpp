@@ -93,7 +93,15 @@ QJsonObject encodeOptions(const AppSettings::OptionsMap &map)
 
 } // namespace
 
-void AppSettings::loadProviderSettings()
+QStringList AppSettings::providerSecretNames()
+{
+    QStringList names;
+    for (LLMProviderID provider : allLLMProviders())
+        names << keyItem(provider) << headersItem(provider);
+    return names;
+}
+
+void AppSettings::loadProviderSettings(const QHash<QString, QString> &secrets)
 {
     m_providerOptions.clear();
     if (const std::optional<QByteArray> data = m_defaults.data("translationProviderOptions"))
@@ -105,9 +113,9 @@ void AppSettings::loadProviderSettings()
     m_providerKeys.clear();
     m_providerHeaders.clear();
     for (LLMProviderID provider : allLLMProviders()) {
-        if (const std::optional<QString> key = m_keychain.get(keyItem(provider)))
+        if (const auto key = secrets.constFind(keyItem(provider)); key != secrets.cend())
             m_providerKeys[provider] = *key;
-        if (const std::optional<QString> text = m_keychain.get(headersItem(provider))) {
+        if (const auto text = secrets.constFind(headersItem(provider)); text != secrets.cend()) {
             if (const auto headers = decodeCustomHeaders(text->toUtf8()))
                 m_providerHeaders[provider] = *headers;
         }

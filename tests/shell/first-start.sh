@@ -24,7 +24,13 @@ trap cleanup EXIT
 socket="$XDG_RUNTIME_DIR/pelko-$(id -u).socket"
 for _ in $(seq 200); do [ -S "$socket" ] && break; sleep 0.1; done
 [ -S "$socket" ] || { echo "pelko did not start"; cat "$log"; exit 1; }
-handler=$(xdg-mime query default x-scheme-handler/pelko)
+# The entry is written and named the handler once the first window is on screen.
+handler=
+for _ in $(seq 200); do
+  handler=$(xdg-mime query default x-scheme-handler/pelko)
+  [ "$handler" = "pelko.desktop" ] && break
+  sleep 0.1
+done
 [ "$handler" = "pelko.desktop" ] || { echo "handler is '$handler'"; exit 1; }
 grep -qxF "Exec=\"$pelko\" %U" "$XDG_DATA_HOME/applications/pelko.desktop" || {
   echo "the entry does not start $pelko"; cat "$XDG_DATA_HOME/applications/pelko.desktop"; exit 1; }

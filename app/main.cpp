@@ -1,5 +1,6 @@
 #include "AlertPresenter.h"
 #include "AppMenuCommands.h"
+#include "ExportActions.h"
 #include "FilePanels.h"
 #include "InterfaceFonts.h"
 #include "LibraryWindowModel.h"
@@ -82,6 +83,8 @@ int main(int argc, char *argv[])
     router.setSharedObject(QStringLiteral("commands"), &commands);
     router.setSharedObject(QStringLiteral("alerts"), &alerts);
     router.setSharedObject(QStringLiteral("panels"), &panels);
+    pelko::ExportActions exportActions(environment.pipeline(), environment.settings(), environment.library());
+    router.setSharedObject(QStringLiteral("exportActions"), &exportActions);
     // Library actions started in other windows than the library's (a player's film panel) ask
     // through the program's alerts and file panels, over the window that has the focus.
     pelko::AlertPrompter windowPrompter(alerts, &panels);

@@ -12,7 +12,8 @@ function(pelko_add_area name)
 endfunction()
 
 # pelko_add_tests(area SOURCES … [LINKS …] [APP core|gui|webengine|screen])
-# APP screen: screenshot tests of views (tests/support/ScreenshotHarness.h), also labelled "screen".
+# APP screen: screenshot tests of views (tests/support/ScreenshotHarness.h), also labelled "screen",
+# each case run on an X server of its own.
 function(pelko_add_tests name)
   cmake_parse_arguments(A "" "APP" "SOURCES;LINKS" ${ARGN})
   if(NOT A_APP)
@@ -27,6 +28,8 @@ function(pelko_add_tests name)
   set(labels ${name})
   if(A_APP STREQUAL "screen")
     list(APPEND labels screen)
+    # Each case on an X server of its own: see tests/support/own-display.
+    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tests/support/own-display)
   endif()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES TIMEOUT 300 LABELS "${labels}")

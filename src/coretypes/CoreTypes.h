@@ -10,8 +10,8 @@
 #include "settings/SettingsChoices.h"
 #include "shell/AppNavigation.h"
 #include "shell/AppUpdater.h"
-#include "shell/UsageRecorder.h"
 #include "speech/SpeechModelStore.h"
+#include "shell/UsageRecorder.h"
 
 #include <QtQml/qqml.h>
 
@@ -26,6 +26,13 @@ struct AppSettingsRegistration {
     QML_FOREIGN(pelko::AppSettings)
     QML_NAMED_ELEMENT(AppSettings)
     QML_UNCREATABLE("created by the environment")
+};
+
+struct TranslationProviderSettingsRegistration {
+    Q_GADGET
+    QML_FOREIGN(pelko::TranslationProviderSettings)
+    QML_NAMED_ELEMENT(TranslationProviderSettings)
+    QML_UNCREATABLE("handed out by AppSettings")
 };
 
 struct AppNavigationRegistration {

@@ -58,19 +58,19 @@ QString AppPipelineServices::whisperModelID() const { return m_settings.whisperM
 bool AppPipelineServices::smartLineBreaks() const { return m_settings.smartLineBreaks(); }
 bool AppPipelineServices::translationUsesFullContext() const { return m_settings.translationUsesFullContext(); }
 DownloadQuality AppPipelineServices::downloadQuality() const { return m_settings.downloadQuality(); }
-QString AppPipelineServices::modelForProvider(LLMProviderID provider) const { return m_settings.modelForProvider(provider); }
+QString AppPipelineServices::modelForProvider(LLMProviderID provider) const { return m_settings.providers()->modelForProvider(provider); }
 
 std::optional<LLMProviderID> AppPipelineServices::activeTranslationProvider() const
 {
-    return m_settings.activeTranslationProvider();
+    return m_settings.providers()->activeTranslationProvider();
 }
 
-LLMProviderID AppPipelineServices::translationProvider() const { return m_settings.translationProvider(); }
+LLMProviderID AppPipelineServices::translationProvider() const { return m_settings.providers()->translationProvider(); }
 
 QString AppPipelineServices::configuredModelForProvider(LLMProviderID provider) const
 {
-    const auto options = m_settings.providerOptions().find(provider);
-    if (options != m_settings.providerOptions().end() && options->second.model)
+    const auto options = m_settings.providers()->providerOptions().find(provider);
+    if (options != m_settings.providers()->providerOptions().end() && options->second.model)
         return *options->second.model;
     const QStringList &models = LLMProviderPreset::byID(provider).models;
     return models.isEmpty() ? QString() : models.first();
@@ -78,10 +78,10 @@ QString AppPipelineServices::configuredModelForProvider(LLMProviderID provider) 
 
 bool AppPipelineServices::isTranslationServiceReady() const
 {
-    const auto provider = m_settings.activeTranslationProvider();
-    if (!provider || !m_settings.enabledProviders().contains(*provider))
+    const auto provider = m_settings.providers()->activeTranslationProvider();
+    if (!provider || !m_settings.providers()->enabledProviders().contains(*provider))
         return false;
-    return m_settings.endpointForProvider(*provider).isReady();
+    return m_settings.providers()->endpointForProvider(*provider).isReady();
 }
 
 void AppPipelineServices::capture(const QString &event, const QVariantMap &properties)

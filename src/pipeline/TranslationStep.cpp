@@ -26,13 +26,13 @@ QString baseOf(const QString &code) { return SubtitleLanguage::forCode(code).bas
 // The provider a translation can run on now: the requested one, else the active one.
 std::optional<std::pair<LLMProviderID, LLMEndpoint>> usableProvider(const AppSettings &settings, LLMProviderID requested)
 {
-    if (settings.enabledProviders().count(requested)) {
-        const LLMEndpoint endpoint = settings.endpointForProvider(requested);
+    if (settings.providers()->enabledProviders().count(requested)) {
+        const LLMEndpoint endpoint = settings.providers()->endpointForProvider(requested);
         if (endpoint.isReady())
             return std::pair{requested, endpoint};
     }
-    if (const auto active = settings.activeTranslationProvider(); active && settings.enabledProviders().count(*active)) {
-        const LLMEndpoint endpoint = settings.endpointForProvider(*active);
+    if (const auto active = settings.providers()->activeTranslationProvider(); active && settings.providers()->enabledProviders().count(*active)) {
+        const LLMEndpoint endpoint = settings.providers()->endpointForProvider(*active);
         if (endpoint.isReady())
             return std::pair{*active, endpoint};
     }
@@ -102,7 +102,7 @@ Task<> PipelineSteps::translate(Item item, steps::Translate step, Job job, Cance
         translator.configuration.endpoint.model = *step.options.model;
     translator.configuration.targetLanguage = SubtitleLanguage::forCode(step.language).englishName;
     translator.configuration.batchSize = 30;
-    translator.configuration.concurrency = m_settings.maxConcurrencyForProvider(provider);
+    translator.configuration.concurrency = m_settings.providers()->maxConcurrencyForProvider(provider);
     translator.configuration.prompt = m_settings.translationPrompt();
     translator.configuration.usesFullContext = step.options.fullContext.value_or(m_settings.translationUsesFullContext());
     translator.cache = StoredTranslationCache::shared();

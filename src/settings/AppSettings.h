@@ -5,28 +5,27 @@
 #include "model/SubtitleChoices.h"
 #include "online/DownloadChoices.h"
 #include "settings/SettingsChoices.h"
-#include "translation/LLMEndpoint.h"
-#include "translation/LLMProviderID.h"
+#include "settings/TranslationProviderSettings.h"
 
 #include <QJsonObject>
 #include <QObject>
 #include <QStringList>
 #include <QUrl>
 
-#include <map>
 #include <optional>
-#include <set>
 
 namespace pelko {
 
 class KeychainStore;
 class UserDefaults;
+template <class Owner>
+struct SettingDescriptor;
 class UsageEvents;
 
 // Every user setting. Each persisted property is one user-defaults key (as a rule of the same
 // name). Assigning writes through at once, even an unchanged value, and notifies only on a real
 // change. A stored value that is missing, of the wrong type or not a known raw value loads as
-// the default. API keys and header lists live in the keychain. Main thread only.
+// the default. The translation services are a part of their own (`providers`). Main thread only.
 class AppSettings : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString libraryPath READ libraryPath WRITE setLibraryPath NOTIFY libraryPathChanged)
@@ -66,21 +65,9 @@ class AppSettings : public QObject {
     Q_PROPERTY(QString clipFinderProvider READ clipFinderProvider WRITE setClipFinderProvider NOTIFY clipFinderProviderChanged)
     Q_PROPERTY(QString clipFinderModel READ clipFinderModel WRITE setClipFinderModel NOTIFY clipFinderModelChanged)
     Q_PROPERTY(pelko::ClipAmount clipFinderAmount READ clipFinderAmount WRITE setClipFinderAmount NOTIFY clipFinderAmountChanged)
+    Q_PROPERTY(pelko::TranslationProviderSettings *providers READ providers CONSTANT)
 
 public:
-    // One provider's overrides; an absent field means the preset's value.
-    struct ProviderOptions {
-        std::optional<QString> baseURL;
-        std::optional<QString> model;
-        std::optional<ReasoningLevel> reasoning;
-        std::optional<qint64> maxConcurrency;
-        friend bool operator==(const ProviderOptions &, const ProviderOptions &) = default;
-    };
-    using ProviderSet = std::set<LLMProviderID>;
-    using OptionsMap = std::map<LLMProviderID, ProviderOptions>;
-    using KeyMap = std::map<LLMProviderID, QString>;
-    using HeaderMap = std::map<LLMProviderID, QList<CustomHeader>>;
-
     // Loads every setting, runs the conversions of older settings and computes the ready set.
     // `usage` may be null (nothing recorded).
     AppSettings(UserDefaults &defaults, KeychainStore &keychain, UsageEvents *usage = nullptr,
@@ -90,6 +77,8 @@ public:
     static constexpr const char *defaultHuggingFaceEndpoint = "https://huggingface.co";
 
     UserDefaults &defaults() const { return m_defaults; }
+    // The translation services: chosen, enabled, their options, keys and headers.
+    TranslationProviderSettings *providers() const { return m_providers; }
 
     QString libraryPath() const { return m_libraryPath; }
     QStringList recentLibraryPaths() const { return m_recentLibraryPaths; }
@@ -110,12 +99,6 @@ public:
     qint64 whisperThreads() const { return m_whisperThreads; }
     bool smartLineBreaks() const { return m_smartLineBreaks; }
     QString huggingFaceEndpoint() const { return m_huggingFaceEndpoint; }
-    LLMProviderID translationProvider() const { return m_translationProvider; }
-    const ProviderSet &enabledProviders() const { return m_enabledProviders; }
-    const OptionsMap &providerOptions() const { return m_providerOptions; }
-    const std::optional<ProviderSet> &readyProviders() const { return m_readyProviders; }
-    const KeyMap &providerKeys() const { return m_providerKeys; }
-    const HeaderMap &providerHeaders() const { return m_providerHeaders; }
     QString targetLanguageCode() const { return m_targetLanguageCode; }
     QString translationPrompt() const { return m_translationPrompt; }
     bool translationUsesFullContext() const { return m_translationUsesFullContext; }
@@ -176,35 +159,6 @@ public:
     Q_INVOKABLE void noteLibraryOpened(const QUrl &folder);
     Q_INVOKABLE void forgetRecentLibrary(const QString &path);
 
-    // ---- Translation providers ----
-    void storeTranslationProvider(LLMProviderID provider);
-    void setEnabledProviders(const ProviderSet &providers);
-    void setProviderEnabled(bool enabled, LLMProviderID provider);
-    void setProviderOptions(const OptionsMap &options);
-    void setModelForProvider(const QString &model, LLMProviderID provider);
-    void setBaseURLForProvider(const QString &baseURL, LLMProviderID provider);
-    void setReasoningForProvider(ReasoningLevel reasoning, LLMProviderID provider);
-    void setMaxConcurrencyForProvider(qint64 maxConcurrency, LLMProviderID provider);
-    // Memory only: the keychain is written by setAPIKey and setHeaders.
-    void setProviderKeys(const KeyMap &keys);
-    void setProviderHeaders(const HeaderMap &headers);
-    // Keep the value in memory, then write the keychain; a refused write throws
-    // KeychainError after the in-memory change (the key still works for this run).
-    void setAPIKey(const QString &key, LLMProviderID provider);
-    void setHeaders(const QList<CustomHeader> &headers, LLMProviderID provider);
-
-    ProviderOptions optionsForProvider(LLMProviderID provider) const;
-    QString baseURLForProvider(LLMProviderID provider) const;
-    QString modelForProvider(LLMProviderID provider) const;
-    QString apiKeyForProvider(LLMProviderID provider) const;
-    QList<CustomHeader> headersForProvider(LLMProviderID provider) const;
-    ReasoningLevel reasoningForProvider(LLMProviderID provider) const;
-    int maxConcurrencyForProvider(LLMProviderID provider) const; // 1…32
-    QList<LLMProviderID> enabledProvidersInOrder() const;
-    std::optional<LLMProviderID> activeTranslationProvider() const;
-    LLMEndpoint endpointForProvider(LLMProviderID provider) const;
-    bool isProviderReady(LLMProviderID provider) const;
-
     // The clip finder's provider and model, resolved against the enabled and ready providers.
     struct ClipFinderChoice {
         LLMProviderID provider;
@@ -214,20 +168,12 @@ public:
     std::optional<ClipFinderChoice> clipFinderChoice() const;
     void setClipFinderChoice(const std::optional<ClipFinderChoice> &choice);
 
-    void persistProviderOptions();
-    void persistEnabledProviders();
-    void reportTranslationServiceReady();
-
-    // ---- Conversions of older settings (run while loading) ----
-    // `oldKey` is the older versions' key item, read with the providers' secrets.
-    void migrateLegacyProvider(const std::optional<QString> &oldKey);
-    static const QString &legacyKeyItemName();
-    void migrateTranslationPace();
-
     // The interface language kept in "AppleLanguages": absent or unreadable is `System`; the
     // first code selects a language by exact match or as a prefix followed by "-".
     static AppLanguage readAppLanguage(const UserDefaults &defaults);
     static void persistAppLanguage(UserDefaults &defaults, AppLanguage language);
+    // The stored prompt, else one built from the extra prompt of older versions.
+    static QString readTranslationPrompt(const UserDefaults &defaults);
 
     // Every persisted property as it is read, keyed by its user-defaults key.
     QJsonObject persistedValues() const;
@@ -254,11 +200,6 @@ signals:
     void whisperThreadsChanged();
     void smartLineBreaksChanged();
     void huggingFaceEndpointChanged();
-    void translationProviderChanged();
-    void enabledProvidersChanged();
-    void providerOptionsChanged();
-    void providerKeysChanged();
-    void providerHeadersChanged();
     void targetLanguageCodeChanged();
     void translationPromptChanged();
     void translationUsesFullContextChanged();
@@ -279,16 +220,18 @@ signals:
     void clipFinderAmountChanged();
 
 private:
+    // One row per persisted setting but the translation providers' (AppSettingsTable.cpp).
+    static const QList<SettingDescriptor<AppSettings>> &settingTable();
+    void loadTable();
+    // Stores, notifies on a change and writes the setting whose signal is `changed`.
+    template <class T>
+    void write(void (AppSettings::*changed)(), const T &value);
+
     void load();
-    // `secrets` holds the keychain items of the providers (one read at start).
-    void loadProviderSettings(const QHash<QString, QString> &secrets);
-    static QStringList providerSecretNames();
-    QString readTranslationPrompt() const;
-    void computeFirstRunProviders();
 
     UserDefaults &m_defaults;
-    KeychainStore &m_keychain;
     UsageEvents &m_usage;
+    TranslationProviderSettings *m_providers; // a child
 
     QString m_libraryPath;
     QStringList m_recentLibraryPaths;
@@ -309,12 +252,6 @@ private:
     qint64 m_whisperThreads = 1;
     bool m_smartLineBreaks = false;
     QString m_huggingFaceEndpoint;
-    LLMProviderID m_translationProvider = LLMProviderID::OpenAI;
-    ProviderSet m_enabledProviders;
-    OptionsMap m_providerOptions;
-    std::optional<ProviderSet> m_readyProviders;
-    KeyMap m_providerKeys;
-    HeaderMap m_providerHeaders;
     QString m_targetLanguageCode;
     QString m_translationPrompt;
     bool m_translationUsesFullContext = true;

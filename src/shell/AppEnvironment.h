@@ -47,8 +47,6 @@ public:
     AppNavigation &navigation() const { return *m_navigation; }
     AppUpdater &updater() const { return *m_updater; }
     UsageEvents &usage() const { return *m_usage; }
-    // The recorder as the object the windows receive ("usage").
-    UsageRecorder &usageRecorder() const { return *m_usageRecorder; }
     LibraryService &library() const { return *m_library; }
     ToolManager &tools() const { return *m_tools; }
     SpeechModelStore &models() const { return *m_models; }
@@ -63,7 +61,7 @@ public:
     // The steps that ran, in the order they ran.
     const QStringList &startupOrder() const { return m_startupOrder; }
 
-    // The views reach the services through these objects (settings, navigation, updater, library and,
+    // The views reach the services through these objects (settings, navigation, updater, library, the usage recorder and,
     // as they join, tools, models, pipeline, sync and browser).
     QVariantMap viewObjects() const;
 
@@ -76,7 +74,7 @@ private:
     AppNavigation *m_navigation = nullptr;
     AppUpdater *m_updater = nullptr;
     UsageEvents *m_usage = nullptr;
-    UsageRecorder *m_usageRecorder = nullptr;
+    UsageRecorder *m_usageRecorder = nullptr; // the recorder as the windows receive it
     LibraryService *m_library = nullptr;
     WebProfile *m_webProfile = nullptr;
     BrowserCookies *m_browserCookies = nullptr;

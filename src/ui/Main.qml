@@ -21,6 +21,7 @@ DarkroomWindow {
     required property ToolManager tools
     required property SpeechModelStore models
     required property PipelineCoordinator pipeline
+    required property UsageRecorder usage
     required property AppMenuCommands commands
     required property WindowRouter router
 
@@ -74,7 +75,7 @@ DarkroomWindow {
     }
 
     // The window's content: the library window's root view takes this place.
-    LibraryWindowRoot { id: content; anchors.fill: parent; settings: window.settings; navigation: window.navigation; library: window.library; pipeline: window.pipeline; tools: window.tools; models: window.models; router: window.router }
+    LibraryWindowRoot { id: content; anchors.fill: parent; settings: window.settings; navigation: window.navigation; library: window.library; pipeline: window.pipeline; tools: window.tools; models: window.models; usage: window.usage; router: window.router }
 
     // The menu's library commands act through this window's model.
     Binding { target: window.commands; property: "libraryWindow"; value: content.window }

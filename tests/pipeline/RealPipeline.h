@@ -61,10 +61,10 @@ struct RealPipeline : RecordedUsageOfARun, HeadlessPipeline {
 
     void useTranslationServer(const QString &baseURL)
     {
-        settings.setBaseURLForProvider(baseURL, LLMProviderID::OpenAI);
-        settings.setModelForProvider(QStringLiteral("gpt-test"), LLMProviderID::OpenAI);
-        settings.setProviderEnabled(true, LLMProviderID::OpenAI);
-        settings.storeTranslationProvider(LLMProviderID::OpenAI);
+        settings.providers()->setBaseURLForProvider(baseURL, LLMProviderID::OpenAI);
+        settings.providers()->setModelForProvider(QStringLiteral("gpt-test"), LLMProviderID::OpenAI);
+        settings.providers()->setProviderEnabled(true, LLMProviderID::OpenAI);
+        settings.providers()->storeTranslationProvider(LLMProviderID::OpenAI);
     }
 };
 

@@ -10,9 +10,9 @@ TEST_F(SettingsTest, OldBaseURLMatchingAPresetMovesModelAndKeyThere)
     keychain.set(QString("sk-old"), "translation-api-key");
     seed(R"({"translationBaseURL": "  https://api.deepseek.com/v1/ ", "translationModel": "deepseek-v4-pro"})");
     const auto settings = load();
-    EXPECT_EQ(settings->translationProvider(), LLMProviderID::DeepSeek);
-    EXPECT_EQ(settings->baseURLForProvider(LLMProviderID::DeepSeek), "https://api.deepseek.com/v1");
-    EXPECT_EQ(settings->modelForProvider(LLMProviderID::DeepSeek), "deepseek-v4-pro");
+    EXPECT_EQ(settings->providers()->translationProvider(), LLMProviderID::DeepSeek);
+    EXPECT_EQ(settings->providers()->baseURLForProvider(LLMProviderID::DeepSeek), "https://api.deepseek.com/v1");
+    EXPECT_EQ(settings->providers()->modelForProvider(LLMProviderID::DeepSeek), "deepseek-v4-pro");
     EXPECT_EQ(keychain.get("translation-api-key.deepseek"), QString("sk-old"));
     EXPECT_FALSE(keychain.get("translation-api-key"));
     const QJsonObject disk = stored();
@@ -27,8 +27,8 @@ TEST_F(SettingsTest, SelfHostedBaseURLBecomesCustom)
 {
     seed(R"({"translationBaseURL": "http://gpu-box:8000/v1"})");
     const auto settings = load();
-    EXPECT_EQ(settings->translationProvider(), LLMProviderID::Custom);
-    EXPECT_EQ(settings->baseURLForProvider(LLMProviderID::Custom), "http://gpu-box:8000/v1");
+    EXPECT_EQ(settings->providers()->translationProvider(), LLMProviderID::Custom);
+    EXPECT_EQ(settings->providers()->baseURLForProvider(LLMProviderID::Custom), "http://gpu-box:8000/v1");
 }
 
 TEST_F(SettingsTest, NoOldEntriesWriteNothingButTheEnabledSet)
@@ -44,10 +44,10 @@ TEST_F(SettingsTest, AFailedRemovalOfTheOldKeyDoesNotConvertAgain)
     load();
     // The old key came back (its removal failed); the user then chose another provider.
     keychain.set(QString("sk-old"), "translation-api-key");
-    load()->storeTranslationProvider(LLMProviderID::Gemini);
+    load()->providers()->storeTranslationProvider(LLMProviderID::Gemini);
     defaults = std::make_unique<UserDefaults>(path);
     const auto settings = load();
-    EXPECT_EQ(settings->translationProvider(), LLMProviderID::Gemini);
+    EXPECT_EQ(settings->providers()->translationProvider(), LLMProviderID::Gemini);
     EXPECT_FALSE(keychain.get("translation-api-key.openai"));
     EXPECT_FALSE(keychain.get("translation-api-key"));
 }
@@ -57,7 +57,7 @@ TEST_F(SettingsTest, AKeyThatCannotBeMovedStaysUnderItsOldName)
     keychain.set(QString("sk-old"), "translation-api-key");
     keychain.setFailsWrites(true);
     const auto settings = load();
-    EXPECT_EQ(settings->apiKeyForProvider(LLMProviderID::OpenAI), "sk-old");
+    EXPECT_EQ(settings->providers()->apiKeyForProvider(LLMProviderID::OpenAI), "sk-old");
     keychain.setFailsWrites(false);
     EXPECT_EQ(keychain.get("translation-api-key"), QString("sk-old"));
     // The next start moves it to the provider chosen the first time.
@@ -72,8 +72,8 @@ TEST_F(SettingsTest, PaceBecomesConcurrencyOfEnabledProvidersWithoutOne)
     seed(R"({"translationPace": "fast", "enabledProviders": ["openai", "gemini"],
              "translationProviderOptions": "{\"gemini\":{\"maxConcurrency\":2}}"})");
     auto settings = load();
-    EXPECT_EQ(settings->optionsForProvider(LLMProviderID::OpenAI).maxConcurrency, 6);
-    EXPECT_EQ(settings->optionsForProvider(LLMProviderID::Gemini).maxConcurrency, 2);
+    EXPECT_EQ(settings->providers()->optionsForProvider(LLMProviderID::OpenAI).maxConcurrency, 6);
+    EXPECT_EQ(settings->providers()->optionsForProvider(LLMProviderID::Gemini).maxConcurrency, 2);
     EXPECT_FALSE(stored().contains("translationPace"));
 
     struct Pace { const char *json; qint64 stored; int used; };
@@ -83,8 +83,8 @@ TEST_F(SettingsTest, PaceBecomesConcurrencyOfEnabledProvidersWithoutOne)
                           Pace{R"({"translationPace": "steady", "enabledProviders": ["openai"]})", 3, 3}}) {
         seed(p.json);
         settings = load();
-        EXPECT_EQ(settings->optionsForProvider(LLMProviderID::OpenAI).maxConcurrency, p.stored) << p.json;
-        EXPECT_EQ(settings->maxConcurrencyForProvider(LLMProviderID::OpenAI), p.used) << p.json;
+        EXPECT_EQ(settings->providers()->optionsForProvider(LLMProviderID::OpenAI).maxConcurrency, p.stored) << p.json;
+        EXPECT_EQ(settings->providers()->maxConcurrencyForProvider(LLMProviderID::OpenAI), p.used) << p.json;
     }
 }
 

@@ -67,9 +67,9 @@ TEST_F(SettingsTest, AnExistingFileLoadsAsItIsStored)
     EXPECT_EQ(settings->persistedValues(), expected);
     EXPECT_EQ(settings->appLanguage(), AppLanguage::Japanese);
     EXPECT_EQ(settings->launchLanguage(), AppLanguage::Japanese);
-    EXPECT_EQ(settings->maxConcurrencyForProvider(LLMProviderID::DeepSeek), 5);
-    EXPECT_EQ(settings->baseURLForProvider(LLMProviderID::Ollama), "http://127.0.0.1:11434/v1");
-    EXPECT_EQ(settings->activeTranslationProvider(), LLMProviderID::DeepSeek);
+    EXPECT_EQ(settings->providers()->maxConcurrencyForProvider(LLMProviderID::DeepSeek), 5);
+    EXPECT_EQ(settings->providers()->baseURLForProvider(LLMProviderID::Ollama), "http://127.0.0.1:11434/v1");
+    EXPECT_EQ(settings->providers()->activeTranslationProvider(), LLMProviderID::DeepSeek);
     EXPECT_EQ(stored(), file); // loading writes nothing
 }
 

@@ -3,6 +3,7 @@
 #include "shell/AppEnvironment.h"
 #include "shell/AppNavigation.h"
 #include "shell/AppUpdater.h"
+#include "shell/UsageRecorder.h"
 #include "library/LibraryService.h"
 
 using namespace pelko;
@@ -47,6 +48,10 @@ TEST_F(SettingsTest, EnvironmentCreatesServicesInTheStartUpOrder)
     EXPECT_EQ(environment.navigation().sidebar(), SidebarItem::library());
     EXPECT_FALSE(environment.updater().canCheckForUpdates());
     EXPECT_EQ(environment.viewObjects().value("settings").value<QObject *>(), &environment.settings());
+    // The windows' recorder is the environment's own.
+    auto *usage = qobject_cast<UsageRecorder *>(environment.viewObjects().value("usage").value<QObject *>());
+    ASSERT_NE(usage, nullptr);
+    EXPECT_EQ(&usage->events(), &environment.usage());
 }
 
 TEST_F(SettingsTest, AMissingSavedLibraryLeavesNoneOpenAndKeepsTheSetting)

@@ -24,8 +24,7 @@ trap cleanup EXIT
 socket="$XDG_RUNTIME_DIR/pelko-$(id -u).socket"
 for _ in $(seq 200); do [ -S "$socket" ] && break; sleep 0.1; done
 [ -S "$socket" ] || { echo "pelko did not start"; cat "$log"; exit 1; }
-# The entry is written and named the handler once the first window is on screen.
-handler=
+# The entry is written once the first window has been drawn, a moment after the socket.
 for _ in $(seq 200); do
   handler=$(xdg-mime query default x-scheme-handler/pelko)
   [ "$handler" = "pelko.desktop" ] && break

@@ -189,12 +189,12 @@ const RegisterCommand pipelineDownload({{"pipeline", "download"},
                 throw AppError(QStringLiteral("未知的翻译接口：%1").arg(id), QStringLiteral("usage"));
             const QString model = requiredOption(context, QStringLiteral("model"));
             if (const auto baseURL = context.takeOption(QStringLiteral("base-url")))
-                rig.settings.setBaseURLForProvider(*baseURL, *provider);
-            rig.settings.setModelForProvider(model, *provider);
+                rig.settings.providers()->setBaseURLForProvider(*baseURL, *provider);
+            rig.settings.providers()->setModelForProvider(model, *provider);
             if (const auto variable = context.takeOption(QStringLiteral("api-key-env")))
-                rig.settings.setProviderKeys({{*provider, qEnvironmentVariable(variable->toLocal8Bit().constData())}});
-            rig.settings.setProviderEnabled(true, *provider);
-            rig.settings.storeTranslationProvider(*provider);
+                rig.settings.providers()->setProviderKeys({{*provider, qEnvironmentVariable(variable->toLocal8Bit().constData())}});
+            rig.settings.providers()->setProviderEnabled(true, *provider);
+            rig.settings.providers()->storeTranslationProvider(*provider);
             request.subtitleLanguage = *target;
         }
         request.url = context.arg(0);

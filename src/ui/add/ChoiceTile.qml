@@ -7,11 +7,12 @@ AbstractButton {
     id: tile
     property string caption
     property bool selected: false
-    implicitHeight: 44
+    implicitHeight: SheetMetrics.tileHeight
     hoverEnabled: true
     opacity: enabled ? 1 : 0.45
     Accessible.role: Accessible.RadioButton
     Accessible.checked: selected
+    Accessible.name: text
 
     background: Rectangle {
         radius: 7

@@ -113,6 +113,17 @@ void retry(ToolManager &tools, ExternalTool tool)
     tools.startOperation(tool, true, tools.installLatestOperation(tool));
 }
 
+QStringList feedbackLines(ExternalTool tool, const QString &failure)
+{
+    QString first;
+    for (const QString &line : failure.split(QLatin1Char('\n'))) {
+        first = line.trimmed();
+        if (!first.isEmpty())
+            break;
+    }
+    return {QCoreApplication::translate("Feedback", "安装 %1").arg(toolDisplayName(tool)), first};
+}
+
 bool finish(ToolManager &tools, AppNavigation &navigation, AppSettings &settings, UsageEvents &usage)
 {
     const Page shown = page([&tools](ExternalTool tool) { return tools.status(tool); }, false);

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -77,6 +78,9 @@ Page page(const StatusOf &statusOf, bool hasStarted);
 // Starts the managed install of every listed tool that is failed or missing, and no other.
 void installMissing(ToolManager &tools);
 void retry(ToolManager &tools, ExternalTool tool);
+
+// What the feedback report of a failed install says: "安装 yt-dlp" and the failure's first line.
+QStringList feedbackLines(ExternalTool tool, const QString &failure);
 
 // Records "onboarding_completed", selects the whole library and marks the onboarding done.
 // Refused (false) while "开始使用" waits for the tool check; the skip link is always taken.

@@ -1,9 +1,12 @@
 #include "ComponentsStepModel.h"
 
+#include "OnboardingMetrics.h"
 #include "platform/UsageEvents.h"
 #include "process/ToolManager.h"
 #include "settings/AppSettings.h"
 #include "shell/AppNavigation.h"
+
+#include <QCoreApplication>
 
 namespace pelko {
 
@@ -32,13 +35,12 @@ QString footerName(ComponentsStep::Footer footer)
 }
 } // namespace
 
-QObject *ComponentsStepModel::toolsObject() const { return m_tools; }
-QObject *ComponentsStepModel::settingsObject() const { return m_settings; }
-QObject *ComponentsStepModel::navigationObject() const { return m_navigation; }
+ToolManager *ComponentsStepModel::toolsObject() const { return m_tools; }
+AppSettings *ComponentsStepModel::settingsObject() const { return m_settings; }
+AppNavigation *ComponentsStepModel::navigationObject() const { return m_navigation; }
 
-void ComponentsStepModel::setToolsObject(QObject *object)
+void ComponentsStepModel::setToolsObject(ToolManager *tools)
 {
-    auto *tools = qobject_cast<ToolManager *>(object);
     if (m_tools == tools)
         return;
     disconnect(m_statusConnection);
@@ -49,18 +51,16 @@ void ComponentsStepModel::setToolsObject(QObject *object)
     refresh();
 }
 
-void ComponentsStepModel::setSettingsObject(QObject *object)
+void ComponentsStepModel::setSettingsObject(AppSettings *settings)
 {
-    auto *settings = qobject_cast<AppSettings *>(object);
     if (m_settings == settings)
         return;
     m_settings = settings;
     emit servicesChanged();
 }
 
-void ComponentsStepModel::setNavigationObject(QObject *object)
+void ComponentsStepModel::setNavigationObject(AppNavigation *navigation)
 {
-    auto *navigation = qobject_cast<AppNavigation *>(object);
     if (m_navigation == navigation)
         return;
     m_navigation = navigation;
@@ -89,6 +89,18 @@ void ComponentsStepModel::retry(int raw)
     if (!m_tools || raw < 0 || raw > int(ExternalTool::QuickJS))
         return;
     ComponentsStep::retry(*m_tools, ExternalTool(raw));
+}
+
+void ComponentsStepModel::reportFailure(int raw)
+{
+    if (!m_tools || raw < 0 || raw > int(ExternalTool::QuickJS))
+        return;
+    const ExternalTool tool = ExternalTool(raw);
+    const QString failure = m_tools->status(tool).failureMessage();
+    if (failure.isEmpty())
+        return;
+    emit feedbackRequested(QUuid::createUuid(), QStringLiteral("component_failed"),
+                           ComponentsStep::feedbackLines(tool, failure));
 }
 
 bool ComponentsStepModel::finish()
@@ -129,7 +141,16 @@ void ComponentsStepModel::refresh()
                 {QStringLiteral("progress"), row.status.progress ? QVariant(*row.status.progress) : QVariant()},
                 {QStringLiteral("statusText"), row.status.text},
             });
+        OnboardingHeaderLook header;
+        header.mood = page.allInstalled ? MascotModel::Mood::Happy : MascotModel::Mood::Looking;
+        header.busy = page.isBusy;
+        header.title = QCoreApplication::translate("Onboarding", "准备组件");
+        header.subtitle = page.subtitle;
         view = {
+            {QStringLiteral("header"), header.toMap()},
+            {QStringLiteral("backTitle"), QCoreApplication::translate("Onboarding", "上一步")},
+            {QStringLiteral("feedbackTitle"), QCoreApplication::translate("Feedback", "反馈")},
+            {QStringLiteral("retryTitle"), QCoreApplication::translate("Onboarding", "重试")},
             {QStringLiteral("rows"), rows},
             {QStringLiteral("subtitle"), page.subtitle},
             {QStringLiteral("happy"), page.allInstalled},

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
+#include <QUuid>
 #include <QVariantMap>
 
 namespace pelko {
@@ -20,21 +21,25 @@ class UsageEvents;
 class ComponentsStepModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject *tools READ toolsObject WRITE setToolsObject NOTIFY servicesChanged)
-    Q_PROPERTY(QObject *settings READ settingsObject WRITE setSettingsObject NOTIFY servicesChanged)
-    Q_PROPERTY(QObject *navigation READ navigationObject WRITE setNavigationObject NOTIFY servicesChanged)
-    // {rows: [{tool, systemImage, title, caption, failure, status, progress, statusText}],
-    //  subtitle, happy, busy, primaryTitle, primaryDownloads, primaryEnabled, footer, footerText}
+    Q_MOC_INCLUDE("process/ToolManager.h")
+    Q_MOC_INCLUDE("settings/AppSettings.h")
+    Q_MOC_INCLUDE("shell/AppNavigation.h")
+    Q_PROPERTY(pelko::ToolManager *tools READ toolsObject WRITE setToolsObject NOTIFY servicesChanged)
+    Q_PROPERTY(pelko::AppSettings *settings READ settingsObject WRITE setSettingsObject NOTIFY servicesChanged)
+    Q_PROPERTY(pelko::AppNavigation *navigation READ navigationObject WRITE setNavigationObject NOTIFY servicesChanged)
+    // {header, rows: [{tool, systemImage, title, caption, failure, status, progress, statusText}],
+    //  subtitle, happy, busy, primaryTitle, primaryDownloads, primaryEnabled, footer, footerText,
+    //  backTitle, feedbackTitle, retryTitle}
     Q_PROPERTY(QVariantMap view READ view NOTIFY viewChanged)
 public:
     explicit ComponentsStepModel(QObject *parent = nullptr) : QObject(parent) {}
 
-    QObject *toolsObject() const;
-    QObject *settingsObject() const;
-    QObject *navigationObject() const;
-    void setToolsObject(QObject *object);
-    void setSettingsObject(QObject *object);
-    void setNavigationObject(QObject *object);
+    ToolManager *toolsObject() const;
+    AppSettings *settingsObject() const;
+    AppNavigation *navigationObject() const;
+    void setToolsObject(ToolManager *tools);
+    void setSettingsObject(AppSettings *settings);
+    void setNavigationObject(AppNavigation *navigation);
     // Nothing is recorded until one is given.
     void setUsageEvents(UsageEvents *usage) { m_usage = usage; }
 
@@ -46,6 +51,8 @@ public:
     Q_INVOKABLE void installMissing();
     // raw: the row's tool value.
     Q_INVOKABLE void retry(int raw);
+    // The feedback link of a failed row: hands on what the report is about.
+    Q_INVOKABLE void reportFailure(int raw);
     Q_INVOKABLE bool finish();
     // While the step is on screen the tools are checked once; leaving drops the check.
     Q_INVOKABLE void setShown(bool shown);
@@ -53,6 +60,8 @@ public:
 signals:
     void servicesChanged();
     void viewChanged();
+    // For the feedback popover: a new report's id, its source ("component_failed") and lines.
+    void feedbackRequested(const QUuid &id, const QString &source, const QStringList &lines);
 
 private:
     void refresh();

@@ -12,10 +12,10 @@ Column {
     spacing: 8
     Row {
         width: parent.width
-        spacing: 6
+        spacing: SheetMetrics.tileSpacing
         ChoiceTile {
             objectName: "saveTile"
-            width: (parent.width - 6) / 2
+            width: SheetMetrics.tileWidth(parent.width, 2)
             text: choices.view.saveTitle || ""
             caption: choices.view.saveCaption || ""
             selected: !choices.view.onlineMode
@@ -23,7 +23,7 @@ Column {
         }
         ChoiceTile {
             objectName: "onlineTile"
-            width: (parent.width - 6) / 2
+            width: SheetMetrics.tileWidth(parent.width, 2)
             enabled: choices.view.onlineEnabled || false
             text: choices.view.onlineTitle || ""
             caption: choices.view.onlineCaption || ""
@@ -44,14 +44,14 @@ Column {
         id: qualityRow
         visible: !choices.view.onlineMode
         width: parent.width
-        spacing: 6
+        spacing: SheetMetrics.tileSpacing
         Repeater {
             model: choices.view.qualities || []
             ChoiceTile {
                 required property var modelData
                 required property int index
                 objectName: "quality-" + index
-                width: (qualityRow.width - 18) / 4
+                width: SheetMetrics.tileWidth(qualityRow.width, 4)
                 text: modelData.title
                 caption: modelData.caption
                 selected: modelData.selected

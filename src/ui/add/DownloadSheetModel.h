@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DownloadWorkflow.h"
+#include "WorkflowRail.h"
 
 #include <QObject>
 #include <QPointer>
@@ -13,6 +14,7 @@
 namespace pelko {
 
 class AppNavigation;
+class WindowRouter;
 class PipelineCoordinator;
 
 // The download dialog for the links waiting in the navigation: shown while there are some,
@@ -27,9 +29,14 @@ class DownloadSheetModel : public QObject {
     Q_PROPERTY(QObject *tools READ toolsObject WRITE setToolsObject NOTIFY servicesChanged)
     Q_PROPERTY(QObject *models READ modelsObject WRITE setModelsObject NOTIFY servicesChanged)
     Q_PROPERTY(QObject *pipeline READ pipelineObject WRITE setPipelineObject NOTIFY servicesChanged)
+    Q_MOC_INCLUDE("WindowRouter.h")
+    // Opens the explainer windows of the rail's options.
+    Q_PROPERTY(pelko::WindowRouter *router READ router WRITE setRouter NOTIFY routerChanged)
     // Everything the sheet shows: texts, tiles and rows (see view()).
     Q_PROPERTY(QVariantMap view READ view NOTIFY viewChanged)
     Q_PROPERTY(bool visible READ isVisible NOTIFY viewChanged)
+    // The step rail: its rows (the same as the view's "rows") and what they do.
+    Q_PROPERTY(pelko::WorkflowRail *rail READ rail CONSTANT)
 public:
     explicit DownloadSheetModel(QObject *parent = nullptr);
 
@@ -44,8 +51,12 @@ public:
     void setModelsObject(QObject *object);
     void setPipelineObject(QObject *object);
 
+    WindowRouter *router() const;
+    void setRouter(WindowRouter *router);
+
     const QVariantMap &view() const { return m_view; }
     bool isVisible() const { return m_view.value(QStringLiteral("visible")).toBool(); }
+    WorkflowRail *rail() const { return m_rail; }
 
     Q_INVOKABLE void choosePlayback(bool online);
     Q_INVOKABLE void chooseQuality(int index);
@@ -56,7 +67,13 @@ public:
     Q_INVOKABLE void pauseModelDownload();
     Q_INVOKABLE void chooseSpokenLanguage(int index);
     Q_INVOKABLE void chooseSpeechModel(const QString &id);
+    // The n-th model of the grouped menu, Whisper's first.
+    Q_INVOKABLE void chooseSpeechModelAt(int index);
     Q_INVOKABLE void chooseTargetLanguage(int index);
+    // The n-th model over the usable providers' sections.
+    Q_INVOKABLE void chooseTranslationModel(int index);
+    // "看效果": the explainer window "smart-line-breaks" or "smart-translation".
+    Q_INVOKABLE void openExplainer(const QString &sceneId);
     Q_INVOKABLE void setSmartLineBreaks(bool on);
     Q_INVOKABLE void setSmartTranslation(bool on);
     // Closes the dialog, then opens the settings page ("speech" or "aiProviders").
@@ -67,22 +84,22 @@ public:
 signals:
     void servicesChanged();
     void viewChanged();
+    void routerChanged();
 
 private:
     std::optional<DownloadWorkflow::Context> context() const;
     void connectServices();
     void refresh();
     QVariantMap computeView() const;
-    QVariantList rows(const DownloadWorkflow::Context &context, bool playsOnline) const;
-    QVariantMap recognitionBox(const DownloadWorkflow::Context &context) const;
-    QVariantMap translationBox(const DownloadWorkflow::Context &context) const;
 
     QPointer<QObject> m_settings;
     QPointer<QObject> m_navigation;
     QPointer<QObject> m_tools;
     QPointer<QObject> m_models;
     QPointer<QObject> m_pipeline;
+    QPointer<WindowRouter> m_router;
     QList<QMetaObject::Connection> m_connections;
+    WorkflowRail *m_rail = nullptr;
     QVariantMap m_view;
 };
 

@@ -87,7 +87,7 @@ bool submitDownloads(const QString &text, const std::optional<QString> &referer,
         if (recognition || translation)
             jobSteps << steps::Transcribe{settings.whisperLanguage(), std::nullopt, std::nullopt};
         if (translation) {
-            if (const auto provider = settings.activeTranslationProvider())
+            if (const auto provider = settings.providers()->activeTranslationProvider())
                 jobSteps << steps::Translate{settings.targetLanguageCode(), *provider, TranslateOptions{}};
         }
 

@@ -66,10 +66,10 @@ std::optional<Blocker> translationBlocker(const Context &context)
     if (auto recognition = recognitionBlocker(context))
         return recognition;
     const Blocker notConfigured{Blocker::Kind::TranslationNotConfigured, {}, false, {}, std::nullopt};
-    const auto provider = context.settings.activeTranslationProvider();
-    if (!provider || !context.settings.enabledProviders().contains(*provider))
+    const auto provider = context.settings.providers()->activeTranslationProvider();
+    if (!provider || !context.settings.providers()->enabledProviders().contains(*provider))
         return notConfigured;
-    if (!context.settings.endpointForProvider(*provider).isReady())
+    if (!context.settings.providers()->endpointForProvider(*provider).isReady())
         return notConfigured;
     return std::nullopt;
 }

@@ -11,8 +11,10 @@ Row {
     property string value
     property string badge
     property string detail
-    property var choices: []       // [{name, detail?, checked}]
+    // [{name, detail?, checked, value?}]; an entry with header: true heads a section
+    property var choices: []
     property string footerTitle
+    // The entry's value, else its place in the list.
     signal chosen(int index)
     signal footerTriggered()
     spacing: 10
@@ -95,10 +97,13 @@ Row {
                 MenuItem {
                     required property var modelData
                     required property int index
+                    readonly property bool heading: modelData.header === true
                     text: modelData.detail ? modelData.name + "  ·  " + modelData.detail : modelData.name
-                    checkable: true
-                    checked: modelData.checked
-                    onTriggered: field.chosen(index)
+                    enabled: !heading
+                    font.weight: heading ? Font.DemiBold : Font.Normal
+                    checkable: !heading
+                    checked: !heading && modelData.checked
+                    onTriggered: field.chosen(modelData.value !== undefined ? modelData.value : index)
                 }
             }
             MenuSeparator { visible: field.footerTitle !== "" }

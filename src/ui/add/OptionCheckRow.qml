@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.impl
 import Pelko.Ui
 
 // A check box with a title and a one-line detail, under a divider.
@@ -8,17 +9,21 @@ Column {
     property string title
     property bool checked: false
     property string detail
+    property string explainerTitle
+    property string explainerTooltip
     signal toggled(bool on)
+    signal explainerRequested()
     spacing: 8
     Rectangle { width: parent.width; height: 1; color: Darkroom.hairline }
     Item {
         width: parent.width
-        height: texts.implicitHeight
+        height: Math.max(texts.implicitHeight, explainer.implicitHeight)
         Accessible.role: Accessible.CheckBox
         Accessible.checked: option.checked
-        TapHandler { onTapped: option.toggled(!option.checked) }
         Row {
+            objectName: "optionCheck"
             spacing: 10
+            TapHandler { onTapped: option.toggled(!option.checked) }
             Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 14
@@ -41,6 +46,37 @@ Column {
                 spacing: 2
                 Label { text: option.title; font.pixelSize: 12; font.weight: Font.DemiBold; color: Darkroom.text }
                 Label { text: option.detail; font.pixelSize: 11; color: Darkroom.textTertiary }
+            }
+        }
+        AbstractButton {
+            id: explainer
+            objectName: "explainerButton"
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            visible: option.explainerTitle !== ""
+            hoverEnabled: true
+            implicitWidth: explainerRow.implicitWidth
+            implicitHeight: explainerRow.implicitHeight
+            ToolTip.visible: hovered
+            ToolTip.text: option.explainerTooltip
+            onClicked: option.explainerRequested()
+            contentItem: Item {}
+            Row {
+                id: explainerRow
+                spacing: 4
+                IconImage {
+                    anchors.verticalCenter: parent.verticalCenter
+                    source: Icons.source("info.circle")
+                    sourceSize.width: 11
+                    sourceSize.height: 11
+                    color: Darkroom.amber
+                }
+                Label {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: option.explainerTitle
+                    font.pixelSize: 11
+                    color: Darkroom.amber
+                }
             }
         }
     }

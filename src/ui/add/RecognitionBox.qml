@@ -6,14 +6,14 @@ import Pelko.Ui
 Column {
     id: recognition
     required property var box
-    required property DownloadSheetModel model
+    required property WorkflowRail rail
     spacing: 8
     FieldMenu {
         width: parent.width
         label: recognition.box.languageLabel || ""
         value: recognition.box.languageName || ""
         choices: recognition.box.languages || []
-        onChosen: (index) => recognition.model.chooseSpokenLanguage(index)
+        onChosen: (index) => recognition.rail.chooseSpokenLanguage(index)
     }
     FieldMenu {
         width: parent.width
@@ -23,8 +23,8 @@ Column {
         detail: recognition.box.modelSize || ""
         choices: recognition.box.models || []
         footerTitle: recognition.box.manageModels || ""
-        onChosen: (index) => recognition.model.chooseSpeechModel(recognition.box.models[index].id)
-        onFooterTriggered: recognition.model.showSettings("speech")
+        onChosen: (index) => recognition.rail.chooseSpeechModelAt(index)
+        onFooterTriggered: recognition.rail.showSettings("speech")
     }
     StepNotice {
         objectName: "modelNotice"
@@ -32,7 +32,7 @@ Column {
         visible: recognition.box.noticeMessage !== undefined
         message: recognition.box.noticeMessage || ""
         actionTitle: recognition.box.noticeAction || ""
-        onTriggered: recognition.model.downloadModel()
+        onTriggered: recognition.rail.downloadModel()
     }
     Rectangle {
         visible: recognition.box.downloadMessage !== undefined
@@ -70,7 +70,7 @@ Column {
                     }
                     NoticeButton {
                         text: recognition.box.pauseTitle || ""
-                        onClicked: recognition.model.pauseModelDownload()
+                        onClicked: recognition.rail.pauseModelDownload()
                     }
                 }
             }
@@ -94,6 +94,9 @@ Column {
         title: recognition.box.optionTitle || ""
         detail: recognition.box.optionDetail || ""
         checked: recognition.box.optionOn || false
-        onToggled: (on) => recognition.model.setSmartLineBreaks(on)
+        explainerTitle: recognition.box.explainerTitle || ""
+        explainerTooltip: recognition.box.explainerTooltip || ""
+        onToggled: (on) => recognition.rail.setSmartLineBreaks(on)
+        onExplainerRequested: recognition.rail.openExplainer(recognition.box.optionExplainer)
     }
 }

@@ -8,7 +8,10 @@ import Pelko.Ui
 Item {
     id: stepRow
     required property var row
-    required property DownloadSheetModel model
+    required property WorkflowRail rail
+    // What the sheet shows in the box of its own first step (the download choices, the import
+    // tiles): one item of the sheet's, moved into this row's box.
+    property Item ownStepItem: null
     objectName: "step-" + row.step
     implicitHeight: content.implicitHeight
 
@@ -123,7 +126,7 @@ Item {
                 width: 30
                 height: 17
                 // The model decides; the binding above brings the switch back in line.
-                onToggled: stepRow.model.setStepOn(stepRow.row.step, checked)
+                onToggled: stepRow.rail.setStepOn(stepRow.row.step, checked)
                 indicator: Rectangle {
                     implicitWidth: 30
                     implicitHeight: 17
@@ -160,10 +163,24 @@ Item {
                 width: parent.width - 20
                 spacing: 8
 
-                DownloadChoices {
+                Item {
+                    id: ownStepSlot
+                    readonly property bool holds: stepRow.row.ownStep && stepRow.ownStepItem !== null
                     width: parent.width
-                    visible: stepRow.row.showsChoices
-                    model: stepRow.model
+                    height: holds ? stepRow.ownStepItem.implicitHeight : 0
+                    visible: holds
+                    Binding {
+                        when: ownStepSlot.holds
+                        target: stepRow.ownStepItem
+                        property: "parent"
+                        value: ownStepSlot
+                    }
+                    Binding {
+                        when: ownStepSlot.holds
+                        target: stepRow.ownStepItem
+                        property: "width"
+                        value: ownStepSlot.width
+                    }
                 }
                 StepNotice {
                     objectName: "toolsNotice"
@@ -171,19 +188,19 @@ Item {
                     visible: stepRow.row.toolsNotice.message !== undefined
                     message: stepRow.row.toolsNotice.message || ""
                     actionTitle: stepRow.row.toolsNotice.action || ""
-                    onTriggered: stepRow.model.installTools()
+                    onTriggered: stepRow.rail.installTools()
                 }
                 RecognitionBox {
                     width: parent.width
                     visible: stepRow.row.recognition.modelName !== undefined
                     box: stepRow.row.recognition
-                    model: stepRow.model
+                    rail: stepRow.rail
                 }
                 TranslationBox {
                     width: parent.width
                     visible: stepRow.row.translation.noticeMessage !== undefined || stepRow.row.translation.providerName !== undefined
                     box: stepRow.row.translation
-                    model: stepRow.model
+                    rail: stepRow.rail
                 }
             }
         }

@@ -7,7 +7,7 @@ import Pelko.Ui
 Column {
     id: translation
     required property var box
-    required property DownloadSheetModel model
+    required property WorkflowRail rail
     readonly property bool configured: box.providerName !== undefined
     spacing: 8
     StepNotice {
@@ -16,7 +16,7 @@ Column {
         visible: !translation.configured
         message: translation.box.noticeMessage || ""
         actionTitle: translation.box.noticeAction || ""
-        onTriggered: translation.model.showSettings("aiProviders")
+        onTriggered: translation.rail.showSettings("aiProviders")
     }
     FieldMenu {
         width: parent.width
@@ -24,7 +24,7 @@ Column {
         label: translation.box.languageLabel || ""
         value: translation.box.languageName || ""
         choices: translation.box.languages || []
-        onChosen: (index) => translation.model.chooseTargetLanguage(index)
+        onChosen: (index) => translation.rail.chooseTargetLanguage(index)
     }
     FieldMenu {
         width: parent.width
@@ -32,8 +32,10 @@ Column {
         label: translation.box.modelLabel || ""
         value: translation.box.providerName || ""
         detail: translation.box.providerModel || ""
+        choices: translation.box.providers || []
+        onChosen: (index) => translation.rail.chooseTranslationModel(index)
         footerTitle: translation.box.manageProviders || ""
-        onFooterTriggered: translation.model.showSettings("aiProviders")
+        onFooterTriggered: translation.rail.showSettings("aiProviders")
     }
     OptionCheckRow {
         width: parent.width
@@ -41,6 +43,9 @@ Column {
         title: translation.box.optionTitle || ""
         detail: translation.box.optionDetail || ""
         checked: translation.box.optionOn || false
-        onToggled: (on) => translation.model.setSmartTranslation(on)
+        explainerTitle: translation.box.explainerTitle || ""
+        explainerTooltip: translation.box.explainerTooltip || ""
+        onToggled: (on) => translation.rail.setSmartTranslation(on)
+        onExplainerRequested: translation.rail.openExplainer(translation.box.optionExplainer)
     }
 }

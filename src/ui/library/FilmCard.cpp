@@ -3,6 +3,8 @@
 #include "CoverLook.h"
 #include "DevelopingPhase.h"
 #include "ExposureMarks.h"
+#include "JobFeedback.h"
+#include "OnlineNoticePlates.h"
 #include "PlateContent.h"
 #include "common/Darkroom.h"
 #include "common/TextFormat.h"
@@ -74,6 +76,7 @@ QVariantMap plateMap(const FilmCard *card, const PlateContent &plate)
         {"indeterminate", plate.showsProgress && !plate.progress},
         {"progress", plate.progress.value_or(0)},
         {"offersFeedback", plate.offersFeedback && !plate.detail.isEmpty()},
+        {"feedbackTitle", QCoreApplication::translate("Feedback", "反馈")},
         {"buttons", buttons},
         {"hasBrowserMenu", plate.hasBrowserMenu},
         {"browserTitle", plate.browserMenuTitle},
@@ -238,20 +241,7 @@ QVariantMap FilmCard::computeFace() const
     }
     face["marks"] = marks;
 
-    PlateContent plate;
-    if (job && needsFix) {
-        PlateInputs inputs;
-        inputs.cookieBrowser = m_services.settings.cookieBrowser();
-        inputs.cookieBrowserNeedsDiskAccess = CookieBrowserAccess::needsFullDiskAccess(inputs.cookieBrowser);
-        inputs.modelDownloads = m_services.models.downloads();
-        inputs.modelPartialBytes = m_services.models.partialBytes();
-        inputs.isInstallingSetup = m_services.pipeline.isInstallingSetup();
-        inputs.ytDlp = m_services.tools.status(ExternalTool::YtDlp);
-        inputs.ffmpeg = m_services.tools.status(ExternalTool::FFmpeg);
-        plate = Plates::forJob(*job, inputs);
-    } else if (item && phase.isFinished() && !item->isOnline() && item->isLinkBroken()) {
-        plate = Plates::missingOriginal(item->linkedVideoPath());
-    }
+    const PlateContent plate = currentPlate();
     face["showsPlate"] = plate.isShown();
     face["plate"] = plateMap(this, plate);
 
@@ -340,6 +330,33 @@ QVariantMap FilmCard::computeFace() const
     return face;
 }
 
+PlateContent FilmCard::currentPlate() const
+{
+    const MediaItem *item = m_item.get();
+    const PipelineJob *job = m_job.get();
+    const bool needsFix = job && (!job->blockers().isEmpty() || !job->isActive());
+    if (job && needsFix) {
+        PlateInputs inputs;
+        inputs.cookieBrowser = m_services.settings.cookieBrowser();
+        inputs.cookieBrowserNeedsDiskAccess = CookieBrowserAccess::needsFullDiskAccess(inputs.cookieBrowser);
+        inputs.modelDownloads = m_services.models.downloads();
+        inputs.modelPartialBytes = m_services.models.partialBytes();
+        inputs.isInstallingSetup = m_services.pipeline.isInstallingSetup();
+        inputs.ytDlp = m_services.tools.status(ExternalTool::YtDlp);
+        inputs.ffmpeg = m_services.tools.status(ExternalTool::FFmpeg);
+        return Plates::forJob(*job, inputs);
+    }
+    if (!item || !DevelopingPhase::forJob(job).isFinished())
+        return {};
+    if (item->isOnline()) {
+        const auto video = videoDownloadJob(m_services.pipeline.jobs(), item->id());
+        return Plates::onlineNotice({video.get(), item->onlineIssue().has_value(), item->source()});
+    }
+    if (item->isLinkBroken())
+        return Plates::missingOriginal(item->linkedVideoPath());
+    return {};
+}
+
 bool FilmCard::click(bool isRenaming)
 {
     if (isRenaming || !m_item || m_item->isImporting())
@@ -361,18 +378,8 @@ void FilmCard::runPlateButton(int index)
     const QVariantList buttons = m_face.value("plate").toMap().value("buttons").toList();
     if (index < 0 || index >= buttons.size())
         return;
-    PlateContent plate;
     // The plate is recomputed here so that a button runs what the plate says now.
-    PlateInputs inputs;
-    inputs.cookieBrowser = m_services.settings.cookieBrowser();
-    inputs.cookieBrowserNeedsDiskAccess = CookieBrowserAccess::needsFullDiskAccess(inputs.cookieBrowser);
-    inputs.modelDownloads = m_services.models.downloads();
-    inputs.modelPartialBytes = m_services.models.partialBytes();
-    inputs.isInstallingSetup = m_services.pipeline.isInstallingSetup();
-    if (m_job)
-        plate = Plates::forJob(*m_job, inputs);
-    else if (m_item && m_item->isLinkBroken())
-        plate = Plates::missingOriginal(m_item->linkedVideoPath());
+    const PlateContent plate = currentPlate();
     if (index >= plate.buttons.size())
         return;
     static const QHash<PlateContent::Action, Command> commands = {
@@ -384,6 +391,7 @@ void FilmCard::runPlateButton(int index)
         {PlateContent::Action::InstallSetup, Command::InstallSetup},
         {PlateContent::Action::OpenProviderSettings, Command::OpenProviderSettings},
         {PlateContent::Action::RelocateOriginal, Command::RelocateOriginal},
+        {PlateContent::Action::StopVideoDownload, Command::StopVideoDownload},
     };
     run(commands.value(plate.buttons[index].action));
 }
@@ -429,7 +437,7 @@ void FilmCard::run(Command command)
         if (job && job->currentStep() && stepAs<steps::Download>(*job->currentStep())) {
             if (!m_services.navigation.sidebar() || !m_services.navigation.sidebar()->isBrowser())
                 m_services.navigation.setSidebar(SidebarItem::browser());
-            pipeline.setLinkToBrowse(QUrl(stepAs<steps::Download>(*job->currentStep())->request.url));
+            emit signInRequested(job->id(), stepAs<steps::Download>(*job->currentStep())->request.url);
         }
         break;
     case Command::PauseModelDownload:
@@ -481,6 +489,19 @@ void FilmCard::run(Command command)
     case Command::RequestDelete:
         if (item)
             emit deleteRequested(item->id());
+        break;
+    case Command::StopVideoDownload:
+        // The pipeline ends the job as cancelled and keeps it, so the card shows it stopped.
+        if (item) {
+            if (const auto video = videoDownloadJob(pipeline.jobs(), item->id()))
+                video->task.cancel();
+        }
+        break;
+    case Command::Feedback:
+        if (job) {
+            const JobFeedback feedback = JobFeedback::of(*job);
+            emit feedbackRequested(feedback.source, feedback.lines);
+        }
         break;
     }
 }

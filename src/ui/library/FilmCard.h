@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PlateContent.h"
 #include "WallServices.h"
 #include "model/MediaItem.h"
 #include "pipeline/PipelineJob.h"
@@ -28,7 +29,7 @@ public:
     enum class Command {
         Open, Rename, Pause, Resume, Cancel, Remove, Retry, SignIn, GrantAccess, PauseModelDownload,
         InstallSetup, OpenProviderSettings, RelocateOriginal, RevealOriginal, RevealFolder, Reveal,
-        CopyIntoLibrary, DownloadVideo, StopExport, RequestDelete,
+        CopyIntoLibrary, DownloadVideo, StopExport, RequestDelete, StopVideoDownload, Feedback,
     };
     Q_ENUM(Command)
 
@@ -60,6 +61,10 @@ signals:
     void relocateRequested(const QUuid &filmID);
     // A started action failed: the alert's title and the error's message.
     void actionFailed(const QString &title, const QString &message);
+    // The plate's feedback link: the report about the job (source raw value and lines).
+    void feedbackRequested(const QString &source, const QStringList &lines);
+    // "在 Pelko 里登录": the built-in browser is to sign in for the job at the download's address.
+    void signInRequested(const QUuid &jobID, const QString &address);
 
 private:
     void watchItem();
@@ -67,6 +72,8 @@ private:
     void watchServices();
     void refresh();
     QVariantMap computeFace() const;
+    // The one plate over the cover now: a fix plate, an online notice or the missing original.
+    PlateContent currentPlate() const;
     std::shared_ptr<PipelineJob> activeExport() const;
 
     WallServices m_services;

@@ -183,6 +183,8 @@ FilmCard *FilmWallModel::makeCard(const Row &row) const
     connect(card, &FilmCard::deleteRequested, self, &FilmWallModel::deleteRequested);
     connect(card, &FilmCard::relocateRequested, self, &FilmWallModel::relocateRequested);
     connect(card, &FilmCard::actionFailed, self, &FilmWallModel::actionFailed);
+    connect(card, &FilmCard::feedbackRequested, self, &FilmWallModel::feedbackRequested);
+    connect(card, &FilmCard::signInRequested, self, &FilmWallModel::signInRequested);
     return card;
 }
 

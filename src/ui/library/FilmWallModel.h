@@ -60,6 +60,8 @@ signals:
     void deleteRequested(const QUuid &filmID);
     void relocateRequested(const QUuid &filmID);
     void actionFailed(const QString &title, const QString &message);
+    void feedbackRequested(const QString &source, const QStringList &lines);
+    void signInRequested(const QUuid &jobID, const QString &address);
 
 private:
     struct Row {

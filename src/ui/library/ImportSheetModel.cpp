@@ -33,8 +33,12 @@ ImportSheetModel::ImportSheetModel(AppNavigation &navigation, AppSettings &setti
                                    PipelineCoordinator &pipeline, ToolManager *tools, SpeechModelStore *models,
                                    UsageEvents &usage, VideoImporter &importer, QObject *parent)
     : QObject(parent), m_navigation(navigation), m_settings(settings), m_library(library), m_pipeline(pipeline),
-      m_tools(tools), m_models(models), m_usage(usage), m_importer(importer)
+      m_tools(tools), m_models(models), m_usage(usage), m_importer(importer),
+      m_rail(new WorkflowRail(DownloadWorkflow::Source::ImportVideos, this))
 {
+    m_rail->setServices(&settings, tools, models, &navigation);
+    // A box's link to the settings closes the sheet first.
+    connect(m_rail, &WorkflowRail::leaving, this, &ImportSheetModel::cancel);
     connect(&navigation, &AppNavigation::pendingImportChanged, this, &ImportSheetModel::pendingChanged);
     pendingChanged();
 }
@@ -75,8 +79,8 @@ DownloadSubtitlePlan ImportSheetModel::subtitlePlan() const
     const bool ffmpegMissing = m_tools && !m_tools->status(ExternalTool::FFmpeg).isInstalled();
     const bool modelMissing = m_models && !m_models->installedModelIDs().contains(m_settings.whisperModelID());
     const bool recognitionBlocked = ffmpegMissing || modelMissing;
-    const std::optional<LLMProviderID> provider = m_settings.activeTranslationProvider();
-    const bool translationBlocked = recognitionBlocked || !provider || !m_settings.isProviderReady(*provider);
+    const std::optional<LLMProviderID> provider = m_settings.providers()->activeTranslationProvider();
+    const bool translationBlocked = recognitionBlocked || !provider || !m_settings.providers()->isProviderReady(*provider);
     return importSubtitlePlan(m_settings.downloadSubtitlePlan(), recognitionBlocked, translationBlocked);
 }
 
@@ -92,7 +96,7 @@ void ImportSheetModel::confirm()
                      {"subtitle_plan", planName(plan)}});
     const QString target = m_settings.targetLanguageCode();
     const QString spoken = m_settings.whisperLanguage();
-    const LLMProviderID provider = m_settings.activeTranslationProvider().value_or(m_settings.translationProvider());
+    const LLMProviderID provider = m_settings.providers()->activeTranslationProvider().value_or(m_settings.providers()->translationProvider());
     const QList<QUrl> urls = m_urls;
     const VideoImportMode mode = m_mode;
     QPointer<PipelineCoordinator> pipeline(&m_pipeline);

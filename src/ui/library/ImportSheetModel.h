@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ImportSheetState.h"
+#include "WorkflowRail.h"
 #include "library/LibraryTypes.h"
 
 #include <QObject>
@@ -35,6 +36,8 @@ class ImportSheetModel : public QObject {
     Q_PROPERTY(QString hint READ hint NOTIFY textsChanged)
     Q_PROPERTY(QString confirmTitle READ confirmTitle NOTIFY textsChanged)
     Q_PROPERTY(QString cancelTitle READ cancelTitle NOTIFY textsChanged)
+    // The step rail: the import, then the subtitle steps with their settings and blockers.
+    Q_PROPERTY(pelko::WorkflowRail *rail READ rail CONSTANT)
 
 public:
     ImportSheetModel(AppNavigation &navigation, AppSettings &settings, LibraryService &library,
@@ -54,6 +57,7 @@ public:
     QString hint() const { return m_texts.hint; }
     QString confirmTitle() const { return m_texts.confirmTitle; }
     QString cancelTitle() const { return m_texts.cancelTitle; }
+    WorkflowRail *rail() const { return m_rail; }
 
     // The subtitle work the import will start, from the settings and what is set up now.
     DownloadSubtitlePlan subtitlePlan() const;
@@ -83,6 +87,7 @@ private:
     QList<QUrl> m_urls;
     ImportSheetTexts m_texts;
     VideoImportMode m_mode = VideoImportMode::Copy;
+    WorkflowRail *m_rail = nullptr;
 };
 
 } // namespace pelko

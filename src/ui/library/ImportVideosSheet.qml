@@ -1,8 +1,11 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Pelko.Ui
 
-// The import sheet: copy the files into the library or link them where they lie.
+// The import sheet: copy the files into the library or link them where they lie, and the
+// subtitle steps that follow the import.
 Popup {
     id: sheet
     required property ImportSheetModel model
@@ -16,7 +19,7 @@ Popup {
     closePolicy: Popup.CloseOnEscape
     anchors.centerIn: Overlay.overlay
     width: 460
-    padding: 0
+    padding: 20
     onClosed: if (sheet.model.visible) sheet.model.cancel()
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
 
@@ -27,15 +30,15 @@ Popup {
         border.color: Darkroom.hairline
     }
 
-    contentItem: Column {
-        spacing: 0
+    Column {
+        width: sheet.availableWidth
+        spacing: 18
         Column {
             width: parent.width
-            padding: 20
             spacing: 4
             Label {
                 objectName: "importTitle"
-                width: parent.width - 40
+                width: parent.width
                 text: sheet.model.title
                 elide: Text.ElideRight
                 font.pixelSize: 15
@@ -44,7 +47,7 @@ Popup {
             }
             Label {
                 objectName: "importSummary"
-                width: parent.width - 40
+                width: parent.width
                 visible: text !== ""
                 text: sheet.model.summary
                 elide: Text.ElideMiddle
@@ -52,65 +55,96 @@ Popup {
                 color: Darkroom.textSecondary
             }
         }
-        Column {
+
+        // The rail: the import with its two tiles, then the subtitle steps. It scrolls when the
+        // window is too low for all of it.
+        Flickable {
+            id: railScroll
+            objectName: "importRail"
+            visible: sheet.model.rail.rows.length > 0
             width: parent.width
-            leftPadding: 20
-            rightPadding: 20
-            bottomPadding: 18
-            spacing: 10
-            Row {
-                width: parent.width - 40
-                spacing: 6
-                ImportChoiceTile {
-                    objectName: "copyTile"
-                    width: (parent.width - 6) / 2
-                    title: sheet.model.copyTitle
-                    caption: sheet.model.copyCaption
-                    selected: !sheet.model.linkMode
-                    onChosen: sheet.model.linkMode = false
+            height: Math.min(railRows.implicitHeight,
+                             (sheet.parent ? sheet.parent.height : 600) - 2 * sheet.padding - 160)
+            contentHeight: railRows.implicitHeight
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar { policy: railScroll.contentHeight > railScroll.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
+            Column {
+                id: railRows
+                width: railScroll.width - (railScroll.contentHeight > railScroll.height ? 10 : 0)
+                // By count (the rail's three rows stay), so that the tiles stay in their row.
+                Repeater {
+                    model: sheet.model.rail.rows.length
+                    StepRow {
+                        required property int index
+                        width: railRows.width
+                        row: sheet.model.rail.rows[index]
+                        rail: sheet.model.rail
+                        ownStepItem: choices
+                    }
                 }
-                ImportChoiceTile {
-                    objectName: "linkTile"
-                    width: (parent.width - 6) / 2
-                    title: sheet.model.linkTitle
-                    caption: sheet.model.linkCaption
-                    selected: sheet.model.linkMode
-                    onChosen: sheet.model.linkMode = true
-                }
-            }
-            Label {
-                width: parent.width - 40
-                text: sheet.model.hint
-                wrapMode: Text.Wrap
-                font.pixelSize: 11
-                color: Darkroom.textTertiary
             }
         }
-        Rectangle { width: parent.width; height: 1; color: Darkroom.hairline }
+
+        // The tiles live in the import's row of the rail; without a rail (no tools or models
+        // given) they stand here alone.
         Item {
             width: parent.width
-            height: 56
-            Row {
-                anchors.right: parent.right
-                anchors.rightMargin: 20
-                anchors.verticalCenter: parent.verticalCenter
-                spacing: 8
-                LibraryButton {
-                    objectName: "importCancel"
-                    capsuleHeight: 28
-                    text: sheet.model.cancelTitle
-                    onClicked: sheet.model.cancel()
+            height: railScroll.visible ? 0 : choices.implicitHeight
+            visible: !railScroll.visible
+            Column {
+                id: choices
+                width: parent.width
+                spacing: 10
+                Row {
+                    width: parent.width
+                    spacing: 6
+                    ImportChoiceTile {
+                        objectName: "copyTile"
+                        width: (parent.width - 6) / 2
+                        title: sheet.model.copyTitle
+                        caption: sheet.model.copyCaption
+                        selected: !sheet.model.linkMode
+                        onChosen: sheet.model.linkMode = false
+                    }
+                    ImportChoiceTile {
+                        objectName: "linkTile"
+                        width: (parent.width - 6) / 2
+                        title: sheet.model.linkTitle
+                        caption: sheet.model.linkCaption
+                        selected: sheet.model.linkMode
+                        onChosen: sheet.model.linkMode = true
+                    }
                 }
-                LibraryButton {
-                    objectName: "importConfirm"
-                    capsuleHeight: 28
-                    amber: true
-                    text: sheet.model.confirmTitle
-                    onClicked: sheet.model.confirm()
+                Label {
+                    width: parent.width
+                    text: sheet.model.hint
+                    wrapMode: Text.Wrap
+                    font.pixelSize: 11
+                    color: Darkroom.textTertiary
                 }
+            }
+        }
+
+        Row {
+            anchors.right: parent.right
+            spacing: 8
+            LibraryButton {
+                objectName: "importCancel"
+                capsuleHeight: 28
+                text: sheet.model.cancelTitle
+                onClicked: sheet.model.cancel()
+            }
+            LibraryButton {
+                objectName: "importConfirm"
+                capsuleHeight: 28
+                amber: true
+                text: sheet.model.confirmTitle
+                onClicked: sheet.model.confirm()
             }
         }
     }
+
     Shortcut {
         sequences: ["Return", "Enter"]
         enabled: sheet.visible

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
+import Pelko.Core
 import Pelko.Ui
 
 // The library page of one scope: the link field above the wall of films. Links go to the
@@ -8,18 +9,18 @@ import Pelko.Ui
 Item {
     id: root
     objectName: "libraryPage"
-    required property QtObject library
-    required property QtObject pipeline
-    required property QtObject settings
-    required property QtObject tools
-    required property QtObject models
-    required property QtObject navigation
+    required property LibraryService library
+    required property PipelineCoordinator pipeline
+    required property AppSettings settings
+    required property ToolManager tools
+    required property SpeechModelStore models
+    required property AppNavigation navigation
     // "" for every film, or a source's raw value.
     property string scope: ""
     // Opens a film's player window when a card is opened.
     property WindowRouter router: null
     // The library window's actions (delete, relocate); without them the page deletes itself.
-    property QtObject actions: null
+    property LibraryActions actions: null
     readonly property alias page: model
     readonly property string title: model.windowTitle
     // A card asks for the player window of its film.

@@ -95,6 +95,10 @@ void LibraryPageModel::build()
     connect(m_wall.get(), &FilmWallModel::deleteRequested, this,
             [this](const QUuid &id) { emit deleteRequested(id.toString(QUuid::WithoutBraces)); });
     connect(m_wall.get(), &FilmWallModel::actionFailed, this, &LibraryPageModel::alertRequested);
+    connect(m_wall.get(), &FilmWallModel::feedbackRequested, this, &LibraryPageModel::feedbackRequested);
+    connect(m_wall.get(), &FilmWallModel::signInRequested, this, [this](const QUuid &job, const QString &address) {
+        emit signInRequested(job.toString(QUuid::WithoutBraces), address);
+    });
     connect(m_wall.get(), &FilmWallModel::relocateRequested, this, [this](const QUuid &id) {
         auto *actions = qobject_cast<LibraryActions *>(m_actions);
         if (const MediaItem::Ptr item = m_services->library.item(id); item && actions)

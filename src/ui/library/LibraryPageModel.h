@@ -91,6 +91,11 @@ signals:
     // The volume has no Trash: ask whether to delete the film for good.
     void permanentDeleteOffered(const QString &filmID, const QString &title, const QString &message);
     void alertRequested(const QString &title, const QString &message);
+    // A plate's feedback link: the report's source and lines, for the feedback form.
+    void feedbackRequested(const QString &source, const QStringList &lines);
+    // A sign-in plate's "在 Pelko 里登录" (the page has moved to the browser already): the
+    // built-in browser signs in for the job at the download's address.
+    void signInRequested(const QString &jobID, const QString &address);
 
 private:
     bool handleLinkText(const QString &text);

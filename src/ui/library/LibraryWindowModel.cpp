@@ -16,6 +16,7 @@
 #include "settings/AppSettings.h"
 #include "shell/URLScheme.h"
 #include "platform/UsageEvents.h"
+#include "shell/UsageRecorder.h"
 #include "speech/SpeechModelStore.h"
 
 #include <QCoreApplication>
@@ -27,6 +28,13 @@ namespace pelko {
 
 namespace {
 Q_LOGGING_CATEGORY(windowLog, "pelko.ui.librarywindow")
+
+// The window's recorder; a window given none records nowhere.
+UsageEvents &eventsOf(QObject *recorder)
+{
+    auto *typed = qobject_cast<UsageRecorder *>(recorder);
+    return typed ? typed->events() : UsageEvents::none();
+}
 }
 
 LibraryWindowModel::LibraryWindowModel(QObject *parent) : QObject(parent) {}
@@ -50,10 +58,12 @@ void LibraryWindowModel::componentComplete()
     m_switcher = new LibrarySwitcherModel(*m_library, *m_settings, *m_actions, this);
     m_importSheet = new ImportSheetModel(*m_navigation, *m_settings, *m_library, *m_pipeline,
                                          qobject_cast<ToolManager *>(m_toolsObject),
-                                         qobject_cast<SpeechModelStore *>(m_modelsObject), UsageEvents::none(),
+                                         qobject_cast<SpeechModelStore *>(m_modelsObject),
+                                         eventsOf(m_usageObject),
                                          *m_importer, this);
     m_notice = new ExportNoticeModel(*m_pipeline, {}, this);
     m_renderQueue = new RenderQueueModel(*m_pipeline, std::nullopt, this);
+    m_renderQueue->setTools(qobject_cast<ToolManager *>(m_toolsObject));
 
     connect(m_library, &LibraryService::rootURLChanged, this, [this] {
         resetScopeAfterLibrarySwitch();
@@ -133,6 +143,18 @@ QString LibraryWindowModel::onboardingTitle() const
 QString LibraryWindowModel::onboardingHint() const
 {
     return QCoreApplication::translate("App", "新建一个资料库，或者打开已有的资料库，就可以开始了。");
+}
+
+void LibraryWindowModel::requestFeedback(const QString &source, const QStringList &lines)
+{
+    emit feedbackRequested(source, lines);
+}
+
+void LibraryWindowModel::requestSignIn(const QString &jobID, const QString &address)
+{
+    const QUuid id(jobID);
+    if (!id.isNull())
+        emit signInRequested(id, address);
 }
 
 void LibraryWindowModel::resetScopeAfterLibrarySwitch()

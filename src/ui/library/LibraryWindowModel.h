@@ -47,6 +47,8 @@ class LibraryWindowModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QObject *pipeline MEMBER m_pipelineObject)
     Q_PROPERTY(QObject *tools MEMBER m_toolsObject)
     Q_PROPERTY(QObject *models MEMBER m_modelsObject)
+    // The usage recorder (a UsageRecorder); without one the window's events go nowhere.
+    Q_PROPERTY(QObject *usage MEMBER m_usageObject)
     Q_PROPERTY(bool ready READ ready NOTIFY readyChanged)
     Q_PROPERTY(bool showsLibrary READ showsLibrary NOTIFY showsLibraryChanged)
     // "library", "browser" or "settings"; the key changes whenever a fresh page is due.
@@ -97,6 +99,10 @@ public:
     // The import of a file named by a pelko: link: by link, reported in the import alert, and
     // not a second time while the same file is being imported.
     URLScheme::LinkImporter linkImporter() const;
+    // A plate's feedback link and sign-in button on the library page, handed on as the signals
+    // below until the feedback form and the built-in browser join the window.
+    Q_INVOKABLE void requestFeedback(const QString &source, const QStringList &lines);
+    Q_INVOKABLE void requestSignIn(const QString &jobID, const QString &address);
 
 signals:
     void readyChanged();
@@ -104,6 +110,9 @@ signals:
     void pageChanged();
     // The built-in browser should load this sign-in page.
     void browseRequested(const QUrl &url);
+    void feedbackRequested(const QString &source, const QStringList &lines);
+    // The built-in browser is to open the site's sign-in page and retry the job once signed in.
+    void signInRequested(const QUuid &jobID, const QString &address);
 
 private:
     void resetScopeAfterLibrarySwitch();
@@ -115,6 +124,7 @@ private:
     QObject *m_pipelineObject = nullptr;
     QObject *m_toolsObject = nullptr;
     QObject *m_modelsObject = nullptr;
+    QObject *m_usageObject = nullptr;
 
     AppSettings *m_settings = nullptr;
     AppNavigation *m_navigation = nullptr;

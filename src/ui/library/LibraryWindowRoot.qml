@@ -1,17 +1,19 @@
 import QtQuick
 import QtQuick.Controls
+import Pelko.Core
 import Pelko.Ui
 
 // The content of the library window: the first-run stand-in, or the sidebar beside the page
 // it selects, with the export notice, the import sheet and the window's prompts on top.
 Item {
     id: root
-    required property QtObject settings
-    required property QtObject navigation
-    required property QtObject library
-    required property QtObject pipeline
-    property QtObject tools: null
-    property QtObject models: null
+    required property AppSettings settings
+    required property AppNavigation navigation
+    required property LibraryService library
+    required property PipelineCoordinator pipeline
+    property ToolManager tools: null
+    property SpeechModelStore models: null
+    property UsageRecorder usage: null
     property WindowRouter router: null
     objectName: "libraryWindowRoot"
 
@@ -24,6 +26,7 @@ Item {
         pipeline: root.pipeline
         tools: root.tools
         models: root.models
+        usage: root.usage
     }
 
     Rectangle {
@@ -50,45 +53,24 @@ Item {
             root.router.open("player", filmID)
     }
 
-    // Until the first-run flow joins: a way to make or open a library.
-    Column {
+    // The first-run onboarding, made afresh each time it is due: no library open, or the
+    // onboarding not yet completed.
+    Loader {
+        id: onboarding
         objectName: "onboarding"
-        visible: windowModel.ready && !windowModel.showsLibrary
-        anchors.centerIn: parent
-        width: Math.min(parent.width - 80, 420)
-        spacing: 12
-        Label {
-            width: parent.width
-            horizontalAlignment: Text.AlignHCenter
-            text: windowModel.onboardingTitle
-            font.pixelSize: 22
-            font.weight: Font.Bold
-            color: Darkroom.text
-        }
-        Label {
-            width: parent.width
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
-            text: windowModel.onboardingHint
-            font.pixelSize: 13
-            color: Darkroom.textSecondary
-        }
-        Row {
-            anchors.horizontalCenter: parent.horizontalCenter
-            spacing: 8
-            visible: windowModel.ready
-            LibraryButton {
-                capsuleHeight: 32
-                text: windowModel.ready ? windowModel.switcher.openTitle : ""
-                onClicked: windowModel.switcher.openLibrary()
-            }
-            LibraryButton {
-                capsuleHeight: 32
-                amber: true
-                text: windowModel.ready ? windowModel.switcher.newTitle : ""
-                onClicked: windowModel.switcher.newLibrary()
-            }
-        }
+        anchors.fill: parent
+        readonly property bool wanted: windowModel.ready && !windowModel.showsLibrary
+        onWantedChanged: root.showOnboarding()
+        Component.onCompleted: root.showOnboarding()
+    }
+
+    function showOnboarding() {
+        if (!onboarding.wanted)
+            onboarding.source = ""
+        else if (onboarding.status === Loader.Null)
+            onboarding.setSource("../add/OnboardingView.qml", {
+                settings: root.settings, library: root.library, tools: root.tools,
+                navigation: root.navigation, actions: windowModel.actions })
     }
 
     Item {
@@ -128,8 +110,11 @@ Item {
             onKeyChanged: root.showPage()
             onLoaded: {
                 const library = page.item as LibraryPage
-                if (library)
+                if (library) {
                     library.playerRequested.connect(root.openPlayer)
+                    library.page.feedbackRequested.connect(windowModel.requestFeedback)
+                    library.page.signInRequested.connect(windowModel.requestSignIn)
+                }
             }
         }
 
@@ -161,6 +146,7 @@ Item {
                 tools: root.tools
                 models: root.models
                 pipeline: root.pipeline
+                router: root.router
             }
         }
     }

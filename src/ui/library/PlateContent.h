@@ -23,9 +23,10 @@ struct PlateContent {
         None, SignIn, SignInWithBrowser, DiskAccess, Failure, Stopped, // the fix plates
         ModelDownloading, ModelMissing, TranslationService, ToolsInstalling, ToolsMissing, // setup
         MissingOriginal,
+        VideoFetch, VideoRemoved, // the online notices of an online film
     };
     enum class Action { SignInHere, Retry, Remove, GrantAccess, PauseModelDownload, InstallSetup,
-                        OpenProviderSettings, RelocateOriginal };
+                        OpenProviderSettings, RelocateOriginal, StopVideoDownload };
 
     struct Button {
         Action action;

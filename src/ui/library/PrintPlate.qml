@@ -115,15 +115,35 @@ Item {
                     }
                 }
             }
-            Text {
+            Row {
+                id: detailRow
                 visible: (root.plate.detail || "").length > 0
                 width: parent.width
-                text: root.plate.detail || ""
-                color: Darkroom.textSecondary
-                font.family: "Noto Sans Mono CJK SC"
-                font.pixelSize: 11
-                elide: Text.ElideMiddle
-                maximumLineCount: 1
+                spacing: 8
+                Text {
+                    objectName: "plateDetail"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: detailRow.width - (feedbackLink.visible ? feedbackLink.width + detailRow.spacing : 0)
+                    text: root.plate.detail || ""
+                    color: Darkroom.textSecondary
+                    font.family: "Noto Sans Mono CJK SC"
+                    font.pixelSize: 11
+                    elide: Text.ElideMiddle
+                    maximumLineCount: 1
+                }
+                // Asks for the feedback form about the job; the report is built when clicked.
+                Text {
+                    id: feedbackLink
+                    objectName: visible ? "plateFeedback" : ""
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: root.plate.offersFeedback === true
+                    text: root.plate.feedbackTitle || ""
+                    color: Darkroom.textSecondary
+                    font.pixelSize: 11
+                    font.underline: feedbackHover.hovered
+                    HoverHandler { id: feedbackHover; cursorShape: Qt.PointingHandCursor }
+                    TapHandler { onTapped: root.card.run(FilmCard.Feedback) }
+                }
             }
             Item {
                 visible: root.plate.showsProgress === true

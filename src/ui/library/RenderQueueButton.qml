@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.impl
 import Pelko.Ui
 
 // The capsule that sums up the render jobs and opens the export queue below itself.
@@ -37,12 +38,14 @@ Item {
                 hasFraction: button.queue ? button.queue.labelHasFraction : false
                 fraction: button.queue ? button.queue.labelFraction : 0
             }
-            Text {
+            IconImage {
+                objectName: "queueMark"
                 visible: button.kind === "waiting" || button.kind === "done" || button.kind === "failed"
                 anchors.verticalCenter: parent.verticalCenter
-                text: button.kind === "waiting" ? "\u25F7" : button.kind === "done" ? "\u2714" : "!"
-                font.pixelSize: 12
-                font.bold: true
+                source: Icons.source(button.kind === "waiting" ? "clock" : button.kind === "done"
+                                     ? "checkmark.circle.fill" : "exclamationmark.circle.fill")
+                sourceSize.width: button.kind === "waiting" ? 11 : 12
+                sourceSize.height: button.kind === "waiting" ? 11 : 12
                 color: button.kind === "waiting" ? Darkroom.textSecondary
                      : button.kind === "done" ? Darkroom.green : Darkroom.coral
             }
@@ -63,11 +66,11 @@ Item {
                 font.pixelSize: 11
                 color: Darkroom.textTertiary
             }
-            Text {
+            IconImage {
                 anchors.verticalCenter: parent.verticalCenter
-                text: "\u2304"
-                font.pixelSize: 8
-                font.bold: true
+                source: Icons.source("chevron.down")
+                sourceSize.width: 8
+                sourceSize.height: 8
                 color: Darkroom.textTertiary
             }
         }
@@ -93,6 +96,6 @@ Item {
         closePolicy: Popup.CloseOnPressOutsideParent | Popup.CloseOnEscape
         onClosed: button.isOpen = false
         background: Rectangle { color: Darkroom.panel; radius: 10; border.width: 1; border.color: Darkroom.hairline }
-        contentItem: RenderQueuePopover { queue: button.queue }
+        contentItem: RenderQueuePopover { objectName: "queuePopover"; queue: button.queue }
     }
 }

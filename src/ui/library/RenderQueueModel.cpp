@@ -1,8 +1,12 @@
 #include "RenderQueueModel.h"
 
+#include "Motion.h"
+#include "RenderQueueRows.h"
+
 #include "pipeline/JobQueries.h"
 #include "pipeline/PipelineCoordinator.h"
 #include "platform/FileReveal.h"
+#include "process/ToolManager.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -33,7 +37,7 @@ QVariantMap action(const QString &name, const char *title, const QString &icon)
 
 RenderQueueModel::RenderQueueModel(PipelineCoordinator &pipeline, std::optional<QUuid> mediaID, QObject *parent)
     : QObject(parent), m_pipeline(pipeline), m_mediaID(mediaID),
-      m_reveal([](const QString &path) { return revealInFileManager(path); })
+      m_reveal([](const QString &path) { return revealInFileManager(path); }), m_rowModel(new RenderQueueRows(this))
 {
     connect(&m_pipeline, &PipelineCoordinator::jobsChanged, this, [this] {
         watchJobs();
@@ -41,6 +45,17 @@ RenderQueueModel::RenderQueueModel(PipelineCoordinator &pipeline, std::optional<
     });
     watchJobs();
     refresh();
+}
+
+void RenderQueueModel::setTools(ToolManager *tools)
+{
+    if (m_tools == tools)
+        return;
+    disconnect(m_toolsConnection);
+    m_tools = tools;
+    if (tools)
+        m_toolsConnection = connect(tools, &ToolManager::statusChanged, this, &RenderQueueModel::scheduleRefresh);
+    scheduleRefresh();
 }
 
 void RenderQueueModel::watchJobs()
@@ -75,7 +90,11 @@ void RenderQueueModel::refresh()
     QList<RenderJobSnapshot> snapshots;
     QVariantList rows;
     for (const auto &job : renderQueue(m_pipeline.jobs())) {
-        const RenderJobSnapshot snapshot = RenderJobSnapshot::of(*job, m_pipeline, std::nullopt);
+        std::optional<RenderInstall> install;
+        if (m_tools)
+            install = installStatus(job->state() == PipelineJob::State::WaitingForSetup, job->blockers(),
+                                    [tools = m_tools.data()](ExternalTool tool) { return tools->status(tool); });
+        const RenderJobSnapshot snapshot = RenderJobSnapshot::of(*job, m_pipeline, install);
         snapshots << snapshot;
         const RenderQueueLine line = RenderQueueLine::derive(snapshot);
         QString fileName;
@@ -118,7 +137,18 @@ void RenderQueueModel::refresh()
     m_activeCount = activeCountText(snapshots);
     m_offersClear = pelko::offersClearFinished(snapshots);
     m_rows = rows;
+    m_rowModel->update(rows);
     Q_EMIT changed();
+}
+
+QAbstractListModel *RenderQueueModel::rowModel() const
+{
+    return m_rowModel;
+}
+
+int RenderQueueModel::rowAnimationDuration() const
+{
+    return Motion::forcedByEnvironmentVariable() ? 0 : 150;
 }
 
 QString RenderQueueModel::labelKindName() const

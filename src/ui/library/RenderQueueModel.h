@@ -2,6 +2,7 @@
 
 #include "RenderQueueStatus.h"
 
+#include <QAbstractListModel>
 #include <QObject>
 #include <QPointer>
 #include <QUuid>
@@ -14,6 +15,8 @@
 namespace pelko {
 
 class PipelineCoordinator;
+class RenderQueueRows;
+class ToolManager;
 
 // The render queue button and its popover: the label, the rows and their actions, following
 // the pipeline's render jobs. Main thread.
@@ -34,6 +37,10 @@ class RenderQueueModel : public QObject {
     // "cancelled", "failed"), lineText, fraction, dimmed, thumbnail, actions
     // (a list of {action, title, icon}).
     Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+    // The same rows as a list model that changes row by row (role "job"), for the popover's list.
+    Q_PROPERTY(QAbstractListModel *rowModel READ rowModel CONSTANT)
+    // Rows leave, arrive and move in 150 ms, or at once under reduced motion.
+    Q_PROPERTY(int rowAnimationDuration READ rowAnimationDuration CONSTANT)
 
 public:
     using Revealer = std::function<bool(const QString &path)>;
@@ -41,6 +48,8 @@ public:
     explicit RenderQueueModel(PipelineCoordinator &pipeline, std::optional<QUuid> mediaID = {}, QObject *parent = nullptr);
 
     void setRevealer(Revealer reveal) { m_reveal = std::move(reveal); }
+    // The tools whose installs the jobs waiting for setup show; none shows no install.
+    void setTools(ToolManager *tools);
 
     bool visible() const { return m_label.kind != RenderQueue::LabelKind::Hidden; }
     RenderQueue::LabelKind labelKind() const { return m_label.kind; }
@@ -52,6 +61,8 @@ public:
     QString activeCount() const { return m_activeCount; }
     bool offersClearFinished() const { return m_offersClear; }
     QVariantList rows() const { return m_rows; }
+    QAbstractListModel *rowModel() const;
+    int rowAnimationDuration() const;
 
     // "stop", "remove", "retry", "reveal" on the row with this id.
     Q_INVOKABLE void act(const QString &jobID, const QString &action);
@@ -67,6 +78,8 @@ private:
     void refresh();
 
     PipelineCoordinator &m_pipeline;
+    QPointer<ToolManager> m_tools;
+    QMetaObject::Connection m_toolsConnection;
     std::optional<QUuid> m_mediaID;
     Revealer m_reveal;
     bool m_refreshPending = false;
@@ -75,6 +88,7 @@ private:
     QString m_activeCount;
     bool m_offersClear = false;
     QVariantList m_rows;
+    RenderQueueRows *m_rowModel = nullptr;
 };
 
 } // namespace pelko

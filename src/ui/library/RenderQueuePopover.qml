@@ -11,6 +11,7 @@ Rectangle {
     readonly property var rows: queue ? queue.rows : []
     readonly property string activeCount: queue ? queue.activeCount : ""
     readonly property bool offersClear: queue ? queue.offersClearFinished : false
+    readonly property int duration: Motion.reduced || !queue ? 0 : queue.rowAnimationDuration
     function title(key) { return queue ? queue.title(key) : "" }
     width: 340
     implicitWidth: 340
@@ -53,38 +54,51 @@ Rectangle {
                 id: list
                 x: 8
                 width: parent.width - 16
-                height: Math.min(420, rowsColumn.implicitHeight)
+                height: Math.min(420, rowsList.contentHeight)
                 radius: 8
                 color: Qt.rgba(Darkroom.base.r, Darkroom.base.g, Darkroom.base.b, 0.5)
                 border.width: 1
                 border.color: Darkroom.hairline
                 clip: true
-                Flickable {
+                ListView {
+                    id: rowsList
+                    objectName: "queueRows"
                     anchors.fill: parent
-                    contentHeight: rowsColumn.implicitHeight
+                    model: popover.queue ? popover.queue.rowModel : null
+                    interactive: contentHeight > height
                     boundsBehavior: contentHeight > height ? Flickable.DragAndOvershootBounds : Flickable.StopAtBounds
                     ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
-                    Column {
-                        id: rowsColumn
-                        width: list.width
-                        Repeater {
-                            model: popover.rows
-                            delegate: Column {
-                                id: entry
-                                required property var modelData
-                                required property int index
-                                width: rowsColumn.width
-                                Rectangle {
-                                    visible: entry.index > 0
-                                    x: 12; width: entry.width - 24; height: 1
-                                    color: Darkroom.hairline
-                                }
-                                RenderQueueRow {
-                                    width: entry.width
-                                    job: entry.modelData
-                                    queue: popover.queue
-                                }
-                            }
+                    // Rows fade in and out and the others slide into place, eased out.
+                    add: popover.duration > 0 ? arrive : null
+                    remove: popover.duration > 0 ? leave : null
+                    displaced: popover.duration > 0 ? slide : null
+                    move: popover.duration > 0 ? slide : null
+                    Transition {
+                        id: arrive
+                        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: popover.duration; easing.type: Easing.OutQuad }
+                    }
+                    Transition {
+                        id: leave
+                        NumberAnimation { property: "opacity"; to: 0; duration: popover.duration; easing.type: Easing.OutQuad }
+                    }
+                    Transition {
+                        id: slide
+                        NumberAnimation { properties: "x,y"; duration: popover.duration; easing.type: Easing.OutQuad }
+                    }
+                    delegate: Column {
+                        id: entry
+                        required property var job
+                        required property int index
+                        width: rowsList.width
+                        Rectangle {
+                            visible: entry.index > 0
+                            x: 12; width: entry.width - 24; height: 1
+                            color: Darkroom.hairline
+                        }
+                        RenderQueueRow {
+                            width: entry.width
+                            job: entry.job
+                            queue: popover.queue
                         }
                     }
                 }

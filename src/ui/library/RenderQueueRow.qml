@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.impl
 import Pelko.Ui
 
 // One render job of the queue: thumbnail, title, output name, status line and actions.
@@ -9,6 +10,12 @@ Item {
     required property var job
     required property RenderQueueModel queue
     implicitHeight: content.implicitHeight + 20
+    // The whole row names its job; the action buttons show their own titles instead.
+    HoverHandler { id: rowHover }
+    ToolTip.visible: rowHover.hovered && !actionHovered
+    ToolTip.text: row.job.title
+    ToolTip.delay: 500
+    property bool actionHovered: false
 
     Row {
         id: content
@@ -111,17 +118,18 @@ Item {
                     border.color: Darkroom.hairline
                     opacity: press.pressed ? 0.6 : 1
                     objectName: "action_" + actionButton.modelData.action
-                    Text {
+                    IconImage {
                         anchors.centerIn: parent
-                        text: actionButton.modelData.icon === "folder" ? "\u25A4" : actionButton.modelData.icon === "arrow.clockwise" ? "\u21BB" : "\u2715"
-                        font.pixelSize: 11
-                        font.weight: Font.DemiBold
+                        source: Icons.source(actionButton.modelData.icon)
+                        sourceSize.width: 11
+                        sourceSize.height: 11
                         color: Qt.rgba(Darkroom.text.r, Darkroom.text.g, Darkroom.text.b, 0.7)
                     }
                     MouseArea {
                         id: press
                         anchors.fill: parent
                         hoverEnabled: true
+                        onContainsMouseChanged: row.actionHovered = containsMouse
                         onClicked: row.queue.act(row.job.id, actionButton.modelData.action)
                     }
                     ToolTip.visible: press.containsMouse

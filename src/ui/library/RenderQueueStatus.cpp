@@ -1,6 +1,9 @@
 #include "RenderQueueStatus.h"
 
+#include "PlateContent.h"
 #include "pipeline/PipelineCoordinator.h"
+#include "pipeline/SetupRequirement.h"
+#include "process/ToolStatus.h"
 
 #include <QCoreApplication>
 
@@ -15,6 +18,21 @@ QString tr(const char *text)
 }
 using Phase = RenderJobSnapshot::Phase;
 } // namespace
+
+std::optional<RenderInstall> installStatus(bool waitingForSetup, const QList<SetupRequirement> &blockers,
+                                           const std::function<ToolStatus(ExternalTool)> &statusOf)
+{
+    if (!waitingForSetup || !statusOf)
+        return std::nullopt;
+    for (const SetupRequirement &blocker : blockers) {
+        if (blocker.kind != SetupRequirement::Kind::Tool && blocker.kind != SetupRequirement::Kind::SubtitleFFmpeg)
+            continue;
+        const ToolStatus status = statusOf(blocker.kind == SetupRequirement::Kind::Tool ? blocker.tool : ExternalTool::FFmpeg);
+        if (const ToolStatus::Working *working = status.workingState())
+            return RenderInstall{working->progress, Plates::blockerNames(blockers)};
+    }
+    return std::nullopt;
+}
 
 RenderJobSnapshot RenderJobSnapshot::of(const PipelineJob &job, const PipelineCoordinator &pipeline,
                                         std::optional<RenderInstall> install)

@@ -6,12 +6,16 @@
 #include <QString>
 #include <QUuid>
 
+#include <functional>
 #include <optional>
 
 namespace pelko {
 
 class PipelineCoordinator;
 class PipelineJob;
+class ToolStatus;
+struct SetupRequirement;
+enum class ExternalTool;
 
 // A component being installed that a render job waits for.
 struct RenderInstall {
@@ -19,6 +23,12 @@ struct RenderInstall {
     QString names; // the job's blockers, joined by "、"
     bool operator==(const RenderInstall &) const = default;
 };
+
+// The component being installed that a job waiting for setup needs: the first of its blockers
+// whose tool is working gives the fraction, every blocker its name. None for a job that is not
+// waiting for setup, or when no blocker's tool is being installed.
+std::optional<RenderInstall> installStatus(bool waitingForSetup, const QList<SetupRequirement> &blockers,
+                                           const std::function<ToolStatus(ExternalTool)> &statusOf);
 
 // What the queue shows of one render job, read on the main thread.
 struct RenderJobSnapshot {

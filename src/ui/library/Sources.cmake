@@ -37,6 +37,8 @@ list(APPEND PELKO_UI_SOURCES
   library/CoverLook.h library/CoverLook.cpp
   library/ExposureMarks.h library/ExposureMarks.cpp
   library/PlateContent.h library/PlateContent.cpp
+  library/OnlineNoticePlates.h library/OnlineNoticePlates.cpp
+  library/JobFeedback.h library/JobFeedback.cpp
   library/LinkExtraction.h library/LinkExtraction.cpp
   library/WallLayout.h library/WallLayout.cpp
   library/WallServices.h
@@ -71,6 +73,7 @@ list(APPEND PELKO_UI_SOURCES
   library/ExportActions.h library/ExportActions.cpp
   library/ExportSheetState.h library/ExportSheetState.cpp
   library/RenderQueueStatus.h library/RenderQueueStatus.cpp
+  library/RenderQueueRows.h library/RenderQueueRows.cpp
   library/RenderQueueModel.h library/RenderQueueModel.cpp
   library/ExportSheetModel.h library/ExportSheetModel.cpp)
 list(APPEND PELKO_UI_QML_FILES
@@ -81,3 +84,9 @@ list(APPEND PELKO_UI_QML_FILES
   library/ExportSheet.qml
   library/ExportSheetRow.qml
   library/ExportSheetCheck.qml)
+
+# The player window's export end: its model, the queue button and export button, the sheet.
+list(APPEND PELKO_UI_SOURCES
+  library/PlayerExportModel.h library/PlayerExportModel.cpp)
+list(APPEND PELKO_UI_QML_FILES
+  library/PlayerExportControls.qml)

@@ -255,38 +255,9 @@ Item {
             font.pixelSize: 12
             font.family: "monospace"
         }
-        Item {
+        HighlightScrubber {
+            scrubber: stage.vm.scrubber
             Layout.fillWidth: true
-            implicitHeight: bar.implicitHeight
-            Slider {
-                id: bar
-                objectName: "progressBar"
-                anchors.fill: parent
-                from: 0
-                to: 1
-                value: pressed ? value : stage.vm.progress
-                onPressedChanged: {
-                    stage.vm.isScrubbing = pressed
-                    if (!pressed)
-                        stage.vm.seekFraction(value)
-                }
-                onMoved: stage.vm.showChrome()
-            }
-            // The film's highlights as amber spans along the groove.
-            Repeater {
-                model: stage.vm.highlightSpans
-                Rectangle {
-                    required property var modelData
-                    objectName: "highlightSpan"
-                    x: bar.leftPadding + modelData.start * bar.availableWidth
-                    y: bar.topPadding + bar.availableHeight / 2 - 2
-                    width: Math.max(2, modelData.width * bar.availableWidth)
-                    height: 4
-                    radius: 2
-                    color: Darkroom.amber
-                    opacity: 0.7
-                }
-            }
         }
         SpeedMenu {
             vm: stage.vm

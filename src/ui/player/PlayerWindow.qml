@@ -27,6 +27,14 @@ DarkroomWindow {
     property AlertPresenter alerts: null
     property LibraryActions libraryActions: null
     property UsageRecorder usage: null
+    // The subtitle button's services, where the application has them.
+    property SpeechModelStore models: null
+    property AppNavigation navigation: null
+    property WindowRouter router: null
+    // For exporting: without them the export button is offered disabled.
+    property ToolManager tools: null
+    property ExportActions exportActions: null
+    property FilePanels panels: null
 
     PlayerWindowModel {
         id: vm
@@ -60,6 +68,23 @@ DarkroomWindow {
             anchors.fill: parent
             anchors.rightMargin: 10
             Item { Layout.fillWidth: true }
+            SubtitleMenu {
+                visible: vm.hasFilm
+                player: vm.player
+                pipeline: window.pipeline
+                settings: window.settings
+                library: window.library
+                models: window.models
+                navigation: window.navigation
+                alerts: window.alerts
+                router: window.router
+                onInteractionBegan: vm.beginInteraction()
+                onInteractionEnded: vm.endInteraction()
+            }
+            PlayerExportControls {
+                mediaID: window.mediaID; library: window.library; settings: window.settings; pipeline: window.pipeline
+                tools: window.tools; actions: window.exportActions; panels: window.panels; player: vm.player
+            }
             ToolButton {
                 id: infoButton
                 objectName: "infoButton"

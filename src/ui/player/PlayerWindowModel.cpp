@@ -4,6 +4,7 @@
 #include "FilmInfo.h"
 #include "library/LibraryActions.h"
 #include "pipeline/PipelineCoordinator.h"
+#include "HighlightRows.h"
 #include "HighlightSpans.h"
 #include "MpvEngine.h"
 #include "PlaybackSpeeds.h"
@@ -13,10 +14,13 @@
 #include "online/OnlineStream.h"
 #include "online/YtDlpClient.h"
 #include "pipeline/FailureReasons.h"
+#include "pipeline/JobQueries.h"
+#include "pipeline/PipelineJob.h"
 #include "platform/AppDirectories.h"
 #include "platform/FileReveal.h"
 #include "settings/AppSettings.h"
 #include "settings/UserDefaults.h"
+#include "subtitles/InitialSubtitleChoice.h"
 #include "shell/UsageRecorder.h"
 
 #include <QCoreApplication>
@@ -33,6 +37,7 @@ namespace {
 
 const QString showsTranscriptKey = QStringLiteral("playerShowsTranscript");
 const QString modeKey = QStringLiteral("playerMode");
+const QString sidebarTabKey = QStringLiteral("playerSidebarTab");
 const QString watchMode = QStringLiteral("watch");
 const QString studioMode = QStringLiteral("studio");
 
@@ -61,8 +66,30 @@ std::optional<QString> locateTool(ExternalTool tool)
 
 } // namespace
 
-PlayerWindowModel::PlayerWindowModel(QObject *parent) : QObject(parent), m_transcript(new TranscriptListModel(this))
+PlayerWindowModel::PlayerWindowModel(QObject *parent)
+    : QObject(parent), m_transcript(new TranscriptListModel(this))
 {
+    connect(this, &PlayerWindowModel::timeChanged, this, &PlayerWindowModel::updateScrubber);
+    connect(this, &PlayerWindowModel::highlightsChanged, this, &PlayerWindowModel::updateScrubber);
+    connect(this, &PlayerWindowModel::filmChanged, this, &PlayerWindowModel::updateScrubber);
+    connect(this, &PlayerWindowModel::timeChanged, this, &PlayerWindowModel::updatePlayingHighlights);
+    connect(this, &PlayerWindowModel::highlightsChanged, this, &PlayerWindowModel::updatePlayingHighlights);
+    // The hint under the highlights waits for a transcript.
+    connect(m_transcript, &TranscriptListModel::countChanged, this, &PlayerWindowModel::highlightsChanged);
+    // While the pointer drags, the readout and playhead follow it; the player seeks once at the end.
+    connect(m_scrubber, &HighlightScrubberModel::scrubbed, this, [this](double seconds) {
+        m_scrubTime = seconds;
+        emit timeChanged();
+        showChrome();
+    });
+    connect(m_scrubber, &HighlightScrubberModel::editingChanged, this, &PlayerWindowModel::setScrubbing);
+    connect(m_scrubber, &HighlightScrubberModel::seekRequested, this, [this](double seconds) {
+        if (m_player)
+            m_player->seek(seconds);
+        m_scrubTime.reset();
+        emit timeChanged();
+        showChrome();
+    });
     openWindows().push_back(this);
     m_hideTimer.setSingleShot(true);
     m_hideTimer.setInterval(2500);
@@ -128,6 +155,7 @@ void PlayerWindowModel::setSettings(QObject *settings)
     emit settingsChanged();
     emit showsTranscriptChanged();
     emit modeChanged();
+    emit sidebarTabChanged();
     relayoutCue();
 }
 
@@ -154,6 +182,7 @@ void PlayerWindowModel::findFilm()
     }
     emit filmChanged();
     emit highlightsChanged();
+    watchJobs();
 }
 
 void PlayerWindowModel::libraryChanged()
@@ -203,12 +232,10 @@ void PlayerWindowModel::setUp()
     auto engine = std::make_unique<MpvEngine>(MpvEngine::Options{m_useVideo, qEnvironmentVariable("PELKO_AUDIO_OUTPUT")});
     QPointer<PlayerWindowModel> self(this);
     const float speed = appSettings() ? appSettings()->playbackSpeed() : 1.0f;
-    SubtitleSelection selection;
-    if (m_item->originalTrack()) {
-        selection.primary = m_item->nonOriginalTracks().isEmpty() ? QStringLiteral("original") : m_item->nonOriginalTracks().last().id();
-        if (!m_item->nonOriginalTracks().isEmpty())
-            selection.secondary = QStringLiteral("original");
-    }
+    // The settings' first and second line; a window without settings uses their defaults.
+    const SubtitleSelection selection = appSettings()
+        ? primarySubtitleChoice(*m_item, *appSettings())
+        : primarySubtitleChoice(*m_item, QStringLiteral("zh-Hans"), SubtitleTrack::originalID());
     m_player = std::make_unique<PlayerModel>(m_item, std::move(engine), PlaybackSource{*video, {}}, selection, speed, [self] {
         if (self && !self->m_removed && self->m_library && self->m_item)
             self->m_library->save(self->m_item);
@@ -417,6 +444,148 @@ void PlayerWindowModel::setWindowFullScreen(bool fullScreen)
 void PlayerWindowModel::toggleTheater()
 {
     m_isTheater ? exitTheater() : enterTheater();
+}
+
+void PlayerWindowModel::watchJobs()
+{
+    for (const QMetaObject::Connection &connection : std::exchange(m_jobConnections, {}))
+        disconnect(connection);
+    if (m_pipeline && m_item) {
+        for (const JobPointer &job : m_pipeline->jobs()) {
+            if (job->mediaID() != m_item->id())
+                continue;
+            for (auto signal : {&PipelineJob::stateChanged, &PipelineJob::progressChanged, &PipelineJob::stagesChanged,
+                                &PipelineJob::blockersChanged, &PipelineJob::isSuspendedChanged})
+                m_jobConnections << connect(job.get(), signal, this, &PlayerWindowModel::refreshSubtitleWork);
+        }
+    }
+    refreshSubtitleWork();
+}
+
+void PlayerWindowModel::refreshSubtitleWork()
+{
+    const SubtitleWorkState::State state =
+        m_pipeline && m_item ? SubtitleWorkState::of(subtitleWork(m_pipeline->jobs(), m_item->id())) : SubtitleWorkState::State{};
+    if (state == m_subtitleWork)
+        return;
+    m_subtitleWork = state;
+    emit subtitleWorkChanged();
+}
+
+QString PlayerWindowModel::generatingTitle()
+{
+    return SubtitleWorkState::title();
+}
+
+QString PlayerWindowModel::generatingDetail()
+{
+    return SubtitleWorkState::detail();
+}
+
+QString PlayerWindowModel::sidebarTab() const
+{
+    AppSettings *app = appSettings();
+    const std::optional<QString> stored = app ? app->defaults().string(sidebarTabKey) : std::nullopt;
+    return stored && sidebarTabs().contains(*stored) ? *stored : sidebarTabs().first();
+}
+
+void PlayerWindowModel::setSidebarTab(const QString &tab)
+{
+    AppSettings *app = appSettings();
+    if (!app || !sidebarTabs().contains(tab) || sidebarTab() == tab)
+        return;
+    app->defaults().setValue(sidebarTabKey, tab);
+    for (PlayerWindowModel *window : openWindows())
+        emit window->sidebarTabChanged();
+}
+
+QStringList PlayerWindowModel::sidebarTabs()
+{
+    // The style tab joins once the subtitle style editor exists.
+    return {QStringLiteral("transcript"), QStringLiteral("highlights")};
+}
+
+QStringList PlayerWindowModel::sidebarTabTitles()
+{
+    return {QCoreApplication::translate("Player", "文稿", "Sidebar tab"),
+            QCoreApplication::translate("Player", "精彩片段", "Sidebar tab")};
+}
+
+QVariantList PlayerWindowModel::highlightRows() const
+{
+    QVariantList rows;
+    if (!m_item)
+        return rows;
+    for (const ClipSuggestion &highlight : m_item->clipSuggestions())
+        rows << QVariantMap{{QStringLiteral("id"), highlight.id.toString(QUuid::WithoutBraces)},
+                            {QStringLiteral("number"), int(highlight.number)},
+                            {QStringLiteral("title"), highlight.title},
+                            {QStringLiteral("reason"), highlight.reason},
+                            {QStringLiteral("start"), highlight.start},
+                            {QStringLiteral("times"), HighlightRows::timesText(highlight)}};
+    return rows;
+}
+
+void PlayerWindowModel::updatePlayingHighlights()
+{
+    const QStringList playing = m_item && m_player ? HighlightRows::playingIds(m_item->clipSuggestions(), m_player->currentTime())
+                                                   : QStringList();
+    if (playing == m_playingHighlights)
+        return;
+    m_playingHighlights = playing;
+    emit playingHighlightsChanged();
+}
+
+QString PlayerWindowModel::highlightsNote() const
+{
+    return m_item ? HighlightRows::note(m_item->clipSuggestions()) : QString();
+}
+
+bool PlayerWindowModel::showsHighlightsHint() const
+{
+    HighlightRows::HintInputs inputs;
+    inputs.hasHighlights = m_item && !m_item->clipSuggestions().isEmpty();
+    inputs.hasFinderChoice = appSettings() && appSettings()->clipFinderChoice().has_value();
+    inputs.hasTranscript = m_transcript->rowCount() > 0;
+    return HighlightRows::showsHint(inputs); // no clip request runs from this window yet
+}
+
+QString PlayerWindowModel::highlightsTitle()
+{
+    return HighlightRows::title();
+}
+
+QString PlayerWindowModel::highlightsHint()
+{
+    return HighlightRows::hint();
+}
+
+QString PlayerWindowModel::highlightsFooter()
+{
+    return HighlightRows::footer();
+}
+
+QString PlayerWindowModel::openStudioText()
+{
+    return HighlightRows::openStudio();
+}
+
+QString PlayerWindowModel::highlightRowTip()
+{
+    return HighlightRows::rowTip();
+}
+
+void PlayerWindowModel::playHighlight(const QString &id)
+{
+    if (!m_item || !m_player)
+        return;
+    for (const ClipSuggestion &highlight : m_item->clipSuggestions()) {
+        if (highlight.id.toString(QUuid::WithoutBraces) == id) {
+            m_player->seek(highlight.start);
+            m_player->play();
+            return;
+        }
+    }
 }
 
 QObject *PlayerWindowModel::usage() const
@@ -657,9 +826,23 @@ QVariantList PlayerWindowModel::highlightSpans() const
     return spans;
 }
 
+double PlayerWindowModel::shownTime() const
+{
+    return m_scrubTime ? *m_scrubTime : m_player ? m_player->currentTime() : 0;
+}
+
+void PlayerWindowModel::updateScrubber()
+{
+    m_scrubber->setHighlights(m_item ? m_item->clipSuggestions() : QList<ClipSuggestion>{});
+    m_scrubber->setDuration(m_player ? m_player->duration() : 0);
+    m_scrubber->setTime(shownTime());
+    const std::optional<QUrl> video = m_item && !m_item->isAudioOnly() ? m_item->videoURL() : std::nullopt;
+    m_scrubber->setVideoPath(video && video->isLocalFile() ? video->toLocalFile() : QString());
+}
+
 QString PlayerWindowModel::timeReadout() const
 {
-    const double now = m_player ? m_player->currentTime() : 0;
+    const double now = shownTime();
     const double length = m_player ? m_player->duration() : (m_item ? m_item->duration() : 0);
     return formatPlaybackTime(now) + QStringLiteral(" / ") + formatPlaybackTime(length);
 }
@@ -782,7 +965,12 @@ void PlayerWindowModel::setPipeline(QObject *pipeline)
     auto *coordinator = qobject_cast<PipelineCoordinator *>(pipeline);
     if (m_pipeline == coordinator)
         return;
+    if (m_pipeline)
+        disconnect(m_pipeline, nullptr, this, nullptr);
     m_pipeline = coordinator;
+    if (coordinator)
+        connect(coordinator, &PipelineCoordinator::jobsChanged, this, &PlayerWindowModel::watchJobs);
+    watchJobs();
     emit deletionServicesChanged();
 }
 

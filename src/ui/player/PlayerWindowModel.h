@@ -1,8 +1,10 @@
 #pragma once
 
+#include "HighlightScrubberModel.h"
 #include "PlayerKeys.h"
 #include "PlayerModel.h"
 #include "SubtitleLayout.h"
+#include "SubtitleWorkState.h"
 #include "TranscriptListModel.h"
 #include "online/OnlineOverlays.h"
 
@@ -65,6 +67,8 @@ class PlayerWindowModel : public QObject {
     Q_PROPERTY(QString missingVideoPath READ missingVideoPath NOTIFY filmChanged)
     Q_PROPERTY(QString missingVideoNote READ missingVideoNote NOTIFY filmChanged)
     Q_PROPERTY(QVariantList highlightSpans READ highlightSpans NOTIFY highlightsChanged)
+    // The progress bar with the highlights: while a drag runs it shows the time under the pointer.
+    Q_PROPERTY(pelko::HighlightScrubberModel *scrubber READ scrubber CONSTANT)
     // Transport.
     Q_PROPERTY(QString timeReadout READ timeReadout NOTIFY timeChanged)
     Q_PROPERTY(double progress READ progress NOTIFY timeChanged)
@@ -116,6 +120,26 @@ class PlayerWindowModel : public QObject {
     Q_PROPERTY(bool canDelete READ canDelete NOTIFY deletionServicesChanged)
     // [{id, label}] in the film's track order; empty disables the submenu.
     Q_PROPERTY(QVariantList deleteTrackItems READ deleteTrackItems NOTIFY filmChanged)
+    // The transcript tab while there is no transcript: subtitles being made, with their bar.
+    Q_PROPERTY(bool generatingSubtitles READ generatingSubtitles NOTIFY subtitleWorkChanged)
+    Q_PROPERTY(double generatingProgress READ generatingProgress NOTIFY subtitleWorkChanged)
+    Q_PROPERTY(double generatingBarOpacity READ generatingBarOpacity NOTIFY subtitleWorkChanged)
+    Q_PROPERTY(QString generatingTitle READ generatingTitle CONSTANT)
+    Q_PROPERTY(QString generatingDetail READ generatingDetail CONSTANT)
+    // The sidebar's tab, one setting for every player window ("transcript", "highlights").
+    Q_PROPERTY(QString sidebarTab READ sidebarTab WRITE setSidebarTab NOTIFY sidebarTabChanged)
+    Q_PROPERTY(QStringList sidebarTabs READ sidebarTabs CONSTANT)
+    Q_PROPERTY(QStringList sidebarTabTitles READ sidebarTabTitles CONSTANT)
+    // The highlights tab: [{id, number, title, reason, times}] in stored order, lit while playing.
+    Q_PROPERTY(QVariantList highlightRows READ highlightRows NOTIFY highlightsChanged)
+    Q_PROPERTY(QStringList playingHighlightIds READ playingHighlightIds NOTIFY playingHighlightsChanged)
+    Q_PROPERTY(QString highlightsNote READ highlightsNote NOTIFY highlightsChanged)
+    Q_PROPERTY(bool showsHighlightsHint READ showsHighlightsHint NOTIFY highlightsChanged)
+    Q_PROPERTY(QString highlightsTitle READ highlightsTitle CONSTANT)
+    Q_PROPERTY(QString highlightsHint READ highlightsHint CONSTANT)
+    Q_PROPERTY(QString highlightsFooter READ highlightsFooter CONSTANT)
+    Q_PROPERTY(QString openStudioText READ openStudioText CONSTANT)
+    Q_PROPERTY(QString highlightRowTip READ highlightRowTip CONSTANT)
     // Usage events go to the program's recorder (a UsageRecorder); without one nowhere.
     Q_PROPERTY(QObject *usage READ usage WRITE setUsage NOTIFY usageChanged)
     // Watch or studio ("watch", "studio"), one setting for every player window.
@@ -195,6 +219,7 @@ public:
     QString missingVideoPath() const;
     QString missingVideoNote() const;
     QVariantList highlightSpans() const;
+    HighlightScrubberModel *scrubber() const { return m_scrubber; }
 
     QString timeReadout() const;
     double progress() const;
@@ -253,6 +278,29 @@ public:
     Q_INVOKABLE void deleteTrack(const QString &trackID);
     Q_INVOKABLE void deleteFilm();
 
+    bool generatingSubtitles() const { return m_subtitleWork.generating; }
+    double generatingProgress() const { return m_subtitleWork.progress; }
+    double generatingBarOpacity() const { return m_subtitleWork.barOpacity; }
+    static QString generatingTitle();
+    static QString generatingDetail();
+
+    QString sidebarTab() const;
+    void setSidebarTab(const QString &tab);
+    static QStringList sidebarTabs();
+    static QStringList sidebarTabTitles();
+    QVariantList highlightRows() const;
+    QStringList playingHighlightIds() const { return m_playingHighlights; }
+    QString highlightsNote() const;
+    bool showsHighlightsHint() const;
+    static QString highlightsTitle();
+    static QString highlightsHint();
+    static QString highlightsFooter();
+    static QString openStudioText();
+    static QString highlightRowTip();
+    // Plays from the highlight's start.
+    Q_INVOKABLE void playHighlight(const QString &id);
+    Q_INVOKABLE void openStudio() { setMode(QStringLiteral("studio")); }
+
     QObject *usage() const;
     void setUsage(QObject *usage);
     QString mode() const;
@@ -281,6 +329,9 @@ signals:
     void highlightsChanged();
     void deletionServicesChanged();
     void usageChanged();
+    void subtitleWorkChanged();
+    void sidebarTabChanged();
+    void playingHighlightsChanged();
     void modeChanged();
     // The view carries these out on its window.
     void fullScreenRequested(bool fullScreen);
@@ -299,6 +350,11 @@ private:
     void setChromeVisible(bool visible);
     AppSettings *appSettings() const;
     void followMode();
+    void watchJobs();
+    void updateScrubber();
+    void updatePlayingHighlights();
+    double shownTime() const;
+    void refreshSubtitleWork();
     void capture(const QString &event, const QVariantMap &properties) const;
 
     QString m_mediaID;
@@ -308,6 +364,11 @@ private:
     QPointer<AlertPresenter> m_alerts;
     QPointer<LibraryActions> m_actions;
     QPointer<UsageRecorder> m_usage;
+    QList<QMetaObject::Connection> m_jobConnections;
+    SubtitleWorkState::State m_subtitleWork;
+    HighlightScrubberModel *m_scrubber = new HighlightScrubberModel(this);
+    std::optional<double> m_scrubTime;
+    QStringList m_playingHighlights;
     MediaItem::Ptr m_item;
     std::unique_ptr<PlayerModel> m_player;
     std::unique_ptr<OnlineStream> m_stream;

@@ -2,8 +2,12 @@
 # the views.
 list(APPEND PELKO_UI_SOURCES
   player/AlertPrompter.h player/AlertPrompter.cpp
+  player/ClipFrameLoader.h player/ClipFrameLoader.cpp
   player/FilmDeletion.h player/FilmDeletion.cpp
   player/FilmInfo.h player/FilmInfo.cpp
+  player/HighlightRows.h player/HighlightRows.cpp
+  player/HighlightScrubber.h player/HighlightScrubber.cpp
+  player/HighlightScrubberModel.h player/HighlightScrubberModel.cpp
   player/HighlightSpans.h player/HighlightSpans.cpp
   player/PlaybackEngine.h
   player/MpvEngine.h player/MpvEngine.cpp
@@ -13,10 +17,15 @@ list(APPEND PELKO_UI_SOURCES
   player/PlayerModel.h player/PlayerModel.cpp player/PlayerModelSubtitles.cpp
   player/PlayerWindowModel.h player/PlayerWindowModel.cpp
   player/SubtitleLayout.h player/SubtitleLayout.cpp
+  player/SubtitleWorkState.h player/SubtitleWorkState.cpp
   player/TranscriptFollow.h player/TranscriptFollow.cpp
   player/TranscriptListModel.h player/TranscriptListModel.cpp)
 list(APPEND PELKO_UI_QML_FILES
   player/FilmInfoPanel.qml
+  player/HighlightNumber.qml
+  player/HighlightsTab.qml
+  player/HighlightPreview.qml
+  player/HighlightScrubber.qml
   player/ModeSwitch.qml
   player/PlayerStage.qml
   player/PlayerWindow.qml

@@ -3,6 +3,7 @@
 #include "PlayerModel.h"
 #include "TranscriptFollow.h"
 #include "common/TextFormat.h"
+#include "common/TranscriptText.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -71,14 +72,17 @@ QVariant TranscriptListModel::data(const QModelIndex &index, int role) const
         return cue.start;
     case ActiveRole:
         return index.row() == m_current;
-    case SpeakerRole: {
+    case SpeakerRole:
+    case SpeakerNumberRole:
+    case SpeakerCustomNameRole: {
         // A header above the first cue of each run of one speaker, with a speaker map only.
         const std::optional<SpeakerMap> &speakers = m_player->speakers();
-        if (!speakers || !cue.speaker)
+        const std::optional<qint64> starts = speakers ? TranscriptText::cueStartsSpeaker(cues, index.row()) : std::nullopt;
+        if (role == SpeakerNumberRole)
+            return starts ? int(*starts) : -1;
+        if (!starts)
             return QString();
-        if (index.row() > 0 && cues[index.row() - 1].speaker == cue.speaker)
-            return QString();
-        return speakers->name(*cue.speaker);
+        return role == SpeakerRole ? speakers->name(*starts) : speakers->customName(*starts).value_or(QString());
     }
     }
     return {};
@@ -87,7 +91,8 @@ QVariant TranscriptListModel::data(const QModelIndex &index, int role) const
 QHash<int, QByteArray> TranscriptListModel::roleNames() const
 {
     return {{TimeRole, "time"}, {PrimaryRole, "primary"}, {SecondaryRole, "secondary"},
-            {StartRole, "start"}, {ActiveRole, "active"}, {SpeakerRole, "speakerHeader"}};
+            {StartRole, "start"}, {ActiveRole, "active"}, {SpeakerRole, "speakerHeader"},
+            {SpeakerNumberRole, "speaker"}, {SpeakerCustomNameRole, "speakerCustomName"}};
 }
 
 int TranscriptListModel::scrollFor(int from, int to, bool hovering) const
@@ -125,7 +130,13 @@ void TranscriptListModel::copyRow(int row) const
 void TranscriptListModel::copyAll() const
 {
     if (m_player)
-        QGuiApplication::clipboard()->setText(transcriptText(m_player->transcript()));
+        QGuiApplication::clipboard()->setText(TranscriptText::transcriptText(m_player->transcript(), m_player->speakers()));
+}
+
+void TranscriptListModel::renameSpeaker(int speaker, const QString &name)
+{
+    if (m_player && speaker >= 0)
+        m_player->renameSpeaker(speaker, name);
 }
 
 } // namespace pelko

@@ -17,7 +17,8 @@ class TranscriptListModel : public QAbstractListModel {
     Q_PROPERTY(int currentIndex READ currentIndex NOTIFY currentIndexChanged)
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 public:
-    enum Role { TimeRole = Qt::UserRole + 1, PrimaryRole, SecondaryRole, StartRole, ActiveRole, SpeakerRole };
+    enum Role { TimeRole = Qt::UserRole + 1, PrimaryRole, SecondaryRole, StartRole, ActiveRole, SpeakerRole,
+                SpeakerNumberRole, SpeakerCustomNameRole };
 
     explicit TranscriptListModel(QObject *parent = nullptr);
     void setPlayer(PlayerModel *player);
@@ -34,7 +35,10 @@ public:
     Q_INVOKABLE void seekTo(int row);
     // Exactly one plain-text entry on the clipboard.
     Q_INVOKABLE void copyRow(int row) const;
+    // With speakers, headed paragraphs; else the cues separated by blank lines.
     Q_INVOKABLE void copyAll() const;
+    // From any header: every header of that speaker follows.
+    Q_INVOKABLE void renameSpeaker(int speaker, const QString &name);
     static QString transcriptText(const QList<struct ComposedCue> &cues);
 
 signals:

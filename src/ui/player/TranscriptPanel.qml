@@ -17,24 +17,21 @@ Rectangle {
         color: Darkroom.hairline
     }
 
+    readonly property bool onTranscript: panel.vm.sidebarTab === "transcript"
+
     Item {
         id: tabs
         anchors { left: parent.left; right: parent.right; top: parent.top }
         height: 54
-        Rectangle {
-            anchors.centerIn: parent
-            width: tabLabel.implicitWidth + 28
-            height: 24
-            radius: 6
-            color: Darkroom.raised
-            Text {
-                id: tabLabel
-                anchors.centerIn: parent
-                text: qsTranslate("Player", "文稿", "Sidebar tab")
-                color: Darkroom.text
-                font.pixelSize: 12
-                font.weight: Font.DemiBold
-            }
+        AmberSegments {
+            objectName: "sidebarTabs"
+            anchors { left: parent.left; right: parent.right; leftMargin: 14; rightMargin: 14
+                      verticalCenter: parent.verticalCenter }
+            quiet: true
+            options: panel.vm.sidebarTabs
+            titles: panel.vm.sidebarTabTitles
+            selection: panel.vm.sidebarTab
+            onPicked: (option) => panel.vm.sidebarTab = option
         }
     }
     Rectangle {
@@ -46,7 +43,7 @@ Rectangle {
 
     Item {
         id: header
-        visible: panel.vm.transcript.count > 0
+        visible: panel.onTranscript && panel.vm.transcript.count > 0
         anchors { left: parent.left; right: parent.right; top: rule.bottom }
         height: 38
         Text {
@@ -72,7 +69,7 @@ Rectangle {
     ListView {
         id: list
         objectName: "transcriptList"
-        visible: panel.vm.transcript.count > 0
+        visible: panel.onTranscript && panel.vm.transcript.count > 0
         anchors { left: parent.left; right: parent.right; top: header.bottom; bottom: parent.bottom
                   leftMargin: 9; rightMargin: 8; bottomMargin: 8 }
         clip: true
@@ -126,17 +123,17 @@ Rectangle {
             required property string primary
             required property string secondary
             required property bool active
-            required property string speakerHeader
+            required property int speaker
+            required property string speakerCustomName
             width: ListView.view.width
             spacing: 2
-            Text {
-                visible: entry.speakerHeader !== ""
-                leftPadding: 10
-                topPadding: 8
-                text: entry.speakerHeader
-                color: Darkroom.textSecondary
-                font.pixelSize: 11
-                font.weight: Font.DemiBold
+            SpeakerHeader {
+                objectName: "transcriptSpeakerHeader"
+                visible: entry.speaker >= 0
+                height: visible ? implicitHeight : 0
+                speaker: Math.max(0, entry.speaker)
+                customName: entry.speakerCustomName
+                onRename: (name) => panel.vm.transcript.renameSpeaker(entry.speaker, name)
             }
             Rectangle {
                 objectName: entry.active ? "activeTranscriptRow" : ""
@@ -205,8 +202,45 @@ Rectangle {
         }
     }
 
+    // Subtitles being made: the bar dimmed until the work reports its progress.
     Column {
-        visible: panel.vm.transcript.count === 0
+        objectName: "generatingSubtitles"
+        visible: panel.onTranscript && panel.vm.transcript.count === 0 && panel.vm.generatingSubtitles
+        anchors.centerIn: parent
+        width: parent.width - 48
+        spacing: 8
+        ProgressBar {
+            objectName: "generatingBar"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 140
+            from: 0
+            to: 1
+            value: panel.vm.generatingProgress
+            opacity: panel.vm.generatingBarOpacity
+            palette.highlight: Darkroom.amber
+            palette.base: Darkroom.raised
+        }
+        Text {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: panel.vm.generatingTitle
+            color: Darkroom.text
+            font.pixelSize: 13
+            font.weight: Font.DemiBold
+        }
+        Text {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: panel.vm.generatingDetail
+            color: Darkroom.textTertiary
+            font.pixelSize: 12
+        }
+    }
+
+    Column {
+        objectName: "noSubtitles"
+        visible: panel.onTranscript && panel.vm.transcript.count === 0 && !panel.vm.generatingSubtitles
         anchors.centerIn: parent
         width: parent.width - 48
         spacing: 8
@@ -226,5 +260,11 @@ Rectangle {
             color: Darkroom.textTertiary
             font.pixelSize: 12
         }
+    }
+
+    HighlightsTab {
+        vm: panel.vm
+        visible: panel.vm.sidebarTab === "highlights"
+        anchors { left: parent.left; right: parent.right; top: rule.bottom; bottom: parent.bottom; leftMargin: 1 }
     }
 }

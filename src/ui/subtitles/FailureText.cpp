@@ -1,31 +1,10 @@
 #include "FailureText.h"
 
+#include "SecretMasking.h"
+
 #include <QCoreApplication>
-#include <QRegularExpression>
 
 namespace pelko {
-
-namespace {
-
-const QString mask = QStringLiteral("••••");
-
-} // namespace
-
-QString maskSecrets(const QString &text)
-{
-    using RE = QRegularExpression;
-    static const RE bearer(QStringLiteral(R"((\b(?:bearer|basic)\s+)[A-Za-z0-9._~+/=-]{4,})"), RE::CaseInsensitiveOption);
-    static const RE named(QStringLiteral(R"(((?:api[_-]?key|x-api-key|x-goog-api-key|access[_-]?token|refresh[_-]?token|)"
-                                         R"(secret|password|token|(?<![\w-])key)["']?\s*[:=]\s*["']?)[^\s"'&,;}]{4,})"),
-                          RE::CaseInsensitiveOption);
-    // Key shapes of the common providers, wherever they stand: "sk-…", "sk-ant-…", "AIza…".
-    static const RE shaped(QStringLiteral(R"(\b(?:sk-[A-Za-z0-9_-]{8,}|AIza[0-9A-Za-z_-]{16,}|gsk_[A-Za-z0-9]{16,}|xai-[A-Za-z0-9]{16,})\b)"));
-    QString masked = text;
-    masked.replace(bearer, QStringLiteral("\\1") + mask);
-    masked.replace(named, QStringLiteral("\\1") + mask);
-    masked.replace(shaped, mask);
-    return masked;
-}
 
 QString failureClipboardText(const QString &title, const QString &detail)
 {

@@ -3,12 +3,11 @@
 #include <QString>
 #include <QStringList>
 
+#include "SecretMasking.h"
+
 namespace pelko {
 
-// The text with API keys, bearer tokens and key-like parameters replaced by "••••", so a
-// failure copied or sent as feedback carries no secret a provider echoed back.
-QString maskSecrets(const QString &text);
-
+// Both pass through maskSecrets (SecretMasking.h).
 // What "拷贝错误信息" puts on the clipboard: the title, a line feed, the detail; masked.
 QString failureClipboardText(const QString &title, const QString &detail);
 

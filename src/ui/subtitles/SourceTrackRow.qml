@@ -171,21 +171,9 @@ T.AbstractButton {
                         }
                     }
                     onClicked: moreMenu.popup(moreButton, 0, moreButton.height)
-                    Menu {
+                    DarkroomMenu {
                         id: moreMenu
                         objectName: "moreMenu"
-                        font.family: Darkroom.uiFontFamily
-                        font.pixelSize: 13
-                        palette.window: Darkroom.raised
-                        palette.base: Darkroom.raised
-                        palette.windowText: Darkroom.text
-                        palette.text: Darkroom.text
-                        palette.buttonText: Darkroom.text
-                        palette.light: Darkroom.raised
-                        palette.mid: Darkroom.hairline
-                        palette.dark: Darkroom.hairline
-                        palette.highlight: Darkroom.amber
-                        palette.highlightedText: Darkroom.onAmber
                         MenuItem {
                             objectName: "revealItem"
                             text: look.revealTitle

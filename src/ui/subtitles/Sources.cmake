@@ -22,6 +22,28 @@ list(APPEND PELKO_UI_QML_FILES
   subtitles/SourceTrackRow.qml
   subtitles/TrackProgressBar.qml
   subtitles/BilingualChip.qml)
+# The details card of a failed track and its frame; secrets in failure texts are masked.
+list(APPEND PELKO_UI_SOURCES
+  subtitles/SecretMasking.h subtitles/SecretMasking.cpp
+  subtitles/PanelCardStyle.h subtitles/PanelCardStyle.cpp
+  subtitles/FailureDetailsModel.h subtitles/FailureDetailsModel.cpp)
+list(APPEND PELKO_UI_QML_FILES
+  subtitles/CardLinkButton.qml
+  subtitles/FailureDetails.qml)
+# The redo panels' frame and the option rows and pickers the panels are made of.
+list(APPEND PELKO_UI_SOURCES
+  subtitles/OptionRowLook.h subtitles/OptionRowLook.cpp
+  subtitles/SizeGlyphLook.h subtitles/SizeGlyphLook.cpp
+  subtitles/SpokenLanguageItems.h subtitles/SpokenLanguageItems.cpp)
+list(APPEND PELKO_UI_QML_FILES
+  subtitles/RedoPanel.qml
+  subtitles/InfoButton.qml
+  subtitles/OptionRow.qml
+  subtitles/PopupField.qml
+  subtitles/SmartTranslationRow.qml
+  subtitles/SizeGlyphPicker.qml
+  subtitles/SpokenLanguageMenu.qml
+  subtitles/DarkroomMenu.qml)
 list(APPEND PELKO_UI_SOURCES
   subtitles/SubtitleMenuTitle.h subtitles/SubtitleMenuTitle.cpp
   subtitles/TrackRowContent.h subtitles/TrackRowContent.cpp
@@ -30,3 +52,18 @@ list(APPEND PELKO_UI_SOURCES
   subtitles/FailureText.h subtitles/FailureText.cpp
   subtitles/TrackRemoval.h subtitles/TrackRemoval.cpp
   subtitles/SubtitlePopover.h subtitles/SubtitlePopover.cpp subtitles/SubtitlePopoverPanels.cpp)
+# The subtitle lines a player starts a film with.
+list(APPEND PELKO_UI_SOURCES
+  subtitles/InitialSubtitleChoice.h subtitles/InitialSubtitleChoice.cpp)
+list(APPEND PELKO_UI_SOURCES
+  subtitles/SubtitlePopoverLook.h subtitles/SubtitlePopoverLook.cpp)
+list(APPEND PELKO_UI_QML_FILES
+  subtitles/SubtitleMenu.qml
+  subtitles/SubtitlePopoverContent.qml
+  subtitles/SubtitleGroupHeader.qml
+  subtitles/SubtitleEntryRow.qml
+  subtitles/SubtitleTrackRow.qml
+  subtitles/SubtitlePanel.qml
+  subtitles/AddTranslationMenu.qml
+  subtitles/StudioTrackPopover.qml
+  subtitles/FailurePanel.qml)

@@ -59,7 +59,7 @@ QString panelKindName(RowPanel panel)
 QString providerTitle(const AppSettings &settings, LLMProviderID provider)
 {
     const QString name = LLMProviderPreset::byID(provider).name;
-    const QString model = settings.modelForProvider(provider).trimmed();
+    const QString model = settings.providers()->modelForProvider(provider).trimmed();
     return model.isEmpty() ? name : name + QStringLiteral(" · ") + model;
 }
 
@@ -206,10 +206,12 @@ void SubtitlePopover::watch()
     }
     if (m_settings) {
         for (auto signal : {&AppSettings::secondarySubtitleLanguageChanged, &AppSettings::translationUsesFullContextChanged,
-                            &AppSettings::subtitleSizeChanged, &AppSettings::showsSpeakerNamesChanged,
-                            &AppSettings::translationProviderChanged, &AppSettings::enabledProvidersChanged,
-                            &AppSettings::providerOptionsChanged})
+                            &AppSettings::subtitleSizeChanged, &AppSettings::showsSpeakerNamesChanged})
             on(m_settings.data(), signal);
+        for (auto signal : {&TranslationProviderSettings::translationProviderChanged,
+                            &TranslationProviderSettings::enabledProvidersChanged,
+                            &TranslationProviderSettings::providerOptionsChanged})
+            on(m_settings->providers(), signal);
     }
     watchJobs();
     refresh();
@@ -294,6 +296,15 @@ void SubtitlePopover::refresh()
             else
                 m_translationRows << rowMap(row, all);
         }
+        if (m_showsNewOriginal && original) {
+            m_showsNewOriginal = false;
+            if (!m_player->selection().primary) {
+                const PopoverPlace place = m_place == Place::Studio ? PopoverPlace::studio : PopoverPlace::player;
+                const QString secondary = m_settings ? m_settings->secondarySubtitleLanguage() : QString();
+                m_player->select(chooseTrack(place, *original, *film, secondary).selection);
+                return; // the selection's change refreshes again
+            }
+        }
         m_menuTitle = subtitleMenuTitle(all, m_player->selection(), *film);
         m_needsAttention = subtitleMenuNeedsAttention(all);
         if (!film->subtitleTracks().isEmpty() && !m_freshness.isActive())
@@ -330,6 +341,7 @@ QVariantMap SubtitlePopover::rowMap(const Row &row, const QList<SubtitleWork> &a
                     {"isOriginal", row.isOriginal},
                     {"panel", panelKindName(content.panel)},
                     {"statusKind", statusKindName(row.status.kind)},
+                    {"statusIndex", int(row.status.kind)},
                     {"statusText", row.status.text},
                     {"hasFraction", row.status.fraction.has_value()},
                     {"fraction", row.status.fraction.value_or(0)},
@@ -380,8 +392,8 @@ QVariantList SubtitlePopover::addTranslationItems() const
 {
     QVariantList items;
     QList<LLMProviderID> providers;
-    if (m_settings && m_settings->enabledProvidersInOrder().size() >= 2)
-        providers = providersActiveFirst(m_settings->enabledProvidersInOrder(), m_settings->activeTranslationProvider());
+    if (m_settings && m_settings->providers()->enabledProvidersInOrder().size() >= 2)
+        providers = providersActiveFirst(m_settings->providers()->enabledProvidersInOrder(), m_settings->providers()->activeTranslationProvider());
     for (const SubtitleLanguage &language : m_missing) {
         QVariantList submenu;
         for (const LLMProviderID provider : std::as_const(providers))
@@ -443,6 +455,7 @@ void SubtitlePopover::collapse()
 
 void SubtitlePopover::turnOff()
 {
+    m_showsNewOriginal = false;
     if (m_player)
         m_player->select(SubtitleSelection::none());
 }
@@ -454,6 +467,7 @@ void SubtitlePopover::activateRow(const QString &token)
     if (!found || !film || !m_player)
         return;
     if (found->track) {
+        m_showsNewOriginal = false;
         const PopoverPlace place = m_place == Place::Studio ? PopoverPlace::studio : PopoverPlace::player;
         const QString secondary = m_settings ? m_settings->secondarySubtitleLanguage() : QString();
         const TrackChoice choice = chooseTrack(place, *found->track, *film, secondary);
@@ -565,6 +579,15 @@ QStringList SubtitlePopover::feedbackLines(const QString &token) const
     return failureFeedbackLines(found->isOriginal, found->work->status, found->work->detail);
 }
 
+void SubtitlePopover::requestFeedback(const QString &token)
+{
+    const std::optional<Row> found = row(token);
+    if (!found || !found->work || found->work->phase != SubtitleWork::Phase::Failed)
+        return;
+    emit feedbackRequested(found->isOriginal ? QStringLiteral("transcribe_failed") : QStringLiteral("translate_failed"),
+                           feedbackLines(token));
+}
+
 void SubtitlePopover::addTranslation(const QString &code, const QString &provider)
 {
     const MediaItem::Ptr film = item();
@@ -572,9 +595,9 @@ void SubtitlePopover::addTranslation(const QString &code, const QString &provide
         return;
     std::optional<LLMProviderID> chosen = provider.isEmpty() ? std::nullopt : parseRaw<LLMProviderID>(provider);
     if (chosen)
-        m_settings->storeTranslationProvider(*chosen);
+        m_settings->providers()->storeTranslationProvider(*chosen);
     else
-        chosen = m_settings->activeTranslationProvider().value_or(m_settings->translationProvider());
+        chosen = m_settings->providers()->activeTranslationProvider().value_or(m_settings->providers()->translationProvider());
     submit(translationSteps(*film, code, *chosen));
 }
 

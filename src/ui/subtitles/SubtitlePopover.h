@@ -42,13 +42,13 @@ class SubtitlePopover : public QObject {
     Q_PROPERTY(QString menuTitle READ menuTitle NOTIFY contentChanged)
     Q_PROPERTY(bool needsAttention READ needsAttention NOTIFY contentChanged)
     // The content, top to bottom.
-    Q_PROPERTY(QVariantMap labels READ labels CONSTANT)
+    Q_PROPERTY(QVariant labels READ labelsValue CONSTANT)
     Q_PROPERTY(bool isPlayer READ isPlayer NOTIFY contentChanged)
     Q_PROPERTY(double popoverWidth READ popoverWidth NOTIFY contentChanged)
     Q_PROPERTY(bool offIsOn READ offIsOn NOTIFY contentChanged)
     Q_PROPERTY(bool showsOriginalGroup READ showsOriginalGroup NOTIFY contentChanged)
     Q_PROPERTY(bool showsRecognizeEntry READ showsRecognizeEntry NOTIFY contentChanged)
-    Q_PROPERTY(QVariantMap originalRow READ originalRow NOTIFY contentChanged)
+    Q_PROPERTY(QVariant originalRow READ originalRowValue NOTIFY contentChanged)
     Q_PROPERTY(bool showsTranslatedGroup READ showsTranslatedGroup NOTIFY contentChanged)
     Q_PROPERTY(QVariantList translationRows READ translationRows NOTIFY contentChanged)
     Q_PROPERTY(bool showsAddTranslation READ showsAddTranslation NOTIFY contentChanged)
@@ -60,7 +60,7 @@ class SubtitlePopover : public QObject {
     Q_PROPERTY(QString speakerCountText READ speakerCountText NOTIFY contentChanged)
     Q_PROPERTY(bool showsSpeakerNames READ showsSpeakerNames WRITE setShowsSpeakerNames NOTIFY contentChanged)
     // The open recognition or translation panel's fields (empty map: none).
-    Q_PROPERTY(QVariantMap panel READ panel NOTIFY panelChanged)
+    Q_PROPERTY(QVariant panel READ panelValue NOTIFY panelChanged)
 public:
     enum class Place { Player, Studio };
     Q_ENUM(Place)
@@ -89,12 +89,14 @@ public:
     QString menuTitle() const { return m_menuTitle; }
     bool needsAttention() const { return m_needsAttention; }
     QVariantMap labels() const;
+    QVariant labelsValue() const { return labels(); }
     bool isPlayer() const { return m_place == Place::Player; }
     double popoverWidth() const { return isPlayer() ? 300 : 284; }
     bool offIsOn() const;
     bool showsOriginalGroup() const { return m_showsOriginalGroup; }
     bool showsRecognizeEntry() const { return m_showsRecognizeEntry; }
     QVariantMap originalRow() const { return m_originalRow; }
+    QVariant originalRowValue() const { return m_originalRow; }
     bool showsTranslatedGroup() const { return !m_translationRows.isEmpty() || !m_missing.isEmpty(); }
     QVariantList translationRows() const { return m_translationRows; }
     bool showsAddTranslation() const { return !m_missing.isEmpty(); }
@@ -109,6 +111,7 @@ public:
     bool showsSpeakerNames() const;
     void setShowsSpeakerNames(bool on);
     QVariantMap panel() const { return m_panel; }
+    QVariant panelValue() const { return m_panel; }
 
     // A fresh presentation: no panel open.
     Q_INVOKABLE void reset();
@@ -128,6 +131,8 @@ public:
     Q_INVOKABLE void deleteRow(const QString &token);
     Q_INVOKABLE void copyFailure(const QString &token) const;
     Q_INVOKABLE QStringList feedbackLines(const QString &token) const;
+    // "反馈" on a failure's card: the report's source and masked lines, for the host.
+    Q_INVOKABLE void requestFeedback(const QString &token);
     // "添加译文": with a provider's raw value from a submenu, else the active provider.
     Q_INVOKABLE void addTranslation(const QString &code, const QString &provider = {});
     // The open panel's fields; confirm starts its work.
@@ -147,6 +152,8 @@ signals:
     // The host closes the popover, opens a scene by its id.
     void closeRequested();
     void windowRequested(const QString &scene);
+    // "transcribe_failed" or "translate_failed", and the lines the report carries.
+    void feedbackRequested(const QString &source, const QStringList &lines);
 
 private:
     struct Row {
@@ -198,6 +205,9 @@ private:
     RecognizeChoices m_recognize;
     bool m_retranslate = true;
     TranslateChoices m_translate;
+    // A first recognition started here shows its track once it is saved, unless the user has
+    // chosen a line meanwhile.
+    bool m_showsNewOriginal = false;
 };
 
 } // namespace pelko

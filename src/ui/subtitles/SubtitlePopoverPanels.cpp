@@ -43,7 +43,11 @@ QVariantList options(const QList<ModelOption> &menu)
 {
     QVariantList list;
     for (const ModelOption &option : menu)
-        list << QVariantMap{{"value", choiceValue(option.choice)}, {"label", option.choice.model}, {"section", option.section}};
+        // The picker has no section headings: a model of several providers' reads "<provider> · <model>".
+        list << QVariantMap{{"value", choiceValue(option.choice)},
+                            {"label", option.section.isEmpty() ? option.choice.model
+                                                               : option.section + QStringLiteral(" · ") + option.choice.model},
+                            {"section", option.section}};
     return list;
 }
 
@@ -131,7 +135,7 @@ void SubtitlePopover::updatePanelTexts()
         }
     } else if (kind == translateAgain || kind == newTranslation) {
         const TranslationDefaults defaults = translationDefaults();
-        const QList<LLMProviderID> enabled = m_settings ? m_settings->enabledProvidersInOrder() : QList<LLMProviderID>{};
+        const QList<LLMProviderID> enabled = m_settings ? m_settings->providers()->enabledProvidersInOrder() : QList<LLMProviderID>{};
         panel.insert({{"modelLabel", playerText("模型")},
                       {"fullContextLabel", playerText("智能翻译")},
                       {"fullContextInfoLabel", playerText("关于智能翻译")},
@@ -219,7 +223,7 @@ void SubtitlePopover::confirmPanel()
         const TranslateChoices choices = m_translate;
         collapse();
         if (m_settings)
-            m_settings->storeTranslationProvider(choices.choice->provider);
+            m_settings->providers()->storeTranslationProvider(choices.choice->provider);
         TranslateOptions translateOptions;
         translateOptions.fullContext = choices.fullContext;
         translateOptions.model = choices.choice->model;
@@ -231,6 +235,7 @@ void SubtitlePopover::startRecognition(const RecognizeChoices &choices)
 {
     const RecognizeChoices chosen = choices;
     collapse();
+    m_showsNewOriginal = true;
     submit(recognitionSteps(chosen.spokenLanguage, chosen.model, chosen.smartLineBreaks));
 }
 

@@ -27,8 +27,8 @@ bool madeWith(const SubtitleTrack &track, LLMProviderID provider, const QString 
 
 TranslationDefaults TranslationDefaults::of(const AppSettings &settings)
 {
-    return {settings.activeTranslationProvider(), settings.translationProvider(),
-            [&settings](LLMProviderID provider) { return settings.modelForProvider(provider); }};
+    return {settings.providers()->activeTranslationProvider(), settings.providers()->translationProvider(),
+            [&settings](LLMProviderID provider) { return settings.providers()->modelForProvider(provider); }};
 }
 
 bool countsAsTranslation(const SubtitleTrack &track)

@@ -4,7 +4,14 @@
 
 #include "support/ScreenshotHarness.h"
 
+#include "WindowRouter.h"
+
+#include "settings/AppSettings.h"
+#include "speech/SpeechModelStore.h"
+#include "support/TestEnvironment.h"
+
 #include <QClipboard>
+#include <QDir>
 #include <QGuiApplication>
 #include <QTest>
 
@@ -143,6 +150,67 @@ TEST(DownloadSheetScreen, FitsASmallWindowWithTheWholeRail)
     EXPECT_TRUE(fixture.navigation.pendingDownload().isEmpty());
     EXPECT_TRUE(fixture.pipeline.coordinator.jobs().isEmpty());
     EXPECT_EQ(fixture.pipeline.settings.downloadPlayback(), DownloadPlayback::Online);
+}
+
+// With the model installed and a service ready, the boxes hold the menus and the options;
+// "看效果" opens the option's explainer through the router.
+TEST(DownloadSheetScreen, OptionsOpenTheirExplainers)
+{
+    WallFixture fixture;
+    AppSettings &settings = fixture.pipeline.settings;
+    settings.setDownloadSubtitlePlan(DownloadSubtitlePlan::Translated);
+    settings.providers()->storeTranslationProvider(LLMProviderID::OpenAI);
+    settings.providers()->setProviderKeys({{LLMProviderID::OpenAI, QStringLiteral("sk-test")}});
+    settings.providers()->setProviderEnabled(true, LLMProviderID::OpenAI);
+    const SpeechModel model = SpeechModel::modelOrDefault(settings.whisperModelID());
+    QDir().mkpath(fixture.pipeline.models.modelsFolder());
+    QFile weights(fixture.pipeline.models.filePath(model));
+    ASSERT_TRUE(weights.open(QIODevice::WriteOnly));
+    weights.write("lmgg and some weights");
+    weights.close();
+    fixture.pipeline.models.refresh();
+    fixture.navigation.setPendingDownload({QStringLiteral("https://vimeo.com/76979871")});
+
+    ScreenshotHarness screen;
+    const QString qml = TestEnvironment::makeFolder("scenes") + "/Explainer.qml";
+    QFile scene(qml);
+    ASSERT_TRUE(scene.open(QIODevice::WriteOnly));
+    scene.write("import QtQuick\nWindow { width: 320; height: 200 }\n");
+    scene.close();
+    WindowRouter router(screen.engine());
+    router.addScene({QStringLiteral("smart-line-breaks"), QUrl::fromLocalFile(qml), {}});
+    router.addScene({QStringLiteral("smart-translation"), QUrl::fromLocalFile(qml), {}});
+    QVariantMap objects = services(fixture);
+    objects.insert("router", QVariant::fromValue<QObject *>(&router));
+    ASSERT_TRUE(screen.showQml(R"(
+Item {
+    id: root
+    required property QtObject library
+    required property QtObject pipeline
+    required property QtObject settings
+    required property QtObject tools
+    required property QtObject models
+    required property QtObject navigation
+    required property WindowRouter router
+    DownloadVideosSheet {
+        model: DownloadSheetModel {
+            settings: root.settings; navigation: root.navigation; tools: root.tools
+            models: root.models; pipeline: root.pipeline; router: root.router
+        }
+    }
+}
+)", objects, {1600, 1000}));
+    ASSERT_TRUE(screen.waitUntil([&] {
+        QQuickItem *title = screen.find(QStringLiteral("downloadTitle"));
+        return title && title->isVisible();
+    }));
+    screen.grab();
+    QQuickItem *lineBreaks = screen.find(QStringLiteral("explainerButton"), screen.find(QStringLiteral("step-recognition")));
+    ASSERT_TRUE(lineBreaks && lineBreaks->isVisible());
+    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.sceneRect(lineBreaks).center().toPoint());
+    EXPECT_TRUE(router.window(QStringLiteral("smart-line-breaks")));
+    EXPECT_FALSE(router.window(QStringLiteral("smart-translation")));
+    router.destroyAll();
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "SheetMetrics.h"
 #include "DownloadSheetState.h"
 
 #include <gtest/gtest.h>
@@ -44,5 +45,39 @@ TEST(DownloadSheetTexts, OnlineModeNeedsALinkThatStreams)
     ASSERT_EQ(tiles.size(), 4);
     EXPECT_EQ(tiles[2], (QualityTile{DownloadQuality::Best, QStringLiteral("最高画质"), QStringLiteral("4K 等")}));
 }
+
+} // namespace
+
+namespace {
+
+struct TileCase {
+    qreal row;
+    int count;
+    qreal width;
+};
+class SheetTiles : public ::testing::TestWithParam<TileCase> {};
+
+TEST_P(SheetTiles, ShareTheRowLessTheSpacing)
+{
+    EXPECT_EQ(pelko::SheetMetrics::tileWidth(GetParam().row, GetParam().count), GetParam().width);
+}
+INSTANTIATE_TEST_SUITE_P(Rows, SheetTiles, ::testing::Values(
+    TileCase{400, 2, 197}, TileCase{400, 4, 95.5}, TileCase{400, 1, 400}, TileCase{4, 2, 0}, TileCase{400, 0, 0}));
+
+struct BodyCase {
+    qreal content;
+    qreal window;
+    qreal body;
+};
+class SheetBody : public ::testing::TestWithParam<BodyCase> {};
+
+// Header 40 and buttons 28: the frame's chrome takes 40 + 28 + 2·18 + 2·20 of padding, and 20
+// stays free above and below.
+TEST_P(SheetBody, ShowsAllOfTheRailOrWhatTheWindowLeaves)
+{
+    EXPECT_EQ(pelko::SheetMetrics::bodyHeight(GetParam().content, GetParam().window, 40, 28), GetParam().body);
+}
+INSTANTIATE_TEST_SUITE_P(Windows, SheetBody, ::testing::Values(
+    BodyCase{500, 1000, 500}, BodyCase{700, 600, 600 - 40 - 40 - 40 - 28 - 36}, BodyCase{500, 100, 0}));
 
 } // namespace

@@ -95,7 +95,7 @@ TEST_P(SubmittedSteps, FollowTheSwitchesAndTheirBlockers)
     if (!c.modelInstalled)
         settings.storeWhisperModelID(QStringLiteral("tiny"));
     if (!c.translationReady)
-        settings.setEnabledProviders({});
+        settings.providers()->setEnabledProviders({});
     ASSERT_TRUE(fixture.submit(vimeo));
     ASSERT_EQ(fixture.pipeline.coordinator.jobs().size(), 1);
     const PipelineJob &job = *fixture.pipeline.coordinator.jobs().first();

@@ -149,7 +149,7 @@ TEST(DownloadRail, AProviderThatIsNotEnabledDoesNotTranslate)
     WorkflowFixture fixture;
     fixture.installModel(SpeechModel::defaultModel().id);
     fixture.makeTranslationReady(false);
-    fixture.pipeline.settings.setProviderEnabled(true, LLMProviderID::DeepSeek);
+    fixture.pipeline.settings.providers()->setProviderEnabled(true, LLMProviderID::DeepSeek);
     fixture.pipeline.settings.setDownloadSubtitlePlan(Plan::Translated);
     EXPECT_EQ(stepState(Step::Translation, Source::Download, fixture.context), StepState::Unavailable);
     EXPECT_TRUE(stepNeedsFix(Step::Translation, fixture.context));

@@ -28,7 +28,7 @@ struct WorkflowFixture {
     // Starts with no translation service, whatever the first launch enabled.
     WorkflowFixture()
     {
-        pipeline.settings.setEnabledProviders({});
+        pipeline.settings.providers()->setEnabledProviders({});
         for (ExternalTool tool : {ExternalTool::YtDlp, ExternalTool::FFmpeg})
             await(tools.refreshStatus(tool));
     }
@@ -72,9 +72,9 @@ struct WorkflowFixture {
 
     void makeTranslationReady(bool enabled = true)
     {
-        pipeline.settings.storeTranslationProvider(LLMProviderID::OpenAI);
-        pipeline.settings.setProviderKeys({{LLMProviderID::OpenAI, QStringLiteral("sk-test")}});
-        pipeline.settings.setProviderEnabled(enabled, LLMProviderID::OpenAI);
+        pipeline.settings.providers()->storeTranslationProvider(LLMProviderID::OpenAI);
+        pipeline.settings.providers()->setProviderKeys({{LLMProviderID::OpenAI, QStringLiteral("sk-test")}});
+        pipeline.settings.providers()->setProviderEnabled(enabled, LLMProviderID::OpenAI);
     }
 
     ~WorkflowFixture()

@@ -62,7 +62,7 @@ TEST_F(AlertTest, EscapeAndReturnChooseTheCancelAndTheDefaultButtons)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(alerts.window()));
     // Keys reach the alert once its window holds the focus, which a loaded X server grants late.
     alerts.window()->requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(alerts.window()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(alerts.window(), 20000));
     QTest::keyClick(alerts.window(), Qt::Key_Escape);
     EXPECT_EQ(await(std::move(first)), QStringLiteral("cancel"));
 
@@ -70,7 +70,7 @@ TEST_F(AlertTest, EscapeAndReturnChooseTheCancelAndTheDefaultButtons)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(alerts.window()));
     // Keys reach the alert once its window holds the focus, which a loaded X server grants late.
     alerts.window()->requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(alerts.window()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(alerts.window(), 20000));
     QTest::keyClick(alerts.window(), Qt::Key_Return);
     EXPECT_EQ(await(std::move(second)), QStringLiteral("keep"));
 }

@@ -228,3 +228,101 @@ TEST_F(Wall, DeletingAFilmCancelsItsJobsFirstAndTheCardGoes)
 }
 
 } // namespace
+
+namespace {
+
+// An online film's card: the running download of its video with the stop button, the stopped
+// job afterwards, and once nothing runs, whether the site took the video down.
+TEST_F(Wall, AnOnlineFilmShowsItsVideoDownloadAndStopsItThenTellsTheVideoWasRemoved)
+{
+    if (!fixture.hasTools())
+        GTEST_SKIP() << "yt-dlp and FFmpeg are needed";
+    const QString link = fixture.serveFilm(60'000);
+    const MediaItem::Ptr film = fixture.pipeline.library.createItem(QStringLiteral("在线的片子"), link);
+    film->setOnlineVideoID(QStringLiteral("clip"));
+    FilmWallModel wall(fixture.services(), LibraryScope::all());
+    ASSERT_EQ(wall.rowCount(), 1);
+    EXPECT_FALSE(faceOf(wall, 0)["showsPlate"].toBool()); // plays online, nothing to say
+
+    fixture.pipeline.coordinator.enqueueDownload(*film);
+    const auto job = fixture.pipeline.coordinator.jobs().first();
+    FilmCard *card = wall.card(0);
+    ASSERT_TRUE(waitUntil(card, &FilmCard::faceChanged, [&] {
+        return job->state() == PipelineJob::State::Running && job->progress().value_or(0) > 0.05;
+    }, 30'000)) << job->statusText().toStdString();
+    QVariantMap face = faceOf(wall, 0);
+    ASSERT_TRUE(face["showsPlate"].toBool());
+    QVariantMap plate = face["plate"].toMap();
+    EXPECT_EQ(plate["title"].toString(), QStringLiteral("正在下载视频"));
+    EXPECT_TRUE(plate["detail"].toString().startsWith(QStringLiteral("1080p · "))) << plate["detail"].toString().toStdString();
+    EXPECT_TRUE(plate["showsProgress"].toBool());
+    EXPECT_GT(plate["progress"].toDouble(), 0.0);
+    EXPECT_FALSE(plate["offersFeedback"].toBool());
+    EXPECT_FALSE(face["developing"].toBool()); // the cover stays finished
+    EXPECT_TRUE(face["jobControlsOnHover"].toBool());
+    ASSERT_EQ(plate["buttons"].toList().size(), 1);
+    EXPECT_EQ(plate["buttons"].toList().first().toMap()["title"].toString(), QStringLiteral("停止"));
+
+    // "停止" ends the job as cancelled and keeps it: the card offers to go on.
+    card->runPlateButton(0);
+    fixture.finish(job);
+    EXPECT_EQ(job->state(), PipelineJob::State::Cancelled);
+    EXPECT_TRUE(fixture.pipeline.coordinator.jobs().contains(job));
+    ASSERT_TRUE(waitUntil(card, &FilmCard::faceChanged,
+                          [&] { return faceOf(wall, 0)["plate"].toMap()["title"] == QStringLiteral("已停止"); }));
+
+    // Removed from the list, the job leaves; a film the site took down says so.
+    fixture.pipeline.coordinator.cancel(job);
+    film->setOnlineIssue(OnlineIssue::Removed);
+    ASSERT_TRUE(waitUntil(card, &FilmCard::faceChanged,
+                          [&] { return faceOf(wall, 0)["plate"].toMap()["title"] == QStringLiteral("视频已下架"); }));
+    plate = faceOf(wall, 0)["plate"].toMap();
+    EXPECT_EQ(plate["detail"].toString(), QStringLiteral("其他网站上已删除或设为私享"));
+    EXPECT_TRUE(plate["buttons"].toList().isEmpty());
+}
+
+// The plates' links leave the wall as requests: the feedback report about a failed job, and
+// the sign-in of a download that needs a login, after moving the window to the browser.
+TEST_F(Wall, TheFeedbackLinkAndTheSignInButtonAskTheWindow)
+{
+    fixture.pipeline.useTranslationServer(QStringLiteral("http://127.0.0.1:9/v1")); // nothing listens there
+    const MediaItem::Ptr film = fixture.pipeline.library.createItem(QStringLiteral("要翻译的"));
+    FilmWallModel wall(fixture.services(), LibraryScope::all());
+    const auto job = std::make_shared<PipelineJob>(
+        film->title(), QList<PipelineStep>{steps::Translate{QStringLiteral("zh-Hans"), LLMProviderID::OpenAI, {}}}, film->id());
+    fixture.pipeline.coordinator.add(job);
+    fixture.finish(job);
+    ASSERT_EQ(job->state(), PipelineJob::State::Failed);
+    ASSERT_TRUE(waitUntil(wall.card(0), &FilmCard::faceChanged,
+                          [&] { return faceOf(wall, 0)["plate"].toMap()["offersFeedback"].toBool(); }));
+    EXPECT_EQ(faceOf(wall, 0)["plate"].toMap()["feedbackTitle"].toString(), QStringLiteral("反馈"));
+    QSignalSpy feedback(&wall, &FilmWallModel::feedbackRequested);
+    wall.card(0)->run(FilmCard::Command::Feedback);
+    ASSERT_EQ(feedback.count(), 1);
+    EXPECT_EQ(feedback.first().at(0).toString(), QStringLiteral("translate_failed"));
+    EXPECT_EQ(feedback.first().at(1).toStringList().first(), job->failureTitle() + QStringLiteral(" · 翻译"));
+
+    // A download that needs a login: its card moves the window to the browser page and asks
+    // for the sign-in.
+    // The card of a job without film, shaped as the pipeline leaves a download it could not
+    // sign in for.
+    fixture.pipeline.coordinator.cancel(job);
+    const QString address = QStringLiteral("https://www.youtube.com/watch?v=abcdefgh");
+    const auto download = std::make_shared<PipelineJob>(address, roadSteps(address));
+    download->setFailed(QStringLiteral("下载失败"), QStringLiteral("ERROR: Sign in to confirm you’re not a bot"));
+    FilmCard jobCard(fixture.services(), nullptr, download);
+    FilmCard *card = &jobCard;
+    ASSERT_EQ(card->face()["plate"].toMap()["title"], QStringLiteral("需要登录"));
+    EXPECT_EQ(card->face()["plate"].toMap()["detail"], QStringLiteral("登录 YouTube 后会自动重新下载"));
+    EXPECT_FALSE(card->face()["plate"].toMap()["offersFeedback"].toBool());
+    fixture.navigation.setSidebar(SidebarItem::settings(SettingsPane::General));
+    QSignalSpy signIn(card, &FilmCard::signInRequested);
+    card->runPlateButton(0);
+    EXPECT_EQ(fixture.navigation.sidebar(), SidebarItem::browser());
+    ASSERT_EQ(signIn.count(), 1);
+    EXPECT_EQ(signIn.first().at(0).toUuid(), download->id());
+    EXPECT_EQ(signIn.first().at(1).toString(), address);
+    EXPECT_FALSE(fixture.pipeline.coordinator.linkToBrowse()); // the sign-in is no page to browse
+}
+
+} // namespace

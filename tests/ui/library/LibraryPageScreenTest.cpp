@@ -169,6 +169,69 @@ TEST(LibraryPageScreen, PlatesOfBlockedFailedAndLostFilmsAtTheSmallestWindow)
     fixture.finish(waiting);
 }
 
+// The online notices (a video downloading, a video the site took down) and a failure plate with
+// its feedback link, in the smallest and a large window.
+TEST(LibraryPageScreen, OnlineNoticesAndTheFeedbackLinkAtBothSizes)
+{
+    WallFixture fixture;
+    if (!fixture.hasTools())
+        GTEST_SKIP() << "yt-dlp and FFmpeg are needed";
+    fixture.pipeline.useTranslationServer(QStringLiteral("http://127.0.0.1:9/v1"));
+    const auto failedFilm = fixture.pipeline.library.createItem(QStringLiteral("翻译失败的影片"));
+    const auto failing = std::make_shared<PipelineJob>(
+        failedFilm->title(), QList<PipelineStep>{steps::Translate{QStringLiteral("zh-Hans"), LLMProviderID::OpenAI, {}}},
+        failedFilm->id());
+    fixture.pipeline.coordinator.add(failing);
+    fixture.finish(failing);
+    ASSERT_EQ(failing->state(), PipelineJob::State::Failed);
+    const QString link = fixture.serveFilm(20'000);
+    const auto removedFilm = fixture.pipeline.library.createItem(QStringLiteral("下架的在线影片"), link);
+    removedFilm->setOnlineVideoID(QStringLiteral("gone"));
+    removedFilm->setOnlineIssue(OnlineIssue::Removed);
+    const auto fetchedFilm = fixture.pipeline.library.createItem(QStringLiteral("正在下载画面的影片"), link);
+    fetchedFilm->setOnlineVideoID(QStringLiteral("clip"));
+    fixture.pipeline.coordinator.enqueueDownload(*fetchedFilm);
+    const auto fetching = fixture.pipeline.coordinator.jobs().first();
+
+    for (const QSize size : {QSize(960, 600), QSize(1600, 1000)}) {
+        ScreenshotHarness screen;
+        QQuickItem *page = screen.showComponent(QStringLiteral("LibraryPage"), pageProperties(fixture, size), size);
+        ASSERT_TRUE(page);
+        const auto cardOf = [&](const MediaItem::Ptr &film) {
+            return screen.sceneRect(QStringLiteral("card-") + film->id().toString(QUuid::WithoutBraces));
+        };
+        ASSERT_TRUE(screen.waitUntil([&] { return fetching->progress().value_or(0) > 0.02; }, 30'000))
+            << fetching->statusText().toStdString();
+        screen.grab(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()));
+        for (const auto &film : {failedFilm, removedFilm, fetchedFilm}) {
+            const QRectF card = cardOf(film);
+            ASSERT_FALSE(card.isEmpty()) << film->title().toStdString();
+            EXPECT_LE(card.right(), size.width()) << film->title().toStdString();
+            // Every plate writes its title in the text colour.
+            EXPECT_GT(screen.countPixels(QRectF(card.left(), card.top() + card.height() * 0.4, card.width(), card.height() * 0.6),
+                                         Darkroom::text(), 40), 40) << film->title().toStdString();
+        }
+        // The download's quiet "停止" and the failure's amber "重试".
+        EXPECT_GT(screen.countPixels(cardOf(failedFilm), Darkroom::amber(), 30), 200);
+        // The removed notice has no button: only its amber dot.
+        EXPECT_LT(screen.countPixels(cardOf(removedFilm), Darkroom::amber(), 30), 120);
+
+        // The failure's feedback link asks for the form with the job's report.
+        QObject *pageModel = page->property("page").value<QObject *>();
+        ASSERT_TRUE(pageModel);
+        QSignalSpy feedback(pageModel, SIGNAL(feedbackRequested(QString,QStringList)));
+        QQuickItem *link = screen.find(QStringLiteral("plateFeedback"));
+        ASSERT_TRUE(link && link->isVisible());
+        const QPointF centre = link->mapToScene(QPointF(link->width() / 2, link->height() / 2));
+        EXPECT_TRUE(cardOf(failedFilm).contains(centre));
+        QTest::mouseClick(screen.window(), Qt::LeftButton, {}, centre.toPoint());
+        ASSERT_EQ(feedback.count(), 1);
+        EXPECT_EQ(feedback.first().at(0).toString(), QStringLiteral("translate_failed"));
+    }
+    fixture.pipeline.coordinator.cancel(fetching);
+    fixture.finish(fetching);
+}
+
 TEST(LibraryPageScreen, AnEmptyLibraryShowsItsPromptAndFrames)
 {
     WallFixture fixture;

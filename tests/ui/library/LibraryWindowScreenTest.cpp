@@ -14,6 +14,7 @@
 #include "platform/KeychainStore.h"
 #include "process/FileDownloader.h"
 #include "settings/AppSettings.h"
+#include "settings/SettingsFixture.h"
 #include "settings/UserDefaults.h"
 #include "shell/AppEnvironment.h"
 #include "shell/AppNavigation.h"
@@ -40,6 +41,7 @@ protected:
     LoopbackServer site;
     std::unique_ptr<UserDefaults> defaults;
     InMemoryKeychain keychain;
+    RecordingUsage usage;
     std::unique_ptr<AppEnvironment> environment;
     std::unique_ptr<WindowRouter> router;
     std::unique_ptr<AppMenuCommands> commands;
@@ -67,7 +69,7 @@ protected:
                            {"recentLibraryPaths", QJsonArray{root}}};
         writeFile(settingsPath, QJsonDocument(seeded).toJson());
         defaults = std::make_unique<UserDefaults>(settingsPath);
-        environment = std::make_unique<AppEnvironment>(*defaults, keychain);
+        environment = std::make_unique<AppEnvironment>(*defaults, keychain, &usage);
         await(environment->library().waitForReload());
         router = std::make_unique<WindowRouter>(screen.engine());
         commands = std::make_unique<AppMenuCommands>(environment->navigation(), environment->library(),
@@ -178,6 +180,14 @@ TEST_F(LibraryWindowScreen, ImportSheetImportsByCopyAndByLink)
         ASSERT_TRUE(screen.waitUntil([&] { return windowModel()->importSheet()->linkMode() == link; }));
         screen.grab(link ? "link" : "copy");
         EXPECT_GT(inkOf("importTitle", Darkroom::text()), 40);
+        // The rail: the import with the two tiles inside its row, then the subtitle steps.
+        for (const char *step : {"step-importVideo", "step-recognition", "step-translation"})
+            ASSERT_TRUE(screen.find(step)) << step;
+        const QRectF importRow = screen.sceneRect("step-importVideo");
+        EXPECT_TRUE(importRow.contains(screen.centreOf("copyTile"))) << importRow.top() << " " << importRow.bottom();
+        EXPECT_TRUE(importRow.contains(screen.centreOf("linkTile")));
+        EXPECT_LE(importRow.bottom(), screen.sceneRect("step-recognition").top() + 1);
+        EXPECT_LE(screen.sceneRect("step-translation").bottom(), screen.sceneRect("importConfirm").top());
         EXPECT_TRUE(textOf("importSummary").startsWith("portrait")) << textOf("importSummary").toStdString();
         const QRectF confirm = screen.sceneRect("importConfirm");
         EXPECT_TRUE(screen.pixelNear(QPointF(confirm.left() + 6, confirm.center().y()), Darkroom::amber(), 6));
@@ -192,10 +202,36 @@ TEST_F(LibraryWindowScreen, ImportSheetImportsByCopyAndByLink)
                                      20'000));
         EXPECT_EQ(environment->library().items().first()->isLinked(), link);
         EXPECT_EQ(environment->library().items()[1]->isLinked(), link);
+        // The window records the import with the program's own recorder.
+        const auto imported = std::find_if(usage.events.crbegin(), usage.events.crend(),
+                                           [](const auto &event) { return event.first == "videos_imported"; });
+        ASSERT_NE(imported, usage.events.crend());
+        EXPECT_EQ(imported->second, (QVariantMap{{"count", qint64(2)}, {"mode", link ? "link" : "copy"},
+                                                 {"subtitle_plan", "none"}}));
     }
     ASSERT_TRUE(screen.waitUntil([&] { return textOf("libraryFilmCount") == "7 部影片"; }));
     screen.grab("imported");
     EXPECT_EQ(environment->settings().importMode(), VideoImportMode::Link);
+}
+
+TEST_F(LibraryWindowScreen, TheImportSheetAndItsRailFitTheSmallestWindow)
+{
+    // With a speech model on disk the recognition step opens its box: the tallest rail.
+    environment->settings().setDownloadSubtitlePlan(DownloadSubtitlePlan::Original);
+    ASSERT_TRUE(showMain(QSize(960, 600)));
+    ASSERT_TRUE(screen.waitUntil([&] { return windowModel() && windowModel()->ready(); }));
+    windowModel()->dropFiles({QUrl::fromLocalFile(MediaFixtures::path(MediaFixtures::Kind::Portrait))});
+    ASSERT_TRUE(screen.waitUntil([&] {
+        QQuickItem *title = screen.find("importTitle");
+        return title && title->isVisible() && screen.find("step-recognition");
+    }));
+    screen.grab("960x600");
+    EXPECT_EQ(textOf("importTitle"), "导入视频");
+    const QRectF window(0, 0, 960, 600);
+    EXPECT_TRUE(window.contains(screen.sceneRect("importTitle")));
+    EXPECT_TRUE(window.contains(screen.sceneRect("importConfirm")));
+    EXPECT_LE(screen.sceneRect("importRail").bottom(), screen.sceneRect("importConfirm").top());
+    EXPECT_GT(inkOf("step-recognition", Darkroom::text()), 20);
 }
 
 TEST_F(LibraryWindowScreen, ExportNoticeSitsInTheCornerAndCloses)
@@ -309,7 +345,7 @@ TEST_F(LibraryWindowScreen, FileMenuImportsAndSwitchesThroughTheWindow)
 
     // Shortcuts reach the menu once its window holds the focus, which a loaded X server grants late.
     screen.window()->requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.window()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.window(), 20000));
     // Ctrl+I asks for media files (the import sheet then follows the request, as for a drop);
     // a cancelled panel changes nothing.
     QTest::keyClick(screen.window(), Qt::Key_I, Qt::ControlModifier);

@@ -1,4 +1,6 @@
 #include "RenderQueueStatus.h"
+#include "pipeline/SetupRequirement.h"
+#include "process/ToolStatus.h"
 
 #include <gtest/gtest.h>
 
@@ -133,4 +135,37 @@ TEST(RenderQueueLine, HeaderCountAndFooter)
     const QList<RenderJobSnapshot> active = {rendering(0.1), waiting(2)};
     EXPECT_FALSE(offersClearFinished(active));
     EXPECT_TRUE(activeCountText({job(Phase::Completed)}).isEmpty());
+}
+
+TEST(RenderQueueInstall, FollowsTheFirstBlockerWhoseToolIsBeingInstalled)
+{
+    using Req = SetupRequirement;
+    const auto tools = [](std::optional<ToolStatus> ffmpeg, std::optional<ToolStatus> ytDlp) {
+        return [=](ExternalTool tool) {
+            const auto &status = tool == ExternalTool::FFmpeg ? ffmpeg : tool == ExternalTool::YtDlp ? ytDlp : std::nullopt;
+            return status.value_or(ToolStatus::missing());
+        };
+    };
+    const ToolStatus half = ToolStatus::working(0.5, QStringLiteral("下载中"));
+    const ToolStatus unknown = ToolStatus::working(std::nullopt, QStringLiteral("解压中"));
+    struct Case {
+        const char *name;
+        bool waitingForSetup;
+        QList<SetupRequirement> blockers;
+        std::function<ToolStatus(ExternalTool)> statusOf;
+        std::optional<RenderInstall> expected;
+    };
+    const QList<Case> cases = {
+        {"FFmpeg with subtitles downloading", true, {Req::subtitleCapableFFmpeg()}, tools(half, {}),
+         RenderInstall{0.5, QStringLiteral("FFmpeg")}},
+        {"no progress yet", true, {Req::subtitleCapableFFmpeg()}, tools(unknown, {}), RenderInstall{std::nullopt, QStringLiteral("FFmpeg")}},
+        {"a job that is not waiting for setup", false, {Req::subtitleCapableFFmpeg()}, tools(half, {}), std::nullopt},
+        {"the tool is only missing", true, {Req::forTool(ExternalTool::FFmpeg)}, tools({}, {}), std::nullopt},
+        {"models and services stand for no tool; all blockers are named", true,
+         {Req::translation(), Req::forTool(ExternalTool::YtDlp), Req::subtitleCapableFFmpeg()}, tools(half, unknown),
+         RenderInstall{std::nullopt, QStringLiteral("翻译接口、yt-dlp、FFmpeg")}},
+        {"only a model", true, {Req::translation()}, tools(half, half), std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(installStatus(c.waitingForSetup, c.blockers, c.statusOf), c.expected) << c.name;
 }

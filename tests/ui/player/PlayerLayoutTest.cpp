@@ -1,9 +1,12 @@
 #include "PlaybackSpeeds.h"
 #include "PlayerKeys.h"
 #include "SubtitleLayout.h"
+#include "SubtitleWorkState.h"
 #include "TranscriptFollow.h"
 
 #include <QLocale>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -193,3 +196,41 @@ TEST(TranscriptFollow, GlidesToNeighboursJumpsElsewhereAndLeavesAHoveredListAlon
 }
 
 } // namespace
+
+namespace pelko {
+namespace {
+
+TEST(SubtitleWorkState, OnlyLiveWorkSaysSubtitlesAreBeingMadeAndItsBarLightsWithProgress)
+{
+    using Phase = SubtitleWork::Phase;
+    const auto work = [](Phase phase, std::optional<double> progress = {}) {
+        SubtitleWork entry;
+        entry.phase = phase;
+        entry.progress = progress;
+        return entry;
+    };
+    struct Case {
+        const char *name;
+        QList<SubtitleWork> work;
+        SubtitleWorkState::State state;
+    };
+    const QList<Case> cases = {
+        {"nothing", {}, {false, 0, 0.35}},
+        {"failed, not started, cancelled", {work(Phase::Failed), work(Phase::NotStarted), work(Phase::Cancelled)}, {false, 0, 0.35}},
+        {"waiting", {work(Phase::Waiting)}, {true, 0, 0.35}},
+        {"blocked", {work(Phase::Blocked, 0.5)}, {true, 0, 0.35}},
+        {"running without progress", {work(Phase::Running)}, {true, 0, 0.35}},
+        {"running", {work(Phase::Running, 0.42)}, {true, 0.42, 1}},
+        {"the first kept entry decides", {work(Phase::Failed, 0.9), work(Phase::Waiting), work(Phase::Running, 0.6)}, {true, 0, 0.35}},
+        {"out of range", {work(Phase::Running, 1.7)}, {true, 1, 1}},
+        {"not a number", {work(Phase::Running, std::nan(""))}, {true, 0, 0.35}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SubtitleWorkState::of(c.work), c.state);
+    }
+    EXPECT_EQ(SubtitleWorkState::title(), QString::fromUtf8("正在生成字幕…"));
+}
+
+} // namespace
+} // namespace pelko

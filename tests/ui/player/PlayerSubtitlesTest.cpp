@@ -1,4 +1,5 @@
 #include "PlayerModel.h"
+#include "TranscriptListModel.h"
 
 #include "FakePlaybackEngine.h"
 #include "model/SRTCodec.h"
@@ -6,6 +7,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -193,3 +197,46 @@ TEST_F(PlayerSubtitles, RenamingWithoutASpeakerMapWritesNothing)
 }
 
 } // namespace
+
+TEST_F(PlayerSubtitles, TheTranscriptListHeadsEachSpeakersRunAndCopiesHeadedParagraphs)
+{
+    addTrack("en", true, {{1, 1, 2, "Hello"}, {2, 3, 4, "World"}, {3, 4, 5, "Again"}}, {}, 2);
+    SpeakerMap{{{1, 2, 1}, {3, 5, 2}}, {}}.save(folder);
+    open({orig, {}});
+    ASSERT_TRUE(model->speakers());
+    TranscriptListModel list;
+    list.setPlayer(model.get());
+    ASSERT_EQ(list.rowCount(), 3);
+    const auto column = [&](int role) {
+        QVariantList values;
+        for (int row = 0; row < list.rowCount(); ++row)
+            values << list.data(list.index(row), role);
+        return values;
+    };
+    EXPECT_EQ(column(TranscriptListModel::SpeakerNumberRole), (QVariantList{1, 2, -1}));
+    EXPECT_EQ(column(TranscriptListModel::SpeakerCustomNameRole), (QVariantList{"", "", ""}));
+
+    // A rename from any header reaches every row of that speaker and the copied text.
+    QSignalSpy reset(&list, &QAbstractItemModel::modelReset);
+    list.renameSpeaker(2, "Ben");
+    EXPECT_GE(reset.count(), 1);
+    EXPECT_EQ(column(TranscriptListModel::SpeakerCustomNameRole), (QVariantList{"", "Ben", ""}));
+    list.copyAll();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("说话人 1  0:01\nHello\n\nBen  0:03\nWorld Again"));
+    list.copyRow(1);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "World");
+    EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->formats(), QStringList{"text/plain"});
+}
+
+TEST_F(PlayerSubtitles, WithoutASpeakerMapNoRowHasAHeaderAndCopyingSeparatesTheCues)
+{
+    addTrack("en", true, english);
+    addTrack("zh", false, chinese);
+    open({QString("zh"), orig});
+    TranscriptListModel list;
+    list.setPlayer(model.get());
+    ASSERT_EQ(list.rowCount(), 2);
+    EXPECT_EQ(list.data(list.index(0), TranscriptListModel::SpeakerNumberRole), -1);
+    list.copyAll();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("你好\nHello\n\n世界\nWorld"));
+}

@@ -12,6 +12,9 @@
 #include "common/Darkroom.h"
 #include "library/LibraryService.h"
 #include "model/SRTCodec.h"
+#include "model/SpeakerMap.h"
+#include "pipeline/PipelineCoordinator.h"
+#include "pipeline/PipelineJob.h"
 #include "platform/KeychainStore.h"
 #include "settings/AppSettings.h"
 #include "settings/UserDefaults.h"
@@ -60,7 +63,8 @@ protected:
         film->setVideoFileName(QString("video.mp4"));
         film->setDuration(8);
         addTrack("en", true, {{1, 0, 3, "Hello there"}, {2, 3, 8, "See you soon"}});
-        addTrack("zh", false, {{1, 0, 3, "你好"}, {2, 3, 8, "回头见"}});
+        // A translation, in the language the first line defaults to.
+        addTrack("zh-Hans", false, {{1, 0, 3, "你好"}, {2, 3, 8, "回头见"}});
         environment.library().save(film);
 
         engine.addImportPath(QStringLiteral("qrc:/"));
@@ -416,6 +420,151 @@ TEST_F(PlayerWindowTest, SwitchingToTheStudioReachesEveryWindowAndOnlyTheSwitchi
     QTest::keyClick(second, Qt::Key_1, Qt::ControlModifier);
     EXPECT_EQ(firstModel->mode(), QStringLiteral("watch"));
     EXPECT_EQ(usage.named("studio_opened").size(), 1);
+}
+
+TEST_F(PlayerWindowTest, TheTranscriptHeadsEachSpeakerAndRenamesThemEverywhere)
+{
+    SpeakerMap{{{0, 3, 0}, {3, 8, 1}}, {}}.save(film->folderPath());
+    film->editSubtitleTracks([](QList<SubtitleTrack> &tracks) {
+        for (SubtitleTrack &track : tracks)
+            track.speakerCount = track.isOriginal ? std::optional<qint64>(2) : std::nullopt;
+    });
+    QQuickWindow *window = openByLink();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto *vm = window->findChild<PlayerWindowModel *>();
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.attach(window));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->player() && vm->player()->speakers(); }, 15000));
+    // The list's rows are items of the scene, not children in the object tree.
+    const auto headers = [&] {
+        QStringList names;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (item->objectName() == QLatin1String("transcriptSpeakerHeader") && item->isVisible())
+                names << item->findChild<QQuickItem *>("name")->property("text").toString();
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(window->contentItem());
+        return names;
+    };
+    ASSERT_TRUE(screen.waitUntil([&] { return headers().size() == 2; })) << headers().join(',').toStdString();
+    EXPECT_TRUE(vm->transcriptSummary().endsWith(QString::fromUtf8("2 位说话人"))) << vm->transcriptSummary().toStdString();
+    vm->transcript()->renameSpeaker(1, QStringLiteral("Ben"));
+    ASSERT_TRUE(screen.waitUntil([&] { return headers().contains(QStringLiteral("Ben")); }));
+    screen.grab("speakers");
+}
+
+TEST_F(PlayerWindowTest, AFilmWithoutSubtitlesSaysWhileTheyAreBeingMade)
+{
+    const MediaItem::Ptr bare = addFilm(QStringLiteral("没有字幕"));
+    QQuickWindow *window = router.openPlayer(bare->id());
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto *vm = window->findChild<PlayerWindowModel *>();
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.attach(window));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->player() != nullptr; }, 15000));
+    EXPECT_TRUE(screen.find("noSubtitles")->isVisible());
+    EXPECT_FALSE(screen.find("generatingSubtitles")->isVisible());
+
+    // No speech model here: the recognition waits for setup, and the tab says it is coming.
+    environment.pipeline().add(std::make_shared<PipelineJob>(
+        bare->title(), QList<PipelineStep>{steps::Transcribe{"auto", std::nullopt, std::nullopt}}, bare->id()));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("generatingSubtitles")->isVisible(); }));
+    EXPECT_FALSE(screen.find("noSubtitles")->isVisible());
+    EXPECT_DOUBLE_EQ(screen.find("generatingBar")->opacity(), 0.35);
+    screen.grab("generating");
+    environment.pipeline().cancelJobs(bare->id());
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("noSubtitles")->isVisible(); }));
+}
+
+TEST_F(PlayerWindowTest, HoveringAHighlightPreviewsItAndAClickPlaysFromItsStart)
+{
+    film->editClipSuggestions([](QList<ClipSuggestion> &list) {
+        list.append({QUuid::createUuid(), 1, "开场白", "先打招呼", 2, 4});
+        list.append({QUuid::createUuid(), 2, "道别", "", 5.5, 7});
+    });
+    QQuickWindow *window = openByLink();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto *vm = window->findChild<PlayerWindowModel *>();
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.attach(window));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->player() && vm->player()->duration() == 8; }, 15000));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->scrubber()->spans().size() == 2; }));
+    const QRectF bar = screen.sceneRect("progressBar");
+    const auto at = [&](double seconds, double y) { return QPoint(int(bar.left() + bar.width() * seconds / 8), int(bar.top() + y)); };
+
+    QTest::mouseMove(window, at(3, 16));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("highlightPreview")->isVisible(); }));
+    EXPECT_EQ(screen.find("highlightPreviewTitle")->property("text").toString(), QStringLiteral("开场白"));
+    EXPECT_TRUE(screen.find("highlightPreviewPicture")->isVisible());
+    screen.waitUntil([] { return false; }, 300); // the frame decodes
+    screen.grab("preview");
+    const QRectF card = screen.sceneRect("highlightPreview");
+    EXPECT_LE(card.bottom(), bar.top() - 8);
+    EXPECT_TRUE(screen.sceneRect("playerStage").contains(card));
+
+    // A click inside the span plays from its start; a drag seeks where it ends, the readout following.
+    QTest::mouseClick(window, Qt::LeftButton, {}, at(3.5, 16));
+    ASSERT_TRUE(screen.waitUntil([&] { return std::abs(vm->player()->currentTime() - 2) < 0.05; }));
+    QTest::mousePress(window, Qt::LeftButton, {}, at(1, 30));
+    QTest::mouseMove(window, at(4.7, 30));
+    EXPECT_TRUE(vm->isScrubbing());
+    EXPECT_TRUE(vm->timeReadout().startsWith(QStringLiteral("0:05"))) << vm->timeReadout().toStdString();
+    EXPECT_FALSE(screen.find("highlightPreview")->isVisible());
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at(4.7, 30));
+    EXPECT_FALSE(vm->isScrubbing());
+    ASSERT_TRUE(screen.waitUntil([&] { return std::abs(vm->player()->currentTime() - 4.7) < 0.1; }));
+    QTest::mouseMove(window, at(4.7, -200));
+    ASSERT_TRUE(screen.waitUntil([&] { return !screen.find("highlightPreview")->isVisible(); }));
+}
+
+TEST_F(PlayerWindowTest, TheHighlightsTabPlaysARowFromItsStartAndTheTabIsShared)
+{
+    film->editClipSuggestions([](QList<ClipSuggestion> &list) {
+        list.append({QUuid::createUuid(), 2, "道别", "", 5.5, 7});
+        list.append({QUuid::createUuid(), 1, "开场白", "先打招呼", 2, 4});
+    });
+    QQuickWindow *window = openByLink();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto *vm = window->findChild<PlayerWindowModel *>();
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.attach(window));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->player() && vm->player()->duration() == 8; }, 15000));
+    EXPECT_EQ(vm->sidebarTab(), QStringLiteral("transcript"));
+    QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("segment1").toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("highlightsTab")->isVisible(); }));
+    EXPECT_EQ(vm->sidebarTab(), QStringLiteral("highlights"));
+    EXPECT_FALSE(screen.find("transcriptList")->isVisible());
+    EXPECT_EQ(screen.find("highlightsNote")->property("text").toString(), QString::fromUtf8("2 段 · 共 0:04"));
+
+    // Rows keep the stored order; a click plays from the highlight's start and lights its row.
+    const MediaItem::Ptr other = addFilm(QStringLiteral("另一部影片"));
+    QQuickWindow *second = router.openPlayer(other->id());
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->findChild<PlayerWindowModel *>()->sidebarTab(), QStringLiteral("highlights"));
+    second->close();
+    window->requestActivate();
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("highlightRow") != nullptr; }));
+    QQuickItem *secondRow = nullptr;
+    std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+        if (item->objectName() == QLatin1String("highlightRowTitle") && item->property("text").toString() == QStringLiteral("开场白"))
+            secondRow = item;
+        for (QQuickItem *child : item->childItems())
+            walk(child);
+    };
+    walk(window->contentItem());
+    ASSERT_TRUE(secondRow);
+    const QPointF centre = secondRow->mapToScene(QPointF(secondRow->width() / 2, secondRow->height() / 2));
+    EXPECT_GT(centre.y(), screen.sceneRect("highlightRow").bottom()); // the first stored row stands above it
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->player()->isPlaying() && vm->player()->currentTime() >= 2; }));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->playingHighlightIds().size() == 1; }));
+    vm->player()->pause();
+    screen.grab("highlights");
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // Conversions of the single translation service of older versions into per-provider settings.
-#include "settings/AppSettings.h"
+#include "settings/TranslationProviderSettings.h"
 
 #include "platform/KeychainStore.h"
 #include "settings/UserDefaults.h"
@@ -13,13 +13,6 @@ const QString legacyKeyItem = QStringLiteral("translation-api-key");
 // Holds the provider the old settings went to; a second start that still finds the old key
 // (because removing it failed) only retries the removal instead of converting again.
 const QString migratedMarker = QStringLiteral("legacyTranslationProviderMigratedTo");
-
-const char *const legacyPromptLead =
-    "You are a professional subtitle translator. Translate every subtitle line into {{language}}.\n"
-    "- Keep each translation natural, concise and suitable for on-screen subtitles.\n"
-    "- Lines may be sentence fragments that continue in the next line; translate them so they "
-    "read naturally in order.\n"
-    "- ";
 
 LLMProviderID providerForLegacyBaseURL(const QString &normalized)
 {
@@ -43,22 +36,12 @@ void removeQuietly(KeychainStore &keychain, const QString &item)
 
 } // namespace
 
-QString AppSettings::readTranslationPrompt() const
-{
-    if (const std::optional<QString> prompt = m_defaults.string("translationPrompt"))
-        return *prompt;
-    const std::optional<QString> extra = trimmedOrNil(m_defaults.string("translationExtraPrompt").value_or(QString()));
-    if (!extra)
-        return QString();
-    return QString::fromUtf8(legacyPromptLead) + *extra;
-}
-
-const QString &AppSettings::legacyKeyItemName()
+const QString &TranslationProviderSettings::legacyKeyItemName()
 {
     return legacyKeyItem;
 }
 
-void AppSettings::migrateLegacyProvider(const std::optional<QString> &oldKey)
+void TranslationProviderSettings::migrateLegacyProvider(const std::optional<QString> &oldKey)
 {
     if (const std::optional<QString> done = m_defaults.string(migratedMarker)) {
         if (oldKey) {
@@ -108,7 +91,7 @@ void AppSettings::migrateLegacyProvider(const std::optional<QString> &oldKey)
     m_defaults.setValue(migratedMarker, rawValue(provider));
 }
 
-void AppSettings::migrateTranslationPace()
+void TranslationProviderSettings::migrateTranslationPace()
 {
     const std::optional<QString> pace = m_defaults.string("translationPace");
     if (!pace)

@@ -1,0 +1,286 @@
+// The translation services of the settings: loading, the values worked out from them, the keys
+// and headers in the keychain and the ready set.
+#include "settings/TranslationProviderSettings.h"
+
+#include "platform/KeychainStore.h"
+#include "platform/UsageEvents.h"
+#include "settings/SettingDescriptor.h"
+#include "settings/UserDefaults.h"
+#include "translation/LLMProviderPreset.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pelko {
+namespace {
+
+QString keyItem(LLMProviderID provider)
+{
+    return QStringLiteral("translation-api-key.") + rawValue(provider);
+}
+
+QString headersItem(LLMProviderID provider)
+{
+    return QStringLiteral("translation-headers.") + rawValue(provider);
+}
+
+} // namespace
+
+TranslationProviderSettings::TranslationProviderSettings(UserDefaults &defaults, KeychainStore &keychain,
+                                                         UsageEvents &usage, QObject *parent)
+    : QObject(parent), m_defaults(defaults), m_keychain(keychain), m_usage(usage)
+{
+}
+
+void TranslationProviderSettings::load()
+{
+    m_readyProviders.reset();
+    for (const SettingDescriptor<TranslationProviderSettings> &row : settingTable())
+        row.load(*this, m_defaults);
+
+    // Every secret of the providers in one read: each look-up is a round trip to the keyring.
+    QStringList names;
+    for (LLMProviderID provider : allLLMProviders())
+        names << keyItem(provider) << headersItem(provider);
+    names << legacyKeyItemName();
+    const QHash<QString, QString> secrets = m_keychain.getMany(names);
+
+    m_providerKeys.clear();
+    m_providerHeaders.clear();
+    for (LLMProviderID provider : allLLMProviders()) {
+        if (const auto key = secrets.constFind(keyItem(provider)); key != secrets.cend())
+            m_providerKeys[provider] = *key;
+        if (const auto text = secrets.constFind(headersItem(provider)); text != secrets.cend()) {
+            if (const auto headers = decodeCustomHeaders(text->toUtf8()))
+                m_providerHeaders[provider] = *headers;
+        }
+    }
+
+    const auto oldKey = secrets.constFind(legacyKeyItemName());
+    migrateLegacyProvider(oldKey == secrets.cend() ? std::nullopt : std::make_optional(*oldKey));
+    if (!m_defaults.contains("enabledProviders"))
+        computeFirstRunProviders();
+    migrateTranslationPace();
+
+    ProviderSet ready;
+    for (LLMProviderID provider : m_enabledProviders) {
+        if (isProviderReady(provider))
+            ready.insert(provider);
+    }
+    m_readyProviders = ready;
+}
+
+void TranslationProviderSettings::computeFirstRunProviders()
+{
+    ProviderSet providers;
+    for (const auto &[provider, key] : m_providerKeys) {
+        if (!key.isEmpty())
+            providers.insert(provider);
+    }
+    if (isProviderReady(m_translationProvider))
+        providers.insert(m_translationProvider);
+    setEnabledProviders(providers);
+}
+
+// ---- Values worked out from the settings ----
+
+TranslationProviderSettings::ProviderOptions TranslationProviderSettings::optionsForProvider(LLMProviderID provider) const
+{
+    const auto it = m_providerOptions.find(provider);
+    return it == m_providerOptions.end() ? ProviderOptions() : it->second;
+}
+
+QString TranslationProviderSettings::baseURLForProvider(LLMProviderID provider) const
+{
+    return optionsForProvider(provider).baseURL.value_or(LLMProviderPreset::byID(provider).defaultBaseURL());
+}
+
+QString TranslationProviderSettings::modelForProvider(LLMProviderID provider) const
+{
+    return optionsForProvider(provider).model.value_or(LLMProviderPreset::byID(provider).defaultModel());
+}
+
+QString TranslationProviderSettings::apiKeyForProvider(LLMProviderID provider) const
+{
+    const auto it = m_providerKeys.find(provider);
+    return it == m_providerKeys.end() ? QString() : it->second;
+}
+
+QList<CustomHeader> TranslationProviderSettings::headersForProvider(LLMProviderID provider) const
+{
+    const auto it = m_providerHeaders.find(provider);
+    return it == m_providerHeaders.end() ? QList<CustomHeader>() : it->second;
+}
+
+ReasoningLevel TranslationProviderSettings::reasoningForProvider(LLMProviderID provider) const
+{
+    const QList<ReasoningLevel> supported = LLMProviderPreset::byID(provider).reasoning.supportedLevels();
+    const std::optional<ReasoningLevel> chosen = optionsForProvider(provider).reasoning;
+    if (chosen && supported.contains(*chosen))
+        return *chosen;
+    return supported.contains(ReasoningLevel::Off) ? ReasoningLevel::Off : ReasoningLevel::Automatic;
+}
+
+int TranslationProviderSettings::maxConcurrencyForProvider(LLMProviderID provider) const
+{
+    if (const std::optional<qint64> stored = optionsForProvider(provider).maxConcurrency)
+        return int(std::clamp<qint64>(*stored, 1, 32));
+    return LLMProviderPreset::byID(provider).needsAPIKey || provider == LLMProviderID::Custom ? 3 : 1;
+}
+
+QList<LLMProviderID> TranslationProviderSettings::enabledProvidersInOrder() const
+{
+    return QList<LLMProviderID>(m_enabledProviders.begin(), m_enabledProviders.end());
+}
+
+std::optional<LLMProviderID> TranslationProviderSettings::activeTranslationProvider() const
+{
+    if (m_enabledProviders.count(m_translationProvider))
+        return m_translationProvider;
+    const QList<LLMProviderID> enabled = enabledProvidersInOrder();
+    for (LLMProviderID provider : enabled) {
+        if (isProviderReady(provider))
+            return provider;
+    }
+    if (!enabled.isEmpty())
+        return enabled.first();
+    return std::nullopt;
+}
+
+LLMEndpoint TranslationProviderSettings::endpointForProvider(LLMProviderID provider) const
+{
+    return {provider,
+            baseURLForProvider(provider),
+            apiKeyForProvider(provider),
+            modelForProvider(provider),
+            reasoningForProvider(provider),
+            headersForProvider(provider)};
+}
+
+bool TranslationProviderSettings::isProviderReady(LLMProviderID provider) const
+{
+    return endpointForProvider(provider).isReady();
+}
+
+// ---- Changes ----
+
+void TranslationProviderSettings::setProviderEnabled(bool enabled, LLMProviderID provider)
+{
+    ProviderSet providers = m_enabledProviders;
+    if (enabled)
+        providers.insert(provider);
+    else
+        providers.erase(provider);
+    setEnabledProviders(providers);
+}
+
+void TranslationProviderSettings::setModelForProvider(const QString &model, LLMProviderID provider)
+{
+    OptionsMap options = m_providerOptions;
+    options[provider].model = model;
+    setProviderOptions(options);
+}
+
+void TranslationProviderSettings::setBaseURLForProvider(const QString &baseURL, LLMProviderID provider)
+{
+    OptionsMap options = m_providerOptions;
+    options[provider].baseURL = baseURL;
+    setProviderOptions(options);
+}
+
+void TranslationProviderSettings::setReasoningForProvider(ReasoningLevel reasoning, LLMProviderID provider)
+{
+    OptionsMap options = m_providerOptions;
+    options[provider].reasoning = reasoning;
+    setProviderOptions(options);
+}
+
+void TranslationProviderSettings::setMaxConcurrencyForProvider(qint64 maxConcurrency, LLMProviderID provider)
+{
+    OptionsMap options = m_providerOptions;
+    options[provider].maxConcurrency = maxConcurrency;
+    setProviderOptions(options);
+}
+
+void TranslationProviderSettings::setProviderKeys(const KeyMap &keys)
+{
+    if (m_providerKeys == keys)
+        return;
+    m_providerKeys = keys;
+    emit providerKeysChanged();
+}
+
+void TranslationProviderSettings::setProviderHeaders(const HeaderMap &headers)
+{
+    if (m_providerHeaders == headers)
+        return;
+    m_providerHeaders = headers;
+    emit providerHeadersChanged();
+}
+
+void TranslationProviderSettings::setAPIKey(const QString &key, LLMProviderID provider)
+{
+    KeyMap keys = m_providerKeys;
+    keys[provider] = key;
+    setProviderKeys(keys);
+    std::exception_ptr failure;
+    try {
+        m_keychain.set(key, keyItem(provider));
+    } catch (const KeychainError &) {
+        failure = std::current_exception();
+    }
+    reportTranslationServiceReady();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void TranslationProviderSettings::setHeaders(const QList<CustomHeader> &headers, LLMProviderID provider)
+{
+    HeaderMap all = m_providerHeaders;
+    all[provider] = headers;
+    setProviderHeaders(all);
+    if (headers.isEmpty()) {
+        m_keychain.set(std::nullopt, headersItem(provider));
+        return;
+    }
+    const QByteArray text = encodeCustomHeaders(headers);
+    // A list that cannot be written keeps what is stored rather than deleting it.
+    if (text.isEmpty())
+        return;
+    m_keychain.set(QString::fromUtf8(text), headersItem(provider));
+}
+
+void TranslationProviderSettings::reportTranslationServiceReady()
+{
+    if (!m_readyProviders)
+        return;
+    ProviderSet ready;
+    for (LLMProviderID provider : m_enabledProviders) {
+        if (isProviderReady(provider))
+            ready.insert(provider);
+    }
+    if (ready == *m_readyProviders)
+        return;
+    const ProviderSet old = *m_readyProviders;
+    m_readyProviders = ready;
+    if (m_usage.isStarted()) {
+        for (LLMProviderID provider : ready) {
+            if (old.count(provider))
+                continue;
+            m_usage.capture(QStringLiteral("translation_service_ready"),
+                            {{"provider", rawValue(provider)},
+                             {"model", modelForProvider(provider)},
+                             {"is_first", old.empty()}});
+        }
+    }
+    const std::optional<LLMProviderID> active = activeTranslationProvider();
+    QStringList readyIds;
+    for (LLMProviderID provider : ready)
+        readyIds.append(rawValue(provider));
+    m_usage.registerTranslationProperties(active && ready.count(*active), readyIds);
+}
+
+} // namespace pelko

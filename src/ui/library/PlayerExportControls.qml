@@ -1,0 +1,91 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Pelko.Core
+import Pelko.Ui
+
+// The player toolbar's export end: the render queue button just before the export button, and
+// the export sheet the button opens over the window.
+Row {
+    id: controls
+    property string mediaID
+    property LibraryService library: null
+    property AppSettings settings: null
+    property PipelineCoordinator pipeline: null
+    property ToolManager tools: null
+    property ExportActions actions: null
+    property FilePanels panels: null
+    property PlayerModel player: null
+    readonly property PlayerExportModel exports: model
+    spacing: 8
+
+    PlayerExportModel {
+        id: model
+        mediaID: controls.mediaID
+        library: controls.library
+        settings: controls.settings
+        pipeline: controls.pipeline
+        tools: controls.tools
+        actions: controls.actions
+        panels: controls.panels
+        player: controls.player
+    }
+
+    RenderQueueButton {
+        objectName: "playerQueueButton"
+        anchors.verticalCenter: parent.verticalCenter
+        queue: controls.exports.queue
+    }
+
+    AmberButton {
+        objectName: "playerExportButton"
+        anchors.verticalCenter: parent.verticalCenter
+        buttonHeight: 28
+        symbol: "square.and.arrow.up"
+        text: controls.exports.exportTitle
+        enabled: controls.exports.canExport
+        ToolTip.visible: hovered
+        ToolTip.text: controls.exports.exportTitle
+        onClicked: controls.exports.openSheet()
+    }
+
+    Popup {
+        id: sheetPopup
+        objectName: "exportSheetPopup"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        padding: 0
+        visible: controls.exports.sheet !== null
+        closePolicy: Popup.NoAutoClose  // Escape and the cancel button go through the sheet
+        onClosed: controls.exports.closeSheet()
+        width: 460
+        height: Math.min(sheetHolder.implicitHeight, (parent ? parent.height : 600) - 24)
+        background: Rectangle { color: Darkroom.panel; radius: 10; border.width: 1; border.color: Darkroom.hairline }
+        Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
+
+        Flickable {
+            objectName: "exportSheetFrame"
+            anchors.fill: parent
+            clip: true
+            contentWidth: width
+            contentHeight: sheetHolder.implicitHeight
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            Column {
+                id: sheetHolder
+                width: 460
+                // One sheet while the model has one; made afresh for every opening.
+                Repeater {
+                    model: controls.exports.sheet !== null ? [controls.exports.sheet] : []
+                    delegate: ExportSheet {
+                        required property ExportSheetModel modelData
+                        objectName: "playerExportSheet"
+                        sheet: modelData
+                        radius: 10
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,67 @@
+#include "ClipFrameLoader.h"
+
+#include "async/MainThread.h"
+#include "async/Task.h"
+#include "platform/CoverFrame.h"
+
+#include <QPointer>
+
+namespace pelko {
+
+ClipFrameLoader::ClipFrameLoader(QObject *parent) : QObject(parent) {}
+
+void ClipFrameLoader::setPath(const QString &path)
+{
+    if (m_path == path)
+        return;
+    m_path = path;
+    emit requestChanged();
+    load();
+}
+
+void ClipFrameLoader::setTime(double time)
+{
+    if (m_time == time)
+        return;
+    m_time = time;
+    emit requestChanged();
+    load();
+}
+
+void ClipFrameLoader::setMaxSide(int side)
+{
+    if (m_maxSide == side)
+        return;
+    m_maxSide = side;
+    emit requestChanged();
+    load();
+}
+
+void ClipFrameLoader::load()
+{
+    const quint64 generation = ++m_generation;
+    if (!m_image.isNull()) {
+        m_image = {};
+        emit imageChanged();
+    }
+    if (m_path.isEmpty())
+        return;
+    [](QPointer<ClipFrameLoader> self, quint64 generation, QString path, double time, int side) -> Task<> {
+        QImage image;
+        try {
+            image = co_await runOnWorker([path, time, side] {
+                const CoverFrame frame = CoverFrame::decode(path, time, side);
+                return QImage(reinterpret_cast<const uchar *>(frame.rgb.constData()), frame.width, frame.height,
+                              frame.bytesPerLine, QImage::Format_RGB888).copy();
+            });
+        } catch (const std::exception &) {
+            // A file without a readable frame shows no picture.
+        }
+        if (!self || self->m_generation != generation)
+            co_return;
+        self->m_image = image;
+        emit self->imageChanged();
+    }(this, generation, m_path, m_time, m_maxSide);
+}
+
+} // namespace pelko

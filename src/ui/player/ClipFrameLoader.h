@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+namespace pelko {
+
+// The frame of a video at a time, decoded on a worker, for a highlight's preview picture.
+// A newer path or time replaces what an older decode brings back. Main thread.
+class ClipFrameLoader : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString path READ path WRITE setPath NOTIFY requestChanged)
+    Q_PROPERTY(double time READ time WRITE setTime NOTIFY requestChanged)
+    Q_PROPERTY(int maxSide READ maxSide WRITE setMaxSide NOTIFY requestChanged)
+    // A QImage, or nothing while loading, without a path or when the frame cannot be read.
+    Q_PROPERTY(QVariant image READ image NOTIFY imageChanged)
+
+public:
+    explicit ClipFrameLoader(QObject *parent = nullptr);
+
+    QString path() const { return m_path; }
+    void setPath(const QString &path);
+    double time() const { return m_time; }
+    void setTime(double time);
+    int maxSide() const { return m_maxSide; }
+    void setMaxSide(int side);
+    QVariant image() const { return m_image.isNull() ? QVariant() : QVariant::fromValue(m_image); }
+
+signals:
+    void requestChanged();
+    void imageChanged();
+
+private:
+    void load();
+
+    QString m_path;
+    double m_time = 0;
+    int m_maxSide = 440;
+    QImage m_image;
+    quint64 m_generation = 0;
+};
+
+} // namespace pelko

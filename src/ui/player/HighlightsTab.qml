@@ -1,0 +1,175 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import Pelko.Ui
+
+// The sidebar's highlights: the film's suggested highlights as rows that play from their start,
+// with the way to the studio below them.
+ScrollView {
+    id: tab
+    objectName: "highlightsTab"
+    required property PlayerWindowModel vm
+    clip: true
+    contentWidth: availableWidth
+    ScrollBar.vertical.policy: ScrollBar.AsNeeded
+
+    Column {
+        x: 14
+        y: 14
+        width: tab.availableWidth - 28
+        spacing: 8
+        bottomPadding: 14
+
+        Row {
+            visible: tab.vm.highlightRows.length > 0
+            spacing: 6
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: "✦"
+                color: Darkroom.amber
+                font.pixelSize: 10
+                font.weight: Font.DemiBold
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: tab.vm.highlightsTitle
+                color: Darkroom.text
+                font.pixelSize: 12
+                font.weight: Font.DemiBold
+            }
+            Text {
+                objectName: "highlightsNote"
+                anchors.verticalCenter: parent.verticalCenter
+                text: tab.vm.highlightsNote
+                color: Darkroom.textTertiary
+                font.pixelSize: 11
+                font.family: "monospace"
+            }
+        }
+
+        Column {
+            width: parent.width
+            spacing: 2
+            Repeater {
+                model: tab.vm.highlightRows
+                delegate: Rectangle {
+                    id: row
+                    required property var modelData
+                    readonly property bool playing: tab.vm.playingHighlightIds.indexOf(row.modelData.id) >= 0
+                    objectName: "highlightRow"
+                    width: parent.width
+                    height: content.implicitHeight + 16
+                    radius: 8
+                    color: row.playing ? Qt.rgba(Darkroom.amber.r, Darkroom.amber.g, Darkroom.amber.b, 0.10)
+                         : area.containsMouse ? Qt.rgba(Darkroom.raised.r, Darkroom.raised.g, Darkroom.raised.b, 0.6)
+                         : "transparent"
+                    border.width: 1
+                    border.color: row.playing ? Qt.rgba(Darkroom.amber.r, Darkroom.amber.g, Darkroom.amber.b, 0.45) : "transparent"
+                    Row {
+                        id: content
+                        x: 8
+                        y: 8
+                        width: row.width - 16
+                        spacing: 10
+                        Rectangle {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 64
+                            height: 36
+                            radius: 4
+                            color: Darkroom.raised
+                            clip: true
+                            CoverImage {
+                                anchors.fill: parent
+                                image: cover.image
+                            }
+                            ClipFrameLoader {
+                                id: cover
+                                path: tab.visible ? tab.vm.scrubber.videoPath : ""
+                                time: row.modelData.start
+                                maxSide: 128
+                            }
+                            HighlightNumber {
+                                x: 3
+                                y: 3
+                                number: row.modelData.number
+                                isOn: row.playing
+                            }
+                        }
+                        Column {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: content.width - 74
+                            spacing: 2
+                            Text {
+                                objectName: "highlightRowTitle"
+                                width: parent.width
+                                text: row.modelData.title
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                color: row.playing ? Darkroom.text : Qt.rgba(Darkroom.text.r, Darkroom.text.g, Darkroom.text.b, 0.78)
+                                font.pixelSize: 13
+                                font.weight: Font.Medium
+                            }
+                            Text {
+                                width: parent.width
+                                visible: text !== ""
+                                text: row.modelData.reason
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                color: Darkroom.textTertiary
+                                font.pixelSize: 11
+                            }
+                            Text {
+                                width: parent.width
+                                text: row.modelData.times
+                                elide: Text.ElideRight
+                                color: Darkroom.textSecondary
+                                font.pixelSize: 11
+                                font.family: "monospace"
+                            }
+                        }
+                    }
+                    MouseArea {
+                        id: area
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: tab.vm.playHighlight(row.modelData.id)
+                    }
+                    ToolTip.visible: area.containsMouse
+                    ToolTip.delay: 600
+                    ToolTip.text: tab.vm.highlightRowTip
+                }
+            }
+        }
+
+        Column {
+            visible: tab.vm.highlightRows.length > 0
+            width: parent.width
+            topPadding: 6
+            spacing: 8
+            Text {
+                width: parent.width
+                text: tab.vm.highlightsFooter
+                wrapMode: Text.Wrap
+                color: Darkroom.textFaint
+                font.pixelSize: 11
+            }
+            QuietButton {
+                objectName: "openStudioButton"
+                text: tab.vm.openStudioText
+                onClicked: tab.vm.openStudio()
+            }
+        }
+
+        Text {
+            objectName: "highlightsHint"
+            visible: tab.vm.showsHighlightsHint
+            width: parent.width
+            text: tab.vm.highlightsHint
+            wrapMode: Text.Wrap
+            color: Darkroom.textFaint
+            font.pixelSize: 11
+        }
+    }
+}

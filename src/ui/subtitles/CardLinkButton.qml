@@ -1,0 +1,25 @@
+import QtQuick
+import QtQuick.Templates as T
+import Pelko.Ui
+
+// A link-look button of an inline card: amber text, underlined while hovered.
+T.AbstractButton {
+    id: control
+    PanelCardStyle { id: card }
+    HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
+
+    implicitWidth: Math.ceil(implicitContentWidth)
+    implicitHeight: Math.ceil(implicitContentHeight)
+    padding: 0
+    font.family: Darkroom.uiFontFamily
+    font.pixelSize: card.bodyFontSize
+    font.underline: hover.hovered
+    opacity: down ? 0.7 : 1
+    Accessible.name: text
+
+    contentItem: Text {
+        text: control.text
+        font: control.font
+        color: card.linkColor
+    }
+}

@@ -1,0 +1,96 @@
+#include "WorkflowFixture.h"
+
+#include "WorkflowRail.h"
+#include "settings/AppSettings.h"
+#include "shell/AppNavigation.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace pelko;
+using namespace pelko::DownloadWorkflow;
+using pelko::test::WorkflowFixture;
+
+namespace {
+
+QStringList column(const QVariantList &rows, const char *key)
+{
+    QStringList values;
+    for (const QVariant &row : rows)
+        values << row.toMap().value(QString::fromLatin1(key)).toString();
+    return values;
+}
+
+QVariantMap rowOf(const WorkflowRail &rail, const QString &step)
+{
+    for (const QVariant &row : rail.rows()) {
+        if (row.toMap().value("step") == step)
+            return row.toMap();
+    }
+    return {};
+}
+
+// The import sheet's rail: the import itself, always run, carries the sheet's tiles; the
+// subtitle steps follow the settings and their blockers, and the rail redraws when they change.
+TEST(ImportRail, TheImportLeadsAndTheSubtitleStepsFollowTheirSettings)
+{
+    WorkflowFixture fixture;
+    AppNavigation navigation;
+    fixture.installModel(SpeechModel::defaultModel().id);
+    fixture.pipeline.settings.setDownloadSubtitlePlan(DownloadSubtitlePlan::Original);
+    WorkflowRail rail(Source::ImportVideos);
+    rail.setServices(&fixture.pipeline.settings, &fixture.tools, &fixture.pipeline.models, &navigation);
+
+    EXPECT_EQ(column(rail.rows(), "step"), (QStringList{"importVideo", "recognition", "translation"}));
+    EXPECT_EQ(column(rail.rows(), "state"), (QStringList{"always", "on", "unavailable"}));
+    EXPECT_EQ(column(rail.rows(), "ownStep"), (QStringList{"true", "false", "false"}));
+    EXPECT_EQ(column(rail.rows(), "caption").first(), QStringLiteral("总是执行"));
+    // The import has no switch; recognition shows its box; translation asks for a service.
+    EXPECT_FALSE(rowOf(rail, "importVideo").value("showsSwitch").toBool());
+    EXPECT_TRUE(rowOf(rail, "importVideo").value("hasBox").toBool());
+    EXPECT_TRUE(rowOf(rail, "importVideo").value("lineActive").toBool());
+    EXPECT_EQ(rowOf(rail, "recognition").value("recognition").toMap().value("modelName"),
+              SpeechModel::defaultModel().name);
+    EXPECT_EQ(rowOf(rail, "translation").value("translation").toMap().value("noticeAction"), QStringLiteral("去设置"));
+    EXPECT_TRUE(rowOf(rail, "translation").value("needsFix").toBool());
+    // The import never needs the downloader: no tools notice, whatever yt-dlp's state.
+    fixture.makeMissing(ExternalTool::YtDlp);
+    EXPECT_TRUE(rowOf(rail, "importVideo").value("toolsNotice").toMap().isEmpty());
+    EXPECT_EQ(rowOf(rail, "importVideo").value("state"), QStringLiteral("always"));
+
+    // A service made ready and the translation switch on: the plan is written, the rail follows.
+    QSignalSpy redrawn(&rail, &WorkflowRail::rowsChanged);
+    fixture.makeTranslationReady();
+    rail.setStepOn("translation", true);
+    EXPECT_EQ(fixture.pipeline.settings.downloadSubtitlePlan(), DownloadSubtitlePlan::Translated);
+    EXPECT_GE(redrawn.count(), 1);
+    EXPECT_EQ(column(rail.rows(), "state"), (QStringList{"always", "on", "on"}));
+    EXPECT_EQ(rowOf(rail, "translation").value("translation").toMap().value("optionTitle"), QStringLiteral("智能翻译"));
+    rail.setStepOn("recognition", false);
+    EXPECT_EQ(fixture.pipeline.settings.downloadSubtitlePlan(), DownloadSubtitlePlan::None);
+    EXPECT_EQ(column(rail.rows(), "state"), (QStringList{"always", "off", "off"}));
+    EXPECT_FALSE(rowOf(rail, "importVideo").value("lineActive").toBool());
+}
+
+TEST(ImportRail, ALinkToTheSettingsLeavesTheSheetFirstAndWithoutServicesTheRailIsEmpty)
+{
+    WorkflowFixture fixture;
+    AppNavigation navigation;
+    WorkflowRail rail(Source::ImportVideos);
+    EXPECT_TRUE(rail.rows().isEmpty());
+    rail.setStepOn("recognition", true); // nothing to act on
+    rail.setServices(&fixture.pipeline.settings, &fixture.tools, &fixture.pipeline.models, &navigation);
+    ASSERT_EQ(rail.rows().size(), 3);
+
+    bool left = false;
+    QObject::connect(&rail, &WorkflowRail::leaving, [&] {
+        left = true;
+        EXPECT_FALSE(navigation.sidebar() && navigation.sidebar()->isSettings()); // not yet moved
+    });
+    rail.showSettings("aiProviders");
+    EXPECT_TRUE(left);
+    EXPECT_EQ(navigation.sidebar(), SidebarItem::settings(SettingsPane::AiProviders));
+}
+
+} // namespace

@@ -31,7 +31,7 @@ QList<SpeechModel> modelsInMenuOrder()
 
 LLMProviderID faceProvider(const AppSettings &settings)
 {
-    return settings.activeTranslationProvider().value_or(settings.translationProvider());
+    return settings.providers()->activeTranslationProvider().value_or(settings.providers()->translationProvider());
 }
 } // namespace
 
@@ -39,10 +39,10 @@ QList<UsableProvider> usableProviders(const AppSettings &settings)
 {
     QList<UsableProvider> found;
     for (const LLMProviderPreset &preset : LLMProviderPreset::all()) {
-        if (!settings.enabledProviders().contains(preset.id) || !settings.endpointForProvider(preset.id).isReady())
+        if (!settings.providers()->enabledProviders().contains(preset.id) || !settings.providers()->endpointForProvider(preset.id).isReady())
             continue;
         UsableProvider entry{preset.id, {}};
-        for (const QString &model : QStringList{settings.modelForProvider(preset.id)} + preset.models) {
+        for (const QString &model : QStringList{settings.providers()->modelForProvider(preset.id)} + preset.models) {
             const QString name = model.trimmed();
             if (!name.isEmpty() && !entry.models.contains(name))
                 entry.models << name;
@@ -78,7 +78,7 @@ std::optional<QString> speechModelAt(int index)
 QList<Section> translationModelSections(const AppSettings &settings)
 {
     const LLMProviderID current = faceProvider(settings);
-    const QString currentModel = settings.modelForProvider(current);
+    const QString currentModel = settings.providers()->modelForProvider(current);
     QList<Section> sections;
     for (const UsableProvider &entry : usableProviders(settings)) {
         Section section{LLMProviderPreset::byID(entry.provider).name, {}};
@@ -95,8 +95,8 @@ bool chooseTranslationModel(AppSettings &settings, int index)
         if (index < entry.models.size()) {
             if (index < 0)
                 return false;
-            settings.storeTranslationProvider(entry.provider);
-            settings.setModelForProvider(entry.models[index], entry.provider);
+            settings.providers()->storeTranslationProvider(entry.provider);
+            settings.providers()->setModelForProvider(entry.models[index], entry.provider);
             return true;
         }
         index -= int(entry.models.size());

@@ -159,9 +159,9 @@ TEST(DownloadSheetScreen, OptionsOpenTheirExplainers)
     WallFixture fixture;
     AppSettings &settings = fixture.pipeline.settings;
     settings.setDownloadSubtitlePlan(DownloadSubtitlePlan::Translated);
-    settings.storeTranslationProvider(LLMProviderID::OpenAI);
-    settings.setProviderKeys({{LLMProviderID::OpenAI, QStringLiteral("sk-test")}});
-    settings.setProviderEnabled(true, LLMProviderID::OpenAI);
+    settings.providers()->storeTranslationProvider(LLMProviderID::OpenAI);
+    settings.providers()->setProviderKeys({{LLMProviderID::OpenAI, QStringLiteral("sk-test")}});
+    settings.providers()->setProviderEnabled(true, LLMProviderID::OpenAI);
     const SpeechModel model = SpeechModel::modelOrDefault(settings.whisperModelID());
     QDir().mkpath(fixture.pipeline.models.modelsFolder());
     QFile weights(fixture.pipeline.models.filePath(model));

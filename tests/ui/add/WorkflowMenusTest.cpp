@@ -20,10 +20,10 @@ namespace {
 
 void makeReady(AppSettings &settings, LLMProviderID provider, const QString &key)
 {
-    auto keys = settings.providerKeys();
+    auto keys = settings.providers()->providerKeys();
     keys[provider] = key;
-    settings.setProviderKeys(keys);
-    settings.setProviderEnabled(true, provider);
+    settings.providers()->setProviderKeys(keys);
+    settings.providers()->setProviderEnabled(true, provider);
 }
 
 // Only providers that are enabled and ready are offered, in catalogue order, each with its
@@ -37,9 +37,9 @@ TEST(UsableProviders, EnabledAndReadyInCatalogueOrderWithTheirModelsOnce)
     const LLMProviderPreset &openAI = LLMProviderPreset::byID(LLMProviderID::OpenAI);
     ASSERT_GE(openAI.models.size(), 2);
     makeReady(settings, LLMProviderID::OpenAI, "sk-test");
-    settings.setModelForProvider(openAI.models[1], LLMProviderID::OpenAI); // repeats a preset model
+    settings.providers()->setModelForProvider(openAI.models[1], LLMProviderID::OpenAI); // repeats a preset model
     // Enabled but without a key: not ready, not offered.
-    settings.setProviderEnabled(true, LLMProviderID::Anthropic);
+    settings.providers()->setProviderEnabled(true, LLMProviderID::Anthropic);
 
     const QList<UsableProvider> usable = usableProviders(settings);
     ASSERT_EQ(usable.size(), 1);
@@ -57,7 +57,7 @@ TEST(UsableProviders, EnabledAndReadyInCatalogueOrderWithTheirModelsOnce)
     EXPECT_TRUE(sections[0].choices[0].checked);
     EXPECT_FALSE(sections[0].choices[1].checked);
     ASSERT_TRUE(chooseTranslationModel(settings, 1));
-    EXPECT_EQ(settings.modelForProvider(LLMProviderID::OpenAI), expected[1]);
+    EXPECT_EQ(settings.providers()->modelForProvider(LLMProviderID::OpenAI), expected[1]);
     // The configured model leads the list, marked.
     const Choice first = translationModelSections(settings)[0].choices[0];
     EXPECT_EQ(first.name, expected[1]);
@@ -72,8 +72,8 @@ TEST(UsableProviders, ChoosingAnotherProvidersModelSwitchesTheProviderAndKeepsTh
     AppSettings &settings = fixture.pipeline.settings;
     makeReady(settings, LLMProviderID::OpenAI, "sk-test");
     makeReady(settings, LLMProviderID::Anthropic, "sk-ant");
-    settings.storeTranslationProvider(LLMProviderID::OpenAI);
-    const QString openAIModel = settings.modelForProvider(LLMProviderID::OpenAI);
+    settings.providers()->storeTranslationProvider(LLMProviderID::OpenAI);
+    const QString openAIModel = settings.providers()->modelForProvider(LLMProviderID::OpenAI);
     const QList<UsableProvider> usable = usableProviders(settings);
     ASSERT_EQ(usable.size(), 2);
     EXPECT_EQ(usable[0].provider, LLMProviderID::OpenAI);
@@ -81,9 +81,9 @@ TEST(UsableProviders, ChoosingAnotherProvidersModelSwitchesTheProviderAndKeepsTh
     ASSERT_GE(usable[1].models.size(), 2);
 
     ASSERT_TRUE(chooseTranslationModel(settings, int(usable[0].models.size()) + 1));
-    EXPECT_EQ(settings.translationProvider(), LLMProviderID::Anthropic);
-    EXPECT_EQ(settings.modelForProvider(LLMProviderID::Anthropic), usable[1].models[1]);
-    EXPECT_EQ(settings.modelForProvider(LLMProviderID::OpenAI), openAIModel);
+    EXPECT_EQ(settings.providers()->translationProvider(), LLMProviderID::Anthropic);
+    EXPECT_EQ(settings.providers()->modelForProvider(LLMProviderID::Anthropic), usable[1].models[1]);
+    EXPECT_EQ(settings.providers()->modelForProvider(LLMProviderID::OpenAI), openAIModel);
 }
 
 TEST(SpeechModelMenu, GroupsWhisperBeforeMossAndMarksTheChosenModel)

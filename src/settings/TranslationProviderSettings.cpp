@@ -38,8 +38,7 @@ TranslationProviderSettings::TranslationProviderSettings(UserDefaults &defaults,
 void TranslationProviderSettings::load()
 {
     m_readyProviders.reset();
-    for (const SettingDescriptor<TranslationProviderSettings> &row : settingTable())
-        row.load(*this, m_defaults);
+    loadSettings(settingTable(), *this, m_defaults);
 
     m_providerKeys.clear();
     m_providerHeaders.clear();

@@ -3,6 +3,7 @@
 #include "common/TextFormat.h"
 #include "model/MediaItem.h"
 #include "model/SubtitleTrack.h"
+#include "pipeline/PipelineJob.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -119,6 +120,53 @@ Alert deleteFilmQuestion(const MediaItem &item)
                      AlertButton{QStringLiteral("permanent"), tr("永久删除"), AlertButton::Role::Destructive},
                      AlertButton{QStringLiteral("cancel"), tr("取消"), AlertButton::Role::Cancel}};
     return alert;
+}
+
+OriginalAction originalAction(const MediaItem &item)
+{
+    if (!item.linkedVideoPath())
+        return OriginalAction::None;
+    return item.isLinkBroken() ? OriginalAction::Relocate : OriginalAction::Copy;
+}
+
+QString copyIntoLibraryText(bool importing)
+{
+    return importing ? tr("正在拷贝到资料库…") : tr("拷贝到资料库");
+}
+
+QString relocateText()
+{
+    return tr("重新定位原文件…");
+}
+
+std::shared_ptr<PipelineJob> regenerationJob(const MediaItem &item, const QString &spokenLanguage)
+{
+    auto job = std::make_shared<PipelineJob>(item.title(), QList<PipelineStep>{steps::Transcribe{spokenLanguage, std::nullopt, std::nullopt}},
+                                             item.id());
+    job->setThumbnailURL(item.thumbnailURL());
+    std::optional<QUrl> remote;
+    if (item.remoteThumbnailURL()) {
+        const QUrl parsed(*item.remoteThumbnailURL(), QUrl::StrictMode);
+        if (parsed.isValid() && !parsed.scheme().isEmpty())
+            remote = parsed;
+    }
+    job->setRemoteThumbnailURL(remote);
+    return job;
+}
+
+QString regenerateTitle()
+{
+    return tr("重新生成原声字幕");
+}
+
+QString regenerateAutoText()
+{
+    return tr("自动识别语言");
+}
+
+QString regenerateSectionTitle()
+{
+    return tr("视频里说的是");
 }
 
 } // namespace pelko::FilmInfo

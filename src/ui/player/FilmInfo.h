@@ -9,9 +9,12 @@
 #include <QString>
 #include <QUrl>
 
+#include <memory>
+
 namespace pelko {
 
 class MediaItem;
+class PipelineJob;
 
 // The facts of the film information panel, computed afresh from the film each time.
 namespace FilmInfo {
@@ -42,6 +45,20 @@ QString deleteTrackLabel(const SubtitleTrack &track);
 Alert deleteTracksQuestion(const MediaItem &item, const SubtitleTrack &track);
 // The question before the film goes: to the Trash ("trash"), for good ("permanent") or not.
 Alert deleteFilmQuestion(const MediaItem &item);
+
+// The More menu's first item for a linked film: relocating a lost original, or copying it in.
+enum class OriginalAction { None, Relocate, Copy };
+OriginalAction originalAction(const MediaItem &item);
+// "拷贝到资料库", or "正在拷贝到资料库…" while the copy runs (and the item is disabled).
+QString copyIntoLibraryText(bool importing);
+QString relocateText(); // "重新定位原文件…"
+
+// "重新生成原声字幕": one recognition of the original in the spoken language ("auto" to detect
+// it), with the pipeline's own model and line-break choices, named and pictured as the film.
+std::shared_ptr<PipelineJob> regenerationJob(const MediaItem &item, const QString &spokenLanguage);
+QString regenerateTitle();        // "重新生成原声字幕"
+QString regenerateAutoText();     // "自动识别语言"
+QString regenerateSectionTitle(); // "视频里说的是"
 
 } // namespace FilmInfo
 } // namespace pelko

@@ -92,6 +92,52 @@ Popup {
                     id: more
                     objectName: "infoMoreMenu"
                     y: moreButton.height + 4
+                    MenuItem {
+                        objectName: "infoCopyIntoLibrary"
+                        visible: panel.vm.showsCopyIntoLibrary
+                        height: visible ? implicitHeight : 0
+                        text: panel.vm.copyIntoLibraryText
+                        enabled: panel.vm.canCopyIntoLibrary && panel.vm.canUseLibraryActions
+                        onTriggered: panel.vm.copyIntoLibrary()
+                    }
+                    MenuItem {
+                        objectName: "infoRelocate"
+                        visible: panel.vm.showsRelocate
+                        height: visible ? implicitHeight : 0
+                        text: panel.vm.relocateText
+                        enabled: panel.vm.canUseLibraryActions
+                        onTriggered: panel.vm.relocateOriginal()
+                    }
+                    MenuSeparator {
+                        visible: panel.vm.showsCopyIntoLibrary || panel.vm.showsRelocate
+                        height: visible ? implicitHeight : 0
+                    }
+                    Menu {
+                        id: regenerateMenu
+                        objectName: "infoRegenerate"
+                        title: panel.vm.regenerateTitle
+                        enabled: panel.vm.canRegenerate
+                        MenuItem {
+                            objectName: "regenerateAuto"
+                            text: panel.vm.regenerateAutoText
+                            onTriggered: panel.vm.regenerateSubtitles("auto")
+                        }
+                        MenuSeparator {}
+                        MenuItem {
+                            text: panel.vm.regenerateSectionTitle
+                            enabled: false
+                        }
+                        Instantiator {
+                            model: panel.vm.spokenLanguages
+                            delegate: MenuItem {
+                                required property var modelData
+                                text: modelData.label
+                                onTriggered: panel.vm.regenerateSubtitles(modelData.code)
+                            }
+                            onObjectAdded: (index, object) => regenerateMenu.insertItem(index + 3, object)
+                            onObjectRemoved: (index, object) => regenerateMenu.removeItem(object)
+                        }
+                    }
                     Menu {
                         id: tracksMenu
                         title: qsTranslate("Player", "删除字幕")

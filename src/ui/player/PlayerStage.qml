@@ -22,13 +22,20 @@ Item {
         color: "black"
     }
 
-    // The renderer takes the engine when it first draws: the window builds the player before.
-    MpvVideoItem {
-        objectName: "videoSurface"
-        anchors { left: parent.left; right: parent.right; top: parent.top; bottom: parent.bottom
-                  bottomMargin: stage.vm.band }
-        visible: stage.vm.engine !== null && stage.vm.streamLive
-        engine: stage.vm.engine
+    // The renderer takes its engine when it first draws and keeps it: a player built anew (on
+    // a relocated or copied file) gets a surface of its own.
+    Repeater {
+        model: stage.vm.engine !== null ? [stage.vm.engine] : []
+        delegate: MpvVideoItem {
+            required property PlaybackEngine modelData
+            objectName: "videoSurface"
+            x: 0
+            y: 0
+            width: stage.width
+            height: stage.height - stage.vm.band
+            visible: stage.vm.streamLive
+            engine: modelData
+        }
     }
 
     // An online film whose picture cannot be shown: its sound plays under a veil.
@@ -82,6 +89,7 @@ Item {
 
     Column {
         objectName: "missingVideo"
+        z: 1 // above the stage's click area: the relocate button takes its own clicks
         visible: stage.vm.missingVideoTitle !== ""
         anchors.centerIn: parent
         width: Math.min(parent.width - 56, 420)
@@ -120,6 +128,20 @@ Item {
             text: stage.vm.missingVideoNote
             color: Darkroom.textTertiary
             font.pixelSize: 12
+        }
+        Item {
+            visible: stage.vm.missingVideoPath !== ""
+            width: parent.width
+            height: relocate.height + 6
+            AmberButton {
+                id: relocate
+                objectName: "relocateButton"
+                anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom }
+                buttonHeight: 32
+                text: stage.vm.relocateText
+                enabled: stage.vm.canUseLibraryActions
+                onClicked: stage.vm.relocateOriginal()
+            }
         }
     }
 

@@ -51,6 +51,8 @@ DarkroomWindow {
         onFocusRequested: keys.forceActiveFocus()
     }
     Component.onCompleted: vm.open()
+    // The window is known once its first frame is on screen: automatic theater mode starts there.
+    onFrameSwapped: vm.windowShown()
     onClosing: vm.tearDown()
 
     header: ToolBar {

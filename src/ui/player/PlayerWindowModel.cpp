@@ -20,8 +20,9 @@
 #include "platform/FileReveal.h"
 #include "settings/AppSettings.h"
 #include "settings/UserDefaults.h"
-#include "subtitles/InitialSubtitleChoice.h"
 #include "shell/UsageRecorder.h"
+#include "speech/SpeechModel.h"
+#include "subtitles/InitialSubtitleChoice.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -174,6 +175,10 @@ void PlayerWindowModel::findFilm()
         connect(m_item.get(), &MediaItem::titleChanged, this, &PlayerWindowModel::filmChanged);
         connect(m_item.get(), &MediaItem::clipSuggestionsChanged, this, &PlayerWindowModel::highlightsChanged);
         connect(m_item.get(), &MediaItem::isLinkBrokenChanged, this, &PlayerWindowModel::filmChanged);
+        connect(m_item.get(), &MediaItem::isImportingChanged, this, &PlayerWindowModel::filmChanged);
+        connect(m_item.get(), &MediaItem::linkedVideoPathChanged, this, &PlayerWindowModel::filmChanged);
+        for (auto signal : {&MediaItem::linkedVideoPathChanged, &MediaItem::videoFileNameChanged, &MediaItem::isLinkBrokenChanged})
+            connect(m_item.get(), signal, this, &PlayerWindowModel::videoChanged);
         connect(m_item.get(), &MediaItem::subtitleTracksChanged, this, [this] {
             if (m_player)
                 m_player->reloadSubtitles();
@@ -222,13 +227,44 @@ void PlayerWindowModel::open()
     }(this);
 }
 
+void PlayerWindowModel::windowShown()
+{
+    if (std::exchange(m_shown, true))
+        return;
+    if (AppSettings *app = appSettings(); app && app->cinemaAutoFullScreen())
+        enterTheater();
+}
+
+void PlayerWindowModel::videoChanged()
+{
+    const std::optional<QUrl> video = m_item && m_item->hasPlayableVideo() ? m_item->videoURL() : std::nullopt;
+    if (!m_setUpAsked || m_removed || video == m_playerVideo)
+        return;
+    const bool wasPlaying = isPlaying();
+    if (m_stream)
+        m_stream->stop();
+    if (m_player)
+        m_player->stop();
+    m_transcript->setPlayer(nullptr);
+    m_stream.reset();
+    m_player.reset();
+    m_playerVideo.reset();
+    emit playerChanged();
+    setUp();
+    if (wasPlaying && m_player)
+        m_player->play();
+    emit filmChanged();
+}
+
 void PlayerWindowModel::setUp()
 {
+    m_setUpAsked = true;
     if (m_player || !m_item || !m_item->hasPlayableVideo())
         return;
     const std::optional<QUrl> video = m_item->videoURL();
     if (!video)
         return;
+    m_playerVideo = video;
     auto engine = std::make_unique<MpvEngine>(MpvEngine::Options{m_useVideo, qEnvironmentVariable("PELKO_AUDIO_OUTPUT")});
     QPointer<PlayerWindowModel> self(this);
     const float speed = appSettings() ? appSettings()->playbackSpeed() : 1.0f;
@@ -305,6 +341,7 @@ void PlayerWindowModel::tearDown()
         m_player->stop();
     m_transcript->setPlayer(nullptr);
     m_stream.reset();
+    m_playerVideo.reset();
     if (m_player) {
         m_player.reset();
         emit playerChanged();
@@ -464,6 +501,7 @@ void PlayerWindowModel::watchJobs()
 
 void PlayerWindowModel::refreshSubtitleWork()
 {
+    emit regenerateChanged();
     const SubtitleWorkState::State state =
         m_pipeline && m_item ? SubtitleWorkState::of(subtitleWork(m_pipeline->jobs(), m_item->id())) : SubtitleWorkState::State{};
     if (state == m_subtitleWork)
@@ -586,6 +624,79 @@ void PlayerWindowModel::playHighlight(const QString &id)
             return;
         }
     }
+}
+
+bool PlayerWindowModel::showsCopyIntoLibrary() const
+{
+    return m_item && FilmInfo::originalAction(*m_item) == FilmInfo::OriginalAction::Copy;
+}
+
+QString PlayerWindowModel::copyIntoLibraryText() const
+{
+    return FilmInfo::copyIntoLibraryText(m_item && m_item->isImporting());
+}
+
+bool PlayerWindowModel::canCopyIntoLibrary() const
+{
+    return showsCopyIntoLibrary() && !m_item->isImporting();
+}
+
+bool PlayerWindowModel::showsRelocate() const
+{
+    return m_item && FilmInfo::originalAction(*m_item) == FilmInfo::OriginalAction::Relocate;
+}
+
+QString PlayerWindowModel::relocateText()
+{
+    return FilmInfo::relocateText();
+}
+
+QString PlayerWindowModel::regenerateTitle()
+{
+    return FilmInfo::regenerateTitle();
+}
+
+QString PlayerWindowModel::regenerateAutoText()
+{
+    return FilmInfo::regenerateAutoText();
+}
+
+QString PlayerWindowModel::regenerateSectionTitle()
+{
+    return FilmInfo::regenerateSectionTitle();
+}
+
+QVariantList PlayerWindowModel::spokenLanguages()
+{
+    QVariantList languages;
+    for (const SpeechModel::Language &language : SpeechModel::languages()) {
+        if (language.code != QLatin1String("auto"))
+            languages << QVariantMap{{QStringLiteral("code"), language.code}, {QStringLiteral("label"), language.label}};
+    }
+    return languages;
+}
+
+bool PlayerWindowModel::canRegenerate() const
+{
+    return m_item && m_pipeline && m_item->hasPlayableVideo() && !activeJob(m_pipeline->jobs(), m_item->id());
+}
+
+void PlayerWindowModel::copyIntoLibrary()
+{
+    if (m_actions && canCopyIntoLibrary())
+        m_actions->copyOriginalIntoLibrary(m_item);
+}
+
+void PlayerWindowModel::relocateOriginal()
+{
+    if (m_actions && m_item && m_item->linkedVideoPath())
+        m_actions->relocateOriginal(m_item);
+}
+
+void PlayerWindowModel::regenerateSubtitles(const QString &spokenLanguage)
+{
+    if (canRegenerate())
+        m_pipeline->add(FilmInfo::regenerationJob(*m_item, spokenLanguage));
 }
 
 QObject *PlayerWindowModel::usage() const

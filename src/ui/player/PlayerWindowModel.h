@@ -140,6 +140,19 @@ class PlayerWindowModel : public QObject {
     Q_PROPERTY(QString highlightsFooter READ highlightsFooter CONSTANT)
     Q_PROPERTY(QString openStudioText READ openStudioText CONSTANT)
     Q_PROPERTY(QString highlightRowTip READ highlightRowTip CONSTANT)
+    // The rest of the film panel's More menu.
+    Q_PROPERTY(bool showsCopyIntoLibrary READ showsCopyIntoLibrary NOTIFY filmChanged)
+    Q_PROPERTY(QString copyIntoLibraryText READ copyIntoLibraryText NOTIFY filmChanged)
+    Q_PROPERTY(bool canCopyIntoLibrary READ canCopyIntoLibrary NOTIFY filmChanged)
+    Q_PROPERTY(bool showsRelocate READ showsRelocate NOTIFY filmChanged)
+    Q_PROPERTY(QString relocateText READ relocateText CONSTANT)
+    Q_PROPERTY(bool canUseLibraryActions READ canUseLibraryActions NOTIFY deletionServicesChanged)
+    Q_PROPERTY(QString regenerateTitle READ regenerateTitle CONSTANT)
+    Q_PROPERTY(QString regenerateAutoText READ regenerateAutoText CONSTANT)
+    Q_PROPERTY(QString regenerateSectionTitle READ regenerateSectionTitle CONSTANT)
+    // [{code, label}]: the spoken languages besides automatic detection.
+    Q_PROPERTY(QVariantList spokenLanguages READ spokenLanguages CONSTANT)
+    Q_PROPERTY(bool canRegenerate READ canRegenerate NOTIFY regenerateChanged)
     // Usage events go to the program's recorder (a UsageRecorder); without one nowhere.
     Q_PROPERTY(QObject *usage READ usage WRITE setUsage NOTIFY usageChanged)
     // Watch or studio ("watch", "studio"), one setting for every player window.
@@ -171,6 +184,8 @@ public:
     Q_INVOKABLE void open();
     // Builds the player; tearDown stops it and saves the position.
     Q_INVOKABLE void setUp();
+    // The window is on screen: with the setting on, every player window starts in theater mode.
+    Q_INVOKABLE void windowShown();
     Q_INVOKABLE void tearDown();
 
     bool chromeVisible() const { return m_chromeVisible; }
@@ -301,6 +316,23 @@ public:
     Q_INVOKABLE void playHighlight(const QString &id);
     Q_INVOKABLE void openStudio() { setMode(QStringLiteral("studio")); }
 
+    bool showsCopyIntoLibrary() const;
+    QString copyIntoLibraryText() const;
+    bool canCopyIntoLibrary() const;
+    bool showsRelocate() const;
+    static QString relocateText();
+    bool canUseLibraryActions() const { return m_actions != nullptr; }
+    static QString regenerateTitle();
+    static QString regenerateAutoText();
+    static QString regenerateSectionTitle();
+    static QVariantList spokenLanguages();
+    // Not while any job of the film runs or waits, nor without a playable video.
+    bool canRegenerate() const;
+    // These run on by themselves; failures end in the library actions' alerts.
+    Q_INVOKABLE void copyIntoLibrary();
+    Q_INVOKABLE void relocateOriginal();
+    Q_INVOKABLE void regenerateSubtitles(const QString &spokenLanguage);
+
     QObject *usage() const;
     void setUsage(QObject *usage);
     QString mode() const;
@@ -332,6 +364,7 @@ signals:
     void subtitleWorkChanged();
     void sidebarTabChanged();
     void playingHighlightsChanged();
+    void regenerateChanged();
     void modeChanged();
     // The view carries these out on its window.
     void fullScreenRequested(bool fullScreen);
@@ -353,6 +386,8 @@ private:
     void watchJobs();
     void updateScrubber();
     void updatePlayingHighlights();
+    // A relocated, relinked or copied film plays its new file: the player is built anew.
+    void videoChanged();
     double shownTime() const;
     void refreshSubtitleWork();
     void capture(const QString &event, const QVariantMap &properties) const;
@@ -369,6 +404,9 @@ private:
     HighlightScrubberModel *m_scrubber = new HighlightScrubberModel(this);
     std::optional<double> m_scrubTime;
     QStringList m_playingHighlights;
+    bool m_setUpAsked = false;
+    bool m_shown = false;
+    std::optional<QUrl> m_playerVideo; // what the player was built on
     MediaItem::Ptr m_item;
     std::unique_ptr<PlayerModel> m_player;
     std::unique_ptr<OnlineStream> m_stream;

@@ -7,7 +7,7 @@ namespace pelko {
 namespace {
 
 // Each pattern keeps its first group (the name or the key's prefix) and masks the rest. Values
-// shorter than six characters are left alone, so "****" itself is never masked again.
+// shorter than six characters are left alone, so "••••" itself is never masked again.
 const QRegularExpression &pattern(int index)
 {
     using O = QRegularExpression;
@@ -30,7 +30,7 @@ QString maskSecrets(const QString &text)
 {
     QString masked = text;
     for (int i = 0; i < patternCount; ++i)
-        masked.replace(pattern(i), QStringLiteral("\\1****"));
+        masked.replace(pattern(i), QStringLiteral("\\1••••"));
     return masked;
 }
 

@@ -1,8 +1,10 @@
 #include "FilmInfo.h"
 
 #include "model/MediaItem.h"
+#include "pipeline/PipelineJob.h"
 #include "support/TestEnvironment.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -140,3 +142,37 @@ TEST(FilmInfo, DeletingTheFilmAsksWhetherToTrashOrDeleteForGood)
         EXPECT_EQ(AlertPresenter::cancelId(question), "cancel");
     }
 }
+
+namespace pelko {
+namespace {
+
+TEST(FilmInfoMore, TheOriginalsItemAndTheRegenerationJobFollowTheFilm)
+{
+    const MediaItem::Ptr film = MediaItem::create(QUuid::createUuid(), QStringLiteral("讲座"), std::nullopt,
+                                                  QUrl::fromLocalFile(QDir::tempPath() + "/lecture"), QDateTime());
+    EXPECT_EQ(FilmInfo::originalAction(*film), FilmInfo::OriginalAction::None);
+    film->setLinkedVideoPath(QStringLiteral("/media/films/lecture.mp4"));
+    EXPECT_EQ(FilmInfo::originalAction(*film), FilmInfo::OriginalAction::Copy);
+    film->setIsLinkBroken(true);
+    EXPECT_EQ(FilmInfo::originalAction(*film), FilmInfo::OriginalAction::Relocate);
+    EXPECT_EQ(FilmInfo::copyIntoLibraryText(false), QString::fromUtf8("拷贝到资料库"));
+    EXPECT_EQ(FilmInfo::copyIntoLibraryText(true), QString::fromUtf8("正在拷贝到资料库…"));
+
+    struct Case {
+        std::optional<QString> remote;
+        std::optional<QUrl> expected;
+    };
+    for (const Case &c : {Case{QString("https://i.example.com/c.jpg"), QUrl("https://i.example.com/c.jpg")},
+                          Case{QString("not a url at all %%"), std::nullopt}, Case{std::nullopt, std::nullopt}}) {
+        film->setRemoteThumbnailURL(c.remote);
+        const std::shared_ptr<PipelineJob> job = FilmInfo::regenerationJob(*film, QStringLiteral("ja"));
+        EXPECT_EQ(job->title(), QStringLiteral("讲座"));
+        EXPECT_EQ(job->mediaID(), film->id());
+        EXPECT_EQ(job->steps(), (QList<PipelineStep>{steps::Transcribe{"ja", std::nullopt, std::nullopt}}));
+        EXPECT_EQ(job->thumbnailURL(), film->thumbnailURL());
+        EXPECT_EQ(job->remoteThumbnailURL(), c.expected) << c.remote.value_or("none").toStdString();
+    }
+}
+
+} // namespace
+} // namespace pelko

@@ -496,8 +496,12 @@ TEST_F(PlayerWindowTest, HoveringAHighlightPreviewsItAndAClickPlaysFromItsStart)
     const QRectF bar = screen.sceneRect("progressBar");
     const auto at = [&](double seconds, double y) { return QPoint(int(bar.left() + bar.width() * seconds / 8), int(bar.top() + y)); };
 
-    QTest::mouseMove(window, at(3, 16));
-    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("highlightPreview")->isVisible(); }));
+    // Windows of tests alongside may map under the pointer and take the hover: hover again.
+    int nudge = 0;
+    ASSERT_TRUE(screen.waitUntil([&] {
+        QTest::mouseMove(window, at(3, 16) + QPoint(nudge++ % 2, 0));
+        return screen.find("highlightPreview")->isVisible();
+    }));
     EXPECT_EQ(screen.find("highlightPreviewTitle")->property("text").toString(), QStringLiteral("开场白"));
     EXPECT_TRUE(screen.find("highlightPreviewPicture")->isVisible());
     screen.waitUntil([] { return false; }, 300); // the frame decodes
@@ -565,6 +569,94 @@ TEST_F(PlayerWindowTest, TheHighlightsTabPlaysARowFromItsStartAndTheTabIsShared)
     ASSERT_TRUE(screen.waitUntil([&] { return vm->playingHighlightIds().size() == 1; }));
     vm->player()->pause();
     screen.grab("highlights");
+}
+
+TEST_F(PlayerWindowTest, RelocatingAMovedOriginalBuildsThePlayerOnTheNewFile)
+{
+    shareLikeTheProgram();
+    const QString moved = TestEnvironment::makeFolder("moved") + "/新的位置.mp4";
+    ASSERT_TRUE(QFile::copy(film->folderPath() + "/video.mp4", moved));
+    film->setLinkedVideoPath(QDir::homePath() + "/Videos/旧的影片.mp4");
+    film->setVideoFileName(std::nullopt);
+    film->setIsLinkBroken(true);
+    environment.library().save(film);
+    QQuickWindow *window = openByLink();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto *vm = window->findChild<PlayerWindowModel *>();
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.attach(window));
+    ASSERT_TRUE(screen.waitUntil([&] { return !usage.named("film_opened").isEmpty(); }, 15000));
+    EXPECT_FALSE(vm->player());
+    EXPECT_FALSE(vm->showsModeSwitch());
+    ASSERT_TRUE(screen.find("relocateButton")->isVisible());
+    ASSERT_TRUE(screen.find("relocateButton")->isEnabled());
+    screen.grab("missing");
+
+    QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("relocateButton").toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] { return panels.currentDialog() != nullptr; }));
+    // Qt's own dialog takes its answer from its file list on accept(): the user's choice is
+    // given as the dialog's outcome instead.
+    QObject *dialog = panels.currentDialog();
+    dialog->setProperty("selectedFile", QUrl::fromLocalFile(moved));
+    QMetaObject::invokeMethod(dialog, "accepted");
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->player() != nullptr; }, 15000));
+    EXPECT_EQ(film->linkedVideoPath(), moved);
+    EXPECT_FALSE(film->isLinkBroken());
+    EXPECT_FALSE(screen.find("missingVideo")->isVisible());
+    EXPECT_TRUE(vm->showsModeSwitch());
+    ASSERT_TRUE(screen.waitUntil([&] { return !vm->player()->engine()->isLoading() && vm->player()->duration() == 8; }, 15000));
+}
+
+TEST_F(PlayerWindowTest, CopyingALinkedOriginalIntoTheLibraryKeepsAPlayingFilmPlaying)
+{
+    shareLikeTheProgram();
+    const QString outside = TestEnvironment::makeFolder("outside") + "/outside.mp4";
+    ASSERT_TRUE(QFile::copy(film->folderPath() + "/video.mp4", outside));
+    const MediaItem::Ptr linked = await(environment.library().importVideo(outside, VideoImportMode::Link));
+    ASSERT_TRUE(linked && linked->linkedVideoPath());
+    film = linked;
+    QQuickWindow *window = openByLink();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto *vm = window->findChild<PlayerWindowModel *>();
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.attach(window));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->player() && !vm->player()->engine()->isLoading(); }, 15000));
+    PlayerModel *first = vm->player();
+    vm->togglePlayback();
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->isPlaying(); }));
+
+    QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("infoButton").toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("infoMoreButton") && screen.find("infoMoreButton")->isVisible(); }));
+    QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("infoMoreButton").toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("infoCopyIntoLibrary") && screen.find("infoCopyIntoLibrary")->isVisible(); }));
+    EXPECT_FALSE(screen.find("infoRelocate")->isVisible());
+    EXPECT_EQ(screen.find("infoCopyIntoLibrary")->property("text").toString(), QString::fromUtf8("拷贝到资料库"));
+    EXPECT_TRUE(vm->canRegenerate());
+    screen.grab("more");
+    QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("infoCopyIntoLibrary").toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] { return !film->linkedVideoPath() && film->videoFileName(); }, 15000));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->player() && vm->player() != first; }));
+    EXPECT_FALSE(vm->showsCopyIntoLibrary());
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->isPlaying(); }));
+    EXPECT_TRUE(QFile::exists(outside)); // the original stays where it was
+}
+
+TEST_F(PlayerWindowTest, WithAutomaticTheaterANewWindowStartsInTheaterMode)
+{
+    environment.settings().setCinemaAutoFullScreen(true);
+    QQuickWindow *window = openByLink();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto *vm = window->findChild<PlayerWindowModel *>();
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.attach(window));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->isTheater(); }));
+    ASSERT_TRUE(screen.waitUntil([&] { return window->visibility() == QWindow::FullScreen; }));
+    vm->exitTheater();
+    ASSERT_TRUE(screen.waitUntil([&] { return window->visibility() != QWindow::FullScreen; }));
+    EXPECT_FALSE(vm->isTheater()); // only a new window starts so
 }
 
 } // namespace

@@ -13,12 +13,12 @@ TEST(FailureText, KeysAndTokensAreMaskedWhereverTheyStand)
         QString masked;
     };
     const Case cases[] = {
-        {"HTTP 401: Authorization: Bearer abc.DEF-123_xyz", "HTTP 401: Authorization: Bearer ****"},
-        {"Incorrect API key provided: sk-proj-AbCdEf0123456789xyz.", "Incorrect API key provided: sk-proj-****."},
-        {"anthropic: invalid x-api-key sk-ant-api03-QWERTYUIOP", "anthropic: invalid x-api-key sk-ant-****"},
-        {"GET https://host/v1beta/models?key=AIzaSyA1b2C3d4E5f6G7h8 failed", "GET https://host/v1beta/models?key=**** failed"},
-        {R"({"api_key": "my-private-value", "model": "m"})", R"({"api_key": "****", "model": "m"})"},
-        {"token=abcd1234&lang=en", "token=****&lang=en"},
+        {"HTTP 401: Authorization: Bearer abc.DEF-123_xyz", "HTTP 401: Authorization: Bearer ••••"},
+        {"Incorrect API key provided: sk-proj-AbCdEf0123456789xyz.", "Incorrect API key provided: sk-proj-••••."},
+        {"anthropic: invalid x-api-key sk-ant-api03-QWERTYUIOP", "anthropic: invalid x-api-key sk-ant-••••"},
+        {"GET https://host/v1beta/models?key=AIzaSyA1b2C3d4E5f6G7h8 failed", "GET https://host/v1beta/models?key=•••• failed"},
+        {R"({"api_key": "my-private-value", "model": "m"})", R"({"api_key": "••••", "model": "m"})"},
+        {"token=abcd1234&lang=en", "token=••••&lang=en"},
         {"服务返回 429：请求过于频繁", "服务返回 429：请求过于频繁"},
         {"model gpt-4o-mini not found; task-list 12", "model gpt-4o-mini not found; task-list 12"},
     };
@@ -30,11 +30,11 @@ TEST(FailureText, ClipboardAndFeedbackCarryTheMaskedFailure)
 {
     EXPECT_EQ(failureClipboardText("翻译失败", ""), QStringLiteral("翻译失败\n"));
     EXPECT_EQ(failureClipboardText("翻译失败", "翻译失败"), QStringLiteral("翻译失败\n翻译失败"));
-    EXPECT_EQ(failureClipboardText("翻译失败", "401 Bearer sk-abcdefghijkl"), QStringLiteral("翻译失败\n401 Bearer ****"));
+    EXPECT_EQ(failureClipboardText("翻译失败", "401 Bearer sk-abcdefghijkl"), QStringLiteral("翻译失败\n401 Bearer ••••"));
 
     EXPECT_EQ(failureFeedbackLines(true, "识别失败", ""), QStringList{QStringLiteral("识别字幕 · 识别失败")});
     EXPECT_EQ(failureFeedbackLines(false, "翻译失败", "\n  \n  key=supersecret123 rejected  \nsecond line"),
-              (QStringList{QStringLiteral("翻译 · 翻译失败"), QStringLiteral("key=**** rejected")}));
+              (QStringList{QStringLiteral("翻译 · 翻译失败"), QStringLiteral("key=•••• rejected")}));
 }
 
 TEST(TrackRemoval, OnlyPlainNamesInsideTheFolderAreRevealed)

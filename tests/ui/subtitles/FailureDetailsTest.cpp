@@ -23,9 +23,9 @@ TEST(FailureTextMasking, MasksKeysAndTokensInTheirUsualShapesAndNothingElse)
         {"POST https://host/v1beta/models:generate?key=AIzaSyA1b2C3d4E5f6G7h8I9j0&alt=sse",
          "POST https://host/v1beta/models:generate?key=••••&alt=sse"},
         {"{\"api_key\": \"abcdef123456\"}", "{\"api_key\": \"••••\"}"},
-        {"Incorrect API key provided: sk-proj-AbCdEfGhIjKl1234.", "Incorrect API key provided: ••••."},
-        {"密钥 gsk_0123456789abcdefXYZ 无效", "密钥 •••• 无效"},
-        {"xai-AbCdEfGhIjKlMnOpQr", "••••"},
+        {"Incorrect API key provided: sk-proj-AbCdEfGhIjKl1234.", "Incorrect API key provided: sk-proj-••••."},
+        {"密钥 gsk_0123456789abcdefXYZ 无效", "密钥 gsk_•••• 无效"},
+        {"xai-AbCdEfGhIjKlMnOpQr", "xai-••••"},
         // Nothing secret: prose about keys, short values, ordinary words and numbers.
         {"API key not valid. Please pass a valid API key.", "API key not valid. Please pass a valid API key."},
         {"max_tokens=4096, token: 42", "max_tokens=4096, token: 42"},

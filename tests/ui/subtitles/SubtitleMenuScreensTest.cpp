@@ -37,6 +37,20 @@ void collectTexts(QQuickItem *item, QStringList &texts)
         collectTexts(child, texts);
 }
 
+// The visible button whose text is `text`.
+QQuickItem *button(QQuickItem *item, const QString &text)
+{
+    if (!item->isVisible())
+        return nullptr;
+    if (item->inherits("QQuickAbstractButton") && item->property("text").toString() == text)
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = button(child, text))
+            return found;
+    }
+    return nullptr;
+}
+
 class SubtitleMenuScreens : public ::testing::Test {
 protected:
     SubtitleMenuScreens()
@@ -110,7 +124,12 @@ TEST_F(SubtitleMenuScreens, AFilmWithoutSubtitlesIsRecognisedFromThePopover)
     ASSERT_TRUE(screen.waitUntil([&] { return popover->panel().value("kind") == QStringLiteral("recognizeFirst"); }));
     EXPECT_EQ(popover->panel().value("model").toString(), QStringLiteral("moss-q5_k_m"));
     EXPECT_FALSE(popover->panel().value("showsLineBreaks").toBool());
-    popover->confirmPanel();
+    QQuickItem *confirm = nullptr;
+    ASSERT_TRUE(screen.waitUntil([&] { return (confirm = button(window->contentItem(), QStringLiteral("识别"))) != nullptr; }));
+    EXPECT_FALSE(screen.find("lineBreaksRow")->isVisible()); // a MOSS model cuts no lines
+    screen.waitUntil([] { return false; }, 300);
+    screen.grab("recognize-panel");
+    QTest::mouseClick(window, Qt::LeftButton, {}, confirm->mapToScene(QPointF(confirm->width() / 2, confirm->height() / 2)).toPoint());
     ASSERT_TRUE(screen.waitUntil([&] { return !environment.pipeline().jobs().isEmpty(); }));
     const std::shared_ptr<PipelineJob> job = environment.pipeline().jobs().first();
     ASSERT_EQ(job->steps().size(), 1);
@@ -146,10 +165,10 @@ TEST_F(SubtitleMenuScreens, AFailedTranslationOpensItsCardWithoutTheKey)
     translator.route(QStringLiteral("/v1/chat/completions"), HttpResponse::json(
         R"({"error":{"message":"Incorrect API key provided: sk-proj-Zx81kq0Pd7Lm2Wn5Rt9Y. Check it.","type":"invalid_request_error"}})", 401));
     AppSettings &settings = environment.settings();
-    settings.setBaseURLForProvider(translator.url(QStringLiteral("/v1")).toString(), LLMProviderID::OpenAI);
-    settings.setModelForProvider(QStringLiteral("gpt-test"), LLMProviderID::OpenAI);
-    settings.setProviderEnabled(true, LLMProviderID::OpenAI);
-    settings.storeTranslationProvider(LLMProviderID::OpenAI);
+    settings.providers()->setBaseURLForProvider(translator.url(QStringLiteral("/v1")).toString(), LLMProviderID::OpenAI);
+    settings.providers()->setModelForProvider(QStringLiteral("gpt-test"), LLMProviderID::OpenAI);
+    settings.providers()->setProviderEnabled(true, LLMProviderID::OpenAI);
+    settings.providers()->storeTranslationProvider(LLMProviderID::OpenAI);
 
     QQuickWindow *window = router.openPlayer(film->id());
     ASSERT_TRUE(window);

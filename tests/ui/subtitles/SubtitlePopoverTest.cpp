@@ -12,6 +12,7 @@
 #include "settings/AppSettings.h"
 #include "settings/SettingsFixture.h"
 #include "speech/SpeechModelStore.h"
+#include "support/ScreenshotHarness.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -45,9 +46,9 @@ protected:
         for (const char *name : {"video.en.srt", "video.zh-Hans.srt", "video.de.srt", "video.speakers.json"})
             writeFile(film->folderPath() + "/" + name, "1\n00:00:00,000 --> 00:00:01,000\nx\n");
 
-        settings->setProviderEnabled(true, LLMProviderID::OpenAI);
-        settings->storeTranslationProvider(LLMProviderID::OpenAI);
-        settings->setModelForProvider(QStringLiteral("gpt-4o-mini"), LLMProviderID::OpenAI);
+        settings->providers()->setProviderEnabled(true, LLMProviderID::OpenAI);
+        settings->providers()->storeTranslationProvider(LLMProviderID::OpenAI);
+        settings->providers()->setModelForProvider(QStringLiteral("gpt-4o-mini"), LLMProviderID::OpenAI);
         settings->setSecondarySubtitleLanguage(QStringLiteral("original"));
         player = std::make_unique<PlayerModel>(film, std::make_unique<FakePlaybackEngine>(),
                                                PlaybackSource{QUrl("file:///f.mp4"), {}},
@@ -256,4 +257,33 @@ TEST_F(SubtitlePopoverTest, DeletingTheOriginalAsksFirstAndClearsTheLinesNamingW
     library.flush();
     EXPECT_FALSE(QFile::exists(film->folderPath() + "/video.speakers.json"));
     EXPECT_FALSE(QFile::exists(film->folderPath() + "/video.zh-Hans.srt"));
+}
+
+TEST_F(SubtitlePopoverTest, TheStudioFormListsAndManagesTracksOnly)
+{
+    ScreenshotHarness screen;
+    QQuickItem *host = screen.showComponent(QStringLiteral("StudioTrackPopover"),
+                                            {{"player", QVariant::fromValue<QObject *>(player.get())},
+                                             {"pipeline", QVariant::fromValue<QObject *>(&pipeline)},
+                                             {"settings", QVariant::fromValue<QObject *>(settings.get())},
+                                             {"library", QVariant::fromValue<QObject *>(library.service.get())}},
+                                            QSize(480, 420));
+    ASSERT_TRUE(host);
+    auto *studio = host->property("popover").value<SubtitlePopover *>();
+    ASSERT_TRUE(studio);
+    EXPECT_EQ(host->width(), 284);
+    EXPECT_FALSE(screen.find("subtitlePopoverTitle")->isVisible());
+    EXPECT_FALSE(screen.find("subtitleOffRow")->isVisible());
+    EXPECT_FALSE(screen.find("addTranslationEntry")->isVisible());
+    EXPECT_FALSE(screen.find("smartTranslationRow") && screen.find("smartTranslationRow")->isVisible());
+    EXPECT_FALSE(screen.find("speakerRow")->isVisible());
+    ASSERT_TRUE(screen.find("newTranslationEntry")->isVisible());
+    // A translation chosen in the studio always has the original beneath, and writes no setting.
+    settings->setSecondarySubtitleLanguage(QString());
+    settings->setPrimarySubtitleLanguage(QStringLiteral("original"));
+    studio->activateRow(QStringLiteral("zh-Hans"));
+    EXPECT_EQ(player->selection(), (SubtitleSelection{QStringLiteral("zh-Hans"), QStringLiteral("original")}));
+    EXPECT_EQ(settings->primarySubtitleLanguage(), QStringLiteral("original"));
+    EXPECT_FALSE(studio->translationRows().first().toMap().value("hasBilingual").toBool());
+    screen.grab();
 }

@@ -16,8 +16,6 @@ DarkroomWindow {
     visible: true
     title: vm.title
     color: vm.isTheater ? "black" : Darkroom.base
-    palette.toolTipBase: Darkroom.raised
-    palette.toolTipText: Darkroom.text
 
     required property string mediaID
     required property LibraryService library

@@ -321,7 +321,7 @@ public:
     bool canCopyIntoLibrary() const;
     bool showsRelocate() const;
     static QString relocateText();
-    bool canUseLibraryActions() const { return m_actions != nullptr; }
+    bool canUseLibraryActions() const;
     static QString regenerateTitle();
     static QString regenerateAutoText();
     static QString regenerateSectionTitle();

@@ -24,8 +24,8 @@
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
+#include <QQuickWindow>
 #include <QUrl>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -42,8 +42,10 @@ QByteArray readResource(const char *path)
 
 int main(int argc, char *argv[])
 {
-    // The built-in browser's engine must start before the application object.
-    QtWebEngineQuick::initialize();
+    // The built-in browser's web engine is opened later, from its module (WebProfile); it draws
+    // with OpenGL in contexts shared with the windows', both fixed before the application object.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Pelko"));
     QGuiApplication::setOrganizationName(QStringLiteral("Pelko"));

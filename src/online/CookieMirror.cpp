@@ -1,7 +1,8 @@
 #include "online/CookieMirror.h"
 
+#include "online/WebEngineProfileBackend.h"
+
 #include <QPointer>
-#include <QWebEngineCookieStore>
 
 #include <qcorosignal.h>
 
@@ -19,15 +20,17 @@ CookieMirror::CookieMirror(QObject *parent) : QObject(parent)
     connect(&m_settle, &QTimer::timeout, this, &CookieMirror::markLoaded);
 }
 
-void CookieMirror::attach(QWebEngineCookieStore *store)
+void CookieMirror::attach(WebEngineProfileBackend &profile)
 {
-    connect(store, &QWebEngineCookieStore::cookieAdded, this, [this](const QNetworkCookie &cookie) {
-        insert(cookie);
-        if (!m_loaded)
-            m_settle.start(quietAfterBatchMs);
-    });
-    connect(store, &QWebEngineCookieStore::cookieRemoved, this, &CookieMirror::remove);
-    store->loadAllCookies();
+    profile.watchCookies(
+        this,
+        [this](const QNetworkCookie &cookie) {
+            insert(cookie);
+            if (!m_loaded)
+                m_settle.start(quietAfterBatchMs);
+        },
+        [this](const QNetworkCookie &cookie) { remove(cookie); });
+    profile.loadAllCookies();
     m_settle.start(emptyStoreWaitMs);
 }
 

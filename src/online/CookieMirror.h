@@ -7,9 +7,9 @@
 #include <QObject>
 #include <QTimer>
 
-class QWebEngineCookieStore;
-
 namespace pelko {
+
+class WebEngineProfileBackend;
 
 // The web profile's cookie store cannot be listed, so this keeps a copy in the store's order,
 // fed by its cookieAdded/cookieRemoved signals after one loadAllCookies(). A cookie with the
@@ -21,8 +21,9 @@ class CookieMirror : public QObject {
 public:
     explicit CookieMirror(QObject *parent = nullptr);
 
-    // Starts mirroring `store` (not owned; it must outlive the mirror's use of it).
-    void attach(QWebEngineCookieStore *store);
+    // Starts mirroring the profile's cookie store (not owned; it must outlive the mirror's use
+    // of it).
+    void attach(WebEngineProfileBackend &profile);
 
     void insert(const QNetworkCookie &cookie);
     // Removes the held cookie of that identity and value; an older value (a cookie that was

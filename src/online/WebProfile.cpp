@@ -1,46 +1,82 @@
 #include "online/WebProfile.h"
 
+#include "online/WebEngineProfileBackend.h"
 #include "platform/AppDirectories.h"
 
-#include <QWebEngineCookieStore>
-#include <QtWebEngineQuick/qquickwebengineprofile.h>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLibrary>
 
 namespace pelko {
+namespace {
 
-WebProfile::WebProfile(QObject *parent)
-    : QObject(parent), m_profile(new QQuickWebEngineProfile(this))
+WebEngineProfileBackend *openBackend(QObject *parent)
 {
-    // Storage is fixed before the first use of the profile: the cookie store below creates it.
-    m_profile->setStorageName(QString::fromLatin1(storageName));
-    m_profile->setOffTheRecord(false);
-    m_profile->setPersistentStoragePath(AppDirectories::supportFolder(QStringLiteral("WebProfile")));
-    m_profile->setCachePath(AppDirectories::createDirectory(AppDirectories::cacheFolder() + QStringLiteral("/WebProfile")));
-    m_profile->setHttpCacheType(QQuickWebEngineProfile::DiskHttpCache);
-    m_profile->setPersistentCookiesPolicy(QQuickWebEngineProfile::AllowPersistentCookies);
-    m_cookies.attach(m_profile->cookieStore());
+    const QString path = WebProfile::modulePath();
+    if (path.isEmpty()) {
+        qWarning("pelko: the web engine module (libpelko_webengine.so) is missing");
+        return nullptr;
+    }
+    // Stays loaded: the profile's objects run its code until the process ends.
+    QLibrary module(path);
+    auto *create = reinterpret_cast<CreateWebEngineProfile *>(module.resolve(createWebEngineProfileSymbol));
+    if (!create) {
+        qWarning("pelko: cannot open the web engine module: %s", qPrintable(module.errorString()));
+        return nullptr;
+    }
+    const WebEngineProfileSettings settings{
+        QString::fromLatin1(WebProfile::storageName),
+        AppDirectories::supportFolder(QStringLiteral("WebProfile")),
+        AppDirectories::createDirectory(AppDirectories::cacheFolder() + QStringLiteral("/WebProfile"))};
+    return create(settings, parent);
+}
+
+} // namespace
+
+WebProfile::WebProfile(QObject *parent) : QObject(parent), m_backend(openBackend(this))
+{
+    if (m_backend)
+        m_cookies.attach(*m_backend);
+    else
+        m_cookies.markLoaded();
 }
 
 WebProfile::~WebProfile() = default;
 
+QString WebProfile::modulePath()
+{
+    const QString installed = QCoreApplication::applicationDirPath() + QStringLiteral("/" PELKO_WEBENGINE_MODULE_INSTALLED);
+    for (const QString &path : {installed, QStringLiteral(PELKO_WEBENGINE_MODULE_BUILT)}) {
+        if (QFileInfo(path).isFile())
+            return QFileInfo(path).absoluteFilePath();
+    }
+    return QString();
+}
+
+QQuickWebEngineProfile *WebProfile::profile() const
+{
+    return m_backend ? m_backend->profile() : nullptr;
+}
+
 QWebEngineCookieStore *WebProfile::cookieStore() const
 {
-    return m_profile->cookieStore();
+    return m_backend ? m_backend->cookieStore() : nullptr;
 }
 
 QString WebProfile::userAgent() const
 {
-    return m_profile->httpUserAgent();
+    return m_backend ? m_backend->userAgent() : QString();
 }
 
 QString WebProfile::storagePath() const
 {
-    return m_profile->persistentStoragePath();
+    return m_backend ? m_backend->storagePath() : QString();
 }
 
 void WebProfile::clearWebsiteData()
 {
-    m_profile->cookieStore()->deleteAllCookies();
-    m_profile->clearHttpCache();
+    if (m_backend)
+        m_backend->clearWebsiteData();
     m_cookies.clear();
 }
 

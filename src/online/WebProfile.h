@@ -5,16 +5,23 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
 class QQuickWebEngineProfile;
 class QWebEngineCookieStore;
 
 namespace pelko {
 
+class WebEngineProfileBackend;
+
 // The built-in browser's one persistent web profile: sign-ins, cookies and site data live in
 // "$XDG_DATA_HOME/Pelko/WebProfile", its HTTP cache in "$XDG_CACHE_HOME/Pelko/WebProfile".
 // The browser's views use profile(); BrowserCookies reads the mirror of its cookie store, and
 // yt-dlp gets userAgent() with the exported cookies so that site, cookies and User-Agent
-// agree. Needs QtWebEngineQuick::initialize() before the application object; main thread.
+// agree. The web engine is opened with the first profile, from the module of
+// WebEngineProfileBackend; it needs Qt::AA_ShareOpenGLContexts set before the application
+// object. Without the module (a broken install) the profile is null, it has no cookies and
+// says so in the log. Main thread.
 class WebProfile : public QObject {
     Q_OBJECT
 public:
@@ -23,7 +30,7 @@ public:
     explicit WebProfile(QObject *parent = nullptr);
     ~WebProfile() override;
 
-    QQuickWebEngineProfile *profile() const { return m_profile; }
+    QQuickWebEngineProfile *profile() const;
     QWebEngineCookieStore *cookieStore() const;
     CookieMirror &cookies() { return m_cookies; }
 
@@ -33,9 +40,13 @@ public:
     // Deletes every cookie and the HTTP cache and forgets visited links.
     void clearWebsiteData();
 
+    // The module's file, or empty when it is not found.
+    static QString modulePath();
+
 private:
-    QQuickWebEngineProfile *m_profile;
     CookieMirror m_cookies;
+    // Declared after the mirror: it goes first, and the mirror's connections with it.
+    std::unique_ptr<WebEngineProfileBackend> m_backend;
 };
 
 } // namespace pelko

@@ -25,6 +25,16 @@ std::optional<QString> utf8Text(const QByteArray &bytes)
 
 } // namespace
 
+QHash<QString, QString> KeychainStore::getMany(const QStringList &names) const
+{
+    QHash<QString, QString> values;
+    for (const QString &name : names) {
+        if (std::optional<QString> value = get(name))
+            values.insert(name, std::move(*value));
+    }
+    return values;
+}
+
 SecretServiceKeychain::SecretServiceKeychain(QString service) : m_service(std::move(service)) {}
 
 std::optional<QString> SecretServiceKeychain::get(const QString &name) const
@@ -33,6 +43,20 @@ std::optional<QString> SecretServiceKeychain::get(const QString &name) const
     if (!bytes)
         return std::nullopt;
     return utf8Text(*bytes);
+}
+
+QHash<QString, QString> SecretServiceKeychain::getMany(const QStringList &names) const
+{
+    const QHash<QString, QByteArray> stored = SecretKeychain::lookupAll(m_service);
+    QHash<QString, QString> values;
+    for (const QString &name : names) {
+        const auto it = stored.constFind(name);
+        if (it == stored.cend())
+            continue;
+        if (std::optional<QString> text = utf8Text(*it))
+            values.insert(name, std::move(*text));
+    }
+    return values;
 }
 
 void SecretServiceKeychain::set(const std::optional<QString> &value, const QString &name)

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -24,6 +25,9 @@ public:
     static QString serviceName() { return QStringLiteral("org.brindlecap.Pelko"); }
 
     virtual std::optional<QString> get(const QString &name) const = 0;
+    // The values of `names` that get() would read, absent ones left out; one read of the store
+    // where it has one (the settings read every provider's key and headers at start).
+    virtual QHash<QString, QString> getMany(const QStringList &names) const;
     // Stores a non-empty value, replacing the old one; an absent or empty value deletes
     // (deleting a missing item is no failure).
     virtual void set(const std::optional<QString> &value, const QString &name) = 0;
@@ -35,6 +39,7 @@ class SecretServiceKeychain final : public KeychainStore {
 public:
     explicit SecretServiceKeychain(QString service = serviceName());
     std::optional<QString> get(const QString &name) const override;
+    QHash<QString, QString> getMany(const QStringList &names) const override;
     void set(const std::optional<QString> &value, const QString &name) override;
 
 private:

@@ -52,6 +52,37 @@ std::optional<QByteArray> lookup(const QString &service, const QString &account)
     return secret;
 }
 
+QHash<QString, QByteArray> lookupAll(const QString &service)
+{
+    QHash<QString, QByteArray> secrets;
+    QByteArray serviceText = service.toUtf8();
+    GHashTable *attributes = g_hash_table_new(g_str_hash, g_str_equal);
+    g_hash_table_insert(attributes, const_cast<char *>("service"), serviceText.data());
+    GError *error = nullptr;
+    const auto flags = SecretSearchFlags(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS);
+    GList *items = secret_service_search_sync(nullptr, schema(), attributes, flags, nullptr, &error);
+    g_hash_table_unref(attributes);
+    if (error)
+        g_error_free(error);
+    for (GList *entry = items; entry; entry = entry->next) {
+        SecretItem *item = SECRET_ITEM(entry->data);
+        GHashTable *itemAttributes = secret_item_get_attributes(item);
+        const auto *account = static_cast<const char *>(g_hash_table_lookup(itemAttributes, "account"));
+        // Null for an item that stayed locked: it reads as absent, as lookup() reads it.
+        SecretValue *value = secret_item_get_secret(item);
+        if (account && value && !secrets.contains(QString::fromUtf8(account))) {
+            gsize length = 0;
+            const gchar *bytes = secret_value_get(value, &length);
+            secrets.insert(QString::fromUtf8(account), QByteArray(bytes, static_cast<qsizetype>(length)));
+        }
+        if (value)
+            secret_value_unref(value);
+        g_hash_table_unref(itemAttributes);
+    }
+    g_list_free_full(items, g_object_unref);
+    return secrets;
+}
+
 Outcome store(const QString &service, const QString &account, const QByteArray &secret)
 {
     const QByteArray serviceText = service.toUtf8();

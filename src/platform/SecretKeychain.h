@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -12,6 +13,11 @@ namespace pelko::SecretKeychain {
 
 // The stored bytes, or absent when there is no item or it cannot be read.
 std::optional<QByteArray> lookup(const QString &service, const QString &account);
+
+// Every readable item of `service` by account, with one search of the keyring (the start reads
+// some forty names, and one look-up each cost a round trip to the keyring apiece). Of two items
+// with one account, the first found counts, as lookup() takes it.
+QHash<QString, QByteArray> lookupAll(const QString &service);
 
 struct Outcome {
     bool ok = true;

@@ -94,8 +94,7 @@ const QList<SettingDescriptor<AppSettings>> &AppSettings::settingTable()
 
 void AppSettings::loadTable()
 {
-    for (const SettingDescriptor<AppSettings> &row : settingTable())
-        row.load(*this, m_defaults);
+    loadSettings(settingTable(), *this, m_defaults);
 }
 
 template <class T>
@@ -107,22 +106,14 @@ void AppSettings::write(void (AppSettings::*changed)(), const T &value)
 QJsonObject AppSettings::persistedValues() const
 {
     QJsonObject values = m_providers->persistedValues();
-    for (const SettingDescriptor<AppSettings> &row : settingTable())
-        values.insert(QLatin1String(row.key), row.toJson(*this));
+    insertSettingValues(settingTable(), *this, values);
     return values;
 }
 
 void AppSettings::assignPersistedValue(const QString &key, const QJsonValue &value)
 {
-    for (const SettingDescriptor<AppSettings> &row : settingTable()) {
-        if (key == QLatin1String(row.key)) {
-            row.assign(*this, m_defaults, row, value);
-            return;
-        }
-    }
-    if (m_providers->assignPersistedValue(key, value))
-        return;
-    throw AppError(QCoreApplication::translate("Settings", "没有名为“%1”的设置。").arg(key), "invalid_setting");
+    if (!assignSetting(settingTable(), *this, m_defaults, key, value) && !m_providers->assignPersistedValue(key, value))
+        throw AppError(QCoreApplication::translate("Settings", "没有名为“%1”的设置。").arg(key), "invalid_setting");
 }
 
 // ---- Assignments ----

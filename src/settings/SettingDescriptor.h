@@ -2,6 +2,7 @@
 
 #include "settings/SettingCodecs.h"
 
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 
@@ -86,6 +87,35 @@ const SettingDescriptor<Owner> &settingFor(const QList<SettingDescriptor<Owner>>
             return row;
     }
     Q_UNREACHABLE();
+}
+
+// The loops over a whole table: loading every row, listing every value as JSON under its key,
+// and assigning one by key (false when no row has that key).
+template <class Owner>
+void loadSettings(const QList<SettingDescriptor<Owner>> &table, Owner &owner, const UserDefaults &defaults)
+{
+    for (const SettingDescriptor<Owner> &row : table)
+        row.load(owner, defaults);
+}
+
+template <class Owner>
+void insertSettingValues(const QList<SettingDescriptor<Owner>> &table, const Owner &owner, QJsonObject &values)
+{
+    for (const SettingDescriptor<Owner> &row : table)
+        values.insert(QLatin1String(row.key), row.toJson(owner));
+}
+
+template <class Owner>
+bool assignSetting(const QList<SettingDescriptor<Owner>> &table, Owner &owner, UserDefaults &defaults,
+                   const QString &key, const QJsonValue &value)
+{
+    for (const SettingDescriptor<Owner> &row : table) {
+        if (key == QLatin1String(row.key)) {
+            row.assign(owner, defaults, row, value);
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace pelko

@@ -36,9 +36,13 @@ void removeQuietly(KeychainStore &keychain, const QString &item)
 
 } // namespace
 
-void TranslationProviderSettings::migrateLegacyProvider()
+const QString &TranslationProviderSettings::legacyKeyItemName()
 {
-    const std::optional<QString> oldKey = m_keychain.get(legacyKeyItem);
+    return legacyKeyItem;
+}
+
+void TranslationProviderSettings::migrateLegacyProvider(const std::optional<QString> &oldKey)
+{
     if (const std::optional<QString> done = m_defaults.string(migratedMarker)) {
         if (oldKey) {
             const LLMProviderID target = parseRaw<LLMProviderID>(*done).value_or(LLMProviderID::OpenAI);

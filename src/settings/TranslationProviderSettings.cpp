@@ -38,21 +38,28 @@ TranslationProviderSettings::TranslationProviderSettings(UserDefaults &defaults,
 void TranslationProviderSettings::load()
 {
     m_readyProviders.reset();
-    for (const SettingDescriptor<TranslationProviderSettings> &row : settingTable())
-        row.load(*this, m_defaults);
+    loadSettings(settingTable(), *this, m_defaults);
+
+    // Every secret of the providers in one read: each look-up is a round trip to the keyring.
+    QStringList names;
+    for (LLMProviderID provider : allLLMProviders())
+        names << keyItem(provider) << headersItem(provider);
+    names << legacyKeyItemName();
+    const QHash<QString, QString> secrets = m_keychain.getMany(names);
 
     m_providerKeys.clear();
     m_providerHeaders.clear();
     for (LLMProviderID provider : allLLMProviders()) {
-        if (const std::optional<QString> key = m_keychain.get(keyItem(provider)))
+        if (const auto key = secrets.constFind(keyItem(provider)); key != secrets.cend())
             m_providerKeys[provider] = *key;
-        if (const std::optional<QString> text = m_keychain.get(headersItem(provider))) {
+        if (const auto text = secrets.constFind(headersItem(provider)); text != secrets.cend()) {
             if (const auto headers = decodeCustomHeaders(text->toUtf8()))
                 m_providerHeaders[provider] = *headers;
         }
     }
 
-    migrateLegacyProvider();
+    const auto oldKey = secrets.constFind(legacyKeyItemName());
+    migrateLegacyProvider(oldKey == secrets.cend() ? std::nullopt : std::make_optional(*oldKey));
     if (!m_defaults.contains("enabledProviders"))
         computeFirstRunProviders();
     migrateTranslationPace();

@@ -86,7 +86,9 @@ public:
     void reportTranslationServiceReady();
 
     // ---- Conversions of older settings (run while loading) ----
-    void migrateLegacyProvider();
+    // `oldKey` is the older versions' key item, read with the providers' secrets.
+    void migrateLegacyProvider(const std::optional<QString> &oldKey);
+    static const QString &legacyKeyItemName();
     void migrateTranslationPace();
 
     // The persisted values, keyed by their user-defaults keys, and assignment by key (false

@@ -176,20 +176,13 @@ void TranslationProviderSettings::write(void (TranslationProviderSettings::*chan
 QJsonObject TranslationProviderSettings::persistedValues() const
 {
     QJsonObject values;
-    for (const SettingDescriptor<TranslationProviderSettings> &row : settingTable())
-        values.insert(QLatin1String(row.key), row.toJson(*this));
+    insertSettingValues(settingTable(), *this, values);
     return values;
 }
 
 bool TranslationProviderSettings::assignPersistedValue(const QString &key, const QJsonValue &value)
 {
-    for (const SettingDescriptor<TranslationProviderSettings> &row : settingTable()) {
-        if (key == QLatin1String(row.key)) {
-            row.assign(*this, m_defaults, row, value);
-            return true;
-        }
-    }
-    return false;
+    return assignSetting(settingTable(), *this, m_defaults, key, value);
 }
 
 // ---- Assignments ----

@@ -87,6 +87,47 @@ TEST(SecretServiceKeychain, BytesThatAreNotUtf8ReadAsAbsent)
     EXPECT_TRUE(SecretKeychain::clear(KeychainStore::serviceName(), name).ok);
 }
 
+// One search reads what get() reads name by name: only this service's items, only the names
+// asked for, items another tool stored with the same attributes, no unreadable bytes.
+TEST(SecretServiceKeychain, ReadingManyNamesAtOnceMatchesReadingThemOneByOne)
+{
+    if (!hasSecretService())
+        GTEST_SKIP() << "no D-Bus session";
+    const QString prefix = "pelko-many-" + QUuid::createUuid().toString(QUuid::WithoutBraces) + "-";
+    SecretServiceKeychain store;
+    SecretServiceKeychain other("org.example.Other");
+    store.set(QString("sk-1"), prefix + "key");
+    store.set(QString(R"([{"name":"X-Key","value":"密钥"}])"), prefix + "headers");
+    store.set(QString("not asked for"), prefix + "unlisted");
+    other.set(QString("elsewhere"), prefix + "other");
+    ASSERT_TRUE(SecretKeychain::store(KeychainStore::serviceName(), prefix + "bytes", QByteArray("\xff", 1)).ok);
+    QProcess tool;
+    tool.start("secret-tool", {"store", "--label=pelko test", "service", "org.brindlecap.Pelko", "account", prefix + "tool"});
+    ASSERT_TRUE(tool.waitForStarted(10000));
+    tool.write("from the tool");
+    tool.closeWriteChannel();
+    ASSERT_TRUE(tool.waitForFinished(10000));
+
+    const QStringList names = {prefix + "key", prefix + "headers", prefix + "other", prefix + "bytes",
+                               prefix + "tool", prefix + "missing"};
+    const QHash<QString, QString> many = store.getMany(names);
+    QHash<QString, QString> oneByOne;
+    for (const QString &name : names) {
+        if (const std::optional<QString> value = store.get(name))
+            oneByOne.insert(name, *value);
+    }
+    EXPECT_EQ(many, oneByOne);
+    EXPECT_EQ(many.keys().size(), 3);
+    EXPECT_EQ(many.value(prefix + "headers"), R"([{"name":"X-Key","value":"密钥"}])");
+    EXPECT_EQ(many.value(prefix + "tool"), "from the tool");
+    EXPECT_FALSE(many.contains(prefix + "unlisted"));
+
+    for (const char *name : {"key", "headers", "unlisted", "bytes", "tool"})
+        store.set(std::nullopt, prefix + name);
+    other.set(std::nullopt, prefix + "other");
+    EXPECT_TRUE(store.getMany(names).isEmpty());
+}
+
 TEST(SecretServiceKeychain, AFailedWriteIsReported)
 {
     if (!hasSecretService())
@@ -97,5 +138,6 @@ TEST(SecretServiceKeychain, AFailedWriteIsReported)
     SecretServiceKeychain store;
     EXPECT_THROW(store.set(QString("v"), "pelko-unreachable"), KeychainError);
     EXPECT_EQ(store.get("pelko-unreachable"), std::nullopt);
+    EXPECT_TRUE(store.getMany({"pelko-unreachable"}).isEmpty());
     qputenv("DBUS_SESSION_BUS_ADDRESS", saved);
 }

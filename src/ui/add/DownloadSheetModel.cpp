@@ -28,14 +28,14 @@ DownloadSheetModel::DownloadSheetModel(QObject *parent)
     connect(m_rail, &WorkflowRail::leaving, this, &DownloadSheetModel::cancel);
 }
 
-QObject *DownloadSheetModel::settingsObject() const { return m_settings; }
-QObject *DownloadSheetModel::navigationObject() const { return m_navigation; }
-QObject *DownloadSheetModel::toolsObject() const { return m_tools; }
-QObject *DownloadSheetModel::modelsObject() const { return m_models; }
-QObject *DownloadSheetModel::pipelineObject() const { return m_pipeline; }
+AppSettings *DownloadSheetModel::settingsObject() const { return qobject_cast<AppSettings *>(m_settings); }
+AppNavigation *DownloadSheetModel::navigationObject() const { return qobject_cast<AppNavigation *>(m_navigation); }
+ToolManager *DownloadSheetModel::toolsObject() const { return qobject_cast<ToolManager *>(m_tools); }
+SpeechModelStore *DownloadSheetModel::modelsObject() const { return qobject_cast<SpeechModelStore *>(m_models); }
+PipelineCoordinator *DownloadSheetModel::pipelineObject() const { return qobject_cast<PipelineCoordinator *>(m_pipeline); }
 
-#define PELKO_SERVICE_SETTER(name, member)                                                                             \
-    void DownloadSheetModel::name(QObject *object)                                                                     \
+#define PELKO_SERVICE_SETTER(name, Type, member)                                                                       \
+    void DownloadSheetModel::name(Type *object)                                                                        \
     {                                                                                                                  \
         if (member == object)                                                                                          \
             return;                                                                                                    \
@@ -43,11 +43,11 @@ QObject *DownloadSheetModel::pipelineObject() const { return m_pipeline; }
         connectServices();                                                                                             \
         emit servicesChanged();                                                                                        \
     }
-PELKO_SERVICE_SETTER(setSettingsObject, m_settings)
-PELKO_SERVICE_SETTER(setNavigationObject, m_navigation)
-PELKO_SERVICE_SETTER(setToolsObject, m_tools)
-PELKO_SERVICE_SETTER(setModelsObject, m_models)
-PELKO_SERVICE_SETTER(setPipelineObject, m_pipeline)
+PELKO_SERVICE_SETTER(setSettingsObject, AppSettings, m_settings)
+PELKO_SERVICE_SETTER(setNavigationObject, AppNavigation, m_navigation)
+PELKO_SERVICE_SETTER(setToolsObject, ToolManager, m_tools)
+PELKO_SERVICE_SETTER(setModelsObject, SpeechModelStore, m_models)
+PELKO_SERVICE_SETTER(setPipelineObject, PipelineCoordinator, m_pipeline)
 #undef PELKO_SERVICE_SETTER
 
 std::optional<Context> DownloadSheetModel::context() const

@@ -14,6 +14,9 @@
 namespace pelko {
 
 class AppNavigation;
+class AppSettings;
+class SpeechModelStore;
+class ToolManager;
 class WindowRouter;
 class PipelineCoordinator;
 
@@ -24,11 +27,16 @@ class PipelineCoordinator;
 class DownloadSheetModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject *settings READ settingsObject WRITE setSettingsObject NOTIFY servicesChanged)
-    Q_PROPERTY(QObject *navigation READ navigationObject WRITE setNavigationObject NOTIFY servicesChanged)
-    Q_PROPERTY(QObject *tools READ toolsObject WRITE setToolsObject NOTIFY servicesChanged)
-    Q_PROPERTY(QObject *models READ modelsObject WRITE setModelsObject NOTIFY servicesChanged)
-    Q_PROPERTY(QObject *pipeline READ pipelineObject WRITE setPipelineObject NOTIFY servicesChanged)
+    Q_MOC_INCLUDE("settings/AppSettings.h")
+    Q_MOC_INCLUDE("shell/AppNavigation.h")
+    Q_MOC_INCLUDE("process/ToolManager.h")
+    Q_MOC_INCLUDE("speech/SpeechModelStore.h")
+    Q_MOC_INCLUDE("pipeline/PipelineCoordinator.h")
+    Q_PROPERTY(pelko::AppSettings *settings READ settingsObject WRITE setSettingsObject NOTIFY servicesChanged)
+    Q_PROPERTY(pelko::AppNavigation *navigation READ navigationObject WRITE setNavigationObject NOTIFY servicesChanged)
+    Q_PROPERTY(pelko::ToolManager *tools READ toolsObject WRITE setToolsObject NOTIFY servicesChanged)
+    Q_PROPERTY(pelko::SpeechModelStore *models READ modelsObject WRITE setModelsObject NOTIFY servicesChanged)
+    Q_PROPERTY(pelko::PipelineCoordinator *pipeline READ pipelineObject WRITE setPipelineObject NOTIFY servicesChanged)
     Q_MOC_INCLUDE("WindowRouter.h")
     // Opens the explainer windows of the rail's options.
     Q_PROPERTY(pelko::WindowRouter *router READ router WRITE setRouter NOTIFY routerChanged)
@@ -40,16 +48,16 @@ class DownloadSheetModel : public QObject {
 public:
     explicit DownloadSheetModel(QObject *parent = nullptr);
 
-    QObject *settingsObject() const;
-    QObject *navigationObject() const;
-    QObject *toolsObject() const;
-    QObject *modelsObject() const;
-    QObject *pipelineObject() const;
-    void setSettingsObject(QObject *object);
-    void setNavigationObject(QObject *object);
-    void setToolsObject(QObject *object);
-    void setModelsObject(QObject *object);
-    void setPipelineObject(QObject *object);
+    AppSettings *settingsObject() const;
+    AppNavigation *navigationObject() const;
+    ToolManager *toolsObject() const;
+    SpeechModelStore *modelsObject() const;
+    PipelineCoordinator *pipelineObject() const;
+    void setSettingsObject(AppSettings *settings);
+    void setNavigationObject(AppNavigation *navigation);
+    void setToolsObject(ToolManager *tools);
+    void setModelsObject(SpeechModelStore *models);
+    void setPipelineObject(PipelineCoordinator *pipeline);
 
     WindowRouter *router() const;
     void setRouter(WindowRouter *router);

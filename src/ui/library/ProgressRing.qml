@@ -38,7 +38,7 @@ Item {
             }
         }
         RotationAnimation on rotation {
-            running: !root.hasFraction && root.visible
+            running: !root.hasFraction && root.visible && !Motion.reduced  // screenshots show a still arc
             from: 0; to: 360; duration: 1000
             loops: Animation.Infinite
         }

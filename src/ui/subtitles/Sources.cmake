@@ -66,4 +66,17 @@ list(APPEND PELKO_UI_QML_FILES
   subtitles/SubtitlePanel.qml
   subtitles/AddTranslationMenu.qml
   subtitles/StudioTrackPopover.qml
-  subtitles/FailurePanel.qml)
+  subtitles/FailurePanel.qml
+  subtitles/RecognizeFields.qml
+  subtitles/RecognizePanel.qml
+  subtitles/TranslatePanel.qml
+  subtitles/RecognizePopover.qml)
+# The smart-line-breaks window and its demonstration.
+list(APPEND PELKO_UI_SOURCES
+  subtitles/LineBreakComparison.h subtitles/LineBreakComparison.cpp
+  subtitles/CompareSideModel.h subtitles/CompareSideModel.cpp
+  subtitles/LineBreakDemoClock.h subtitles/LineBreakDemoClock.cpp
+  subtitles/SmartLineBreaksExplainer.h subtitles/SmartLineBreaksExplainer.cpp)
+list(APPEND PELKO_UI_QML_FILES
+  subtitles/SmartLineBreaksWindow.qml
+  subtitles/CompareSide.qml)

@@ -18,7 +18,7 @@ Item {
     readonly property SubtitlePopover popover: state
     signal closeRequested()
 
-    implicitWidth: content.implicitWidth
+    implicitWidth: look.width
     implicitHeight: content.implicitHeight + look.topInset + look.bottomInset
 
     SubtitlePopover {
@@ -38,6 +38,7 @@ Item {
     SubtitlePopoverContent {
         id: content
         y: look.topInset
+        width: host.width
         popover: state
     }
 }

@@ -383,7 +383,10 @@ QVariantMap SubtitlePopover::labels() const
             {"newTranslation", playerText("新的译文")},
             {"size", playerText("字号")},
             {"speakers", playerText("标出说话人")},
-            {"tooltip", playerText("字幕")}};
+            {"tooltip", playerText("字幕")},
+            {"recognizeTitle", playerText("识别字幕")},
+            {"recognizeLocally", playerText("在本机识别，不会上传。")},
+            {"startRecognition", playerText("开始识别")}};
 }
 
 bool SubtitlePopover::offIsOn() const { return !m_player || !m_player->selection().primary; }

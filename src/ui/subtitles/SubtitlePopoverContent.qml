@@ -126,6 +126,14 @@ ColumnLayout {
             popover: content.vm
             key: "new-translation"
         }
+        SmartTranslationRow {
+            objectName: "smartTranslationRow"
+            visible: content.vm.showsSmartTranslationRow
+            Layout.fillWidth: true
+            isOn: content.vm.smartTranslation
+            onToggled: (on) => content.vm.smartTranslation = on
+            onInfoRequested: content.vm.showSmartTranslationInfo()
+        }
     }
 
     // The footer.
@@ -150,6 +158,10 @@ ColumnLayout {
             color: Qt.rgba(Darkroom.text.r, Darkroom.text.g, Darkroom.text.b, look.footerLabelOpacity)
             font.family: Darkroom.uiFontFamily
             font.pixelSize: look.footerFontSize
+        }
+        SizeGlyphPicker {
+            selection: content.vm.subtitleSize
+            onChosen: (size) => content.vm.subtitleSize = size
         }
     }
     RowLayout {

@@ -47,6 +47,11 @@ class SubtitlePopoverLook : public QObject {
     Q_PROPERTY(double speakerSpacing MEMBER m_speakerSpacing CONSTANT)
     // Panels open and close on a short spring.
     Q_PROPERTY(int springMilliseconds MEMBER m_springMilliseconds CONSTANT)
+    // The studio's "识别字幕" popover.
+    Q_PROPERTY(double recognizeWidth MEMBER m_recognizeWidth CONSTANT)
+    Q_PROPERTY(double recognizeHorizontalPadding MEMBER m_recognizeHorizontalPadding CONSTANT)
+    Q_PROPERTY(double recognizeVerticalPadding MEMBER m_recognizeVerticalPadding CONSTANT)
+    Q_PROPERTY(double recognizeSpacing MEMBER m_recognizeSpacing CONSTANT)
     // The toolbar button.
     Q_PROPERTY(double buttonSpacing MEMBER m_buttonSpacing CONSTANT)
     Q_PROPERTY(double buttonFontSize MEMBER m_buttonFontSize CONSTANT)
@@ -94,6 +99,10 @@ private:
     double m_speakerCountOpacity = 0.35;
     double m_speakerSpacing = 6;
     int m_springMilliseconds = 200;
+    double m_recognizeWidth = 260;
+    double m_recognizeHorizontalPadding = 14;
+    double m_recognizeVerticalPadding = 12;
+    double m_recognizeSpacing = 6;
     double m_buttonSpacing = 5;
     double m_buttonFontSize = 12;
     double m_buttonHeight = 30;

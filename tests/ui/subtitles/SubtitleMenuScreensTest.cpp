@@ -37,6 +37,20 @@ void collectTexts(QQuickItem *item, QStringList &texts)
         collectTexts(child, texts);
 }
 
+// The visible button whose text is `text`.
+QQuickItem *button(QQuickItem *item, const QString &text)
+{
+    if (!item->isVisible())
+        return nullptr;
+    if (item->inherits("QQuickAbstractButton") && item->property("text").toString() == text)
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = button(child, text))
+            return found;
+    }
+    return nullptr;
+}
+
 class SubtitleMenuScreens : public ::testing::Test {
 protected:
     SubtitleMenuScreens()
@@ -110,7 +124,12 @@ TEST_F(SubtitleMenuScreens, AFilmWithoutSubtitlesIsRecognisedFromThePopover)
     ASSERT_TRUE(screen.waitUntil([&] { return popover->panel().value("kind") == QStringLiteral("recognizeFirst"); }));
     EXPECT_EQ(popover->panel().value("model").toString(), QStringLiteral("moss-q5_k_m"));
     EXPECT_FALSE(popover->panel().value("showsLineBreaks").toBool());
-    popover->confirmPanel();
+    QQuickItem *confirm = nullptr;
+    ASSERT_TRUE(screen.waitUntil([&] { return (confirm = button(window->contentItem(), QStringLiteral("识别"))) != nullptr; }));
+    EXPECT_FALSE(screen.find("lineBreaksRow")->isVisible()); // a MOSS model cuts no lines
+    screen.waitUntil([] { return false; }, 300);
+    screen.grab("recognize-panel");
+    QTest::mouseClick(window, Qt::LeftButton, {}, confirm->mapToScene(QPointF(confirm->width() / 2, confirm->height() / 2)).toPoint());
     ASSERT_TRUE(screen.waitUntil([&] { return !environment.pipeline().jobs().isEmpty(); }));
     const std::shared_ptr<PipelineJob> job = environment.pipeline().jobs().first();
     ASSERT_EQ(job->steps().size(), 1);

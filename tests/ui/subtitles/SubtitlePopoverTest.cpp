@@ -12,12 +12,14 @@
 #include "settings/AppSettings.h"
 #include "settings/SettingsFixture.h"
 #include "speech/SpeechModelStore.h"
+#include "support/ScreenshotHarness.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -256,4 +258,76 @@ TEST_F(SubtitlePopoverTest, DeletingTheOriginalAsksFirstAndClearsTheLinesNamingW
     library.flush();
     EXPECT_FALSE(QFile::exists(film->folderPath() + "/video.speakers.json"));
     EXPECT_FALSE(QFile::exists(film->folderPath() + "/video.zh-Hans.srt"));
+}
+
+TEST_F(SubtitlePopoverTest, TheStudioFormListsAndManagesTracksOnly)
+{
+    ScreenshotHarness screen;
+    QQuickItem *host = screen.showComponent(QStringLiteral("StudioTrackPopover"),
+                                            {{"player", QVariant::fromValue<QObject *>(player.get())},
+                                             {"pipeline", QVariant::fromValue<QObject *>(&pipeline)},
+                                             {"settings", QVariant::fromValue<QObject *>(settings.get())},
+                                             {"library", QVariant::fromValue<QObject *>(library.service.get())}},
+                                            QSize(480, 420));
+    ASSERT_TRUE(host);
+    auto *studio = host->property("popover").value<SubtitlePopover *>();
+    ASSERT_TRUE(studio);
+    EXPECT_EQ(host->width(), 284);
+    EXPECT_FALSE(screen.find("subtitlePopoverTitle")->isVisible());
+    EXPECT_FALSE(screen.find("subtitleOffRow")->isVisible());
+    EXPECT_FALSE(screen.find("addTranslationEntry")->isVisible());
+    EXPECT_FALSE(screen.find("smartTranslationRow") && screen.find("smartTranslationRow")->isVisible());
+    EXPECT_FALSE(screen.find("speakerRow")->isVisible());
+    ASSERT_TRUE(screen.find("newTranslationEntry")->isVisible());
+    // A translation chosen in the studio always has the original beneath, and writes no setting.
+    settings->setSecondarySubtitleLanguage(QString());
+    settings->setPrimarySubtitleLanguage(QStringLiteral("original"));
+    studio->activateRow(QStringLiteral("zh-Hans"));
+    EXPECT_EQ(player->selection(), (SubtitleSelection{QStringLiteral("zh-Hans"), QStringLiteral("original")}));
+    EXPECT_EQ(settings->primarySubtitleLanguage(), QStringLiteral("original"));
+    EXPECT_FALSE(studio->translationRows().first().toMap().value("hasBilingual").toBool());
+    screen.grab();
+}
+
+TEST_F(SubtitlePopoverTest, TheRedoPanelsOpenUnderTheirRowsAndTheStudioRecognitionClosesFirst)
+{
+    ScreenshotHarness screen;
+    QQuickItem *host = screen.showComponent(QStringLiteral("StudioTrackPopover"),
+                                            {{"player", QVariant::fromValue<QObject *>(player.get())},
+                                             {"pipeline", QVariant::fromValue<QObject *>(&pipeline)},
+                                             {"settings", QVariant::fromValue<QObject *>(settings.get())}},
+                                            QSize(480, 560));
+    ASSERT_TRUE(host);
+    auto *studio = host->property("popover").value<SubtitlePopover *>();
+    studio->toggleExpanded(QStringLiteral("zh-Hans"));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("translatePanel") && screen.find("translatePanel")->isVisible(); }));
+    screen.waitUntil([] { return false; }, 300);
+    screen.grab("translate-again");
+    EXPECT_TRUE(screen.sceneRect("sourceTrackRow-zh-Hans").bottom() <= screen.sceneRect("translatePanel").top() + 1);
+    studio->toggleExpanded(QStringLiteral("original"));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("recognizePanel") && screen.find("recognizePanel")->isVisible(); }));
+    EXPECT_FALSE(screen.find("translatePanel") && screen.find("translatePanel")->isVisible());
+    EXPECT_TRUE(screen.find("retranslateRow")->isVisible());
+    screen.waitUntil([] { return false; }, 300);
+    screen.grab("recognize-again");
+
+    // The studio's own recognition popover: "开始识别" closes it, then submits one recognition.
+    ScreenshotHarness small;
+    QQuickItem *recognize = small.showComponent(QStringLiteral("RecognizePopover"),
+                                                {{"player", QVariant::fromValue<QObject *>(player.get())},
+                                                 {"pipeline", QVariant::fromValue<QObject *>(&pipeline)},
+                                                 {"settings", QVariant::fromValue<QObject *>(settings.get())}},
+                                                QSize(320, 240));
+    ASSERT_TRUE(recognize);
+    small.grab("recognize-popover");
+    QSignalSpy closed(recognize, SIGNAL(closeRequested()));
+    bool closedFirst = false;
+    QObject::connect(&pipeline, &PipelineCoordinator::jobsChanged, recognize, [&] { closedFirst = closed.size() == 1; });
+    QTest::mouseClick(small.window(), Qt::LeftButton, {}, small.centreOf("startRecognitionButton").toPoint());
+    ASSERT_EQ(closed.size(), 1);
+    ASSERT_FALSE(pipeline.jobs().isEmpty());
+    EXPECT_TRUE(closedFirst);
+    const auto &step = std::get<steps::Transcribe>(pipeline.jobs().first()->steps().first());
+    EXPECT_TRUE(step.model.has_value());
+    EXPECT_TRUE(step.smartLineBreaks.has_value());
 }

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QNetworkCookie>
+#include <QString>
+
+#include <functional>
+
+class QObject;
+class QQuickWebEngineProfile;
+class QWebEngineCookieStore;
+
+namespace pelko {
+
+// Where the built-in browser's profile keeps its data.
+struct WebEngineProfileSettings {
+    QString storageName;
+    QString persistentStoragePath;
+    QString cachePath;
+};
+
+// The web engine's side of WebProfile. It lives in a module of its own (libpelko_webengine.so,
+// src/online/webengine) that WebProfile opens when the profile is first made: linked into the
+// program, the web engine's libraries took a large part of every start, and the first window
+// does not need them. The module includes the web engine's headers; the program sees only this
+// interface. Main thread only.
+class WebEngineProfileBackend {
+public:
+    using CookieHandler = std::function<void(const QNetworkCookie &)>;
+
+    virtual ~WebEngineProfileBackend() = default;
+
+    virtual QQuickWebEngineProfile *profile() const = 0;
+    virtual QWebEngineCookieStore *cookieStore() const = 0;
+    virtual QString userAgent() const = 0;
+    virtual QString storagePath() const = 0;
+    // The store's additions and removals, delivered while `context` exists.
+    virtual void watchCookies(QObject *context, CookieHandler added, CookieHandler removed) = 0;
+    // Asks the store to report every cookie it holds through the added handler.
+    virtual void loadAllCookies() = 0;
+    // Deletes every cookie and the HTTP cache and forgets visited links.
+    virtual void clearWebsiteData() = 0;
+};
+
+// The module's one entry point: a backend whose profile is a child of `parent`.
+using CreateWebEngineProfile = WebEngineProfileBackend *(const WebEngineProfileSettings &settings, QObject *parent);
+inline constexpr const char *createWebEngineProfileSymbol = "pelko_create_web_engine_profile";
+
+} // namespace pelko

@@ -1164,9 +1164,4 @@ void PlayerWindowModel::openSource(const QUrl &url) const
         QDesktopServices::openUrl(url);
 }
 
-bool PlayerWindowModel::canUseLibraryActions() const
-{
-    return !m_actions.isNull();
-}
-
 } // namespace pelko

@@ -626,11 +626,6 @@ void PlayerWindowModel::playHighlight(const QString &id)
     }
 }
 
-bool PlayerWindowModel::canUseLibraryActions() const
-{
-    return m_actions != nullptr;
-}
-
 bool PlayerWindowModel::showsCopyIntoLibrary() const
 {
     return m_item && FilmInfo::originalAction(*m_item) == FilmInfo::OriginalAction::Copy;

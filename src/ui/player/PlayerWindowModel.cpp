@@ -1159,4 +1159,9 @@ void PlayerWindowModel::openSource(const QUrl &url) const
         QDesktopServices::openUrl(url);
 }
 
+bool PlayerWindowModel::canUseLibraryActions() const
+{
+    return !m_actions.isNull();
+}
+
 } // namespace pelko

@@ -27,6 +27,7 @@ Item {
         tools: root.tools
         models: root.models
         usage: root.usage
+        router: root.router
     }
 
     Rectangle {

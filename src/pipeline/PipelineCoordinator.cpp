@@ -3,6 +3,7 @@
 #include "common/AppError.h"
 #include "common/Logging.h"
 #include "common/Overloaded.h"
+#include "common/SecretMasking.h"
 #include "async/Sleep.h"
 #include "model/MediaItem.h"
 #include "model/SubtitleTrack.h"
@@ -178,7 +179,7 @@ void PipelineCoordinator::failJob(const JobPointer &job, const std::exception &e
     const PipelineStep *failedStep = job->currentStep();
     qCWarning(lcPipeline).noquote() << "job" << job->id().toString(QUuid::WithoutBraces) << "failed in step"
                                     << (failedStep ? stepName(*failedStep) : QStringLiteral("(none)")) << "reason"
-                                    << code << "-" << errorDetail(error);
+                                    << code << "-" << maskSecrets(errorDetail(error));
     if (const auto link = linkToOpenInBrowser(*job, error)) {
         if (const PipelineStep *step = job->currentStep()) {
             QVariantMap properties = stepAnalyticsProperties(*step, *job);

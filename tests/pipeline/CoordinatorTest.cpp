@@ -323,3 +323,26 @@ TEST_F(CoordinatorTest, SubtitleWorkAndExportSummary)
     PipelineJob render("r", {steps::Render{request}});
     EXPECT_EQ(coordinator.exportSettingsSummary(render), "p1080 · videoToolbox · burnIn · portrait · watermark");
 }
+
+TEST_F(CoordinatorTest, AFailureIsLoggedWithoutTheKeyItsServiceEchoed)
+{
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+        logged << text;
+    });
+    auto item = services.addItem("Film");
+    auto job = jobOf(item, {steps::Translate{"zh-Hans", LLMProviderID::OpenAI, {}}});
+    steps.bodies["translate"] = [](PipelineJob &j, CancelToken) -> Task<> {
+        j.beginStage(j.stages()[j.currentStepIndex()].id);
+        throw AppError("HTTP 401: Incorrect API key provided: sk-proj-AbCdEf0123456789xyz");
+        co_return;
+    };
+    coordinator.add(job);
+    finish(job);
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(job->state(), PipelineJob::State::Failed);
+    const QString log = logged.join('\n');
+    EXPECT_TRUE(log.contains("failed in step")) << log.toStdString();
+    EXPECT_FALSE(log.contains("AbCdEf0123456789xyz")) << log.toStdString();
+}

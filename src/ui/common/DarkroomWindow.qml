@@ -3,7 +3,7 @@ import QtQuick.Controls
 import Pelko.Ui
 
 // The ground of every window: the dark ground, the interface font, and the controls' palette
-// (menu bar, menus, fields) in the Darkroom colours whatever the desktop's theme.
+// (menu bar, menus, fields, tooltips) in the Darkroom colours whatever the desktop's theme.
 ApplicationWindow {
     color: Darkroom.base
     font.family: Darkroom.uiFontFamily
@@ -22,4 +22,6 @@ ApplicationWindow {
     palette.highlight: Darkroom.amber
     palette.highlightedText: Darkroom.onAmber
     palette.placeholderText: Darkroom.textFaint
+    palette.toolTipBase: Darkroom.raised
+    palette.toolTipText: Darkroom.text
 }

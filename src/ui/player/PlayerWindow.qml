@@ -16,8 +16,6 @@ DarkroomWindow {
     visible: true
     title: vm.title
     color: vm.isTheater ? "black" : Darkroom.base
-    palette.toolTipBase: Darkroom.raised
-    palette.toolTipText: Darkroom.text
 
     required property string mediaID
     required property LibraryService library
@@ -60,16 +58,18 @@ DarkroomWindow {
         background: Rectangle { color: Darkroom.base }
         // Two children: the bar takes its height from the buttons' row.
         contentHeight: trailing.implicitHeight
+        // Centred, but moved left of the trailing buttons where the window is narrow.
         ModeSwitch {
             vm: vm
-            anchors.centerIn: parent
+            x: Math.max(0, Math.min((parent.width - width) / 2, trailingRoom.width - width - 12))
+            anchors.verticalCenter: parent.verticalCenter
             visible: vm.showsModeSwitch
         }
         RowLayout {
             id: trailing
             anchors.fill: parent
             anchors.rightMargin: 10
-            Item { Layout.fillWidth: true }
+            Item { id: trailingRoom; Layout.fillWidth: true }
             SubtitleMenu {
                 visible: vm.hasFilm
                 player: vm.player

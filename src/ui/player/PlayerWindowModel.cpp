@@ -626,6 +626,11 @@ void PlayerWindowModel::playHighlight(const QString &id)
     }
 }
 
+bool PlayerWindowModel::canUseLibraryActions() const
+{
+    return m_actions != nullptr;
+}
+
 bool PlayerWindowModel::showsCopyIntoLibrary() const
 {
     return m_item && FilmInfo::originalAction(*m_item) == FilmInfo::OriginalAction::Copy;
@@ -1157,11 +1162,6 @@ void PlayerWindowModel::openSource(const QUrl &url) const
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
         QDesktopServices::openUrl(url);
-}
-
-bool PlayerWindowModel::canUseLibraryActions() const
-{
-    return !m_actions.isNull();
 }
 
 } // namespace pelko

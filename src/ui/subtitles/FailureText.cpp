@@ -1,6 +1,6 @@
 #include "FailureText.h"
 
-#include "SecretMasking.h"
+#include "common/SecretMasking.h"
 
 #include <QCoreApplication>
 

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "SecretMasking.h"
+#include "common/SecretMasking.h"
 
 namespace pelko {
 

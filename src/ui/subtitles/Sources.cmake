@@ -22,9 +22,8 @@ list(APPEND PELKO_UI_QML_FILES
   subtitles/SourceTrackRow.qml
   subtitles/TrackProgressBar.qml
   subtitles/BilingualChip.qml)
-# The details card of a failed track and its frame; secrets in failure texts are masked.
+# The details card of a failed track and its frame.
 list(APPEND PELKO_UI_SOURCES
-  subtitles/SecretMasking.h subtitles/SecretMasking.cpp
   subtitles/PanelCardStyle.h subtitles/PanelCardStyle.cpp
   subtitles/FailureDetailsModel.h subtitles/FailureDetailsModel.cpp)
 list(APPEND PELKO_UI_QML_FILES

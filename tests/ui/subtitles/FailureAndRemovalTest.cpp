@@ -1,5 +1,5 @@
 #include "FailureText.h"
-#include "SecretMasking.h"
+#include "common/SecretMasking.h"
 #include "TrackRemoval.h"
 
 #include <gtest/gtest.h>

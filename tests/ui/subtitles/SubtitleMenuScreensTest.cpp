@@ -2,6 +2,7 @@
 // and a first recognition on the real coordinator with the speech stand-in.
 #include "RealPipeline.h"
 #include "WindowRouter.h"
+#include "library/LibraryActions.h"
 #include "library/LibraryService.h"
 #include "pipeline/PipelineCoordinator.h"
 #include "platform/KeychainStore.h"

@@ -1,4 +1,4 @@
-#include "SecretMasking.h"
+#include "common/SecretMasking.h"
 
 #include <QRegularExpression>
 

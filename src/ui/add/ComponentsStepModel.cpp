@@ -5,6 +5,7 @@
 #include "process/ToolManager.h"
 #include "settings/AppSettings.h"
 #include "shell/AppNavigation.h"
+#include "shell/UsageRecorder.h"
 
 #include <QCoreApplication>
 
@@ -38,6 +39,15 @@ QString footerName(ComponentsStep::Footer footer)
 ToolManager *ComponentsStepModel::toolsObject() const { return m_tools; }
 AppSettings *ComponentsStepModel::settingsObject() const { return m_settings; }
 AppNavigation *ComponentsStepModel::navigationObject() const { return m_navigation; }
+UsageRecorder *ComponentsStepModel::usageRecorder() const { return m_recorder; }
+
+void ComponentsStepModel::setUsageRecorder(UsageRecorder *recorder)
+{
+    if (m_recorder == recorder)
+        return;
+    m_recorder = recorder;
+    emit servicesChanged();
+}
 
 void ComponentsStepModel::setToolsObject(ToolManager *tools)
 {
@@ -107,7 +117,8 @@ bool ComponentsStepModel::finish()
 {
     if (!m_tools || !m_settings || !m_navigation)
         return false;
-    return ComponentsStep::finish(*m_tools, *m_navigation, *m_settings, m_usage ? *m_usage : UsageEvents::none());
+    UsageEvents &usage = m_usage ? *m_usage : m_recorder ? m_recorder->events() : UsageEvents::none();
+    return ComponentsStep::finish(*m_tools, *m_navigation, *m_settings, usage);
 }
 
 void ComponentsStepModel::setShown(bool shown)

@@ -15,6 +15,7 @@ class AppNavigation;
 class AppSettings;
 class ToolManager;
 class UsageEvents;
+class UsageRecorder;
 
 // The components step for the views: re-derives the page whenever a tool's status changes.
 // One model lives as long as the step's view, so going back and returning starts it afresh.
@@ -24,9 +25,12 @@ class ComponentsStepModel : public QObject {
     Q_MOC_INCLUDE("process/ToolManager.h")
     Q_MOC_INCLUDE("settings/AppSettings.h")
     Q_MOC_INCLUDE("shell/AppNavigation.h")
+    Q_MOC_INCLUDE("shell/UsageRecorder.h")
     Q_PROPERTY(pelko::ToolManager *tools READ toolsObject WRITE setToolsObject NOTIFY servicesChanged)
     Q_PROPERTY(pelko::AppSettings *settings READ settingsObject WRITE setSettingsObject NOTIFY servicesChanged)
     Q_PROPERTY(pelko::AppNavigation *navigation READ navigationObject WRITE setNavigationObject NOTIFY servicesChanged)
+    // The program's recorder; finishing records its event through it.
+    Q_PROPERTY(pelko::UsageRecorder *usage READ usageRecorder WRITE setUsageRecorder NOTIFY servicesChanged)
     // {header, rows: [{tool, systemImage, title, caption, failure, status, progress, statusText}],
     //  subtitle, happy, busy, primaryTitle, primaryDownloads, primaryEnabled, footer, footerText,
     //  backTitle, feedbackTitle, retryTitle}
@@ -40,7 +44,9 @@ public:
     void setToolsObject(ToolManager *tools);
     void setSettingsObject(AppSettings *settings);
     void setNavigationObject(AppNavigation *navigation);
-    // Nothing is recorded until one is given.
+    UsageRecorder *usageRecorder() const;
+    void setUsageRecorder(UsageRecorder *recorder);
+    // Nothing is recorded until one is given (directly or through the recorder).
     void setUsageEvents(UsageEvents *usage) { m_usage = usage; }
 
     QVariantMap view() const { return m_view; }
@@ -70,6 +76,7 @@ private:
     QPointer<AppSettings> m_settings;
     QPointer<AppNavigation> m_navigation;
     UsageEvents *m_usage = nullptr;
+    QPointer<UsageRecorder> m_recorder;
     QMetaObject::Connection m_statusConnection;
     TaskHandle<> m_check;
     bool m_hasStarted = false;

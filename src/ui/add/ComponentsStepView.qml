@@ -14,6 +14,7 @@ Column {
     required property AppSettings settings
     required property AppNavigation navigation
     required property MascotPointer pointer
+    property UsageRecorder usage: null
     signal back()
     readonly property var view: componentsModel.view
     spacing: OnboardingMetrics.stepSpacing
@@ -23,6 +24,7 @@ Column {
         tools: step.tools
         settings: step.settings
         navigation: step.navigation
+        usage: step.usage
     }
     Component.onCompleted: componentsModel.setShown(true)
     Component.onDestruction: componentsModel.setShown(false)

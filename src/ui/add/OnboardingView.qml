@@ -16,6 +16,7 @@ Item {
     required property ToolManager tools
     required property AppNavigation navigation
     required property LibraryActions actions
+    property UsageRecorder usage: null
 
     OnboardingFlow { id: flow }
     MascotPointer { id: mascotPointer; space: onboarding }
@@ -88,6 +89,7 @@ Item {
             tools: onboarding.tools
             settings: onboarding.settings
             navigation: onboarding.navigation
+            usage: onboarding.usage
             pointer: mascotPointer
             onBack: flow.backFromComponents()
         }

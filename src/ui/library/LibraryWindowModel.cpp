@@ -8,6 +8,7 @@
 #include "QuickPrompter.h"
 #include "SidebarModel.h"
 #include "VideoImporter.h"
+#include "WindowRouter.h"
 #include "library/LibraryService.h"
 #include "model/MediaSource.h"
 #include "pipeline/PipelineCoordinator.h"
@@ -61,6 +62,7 @@ void LibraryWindowModel::componentComplete()
                                          qobject_cast<SpeechModelStore *>(m_modelsObject),
                                          eventsOf(m_usageObject),
                                          *m_importer, this);
+    m_importSheet->rail()->setRouter(m_router);
     m_notice = new ExportNoticeModel(*m_pipeline, {}, this);
     m_renderQueue = new RenderQueueModel(*m_pipeline, std::nullopt, this);
     m_renderQueue->setTools(qobject_cast<ToolManager *>(m_toolsObject));
@@ -81,6 +83,18 @@ void LibraryWindowModel::componentComplete()
     emit readyChanged();
     emit showsLibraryChanged();
     emit pageChanged();
+}
+
+WindowRouter *LibraryWindowModel::router() const { return m_router; }
+
+void LibraryWindowModel::setRouter(WindowRouter *router)
+{
+    if (m_router == router)
+        return;
+    m_router = router;
+    if (m_importSheet)
+        m_importSheet->rail()->setRouter(router);
+    emit routerChanged();
 }
 
 bool LibraryWindowModel::showsLibrary() const

@@ -3,6 +3,7 @@
 #include "shell/URLScheme.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QQmlParserStatus>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
@@ -25,6 +26,7 @@ class SidebarModel;
 class SpeechModelStore;
 class ToolManager;
 class VideoImporter;
+class WindowRouter;
 
 // The library window's root: onboarding or the library, the page for the sidebar selection,
 // and the window's reactions (a library switch resets a source filter, a sign-in request
@@ -49,6 +51,9 @@ class LibraryWindowModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QObject *models MEMBER m_modelsObject)
     // The usage recorder (a UsageRecorder); without one the window's events go nowhere.
     Q_PROPERTY(QObject *usage MEMBER m_usageObject)
+    Q_MOC_INCLUDE("WindowRouter.h")
+    // Opens the windows the window's parts ask for (the import sheet's explainers).
+    Q_PROPERTY(pelko::WindowRouter *router READ router WRITE setRouter NOTIFY routerChanged)
     Q_PROPERTY(bool ready READ ready NOTIFY readyChanged)
     Q_PROPERTY(bool showsLibrary READ showsLibrary NOTIFY showsLibraryChanged)
     // "library", "browser" or "settings"; the key changes whenever a fresh page is due.
@@ -93,6 +98,8 @@ public:
     QuickPrompter *prompter() const { return m_prompter; }
     LibraryActions *actions() const { return m_actions; }
     VideoImporter *importer() const { return m_importer; }
+    WindowRouter *router() const;
+    void setRouter(WindowRouter *router);
 
     // Files dropped on the window: the media files among them go to the import sheet.
     Q_INVOKABLE void dropFiles(const QList<QUrl> &urls);
@@ -106,6 +113,7 @@ public:
 
 signals:
     void readyChanged();
+    void routerChanged();
     void showsLibraryChanged();
     void pageChanged();
     // The built-in browser should load this sign-in page.
@@ -125,6 +133,7 @@ private:
     QObject *m_toolsObject = nullptr;
     QObject *m_modelsObject = nullptr;
     QObject *m_usageObject = nullptr;
+    QPointer<WindowRouter> m_router;
 
     AppSettings *m_settings = nullptr;
     AppNavigation *m_navigation = nullptr;

@@ -27,6 +27,7 @@ Item {
         tools: root.tools
         models: root.models
         usage: root.usage
+        router: root.router
     }
 
     Rectangle {
@@ -70,7 +71,7 @@ Item {
         else if (onboarding.status === Loader.Null)
             onboarding.setSource("../add/OnboardingView.qml", {
                 settings: root.settings, library: root.library, tools: root.tools,
-                navigation: root.navigation, actions: windowModel.actions })
+                navigation: root.navigation, actions: windowModel.actions, usage: root.usage })
     }
 
     Item {

@@ -8,6 +8,7 @@
 #include "library/QuickPrompter.h"
 #include "platform/KeychainStore.h"
 #include "settings/AppSettings.h"
+#include "settings/SettingsFixture.h"
 #include "settings/UserDefaults.h"
 #include "shell/AppEnvironment.h"
 #include "shell/AppNavigation.h"
@@ -23,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace pelko::test {
 namespace {
 
@@ -30,6 +33,7 @@ class FirstStartScreen : public ::testing::Test {
 protected:
     std::unique_ptr<UserDefaults> defaults;
     InMemoryKeychain keychain;
+    RecordingUsage usage;
     std::unique_ptr<AppEnvironment> environment;
     std::unique_ptr<WindowRouter> router;
     std::unique_ptr<AppMenuCommands> commands;
@@ -46,7 +50,7 @@ protected:
         router.reset();
         environment.reset();
         defaults = std::make_unique<UserDefaults>(settingsPath);
-        environment = std::make_unique<AppEnvironment>(*defaults, keychain);
+        environment = std::make_unique<AppEnvironment>(*defaults, keychain, &usage);
         router = std::make_unique<WindowRouter>(screen.engine());
         commands = std::make_unique<AppMenuCommands>(environment->navigation(), environment->library(),
                                                      environment->updater(), *router);
@@ -170,6 +174,14 @@ TEST_F(FirstStartScreen, GuidesThroughTheThreeStepsIntoTheLibrary)
     click("componentsPrimary");
     ASSERT_TRUE(screen.waitUntil([&] { return environment->settings().hasCompletedOnboarding(); }));
     EXPECT_EQ(environment->navigation().sidebar(), SidebarItem::library(LibraryScope::all()));
+    // Finishing is recorded once, with the program's recorder, and both tools were there.
+    const auto completed = std::count_if(usage.events.cbegin(), usage.events.cend(),
+                                         [](const auto &event) { return event.first == "onboarding_completed"; });
+    EXPECT_EQ(completed, 1);
+    const auto finished = std::find_if(usage.events.cbegin(), usage.events.cend(),
+                                       [](const auto &event) { return event.first == "onboarding_completed"; });
+    ASSERT_NE(finished, usage.events.cend());
+    EXPECT_EQ(finished->second, (QVariantMap{{"installed_all", true}}));
     ASSERT_TRUE(screen.waitUntil([&] { return screen.find("sidebarRow1") != nullptr; }));
     EXPECT_FALSE(screen.find("onboardingView"));
     screen.grab("library_window");

@@ -16,6 +16,8 @@
 #include "settings/AppSettings.h"
 #include "settings/SettingsFixture.h"
 #include "settings/UserDefaults.h"
+#include "speech/SpeechModel.h"
+#include "speech/SpeechModelStore.h"
 #include "shell/AppEnvironment.h"
 #include "shell/AppNavigation.h"
 #include "shell/AppUpdater.h"
@@ -23,6 +25,7 @@
 #include "support/MediaFixtures.h"
 #include "support/ScreenshotHarness.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -232,6 +235,37 @@ TEST_F(LibraryWindowScreen, TheImportSheetAndItsRailFitTheSmallestWindow)
     EXPECT_TRUE(window.contains(screen.sceneRect("importConfirm")));
     EXPECT_LE(screen.sceneRect("importRail").bottom(), screen.sceneRect("importConfirm").top());
     EXPECT_GT(inkOf("step-recognition", Darkroom::text()), 20);
+}
+
+// The import sheet's rail opens its explainers through the window's router.
+TEST_F(LibraryWindowScreen, TheImportRailsExplainerOpensThroughTheRouter)
+{
+    AppSettings &settings = environment->settings();
+    settings.setDownloadSubtitlePlan(DownloadSubtitlePlan::Original);
+    const SpeechModel model = SpeechModel::modelOrDefault(settings.whisperModelID());
+    SpeechModelStore &models = environment->models();
+    QDir().mkpath(models.modelsFolder());
+    writeFile(models.filePath(model), "lmgg and some weights");
+    models.refresh();
+    const QString scene = TestEnvironment::makeFolder("scenes") + "/Explainer.qml";
+    writeFile(scene, "import QtQuick\nWindow { width: 320; height: 200 }\n");
+    router->addScene({"smart-line-breaks", QUrl::fromLocalFile(scene), {}});
+    router->addScene({"smart-translation", QUrl::fromLocalFile(scene), {}});
+
+    ASSERT_TRUE(showMain(QSize(1280, 800)));
+    ASSERT_TRUE(screen.waitUntil([&] { return windowModel() && windowModel()->ready(); }));
+    windowModel()->dropFiles({QUrl::fromLocalFile(MediaFixtures::path(MediaFixtures::Kind::Portrait))});
+    QQuickItem *explainer = nullptr;
+    ASSERT_TRUE(screen.waitUntil([&] {
+        QQuickItem *recognition = screen.find("step-recognition");
+        explainer = recognition ? screen.find("explainerButton", recognition) : nullptr;
+        return explainer && explainer->isVisible();
+    }));
+    screen.grab("explainer");
+    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.sceneRect(explainer).center().toPoint());
+    EXPECT_TRUE(router->window("smart-line-breaks"));
+    EXPECT_FALSE(router->window("smart-translation"));
+    router->destroyAll();
 }
 
 TEST_F(LibraryWindowScreen, ExportNoticeSitsInTheCornerAndCloses)

@@ -87,10 +87,12 @@ DarkroomWindow {
                 mediaID: window.mediaID; library: window.library; settings: window.settings; pipeline: window.pipeline
                 tools: window.tools; actions: window.exportActions; panels: window.panels; player: vm.player
             }
-            ToolButton {
+            // Toolbar buttons show their symbol; the title is the help text.
+            RaisedIconButton {
                 id: infoButton
                 objectName: "infoButton"
                 visible: vm.hasFilm
+                symbol: "info.circle"
                 text: qsTranslate("Player", "信息")
                 ToolTip.visible: hovered
                 ToolTip.text: qsTranslate("Player", "信息")
@@ -104,8 +106,9 @@ DarkroomWindow {
                     onClosed: vm.endInteraction()
                 }
             }
-            ToolButton {
+            RaisedIconButton {
                 objectName: "sidebarButton"
+                symbol: "sidebar.right"
                 text: vm.sidebarButtonText
                 ToolTip.visible: hovered
                 ToolTip.text: vm.sidebarButtonText

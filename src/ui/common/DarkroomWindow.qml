@@ -8,12 +8,15 @@ ApplicationWindow {
     color: Darkroom.base
     font.family: Darkroom.uiFontFamily
     palette.window: Darkroom.panel
-    palette.windowText: Darkroom.text
+    palette.active.windowText: Darkroom.text
+    palette.inactive.windowText: Darkroom.text
     palette.base: Darkroom.raised
     palette.alternateBase: Darkroom.panel
-    palette.text: Darkroom.text
+    palette.active.text: Darkroom.text
+    palette.inactive.text: Darkroom.text
     palette.button: Darkroom.panel
-    palette.buttonText: Darkroom.text
+    palette.active.buttonText: Darkroom.text
+    palette.inactive.buttonText: Darkroom.text
     palette.mid: Darkroom.hairline
     palette.midlight: Darkroom.hairline
     palette.dark: Darkroom.hairline
@@ -24,4 +27,8 @@ ApplicationWindow {
     palette.placeholderText: Darkroom.textFaint
     palette.toolTipBase: Darkroom.raised
     palette.toolTipText: Darkroom.text
+    // The text roles are set per state so that disabled items and submenus keep the faint text.
+    palette.disabled.windowText: Darkroom.textFaint
+    palette.disabled.text: Darkroom.textFaint
+    palette.disabled.buttonText: Darkroom.textFaint
 }

@@ -91,7 +91,10 @@ Popup {
                 Menu {
                     id: more
                     objectName: "infoMoreMenu"
-                    y: moreButton.height + 4
+                    // Hangs from the button, right edges flush, so it stays inside the panel's side
+                    // of the window rather than being pushed off to wherever it fits.
+                    x: moreButton.width - width
+                    y: moreButton.height + 2
                     MenuItem {
                         objectName: "infoCopyIntoLibrary"
                         visible: panel.vm.showsCopyIntoLibrary
@@ -140,6 +143,7 @@ Popup {
                     }
                     Menu {
                         id: tracksMenu
+                        objectName: "infoDeleteTracks"
                         title: qsTranslate("Player", "删除字幕")
                         enabled: panel.vm.deleteTrackItems.length > 0 && panel.vm.alerts !== null
                         Instantiator {
@@ -147,7 +151,8 @@ Popup {
                             delegate: MenuItem {
                                 required property var modelData
                                 text: modelData.label
-                                palette.windowText: Darkroom.coral
+                                palette.active.windowText: Darkroom.coral
+                                palette.inactive.windowText: Darkroom.coral
                                 onTriggered: panel.vm.deleteTrack(modelData.id)
                             }
                             onObjectAdded: (index, object) => tracksMenu.insertItem(index, object)
@@ -159,7 +164,8 @@ Popup {
                         objectName: "infoDeleteFilm"
                         text: qsTranslate("Player", "删除影片…")
                         enabled: panel.vm.canDelete
-                        palette.windowText: Darkroom.coral
+                        palette.active.windowText: Darkroom.coral
+                        palette.inactive.windowText: Darkroom.coral
                         onTriggered: panel.vm.deleteFilm()
                     }
                 }

@@ -101,6 +101,18 @@ protected:
         router.setSharedObject(QStringLiteral("libraryActions"), &libraryActions);
     }
 
+    // The X server takes the new size a little after the window does; grab once it has drawn it.
+    static void resizeAndSettle(QQuickWindow *window, QSize size)
+    {
+        window->resize(size);
+        QSignalSpy drawn(window, &QQuickWindow::frameSwapped);
+        for (int frames = 0; frames < 3; ++frames) {
+            window->requestUpdate();
+            ASSERT_TRUE(drawn.wait(5000));
+        }
+        ASSERT_EQ(window->size(), size);
+    }
+
     MediaItem::Ptr addFilm(const QString &title)
     {
         MediaItem::Ptr other = environment.library().createItem(title, std::nullopt);
@@ -657,6 +669,57 @@ TEST_F(PlayerWindowTest, WithAutomaticTheaterANewWindowStartsInTheaterMode)
     vm->exitTheater();
     ASSERT_TRUE(screen.waitUntil([&] { return window->visibility() != QWindow::FullScreen; }));
     EXPECT_FALSE(vm->isTheater()); // only a new window starts so
+}
+
+// At both window sizes the More menu hangs from its button inside the window, and a film without
+// tracks offers "删除字幕" disabled in the faint text, like the other disabled items.
+TEST_F(PlayerWindowTest, TheMoreMenuHangsFromItsButtonAndDisabledEntriesLookFaint)
+{
+    film->editSubtitleTracks([](QList<SubtitleTrack> &tracks) { tracks.clear(); });
+    environment.library().save(film);
+    QQuickWindow *window = openByLink();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.attach(window));
+    for (const QSize size : {QSize(960, 600), QSize(1600, 1000)}) {
+        SCOPED_TRACE(size.width());
+        resizeAndSettle(window, size);
+        QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("infoButton").toPoint());
+        ASSERT_TRUE(screen.waitUntil([&] { return screen.find("infoMoreButton") && screen.find("infoMoreButton")->isVisible(); }));
+        QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("infoMoreButton").toPoint());
+        auto *menu = screen.find("infoMoreButton")->findChild<QObject *>("infoMoreMenu");
+        ASSERT_TRUE(menu);
+        ASSERT_TRUE(screen.waitUntil([&] { return menu->property("opened").toBool(); }));
+
+        const QRectF button = screen.sceneRect("infoMoreButton");
+        const QRectF shown = screen.sceneRect(menu->property("background").value<QQuickItem *>());
+        EXPECT_NEAR(shown.top(), button.bottom(), 4);
+        EXPECT_NEAR(shown.right(), button.right(), 1);
+        EXPECT_TRUE(QRectF(QPointF(0, 0), QSizeF(size)).contains(shown)) << shown.x() << "," << shown.y();
+
+        QObject *tracks = menu->findChild<QObject *>("infoDeleteTracks");
+        ASSERT_TRUE(tracks);
+        QObject *entry = nullptr;
+        for (int i = 0; !entry && i < menu->property("count").toInt(); ++i) {
+            QQuickItem *item = nullptr;
+            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, i));
+            if (item && item->property("subMenu").value<QObject *>() == tracks)
+                entry = item;
+        }
+        ASSERT_TRUE(entry);
+        EXPECT_FALSE(entry->property("enabled").toBool());
+        auto *label = entry->property("contentItem").value<QQuickItem *>();
+        EXPECT_EQ(label->property("color").value<QColor>(), Darkroom::textFaint());
+        EXPECT_EQ(screen.find("infoDeleteFilm")->property("contentItem").value<QQuickItem *>()->property("color").value<QColor>(),
+                  Darkroom::textFaint());
+        screen.grab(QStringLiteral("menu%1").arg(size.width()));
+        QObject *panel = screen.find("infoButton")->findChild<QObject *>("filmInfo");
+        ASSERT_TRUE(panel);
+        QMetaObject::invokeMethod(menu, "close");
+        QMetaObject::invokeMethod(panel, "close");
+        ASSERT_TRUE(screen.waitUntil([&] { return !panel->property("opened").toBool() && !panel->property("visible").toBool(); }));
+    }
 }
 
 } // namespace

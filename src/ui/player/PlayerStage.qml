@@ -109,13 +109,25 @@ Item {
             font.pixelSize: 17
             font.bold: true
         }
+        // One line, shortened in the middle so both the folder and the file name stay readable;
+        // a TextEdit so the path can still be selected and copied.
+        TextMetrics {
+            id: missingPathMetrics
+            text: stage.vm.missingVideoPath
+            font: missingPath.font
+            elide: Text.ElideMiddle
+            elideWidth: missingPath.width
+        }
         TextEdit {
+            id: missingPath
+            objectName: "missingVideoPath"
             visible: text !== ""
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             readOnly: true
             selectByMouse: true
-            text: stage.vm.missingVideoPath
+            wrapMode: TextEdit.NoWrap
+            text: missingPathMetrics.elidedText
             color: Darkroom.textSecondary
             font.pixelSize: 11
             font.family: "monospace"

@@ -722,5 +722,33 @@ TEST_F(PlayerWindowTest, TheMoreMenuHangsFromItsButtonAndDisabledEntriesLookFain
     }
 }
 
+// A long moved path keeps its start and its file name, shortened in the middle to fit one line.
+TEST_F(PlayerWindowTest, ALongMovedPathIsShortenedInTheMiddle)
+{
+    const QString folders = "/Videos/一个很长很长的文件夹名字/另一个也很长的文件夹/second-level-folder/third-level-folder";
+    film->setLinkedVideoPath(QDir::homePath() + folders + "/旧的影片.mp4");
+    film->setVideoFileName(std::nullopt);
+    film->setIsLinkBroken(true);
+    QQuickWindow *window = openByLink();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.attach(window));
+    for (const QSize size : {QSize(960, 600), QSize(1600, 1000)}) {
+        SCOPED_TRACE(size.width());
+        resizeAndSettle(window, size);
+        QQuickItem *path = screen.find("missingVideoPath");
+        ASSERT_TRUE(path);
+        const QString shown = path->property("text").toString();
+        EXPECT_TRUE(shown.startsWith("~/Videos/")) << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(QString::fromUtf8("旧的影片.mp4"))) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+        EXPECT_EQ(path->property("lineCount").toInt(), 1);
+        EXPECT_LE(path->property("contentWidth").toReal(), path->width() + 1);
+        EXPECT_LE(path->width(), 420);
+        screen.grab(QStringLiteral("path%1").arg(size.width()));
+    }
+}
+
 } // namespace
 } // namespace pelko::test

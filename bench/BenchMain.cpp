@@ -76,7 +76,7 @@ int main(int argc, char **argv)
         const Benchmark benchmarks[] = {{"srt", srtRoundTrip}, {"library", libraryOpen}, {"wall", wallFirstScreen},
                                         {"translation", translationThroughput}, {"startup", processStartup},
                                         {"blocker", filterListCompile}, {"blocker-match", ruleEngineMatch},
-                                        {"window", windowStartup}};
+                                        {"window", windowStartup}, {"window", windowFirstStart}};
         QList<BenchRow> rows;
         for (const Benchmark &benchmark : benchmarks) {
             if (!only.isEmpty() && !only.contains(QLatin1String(benchmark.key)))

@@ -28,7 +28,9 @@ BenchRow translationThroughput(const BenchContext &context);
 BenchRow processStartup(const BenchContext &context);
 BenchRow filterListCompile(const BenchContext &context);
 BenchRow ruleEngineMatch(const BenchContext &context);
+// A returning user's start; the first start of a fresh profile (onboarding) as a second line.
 BenchRow windowStartup(const BenchContext &context);
+BenchRow windowFirstStart(const BenchContext &context);
 
 // The measured halves that run as children of the harness: exit 0 when the work was done
 // and its result is the expected one.

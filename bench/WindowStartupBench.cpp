@@ -1,23 +1,82 @@
 // From launch to the first frame of the library window, `pelko` against a bare Qt Quick program
-// that shows one ApplicationWindow with a menu bar, both on the same X display (Xvfb).
+// that shows one ApplicationWindow with a menu bar, both on the same X display (Xvfb). The main
+// line is a returning user's start (onboarding done, a library of a few films open); a second
+// line reports the first start of a fresh profile, whose window shows the onboarding.
 #include "Benchmarks.h"
 
 #include "BenchProcess.h"
+#include "library/LibraryService.h"
+#include "model/MediaItemRecord.h"
+#include "settings/UserDefaults.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <cstdlib>
+#include <stdexcept>
 #include <unistd.h>
 
 namespace pelko::bench {
+namespace {
 
-BenchRow windowStartup(const BenchContext &context)
+constexpr int returningFilmCount = 4;
+
+void pointProfileAt(const QString &home)
 {
-    BenchRow row;
-    row.name = QStringLiteral("window start-up");
-    row.target = QStringLiteral("≤ 1.5× bare window");
-    row.maxRatio = 1.5;
+    ::setenv("XDG_CONFIG_HOME", qPrintable(home + QStringLiteral("/config")), 1);
+    ::setenv("XDG_DATA_HOME", qPrintable(home + QStringLiteral("/data")), 1);
+    ::setenv("XDG_RUNTIME_DIR", qPrintable(home), 1);
+}
+
+void runFfmpeg(const QStringList &arguments)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")} + arguments);
+    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0)
+        throw std::runtime_error("ffmpeg could not make a bench film");
+}
+
+// A returning user's profile in HOME: settings that say the onboarding is done and name a
+// library of a few real films (short ffmpeg videos with their covers).
+void seedReturningProfile(const QString &home)
+{
+    pointProfileAt(home);
+    const QString root = LibraryService::create(home + QStringLiteral("/Films.pelko"));
+    const QDateTime base(QDate(2025, 3, 1), QTime(9, 0), Qt::UTC);
+    const char *const titles[] = {"Harbour Lights", "北方来信", "Quiet Station", "玻璃之夏"};
+    for (int i = 0; i < returningFilmCount; ++i) {
+        MediaItemRecord record;
+        record.id = QUuid::createUuidV5(QUuid(), QStringLiteral("bench-film-%1").arg(i));
+        record.title = QString::fromUtf8(titles[i]);
+        record.duration = 2;
+        record.video = QStringLiteral("video.mp4");
+        record.cover = QStringLiteral("cover.jpg");
+        record.createdAt = base.addSecs(i * 3600);
+        const QString folder = root + QStringLiteral("/%1 [%2]").arg(record.title, record.id.toString(QUuid::WithoutBraces).left(8));
+        QDir().mkpath(folder);
+        runFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                   QStringLiteral("testsrc=size=320x180:rate=25:duration=2"), QStringLiteral("-pix_fmt"),
+                   QStringLiteral("yuv420p"), folder + QStringLiteral("/video.mp4")});
+        runFfmpeg({QStringLiteral("-i"), folder + QStringLiteral("/video.mp4"), QStringLiteral("-frames:v"),
+                   QStringLiteral("1"), folder + QStringLiteral("/cover.jpg")});
+        QFile file(folder + QLatin1Char('/') + MediaItemRecord::fileName());
+        if (!file.open(QIODevice::WriteOnly) || file.write(record.encode()) < 0)
+            throw std::runtime_error("cannot write a bench film record");
+    }
+    UserDefaults settings(UserDefaults::standardFilePath());
+    settings.setValue(QStringLiteral("hasCompletedOnboarding"), true);
+    settings.setValue(QStringLiteral("currentLibraryPath"), root);
+}
+
+// Both draw on the display with OpenGL; pelko reports its first frame and ends. `prepare`
+// points the profile at the home of one run of pelko.
+BenchRow measureAgainstBare(const BenchContext &context, BenchRow row, const std::function<void()> &prepare)
+{
     const QString bare = QFileInfo(context.self).absolutePath() + QStringLiteral("/pelko_bench_bare_window");
     if (context.pelko.isEmpty() || !QFileInfo(context.pelko).isExecutable() || !QFileInfo(bare).isExecutable()) {
         row.failure = QStringLiteral("pelko or the bare window program not built");
@@ -27,18 +86,13 @@ BenchRow windowStartup(const BenchContext &context)
         row.failure = QStringLiteral("no X display (scripts/bench starts Xvfb)");
         return row;
     }
-    // Both draw on the display with OpenGL; pelko reports its first frame and ends.
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     ::setenv("PELKO_STARTUP_PROBE", "1", 1);
     if (::geteuid() == 0)
         ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
     alternate(context.runs,
         [&](bool counted) {
-            // A fresh profile each time: a first launch, no library open.
-            QTemporaryDir home(context.workFolder + QStringLiteral("/home-XXXXXX"));
-            ::setenv("XDG_CONFIG_HOME", qPrintable(home.path() + QStringLiteral("/config")), 1);
-            ::setenv("XDG_DATA_HOME", qPrintable(home.path() + QStringLiteral("/data")), 1);
-            ::setenv("XDG_RUNTIME_DIR", qPrintable(home.path()), 1);
+            prepare();
             const ChildRun run = spawnAndWait(context.pelko, {}, true);
             if (run.exitCode != 0 || !run.output.contains("pelko: first frame"))
                 row.failure = QStringLiteral("pelko did not show its window (exit %1)").arg(run.exitCode);
@@ -54,7 +108,45 @@ BenchRow windowStartup(const BenchContext &context)
         });
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::unsetenv("PELKO_STARTUP_PROBE");
-    row.notes << QStringLiteral("%1 runs each, first frame of a 1280×800 window").arg(row.oursMs.size());
+    return row;
+}
+
+} // namespace
+
+BenchRow windowStartup(const BenchContext &context)
+{
+    BenchRow row;
+    row.name = QStringLiteral("window start-up");
+    row.target = QStringLiteral("≤ 1.5× bare window");
+    row.maxRatio = 1.5;
+    // One profile for every run, made before them; the uncounted warm-up opens its library once.
+    const QString home = context.workFolder + QStringLiteral("/returning-home");
+    try {
+        seedReturningProfile(home);
+    } catch (const std::exception &error) {
+        row.failure = QString::fromUtf8(error.what());
+        return row;
+    }
+    row = measureAgainstBare(context, row, [&] { pointProfileAt(home); });
+    row.notes << QStringLiteral("%1 runs each, returning user (%2 films), first frame of a 1280×800 window")
+                     .arg(row.oursMs.size())
+                     .arg(returningFilmCount);
+    return row;
+}
+
+BenchRow windowFirstStart(const BenchContext &context)
+{
+    BenchRow row;
+    row.name = QStringLiteral("window first start");
+    row.target = QStringLiteral("report only");
+    // A fresh profile each time: the window opens on the onboarding.
+    std::unique_ptr<QTemporaryDir> home;
+    row = measureAgainstBare(context, row, [&] {
+        home = std::make_unique<QTemporaryDir>(context.workFolder + QStringLiteral("/home-XXXXXX"));
+        pointProfileAt(home->path());
+    });
+    row.notes << QStringLiteral("%1 runs each, fresh profile (onboarding), first frame of a 1280×800 window")
+                     .arg(row.oursMs.size());
     return row;
 }
 

@@ -53,6 +53,28 @@ QString ExportOutputNames::take(const QString &title, const QString &extension, 
     return dir.filePath(candidate + u'.' + extension);
 }
 
+QString ExportOutputNames::takeBeside(const QString &outputPath, const QString &extension)
+{
+    const QFileInfo output(outputPath);
+    const QString outputExtension = output.suffix();
+    const QString base = outputExtension.isEmpty() ? output.fileName() : output.completeBaseName();
+    const QDir dir(m_folder);
+    const auto pathOf = [&](const QString &candidate, const QString &ext) {
+        return dir.filePath(ext.isEmpty() ? candidate : candidate + u'.' + ext);
+    };
+    // The output's own name was chosen by the user; a numbered name must not be another output.
+    const auto usable = [&](const QString &candidate) {
+        return isFreePath(pathOf(candidate, extension))
+            && (candidate == base || isFreePath(pathOf(candidate, outputExtension)));
+    };
+    QString candidate = base;
+    for (int n = 2; !usable(candidate); ++n)
+        candidate = base + u' ' + QString::number(n);
+    const QString path = pathOf(candidate, extension);
+    m_taken.insert(lowered(path));
+    return path;
+}
+
 QList<ClipOutput> exportOutputURLs(const QList<Clip> &clips, const QString &filmTitle, const QString &folder,
                                    const QString &extension, const QSet<QString> &reservedPaths,
                                    const QStringList &besideExtensions)

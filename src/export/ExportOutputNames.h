@@ -29,6 +29,12 @@ public:
     // `besideExtensions`: extensions of files written next to the output ("srt").
     QString take(const QString &title, const QString &extension, const QStringList &besideExtensions = {});
 
+    // A file written beside `outputPath`, an output named elsewhere (a save panel): the output's
+    // name with `extension` while that is free, else numbered " 2", " 3" … like `take`, passing
+    // over numbers whose output name is taken too, so the file never looks like another
+    // output's pair. `outputPath` must lie in `folder()`.
+    QString takeBeside(const QString &outputPath, const QString &extension);
+
     QString folder() const { return m_folder; }
 
 private:

@@ -39,8 +39,8 @@ size_t qHash(const TimeRange &range, size_t seed)
 size_t qHash(const ExportRequest &request, size_t seed)
 {
     return qHashMulti(seed, request.selection, static_cast<int>(request.quality), static_cast<int>(request.encoder),
-                      request.output, request.style, static_cast<int>(request.subtitles), qHashOptional(request.range),
-                      qHashOptional(request.frame),
+                      request.output, request.sidecar, request.style, static_cast<int>(request.subtitles),
+                      qHashOptional(request.range), qHashOptional(request.frame),
                       request.followsSpeaker, request.watermark);
 }
 

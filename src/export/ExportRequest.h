@@ -26,6 +26,7 @@ struct ExportRequest {
     ExportQuality quality = ExportQuality::P1080;
     VideoEncoder encoder = VideoEncoder::VideoToolbox;
     QUrl output; // the MP4 file; a sidecar SRT goes beside it
+    QUrl sidecar; // the sidecar SRT when its name was chosen apart; empty: the output's name with "srt"
     SubtitleStyle style;
     SubtitleDelivery subtitles = SubtitleDelivery::BurnIn;
     std::optional<TimeRange> range; // absent: the whole film

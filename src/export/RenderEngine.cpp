@@ -27,13 +27,18 @@
 namespace pelko {
 namespace {
 
+QString localPathOf(const QUrl &url)
+{
+    if (url.isLocalFile())
+        return url.toLocalFile();
+    if (url.scheme().isEmpty())
+        return url.path();
+    return {};
+}
+
 QString outputPathOf(const ExportRequest &request)
 {
-    if (request.output.isLocalFile())
-        return request.output.toLocalFile();
-    if (request.output.scheme().isEmpty())
-        return request.output.path();
-    return {};
+    return localPathOf(request.output);
 }
 
 double renderDuration(const RenderInput &input, const SourceFacts &facts)
@@ -160,6 +165,13 @@ QString RenderEngine::sidecarPath(const QString &outputPath)
     return info.dir().filePath(info.completeBaseName() + QStringLiteral(".srt"));
 }
 
+QString RenderEngine::sidecarPath(const ExportRequest &request)
+{
+    if (const QString path = localPathOf(request.sidecar); !path.isEmpty())
+        return path;
+    return sidecarPath(outputPathOf(request));
+}
+
 void RenderEngine::validate(const RenderInput &input)
 {
     const ExportRequest &request = input.request;
@@ -284,7 +296,7 @@ Task<RenderResult> runRender(std::shared_ptr<const RenderInput> shared, Progress
     result.outputPath = outputPath;
     result.encoderName = encoder.encoderName();
     if (request.subtitles == SubtitleDelivery::Sidecar && !layout.cues.isEmpty()) {
-        const QString sidecar = RenderEngine::sidecarPath(outputPath);
+        const QString sidecar = RenderEngine::sidecarPath(request);
         try {
             writeFileAtomically(sidecar, SRTCodec::write(SubtitleComposer::bilingualCues(layout.cues)).toUtf8());
             result.sidecarPath = sidecar;

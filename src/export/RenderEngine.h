@@ -89,6 +89,8 @@ public:
     static bool isSameFile(const QString &a, const QString &b);
     // The output's name with "srt" as extension, in the output's folder.
     static QString sidecarPath(const QString &outputPath);
+    // Where the request's sidecar goes: its own `sidecar` when set, else beside the output.
+    static QString sidecarPath(const ExportRequest &request);
 };
 
 } // namespace pelko

@@ -93,6 +93,47 @@ TEST(ExportOutputNames, OneNamerKeepsOutputsOfDifferentKindsApart)
     EXPECT_EQ(QFileInfo(names.take(QStringLiteral("Talk"), QStringLiteral("mp4"))).fileName(), QStringLiteral("Talk 2.mp4"));
 }
 
+TEST(ExportOutputNames, AFileBesideAChosenOutputKeepsItsNameOnlyWhileFree)
+{
+    struct Case {
+        const char *name;
+        const char *output;
+        QList<const char *> existing;
+        QList<const char *> reserved;
+        const char *expected;
+    };
+    const QList<Case> cases = {
+        {"a free name is kept", "Talk.mp4", {}, {}, "Talk.srt"},
+        {"the chosen output being replaced moves nothing", "Talk.mp4", {"Talk.mp4"}, {}, "Talk.srt"},
+        {"a user's SRT is passed over", "Talk.mp4", {"Talk.srt"}, {}, "Talk 2.srt"},
+        {"a number whose video exists is passed over too", "Talk.mp4", {"Talk.srt", "Talk 2.mp4"}, {}, "Talk 3.srt"},
+        {"a queued sidecar is taken, whatever its case", "Talk.mp4", {}, {"talk.SRT"}, "Talk 2.srt"},
+        {"only the last extension is replaced", "Talk.v2.mp4", {"Talk.v2.srt"}, {}, "Talk.v2 2.srt"},
+        {"an output without extension", "Talk", {"Talk.srt"}, {}, "Talk 2.srt"},
+    };
+    for (const Case &c : cases) {
+        const QString folder = TestEnvironment::makeFolder(QString::fromUtf8(c.name));
+        const QDir dir(folder);
+        for (const char *file : c.existing)
+            touch(dir.filePath(QString::fromUtf8(file)));
+        QSet<QString> reserved;
+        for (const char *file : c.reserved)
+            reserved.insert(dir.filePath(QString::fromUtf8(file)));
+        ExportOutputNames names(folder, reserved);
+        const QString path = names.takeBeside(dir.filePath(QString::fromUtf8(c.output)), QStringLiteral("srt"));
+        EXPECT_EQ(path, dir.filePath(QString::fromUtf8(c.expected))) << c.name;
+        for (const char *file : c.existing)
+            EXPECT_EQ(QFile(dir.filePath(QString::fromUtf8(file))).size(), 11) << c.name;
+    }
+
+    // What one namer handed out is taken for its next call.
+    const QString folder = TestEnvironment::makeFolder(QStringLiteral("twice"));
+    ExportOutputNames names(folder, {});
+    const QString output = QDir(folder).filePath(QStringLiteral("Talk.mp4"));
+    EXPECT_EQ(QFileInfo(names.takeBeside(output, QStringLiteral("srt"))).fileName(), QStringLiteral("Talk.srt"));
+    EXPECT_EQ(QFileInfo(names.takeBeside(output, QStringLiteral("srt"))).fileName(), QStringLiteral("Talk 2.srt"));
+}
+
 TEST(ExportOutputNames, ClipsWithoutLengthAreSkippedWithANote)
 {
     const QList<Clip> clips = {clip("A", 0, 4), clip("Backwards", 6, 3), clip("B", 4, 9), clip("Empty", 2, 2)};

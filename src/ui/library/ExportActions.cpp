@@ -71,7 +71,7 @@ QSet<QString> ExportActions::reservedOutputs() const
         for (const PipelineStep &step : job->steps()) {
             if (const auto *render = std::get_if<steps::Render>(&step)) {
                 const QString path = render->request.output.toLocalFile();
-                reserved << path << RenderEngine::sidecarPath(path);
+                reserved << path << RenderEngine::sidecarPath(render->request);
             }
         }
     }
@@ -116,7 +116,15 @@ ClipExportResult ExportActions::exportClipsVideo(const ExportFilm &film, const Q
 
 std::shared_ptr<PipelineJob> ExportActions::exportFilmVideo(const ExportFilm &film, const QUrl &output)
 {
-    return addRenderJob(film, film.item->title(), makeExportRequest(film, output, std::nullopt));
+    ExportRequest request = makeExportRequest(film, output, std::nullopt);
+    // The save panel asked only about the MP4, so the SRT beside it keeps the MP4's name only
+    // while no file and no pending render holds that name.
+    if (request.subtitles == SubtitleDelivery::Sidecar && output.isLocalFile()) {
+        const QString path = output.toLocalFile();
+        ExportOutputNames names(QFileInfo(path).absolutePath(), reservedOutputs() | QSet<QString>{path});
+        request.sidecar = QUrl::fromLocalFile(names.takeBeside(path, QStringLiteral("srt")));
+    }
+    return addRenderJob(film, film.item->title(), std::move(request));
 }
 
 Task<SubtitleExportResult> ExportActions::exportClipsSubtitles(const ExportFilm &film, const QList<Clip> &clips,

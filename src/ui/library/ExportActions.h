@@ -73,6 +73,8 @@ public:
     // out and named in `skippedNote`, which also reaches the user as an export notice.
     ClipExportResult exportClipsVideo(const ExportFilm &film, const QList<Clip> &clips, const QString &folder);
 
+    // Into the file the save panel chose; a sidecar SRT takes that file's name only where no
+    // file and no pending output holds it, and is numbered otherwise.
     std::shared_ptr<PipelineJob> exportFilmVideo(const ExportFilm &film, const QUrl &output);
 
     // One subtitle file per clip, numbered like the videos, each starting at 0:00, written one

@@ -166,6 +166,45 @@ TEST_F(ExportActionsTest, TimelinesAreNumberedAndAFailedWriteReachesTheUser)
     pipeline.coordinator.cancel(failed.jobs[0]);
 }
 
+TEST_F(ExportActionsTest, AFilmsSidecarNeverReplacesAUsersFileBesideTheChosenVideo)
+{
+    addTranscript();
+    pipeline.settings.setStudioSubtitleDelivery(SubtitleDelivery::Sidecar);
+    struct Case {
+        const char *name;
+        bool usersFile;
+        const char *expectedSidecar;
+    };
+    const QList<Case> cases = {
+        {"a user's SRT of the video's name stays", true, "Talk 2.srt"},
+        {"a free name is the video's", false, "Talk.srt"},
+    };
+    for (const Case &c : cases) {
+        const QDir dir(TestEnvironment::makeFolder(QString::fromUtf8(c.name)));
+        const QString users = dir.filePath(QStringLiteral("Talk.srt"));
+        if (c.usersFile) {
+            QFile file(users);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("mine");
+        }
+        const QString output = dir.filePath(QStringLiteral("Talk.mp4"));
+        const QString sidecar = dir.filePath(QString::fromUtf8(c.expectedSidecar));
+
+        const auto job = actions.exportFilmVideo(film, QUrl::fromLocalFile(output));
+        EXPECT_TRUE(actions.reservedOutputs().contains(sidecar)) << c.name;
+        finish({job});
+        ASSERT_TRUE(job->outputURL()) << c.name;
+        EXPECT_EQ(job->outputURL()->toLocalFile(), output) << c.name;
+        EXPECT_NEAR(probedDuration(output), 10, 1.0 / 25 + 1e-3) << c.name;
+        if (c.usersFile)
+            EXPECT_EQ(read(users), QStringLiteral("mine")) << c.name;
+        const QList<SubtitleCue> cues = SRTCodec::parse(read(sidecar));
+        ASSERT_FALSE(cues.isEmpty()) << c.name;
+        EXPECT_EQ(cues.first().text, QStringLiteral("Hello there")) << c.name;
+        EXPECT_EQ(dir.entryList({QStringLiteral("*.srt")}, QDir::Files).size(), c.usersFile ? 2 : 1) << c.name;
+    }
+}
+
 TEST_F(ExportActionsTest, ClipSubtitleFilesStartAtZeroAreNumberedAndNeverReplaceAUsersFile)
 {
     addTranscript();

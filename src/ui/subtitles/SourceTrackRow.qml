@@ -191,7 +191,9 @@ T.AbstractButton {
                             text: look.deleteTitle
                             visible: look.showsDeleteItem
                             height: visible ? implicitHeight : 0
-                            palette.windowText: Darkroom.coral
+                            // Coral while it can be used; dimmed like any other entry when not.
+                            palette.active.windowText: Darkroom.coral
+                            palette.inactive.windowText: Darkroom.coral
                             onTriggered: row.deleteRequested()
                         }
                     }

@@ -35,9 +35,12 @@ namespace {
 
 class PlayerExportScreenTest : public ::testing::Test {
 protected:
+    // Before the fixture's environment starts the web engine: its threads read the environment,
+    // and changing it while they run can crash them.
+    static void SetUpTestSuite() { qputenv("PELKO_AUDIO_OUTPUT", "null"); }
+
     PlayerExportScreenTest()
     {
-        qputenv("PELKO_AUDIO_OUTPUT", "null");
         environment.library().open(LibraryService::create(TestEnvironment::makeFolder("lib") + "/Films"));
         film = environment.library().createItem(QStringLiteral("访谈"));
         const QString video = MediaFixtures::make("player-export.mp4",

@@ -52,9 +52,12 @@ struct RecordedEvents final : UsageEvents {
 
 class PlayerWindowTest : public ::testing::Test {
 protected:
+    // Before the fixture's environment starts the web engine: its threads read the environment,
+    // and changing it while they run can crash them.
+    static void SetUpTestSuite() { qputenv("PELKO_AUDIO_OUTPUT", "null"); }
+
     PlayerWindowTest()
     {
-        qputenv("PELKO_AUDIO_OUTPUT", "null");
         environment.library().open(LibraryService::create(TestEnvironment::makeFolder("lib") + "/Films"));
         film = environment.library().createItem(QStringLiteral("测试影片"), QString("https://www.youtube.com/watch?v=x"));
         const QString video = MediaFixtures::make("player-window.mp4",

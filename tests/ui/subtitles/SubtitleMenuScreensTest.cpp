@@ -54,9 +54,12 @@ QQuickItem *button(QQuickItem *item, const QString &text)
 
 class SubtitleMenuScreens : public ::testing::Test {
 protected:
+    // Before the fixture's environment starts the web engine: its threads read the environment,
+    // and changing it while they run can crash them.
+    static void SetUpTestSuite() { qputenv("PELKO_AUDIO_OUTPUT", "null"); }
+
     SubtitleMenuScreens()
     {
-        qputenv("PELKO_AUDIO_OUTPUT", "null");
         environment.library().open(LibraryService::create(TestEnvironment::makeFolder("lib") + "/Films"));
         film = environment.library().createItem(QStringLiteral("无字幕的影片"), std::nullopt);
         QFile::copy(MediaFixtures::path(MediaFixtures::Kind::VideoWithSound), film->folderPath() + "/video.mp4");

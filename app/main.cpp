@@ -22,6 +22,8 @@
 
 #include <QFile>
 #include <QGuiApplication>
+
+#include <clocale>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -47,6 +49,9 @@ int main(int argc, char *argv[])
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
+    // The application object takes the locale from the environment; numbers stay in the C form
+    // that mpv needs, set now, before any thread starts.
+    std::setlocale(LC_NUMERIC, "C");
     QGuiApplication::setApplicationName(QStringLiteral("Pelko"));
     QGuiApplication::setOrganizationName(QStringLiteral("Pelko"));
     QGuiApplication::setDesktopFileName(QStringLiteral("pelko"));

@@ -46,6 +46,8 @@ int main(int argc, char **argv)
 #else
     auto app = std::make_unique<QCoreApplication>(argc, argv);
 #endif
+    // As the program does: C numbers, set before any thread starts.
+    std::setlocale(LC_NUMERIC, "C");
     QCoreApplication::setApplicationName(QStringLiteral("Pelko"));
     QCoreApplication::setOrganizationName(QStringLiteral("Pelko"));
     const int result = RUN_ALL_TESTS();

@@ -7,6 +7,7 @@
 #include <mpv/client.h>
 
 #include <clocale>
+#include <cstring>
 #include <cmath>
 
 namespace pelko {
@@ -27,8 +28,11 @@ void setOption(mpv_handle *mpv, const char *name, const char *value)
 
 MpvEngine::MpvEngine(Options options, QObject *parent) : PlaybackEngine(parent), m_options(std::move(options))
 {
-    // mpv parses numbers with the C library and refuses to start under a comma locale.
-    std::setlocale(LC_NUMERIC, "C");
+    // mpv parses numbers with the C library and refuses to start under a comma locale. The
+    // program sets "C" before its threads start; changing the locale later, while the web
+    // engine's threads run, is not safe, so it is done here only where nobody did.
+    if (std::strcmp(std::setlocale(LC_NUMERIC, nullptr), "C") != 0)
+        std::setlocale(LC_NUMERIC, "C");
     m_mpv = std::shared_ptr<mpv_handle>(mpv_create(), [](mpv_handle *mpv) {
         if (mpv)
             mpv_terminate_destroy(mpv);

@@ -35,6 +35,8 @@ Item {
         target: prompts.prompter
         function onCurrentChanged() { prompts.sync() }
     }
+    // Made when the first prompt is due: it shows that one at once.
+    Component.onCompleted: sync()
 
     Popup {
         id: alert

@@ -140,20 +140,43 @@ Item {
             model: windowModel.importSheet
         }
 
-        DownloadVideosSheet {
-            model: DownloadSheetModel {
-                settings: root.settings
-                navigation: root.navigation
-                tools: root.tools
-                models: root.models
-                pipeline: root.pipeline
-                router: root.router
-            }
+        // The download sheet and the prompts are made the first time they are wanted, not
+        // before the window's first frame; once made they stay.
+        DownloadSheetModel {
+            id: downloadSheet
+            settings: root.settings
+            navigation: root.navigation
+            tools: root.tools
+            models: root.models
+            pipeline: root.pipeline
+            router: root.router
+        }
+        Loader {
+            id: downloadLayer
+            objectName: "downloadSheetLoader"
+            readonly property bool wanted: downloadSheet.visible
+            onWantedChanged: root.makeDownloadSheet()
+            Component.onCompleted: root.makeDownloadSheet()
         }
     }
 
-    LibraryPrompts {
+    function makeDownloadSheet() {
+        if (downloadLayer.wanted && downloadLayer.status === Loader.Null)
+            downloadLayer.setSource("DownloadSheetLayer.qml", { model: downloadSheet })
+    }
+
+    Loader {
+        id: prompts
+        objectName: "libraryPromptsLoader"
+        anchors.fill: parent
         visible: windowModel.ready
-        prompter: windowModel.prompter
+        readonly property bool wanted: windowModel.prompter.kind !== ""
+        onWantedChanged: root.makePrompts()
+        Component.onCompleted: root.makePrompts()
+    }
+
+    function makePrompts() {
+        if (prompts.wanted && prompts.status === Loader.Null)
+            prompts.setSource("LibraryPrompts.qml", { prompter: windowModel.prompter })
     }
 }

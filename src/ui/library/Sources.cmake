@@ -1,6 +1,7 @@
 # The library window: root, sidebar, library switcher, import sheet and export notices.
 list(APPEND PELKO_UI_QML_FILES
   library/LibraryWindowRoot.qml
+  library/DownloadSheetLayer.qml
   library/Sidebar.qml
   library/SidebarRow.qml
   library/SidebarEntry.qml

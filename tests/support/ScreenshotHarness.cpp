@@ -8,6 +8,7 @@
 #include <QQmlContext>
 #include <QQmlProperty>
 #include <QSGRendererInterface>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <cmath>
@@ -256,6 +257,19 @@ int ScreenshotHarness::countPixels(const QRectF &windowRect, const QColor &colou
 bool ScreenshotHarness::waitUntil(const std::function<bool()> &predicate, int timeoutMs)
 {
     return QTest::qWaitFor(predicate, timeoutMs);
+}
+
+bool ScreenshotHarness::settle(int frames)
+{
+    if (!m_window)
+        return false;
+    QSignalSpy drawn(m_window.data(), &QQuickWindow::frameSwapped);
+    for (int frame = 0; frame < frames; ++frame) {
+        m_window->requestUpdate();
+        if (!drawn.wait(5000))
+            return false;
+    }
+    return true;
 }
 
 } // namespace pelko::test

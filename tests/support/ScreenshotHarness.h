@@ -84,6 +84,9 @@ public:
 
     // Runs the event loop until the predicate holds (true) or the timeout passes (false).
     bool waitUntil(const std::function<bool()> &predicate, int timeoutMs = 5000);
+    // Waits until the window has drawn `frames` more frames, so a grab after a resize, a layout
+    // change or a polish shows the settled picture (false when a frame does not come).
+    bool settle(int frames = 3);
 
     void ignoreWarnings() { m_ignoreWarnings = true; }
     QStringList warnings() const { return m_warnings; }

@@ -15,7 +15,7 @@ Item {
                                  && (rowPanel === "any" || rowPanel === panel.kind)
     implicitHeight: open && loader.item ? (loader.item as Item).implicitHeight + 4 : 0
     clip: true
-    Behavior on implicitHeight { NumberAnimation { duration: look.springMilliseconds; easing.type: Easing.OutCubic } }
+    Behavior on implicitHeight { enabled: !Motion.reduced; NumberAnimation { duration: look.springMilliseconds; easing.type: Easing.OutCubic } }
     SubtitlePopoverLook { id: look }
 
     function file(kind: string): string {

@@ -27,10 +27,13 @@
 #include <QDir>
 #include <QFile>
 #include <QQmlApplicationEngine>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace pelko::test {
 namespace {
@@ -175,7 +178,7 @@ TEST_F(PlayerWindowTest, ShowsBothLinesInTheLibrarysStyleAndTheTranscriptFollows
     for (const QSize size : {QSize(960, 600), QSize(1600, 1000)}) {
         window->resize(size);
         ASSERT_TRUE(screen.waitUntil([&] { return window->size() == size; }));
-        screen.waitUntil([] { return false; }, 200);
+        ASSERT_TRUE(screen.settle());
         screen.grab(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()));
         const QRectF stageRect = screen.sceneRect("playerStage");
         EXPECT_TRUE(stageRect.contains(screen.sceneRect("subtitleFirstLine"))) << size.width();
@@ -188,7 +191,7 @@ TEST_F(PlayerWindowTest, ShowsBothLinesInTheLibrarysStyleAndTheTranscriptFollows
     EXPECT_EQ(vm->transcript()->currentIndex(), 1);
     ASSERT_TRUE(screen.waitUntil([&] { return screen.find("activeTranscriptRow") != nullptr; }));
     ASSERT_TRUE(screen.waitUntil([&] { return std::abs(vm->player()->engine()->itemTime() - 4) < 0.1; }));
-    screen.waitUntil([] { return false; }, 300); // the new frame reaches the screen
+    ASSERT_TRUE(screen.settle());
     screen.grab("second-cue");
     // The picture stands upright: testsrc2's clock box is in its top-left corner.
     const QRectF picture = screen.sceneRect("videoSurface");
@@ -519,7 +522,14 @@ TEST_F(PlayerWindowTest, HoveringAHighlightPreviewsItAndAClickPlaysFromItsStart)
     }));
     EXPECT_EQ(screen.find("highlightPreviewTitle")->property("text").toString(), QStringLiteral("开场白"));
     EXPECT_TRUE(screen.find("highlightPreviewPicture")->isVisible());
-    screen.waitUntil([] { return false; }, 300); // the frame decodes
+    // The frame decodes on a worker; the card shows it once it has come.
+    ASSERT_TRUE(screen.waitUntil([&] {
+        const auto items = screen.find("highlightPreviewPicture")->findChildren<QQuickItem *>();
+        return std::any_of(items.begin(), items.end(), [](QQuickItem *item) {
+            return item->inherits("pelko::CoverImage") && !item->property("image").value<QImage>().isNull();
+        });
+    }));
+    ASSERT_TRUE(screen.settle());
     screen.grab("preview");
     const QRectF card = screen.sceneRect("highlightPreview");
     EXPECT_LE(card.bottom(), bar.top() - 8);

@@ -117,7 +117,7 @@ TEST_F(SubtitleMenuScreens, AFilmWithoutSubtitlesIsRecognisedFromThePopover)
     for (const QSize size : {QSize(960, 600), QSize(1600, 1000)}) {
         window->resize(size);
         ASSERT_TRUE(screen.waitUntil([&] { return window->size() == size; }));
-        screen.waitUntil([] { return false; }, 200);
+        ASSERT_TRUE(screen.settle());
         screen.grab(QStringLiteral("popover-%1x%2").arg(size.width()).arg(size.height()));
         const QRectF popoverRect = screen.sceneRect("subtitlePopoverTitle");
         EXPECT_TRUE(QRectF(QPointF(0, 0), QSizeF(size)).contains(popoverRect)) << size.width();
@@ -131,7 +131,7 @@ TEST_F(SubtitleMenuScreens, AFilmWithoutSubtitlesIsRecognisedFromThePopover)
     QQuickItem *confirm = nullptr;
     ASSERT_TRUE(screen.waitUntil([&] { return (confirm = button(window->contentItem(), QStringLiteral("识别"))) != nullptr; }));
     EXPECT_FALSE(screen.find("lineBreaksRow")->isVisible()); // a MOSS model cuts no lines
-    screen.waitUntil([] { return false; }, 300);
+    ASSERT_TRUE(screen.settle());
     screen.grab("recognize-panel");
     QTest::mouseClick(window, Qt::LeftButton, {}, confirm->mapToScene(QPointF(confirm->width() / 2, confirm->height() / 2)).toPoint());
     ASSERT_TRUE(screen.waitUntil([&] { return !environment.pipeline().jobs().isEmpty(); }));
@@ -151,7 +151,7 @@ TEST_F(SubtitleMenuScreens, AFilmWithoutSubtitlesIsRecognisedFromThePopover)
     EXPECT_TRUE(popover->originalRow().value("statusText").toString().startsWith(QStringLiteral("语音识别")));
     EXPECT_EQ(popover->menuTitle(), QStringLiteral("原声"));
     ASSERT_TRUE(screen.waitUntil([&] { return screen.find("sourceTrackRow-original") && screen.find("sourceTrackRow-original")->isVisible(); }));
-    screen.waitUntil([] { return false; }, 300);
+    ASSERT_TRUE(screen.settle());
     screen.grab("recognised");
 }
 
@@ -198,11 +198,13 @@ TEST_F(SubtitleMenuScreens, AFailedTranslationOpensItsCardWithoutTheKey)
 
     QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("sourceTrackRow-ja").toPoint());
     ASSERT_TRUE(screen.waitUntil([&] { return popover->expanded() == QStringLiteral("ja"); }));
-    ASSERT_TRUE(screen.waitUntil([] { return false; }, 400) || true);
-    texts.clear();
-    collectTexts(window->contentItem(), texts);
-    const QString shown = texts.join(" | ");
-    EXPECT_TRUE(shown.contains(QStringLiteral("忽略")) && shown.contains(QStringLiteral("重试"))) << shown.toStdString();
+    QString shown;
+    EXPECT_TRUE(screen.waitUntil([&] {
+        texts.clear();
+        collectTexts(window->contentItem(), texts);
+        shown = texts.join(" | ");
+        return shown.contains(QStringLiteral("忽略")) && shown.contains(QStringLiteral("重试"));
+    })) << shown.toStdString();
     EXPECT_FALSE(shown.contains(QStringLiteral("Zx81kq0Pd7Lm2Wn5Rt9Y"))) << shown.toStdString();
     screen.grab("failure-card");
 }

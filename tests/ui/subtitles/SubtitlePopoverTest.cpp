@@ -301,14 +301,14 @@ TEST_F(SubtitlePopoverTest, TheRedoPanelsOpenUnderTheirRowsAndTheStudioRecogniti
     auto *studio = host->property("popover").value<SubtitlePopover *>();
     studio->toggleExpanded(QStringLiteral("zh-Hans"));
     ASSERT_TRUE(screen.waitUntil([&] { return screen.find("translatePanel") && screen.find("translatePanel")->isVisible(); }));
-    screen.waitUntil([] { return false; }, 300);
+    ASSERT_TRUE(screen.settle());
     screen.grab("translate-again");
     EXPECT_TRUE(screen.sceneRect("sourceTrackRow-zh-Hans").bottom() <= screen.sceneRect("translatePanel").top() + 1);
     studio->toggleExpanded(QStringLiteral("original"));
     ASSERT_TRUE(screen.waitUntil([&] { return screen.find("recognizePanel") && screen.find("recognizePanel")->isVisible(); }));
     EXPECT_FALSE(screen.find("translatePanel") && screen.find("translatePanel")->isVisible());
     EXPECT_TRUE(screen.find("retranslateRow")->isVisible());
-    screen.waitUntil([] { return false; }, 300);
+    ASSERT_TRUE(screen.settle());
     screen.grab("recognize-again");
 
     // The studio's own recognition popover: "开始识别" closes it, then submits one recognition.

@@ -5,12 +5,30 @@
 #include "library/DiskQueue.h"
 #include "library/LibraryError.h"
 #include "library/LibraryFiles.h"
+#include "model/MediaItemRecord.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QUuid>
 
 namespace pelko {
+
+namespace {
+
+// The film's record goes last: a removal that stops part-way then leaves a folder that is
+// still the film, with what is left, and never files that no film owns.
+bool removeFilmFolder(const QString &folder)
+{
+    const QString record = MediaItemRecord::fileName();
+    bool removed = true;
+    for (const QString &name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (name != record)
+            removed = LibraryFiles::removeAll(folder + QLatin1Char('/') + name) && removed;
+    }
+    return removed && LibraryFiles::removeAll(folder);
+}
+
+} // namespace
 
 Task<> LibraryService::moveToTrash(MediaItem::Ptr item)
 {
@@ -48,7 +66,7 @@ Task<> LibraryService::deletePermanently(MediaItem::Ptr item)
                                QUuid::createUuid().toString(QUuid::WithoutBraces);
         if (!LibraryFiles::exists(folder) || !LibraryFiles::moveWithoutReplacing(folder, hidden))
             return LibraryFiles::removeAll(folder);
-        if (LibraryFiles::removeAll(hidden))
+        if (removeFilmFolder(hidden))
             return true;
         // What could not be removed stays the film, listed as it is, not a hidden remainder.
         LibraryFiles::moveWithoutReplacing(hidden, folder);

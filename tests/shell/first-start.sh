@@ -3,27 +3,8 @@
 # handler of pelko: addresses with an entry that starts this very build.
 set -eu
 pelko="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
-root=$(mktemp -d)
-export HOME="$root/home" XDG_CONFIG_HOME="$root/config" XDG_DATA_HOME="$root/data"
-export XDG_CACHE_HOME="$root/cache" XDG_RUNTIME_DIR="$root/runtime" TMPDIR="$root/tmp"
-export XDG_DATA_DIRS="$root/system"  # no installed entry anywhere
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$TMPDIR" "$XDG_DATA_DIRS"
-chmod 700 "$XDG_RUNTIME_DIR"
-export QT_QPA_PLATFORM=offscreen
-log="$root/pelko.log"
-"$pelko" >"$log" 2>&1 &
-first=$!
-cleanup() {
-  kill "$first" 2>/dev/null || true
-  for _ in $(seq 50); do kill -0 "$first" 2>/dev/null || break; sleep 0.1; done
-  kill -9 "$first" 2>/dev/null || true
-  wait "$first" 2>/dev/null || true
-  rm -rf "$root"
-}
-trap cleanup EXIT
-socket="$XDG_RUNTIME_DIR/pelko-$(id -u).socket"
-for _ in $(seq 200); do [ -S "$socket" ] && break; sleep 0.1; done
-[ -S "$socket" ] || { echo "pelko did not start"; cat "$log"; exit 1; }
+no_installed_entry=1
+. "$(dirname "$0")/first-instance.sh"
 # The entry is written once the first window has been drawn, a moment after the socket.
 for _ in $(seq 200); do
   handler=$(xdg-mime query default x-scheme-handler/pelko)

@@ -99,6 +99,13 @@ protected:
         return router.window(QStringLiteral("player"), film->id().toString(QUuid::WithoutBraces));
     }
 
+    // The film's window opened by its link and shown on the screen; null when it is not.
+    QQuickWindow *openExposed()
+    {
+        QQuickWindow *window = openByLink();
+        return window && QTest::qWaitForWindowExposed(window) ? window : nullptr;
+    }
+
     // What the program hands every player window besides the view objects.
     void shareLikeTheProgram()
     {
@@ -146,9 +153,8 @@ protected:
 
 TEST_F(PlayerWindowTest, ShowsBothLinesInTheLibrarysStyleAndTheTranscriptFollows)
 {
-    QQuickWindow *window = openByLink();
+    QQuickWindow *window = openExposed();
     ASSERT_TRUE(window);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     EXPECT_EQ(window->title(), QStringLiteral("测试影片"));
     auto *vm = window->findChild<PlayerWindowModel *>();
     ASSERT_TRUE(vm);
@@ -203,9 +209,8 @@ TEST_F(PlayerWindowTest, ShowsBothLinesInTheLibrarysStyleAndTheTranscriptFollows
 
 TEST_F(PlayerWindowTest, KeysActAsTheTableSays)
 {
-    QQuickWindow *window = openByLink();
+    QQuickWindow *window = openExposed();
     ASSERT_TRUE(window);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     auto *vm = window->findChild<PlayerWindowModel *>();
     ASSERT_TRUE(vm);
     ScreenshotHarness screen;
@@ -271,9 +276,8 @@ TEST_F(PlayerWindowTest, TheSpeedMenuOffersSevenSpeedsAndTheInformationNamesTheF
 {
     film->setUploader(QString("Channel"));
     film->setDuration(3725);
-    QQuickWindow *window = openByLink();
+    QQuickWindow *window = openExposed();
     ASSERT_TRUE(window);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     auto *vm = window->findChild<PlayerWindowModel *>();
     ScreenshotHarness screen;
     ASSERT_TRUE(screen.attach(window));
@@ -310,9 +314,8 @@ TEST_F(PlayerWindowTest, AMovedOriginalShowsWhereItWasAndNoPlayer)
     film->setVideoFileName(std::nullopt);
     film->setIsLinkBroken(true);
     film->editClipSuggestions([](QList<ClipSuggestion> &list) { list.append({QUuid::createUuid(), 1, "高光", "", 2, 4}); });
-    QQuickWindow *window = openByLink();
+    QQuickWindow *window = openExposed();
     ASSERT_TRUE(window);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     auto *vm = window->findChild<PlayerWindowModel *>();
     ScreenshotHarness screen;
     ASSERT_TRUE(screen.attach(window));
@@ -328,9 +331,8 @@ TEST_F(PlayerWindowTest, AMovedOriginalShowsWhereItWasAndNoPlayer)
 TEST_F(PlayerWindowTest, HighlightsStandOnTheProgressBar)
 {
     film->editClipSuggestions([](QList<ClipSuggestion> &list) { list.append({QUuid::createUuid(), 1, "高光", "", 2, 4}); });
-    QQuickWindow *window = openByLink();
+    QQuickWindow *window = openExposed();
     ASSERT_TRUE(window);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     auto *vm = window->findChild<PlayerWindowModel *>();
     ScreenshotHarness screen;
     ASSERT_TRUE(screen.attach(window));
@@ -348,18 +350,16 @@ TEST_F(PlayerWindowTest, HighlightsStandOnTheProgressBar)
 
 TEST_F(PlayerWindowTest, ASecondLinkForTheSameFilmRaisesTheSameWindow)
 {
-    QQuickWindow *first = openByLink();
+    QQuickWindow *first = openExposed();
     ASSERT_TRUE(first);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(first));
     EXPECT_EQ(openByLink(), first);
     EXPECT_EQ(router.windowCount(), 1);
 }
 
 TEST_F(PlayerWindowTest, ARemovedFilmClosesItsWindowWithoutSavingIntoItsFolder)
 {
-    QQuickWindow *window = openByLink();
+    QQuickWindow *window = openExposed();
     ASSERT_TRUE(window);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     auto *vm = window->findChild<PlayerWindowModel *>();
     ScreenshotHarness screen;
     ASSERT_TRUE(screen.attach(window));
@@ -375,9 +375,8 @@ TEST_F(PlayerWindowTest, ARemovedFilmClosesItsWindowWithoutSavingIntoItsFolder)
 TEST_F(PlayerWindowTest, TheFilmPanelDeletesTheFilmThroughTheProgramsAlertsAndTheOpeningIsRecorded)
 {
     shareLikeTheProgram();
-    QQuickWindow *window = openByLink();
+    QQuickWindow *window = openExposed();
     ASSERT_TRUE(window);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     auto *vm = window->findChild<PlayerWindowModel *>();
     ScreenshotHarness screen;
     ASSERT_TRUE(screen.attach(window));
@@ -447,9 +446,8 @@ TEST_F(PlayerWindowTest, TheTranscriptHeadsEachSpeakerAndRenamesThemEverywhere)
         for (SubtitleTrack &track : tracks)
             track.speakerCount = track.isOriginal ? std::optional<qint64>(2) : std::nullopt;
     });
-    QQuickWindow *window = openByLink();
+    QQuickWindow *window = openExposed();
     ASSERT_TRUE(window);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     auto *vm = window->findChild<PlayerWindowModel *>();
     ScreenshotHarness screen;
     ASSERT_TRUE(screen.attach(window));
@@ -503,9 +501,8 @@ TEST_F(PlayerWindowTest, HoveringAHighlightPreviewsItAndAClickPlaysFromItsStart)
         list.append({QUuid::createUuid(), 1, "开场白", "先打招呼", 2, 4});
         list.append({QUuid::createUuid(), 2, "道别", "", 5.5, 7});
     });
-    QQuickWindow *window = openByLink();
+    QQuickWindow *window = openExposed();
     ASSERT_TRUE(window);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     auto *vm = window->findChild<PlayerWindowModel *>();
     ScreenshotHarness screen;
     ASSERT_TRUE(screen.attach(window));
@@ -556,9 +553,8 @@ TEST_F(PlayerWindowTest, TheHighlightsTabPlaysARowFromItsStartAndTheTabIsShared)
         list.append({QUuid::createUuid(), 2, "道别", "", 5.5, 7});
         list.append({QUuid::createUuid(), 1, "开场白", "先打招呼", 2, 4});
     });
-    QQuickWindow *window = openByLink();
+    QQuickWindow *window = openExposed();
     ASSERT_TRUE(window);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     auto *vm = window->findChild<PlayerWindowModel *>();
     ScreenshotHarness screen;
     ASSERT_TRUE(screen.attach(window));
@@ -605,9 +601,8 @@ TEST_F(PlayerWindowTest, RelocatingAMovedOriginalBuildsThePlayerOnTheNewFile)
     film->setVideoFileName(std::nullopt);
     film->setIsLinkBroken(true);
     environment.library().save(film);
-    QQuickWindow *window = openByLink();
+    QQuickWindow *window = openExposed();
     ASSERT_TRUE(window);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     auto *vm = window->findChild<PlayerWindowModel *>();
     ScreenshotHarness screen;
     ASSERT_TRUE(screen.attach(window));
@@ -641,9 +636,8 @@ TEST_F(PlayerWindowTest, CopyingALinkedOriginalIntoTheLibraryKeepsAPlayingFilmPl
     const MediaItem::Ptr linked = await(environment.library().importVideo(outside, VideoImportMode::Link));
     ASSERT_TRUE(linked && linked->linkedVideoPath());
     film = linked;
-    QQuickWindow *window = openByLink();
+    QQuickWindow *window = openExposed();
     ASSERT_TRUE(window);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     auto *vm = window->findChild<PlayerWindowModel *>();
     ScreenshotHarness screen;
     ASSERT_TRUE(screen.attach(window));
@@ -671,9 +665,8 @@ TEST_F(PlayerWindowTest, CopyingALinkedOriginalIntoTheLibraryKeepsAPlayingFilmPl
 TEST_F(PlayerWindowTest, WithAutomaticTheaterANewWindowStartsInTheaterMode)
 {
     environment.settings().setCinemaAutoFullScreen(true);
-    QQuickWindow *window = openByLink();
+    QQuickWindow *window = openExposed();
     ASSERT_TRUE(window);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     auto *vm = window->findChild<PlayerWindowModel *>();
     ScreenshotHarness screen;
     ASSERT_TRUE(screen.attach(window));
@@ -690,9 +683,8 @@ TEST_F(PlayerWindowTest, TheMoreMenuHangsFromItsButtonAndDisabledEntriesLookFain
 {
     film->editSubtitleTracks([](QList<SubtitleTrack> &tracks) { tracks.clear(); });
     environment.library().save(film);
-    QQuickWindow *window = openByLink();
+    QQuickWindow *window = openExposed();
     ASSERT_TRUE(window);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     ScreenshotHarness screen;
     ASSERT_TRUE(screen.attach(window));
     for (const QSize size : {QSize(960, 600), QSize(1600, 1000)}) {
@@ -742,9 +734,8 @@ TEST_F(PlayerWindowTest, ALongMovedPathIsShortenedInTheMiddle)
     film->setLinkedVideoPath(QDir::homePath() + folders + "/旧的影片.mp4");
     film->setVideoFileName(std::nullopt);
     film->setIsLinkBroken(true);
-    QQuickWindow *window = openByLink();
+    QQuickWindow *window = openExposed();
     ASSERT_TRUE(window);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     ScreenshotHarness screen;
     ASSERT_TRUE(screen.attach(window));
     for (const QSize size : {QSize(960, 600), QSize(1600, 1000)}) {

@@ -33,6 +33,16 @@ ComboBox {
     palette.highlight: Darkroom.amber
     palette.highlightedText: Darkroom.onAmber
     onActivated: chosen(currentValue)
+    // A long choice ends in "…" inside the narrow field; the list shows it whole.
+    contentItem: Text {
+        leftPadding: 6
+        rightPadding: 22 // the arrows
+        text: field.displayText
+        font: field.font
+        color: Darkroom.text
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+    }
 
     delegate: ItemDelegate {
         required property int index

@@ -99,13 +99,16 @@ int main(int argc, char *argv[])
     if (!main)
         return 1;
     // The start-up benchmark's probe: report the library window's first frame and end at once,
-    // before anything else runs.
+    // on the render thread as the frame is swapped, before anything else runs.
     if (qEnvironmentVariable("PELKO_STARTUP_PROBE") == QLatin1String("1")) {
-        QObject::connect(main, &QQuickWindow::frameSwapped, &app, [] {
-            std::fprintf(stdout, "pelko: first frame\n");
-            std::fflush(stdout);
-            std::_Exit(0);
-        });
+        QObject::connect(
+            main, &QQuickWindow::frameSwapped, main,
+            [] {
+                std::fprintf(stdout, "pelko: first frame\n");
+                std::fflush(stdout);
+                std::_Exit(0);
+            },
+            Qt::DirectConnection);
     }
     // What the first window does not need starts once it is on screen: the web profile with its
     // cookie mirror, the model scan, the tool check (it runs yt-dlp and FFmpeg) and the desktop

@@ -24,10 +24,14 @@ int main(int argc, char **argv)
     if (engine.rootObjects().isEmpty())
         return 1;
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
-    QObject::connect(window, &QQuickWindow::frameSwapped, &app, [] {
-        std::fprintf(stdout, "bare: first frame\n");
-        std::fflush(stdout);
-        std::_Exit(0);
-    });
+    // On the render thread as the frame is swapped, as pelko's probe does.
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [] {
+            std::fprintf(stdout, "bare: first frame\n");
+            std::fflush(stdout);
+            std::_Exit(0);
+        },
+        Qt::DirectConnection);
     return app.exec();
 }

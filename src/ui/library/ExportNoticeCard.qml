@@ -9,9 +9,13 @@ Item {
     objectName: "exportNotice"
     width: 300
     height: card.height
-    visible: model.visible || leaving.running
-    opacity: model.visible ? 1 : 0
-    transform: Translate { y: notice.model.visible ? 0 : 24; Behavior on y { NumberAnimation { duration: notice.model.animationDuration; easing.type: Easing.OutCubic } } }
+    // False until the card is made, so that a card made for its first notice slides in too.
+    property bool made: false
+    Component.onCompleted: made = true
+    readonly property bool shown: model.visible && made
+    visible: shown || leaving.running
+    opacity: shown ? 1 : 0
+    transform: Translate { y: notice.shown ? 0 : 24; Behavior on y { NumberAnimation { duration: notice.model.animationDuration; easing.type: Easing.OutCubic } } }
     Behavior on opacity { NumberAnimation { id: leaving; duration: notice.model.animationDuration; easing.type: Easing.OutCubic } }
 
     Rectangle {

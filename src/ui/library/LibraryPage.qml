@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import Pelko.Core
 import Pelko.Ui
 
@@ -38,17 +37,8 @@ Item {
         actions: root.actions
         scope: root.scope
         onPlayerRequested: filmID => root.playerRequested(filmID)
-        onPermanentDeleteOffered: (filmID, title, message) => {
-            permanentDialog.filmID = filmID
-            permanentDialog.title = title
-            permanentDialog.text = message
-            permanentDialog.open()
-        }
-        onAlertRequested: (title, message) => {
-            alert.title = title
-            alert.text = message
-            alert.open()
-        }
+        onPermanentDeleteOffered: (filmID, title, message) => root.dialogs().askPermanent(filmID, title, message)
+        onAlertRequested: (title, message) => root.dialogs().showAlert(title, message)
     }
 
     Rectangle { anchors.fill: parent; color: Darkroom.base }
@@ -60,7 +50,7 @@ Item {
         anchors.horizontalCenter: parent.horizontalCenter
         width: Math.min(720, parent.width - 80)
         page: model
-        onChooseFiles: fileDialog.open()
+        onChooseFiles: root.dialogs().chooseFiles()
     }
 
     WallView {
@@ -113,65 +103,22 @@ Item {
         onActivated: model.pasteClipboard()
     }
 
-    FileDialog {
-        id: fileDialog
-        title: model.texts.chooseFilesTitle
-        fileMode: FileDialog.OpenFiles
-        nameFilters: ["Media (*.mp4 *.m4v *.mov *.webm *.mkv *.avi *.flv *.ts *.mp3 *.m4a *.aac *.wav *.flac *.ogg *.opus)"]
-        onAccepted: model.importFiles(selectedFiles)
-    }
-
-    Dialog {
-        id: permanentDialog
-        property string filmID
-        property alias text: permanentText.text
-        anchors.centerIn: parent
-        modal: true
-        Label { id: permanentText; wrapMode: Text.Wrap; width: 360 }
-        footer: Row {
-            layoutDirection: Qt.RightToLeft
-            spacing: 8
-            padding: 12
-            Button { text: model.texts.permanent; onClicked: { permanentDialog.close(); model.confirmDelete(permanentDialog.filmID, true) } }
-            Button { text: model.texts.cancel; onClicked: permanentDialog.close() }
-        }
-    }
-
-    Dialog {
-        id: alert
-        property alias text: alertText.text
-        anchors.centerIn: parent
-        modal: true
-        standardButtons: Dialog.Ok
-        Label { id: alertText; wrapMode: Text.Wrap; width: 360 }
-    }
-
     // The delete question of the wall's cards.
     Connections {
         target: model
         function onDeleteRequested(filmID) {
-            const id = filmID
-            const question = model.deleteQuestion(id)
-            deleteDialog.filmID = id
-            deleteDialog.title = question.title
-            deleteDialog.text = question.message
-            deleteDialog.open()
+            const question = model.deleteQuestion(filmID)
+            root.dialogs().askDelete(filmID, question.title, question.message)
         }
     }
-    Dialog {
-        id: deleteDialog
-        property string filmID
-        property alias text: deleteText.text
-        anchors.centerIn: parent
-        modal: true
-        Label { id: deleteText; wrapMode: Text.Wrap; width: 380 }
-        footer: Row {
-            layoutDirection: Qt.RightToLeft
-            spacing: 8
-            padding: 12
-            Button { text: model.texts.trash; onClicked: { deleteDialog.close(); model.confirmDelete(deleteDialog.filmID, false) } }
-            Button { text: model.texts.permanent; onClicked: { deleteDialog.close(); model.confirmDelete(deleteDialog.filmID, true) } }
-            Button { text: model.texts.cancel; onClicked: deleteDialog.close() }
-        }
+
+    Loader {
+        id: dialogLayer
+        anchors.fill: parent
+    }
+    function dialogs() {
+        if (dialogLayer.status === Loader.Null)
+            dialogLayer.setSource("LibraryPageDialogs.qml", { page: model })
+        return dialogLayer.item as LibraryPageDialogs
     }
 }

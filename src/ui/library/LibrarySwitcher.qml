@@ -13,7 +13,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: 8
-        color: hover.hovered || menu.visible ? Qt.rgba(1, 1, 1, 0.07) : "transparent"
+        color: hover.hovered || switcher.menuOpen ? Qt.rgba(1, 1, 1, 0.07) : "transparent"
     }
     Row {
         anchors.fill: parent
@@ -66,55 +66,20 @@ Item {
         }
     }
     HoverHandler { id: hover }
-    TapHandler { onTapped: menu.popup(0, switcher.height + 4) }
-    ToolTip.visible: hover.hovered && switcher.model.tooltip !== "" && !menu.visible
+    TapHandler { onTapped: switcher.openMenu() }
+    ToolTip.visible: hover.hovered && switcher.model.tooltip !== "" && !switcher.menuOpen
     ToolTip.delay: 700
     ToolTip.text: switcher.model.tooltip
 
-    Menu {
-        id: menu
-        objectName: "librarySwitcherMenu"
-        focus: true
-        font.pixelSize: 13
-        width: Math.max(220, switcher.width)
-        MenuItem {
-            enabled: false
-            text: switcher.model.heading
-            font.pixelSize: 11
-        }
-        Instantiator {
-            model: switcher.model.libraries
-            delegate: MenuItem {
-                id: libraryItem
-                required property var modelData
-                required property int index
-                readonly property bool isOpen: modelData.isOpen === true
-                text: modelData.name
-                checkable: false
-                indicator: Item {
-                    x: 8
-                    width: 16
-                    height: parent.height
-                    LibraryIcon {
-                        anchors.centerIn: parent
-                        visible: libraryItem.isOpen
-                        name: "checkmark"
-                        size: 14
-                        color: Darkroom.text
-                    }
-                }
-                leftPadding: 30
-            }
-            onObjectAdded: (index, object) => {
-                menu.insertItem(index + 1, object)
-                object.triggered.connect(() => switcher.model.choose(index))
-            }
-            onObjectRemoved: (index, object) => menu.removeItem(object)
-        }
-        MenuSeparator {}
-        MenuItem { text: switcher.model.newTitle; onTriggered: switcher.model.newLibrary() }
-        MenuItem { text: switcher.model.openTitle; onTriggered: switcher.model.openLibrary() }
-        MenuSeparator {}
-        MenuItem { text: switcher.model.revealTitle; onTriggered: switcher.model.reveal() }
+    // The menu is made the first time it opens.
+    readonly property bool menuOpen: menuLayer.item !== null && (menuLayer.item as Menu).visible
+    function openMenu() {
+        if (menuLayer.status === Loader.Null)
+            menuLayer.setSource("LibrarySwitcherMenu.qml", { model: switcher.model, switcherWidth: Qt.binding(() => switcher.width) })
+        const menu = menuLayer.item as Menu
+        menu.popup(0, switcher.height + 4)
+    }
+    Loader {
+        id: menuLayer
     }
 }

@@ -119,21 +119,31 @@ Item {
             }
         }
 
-        // The render jobs of every film; the button hides itself while there are none.
-        RenderQueueButton {
+        // The render jobs of every film, made with the first of them; the button hides itself
+        // while there are none.
+        Loader {
+            id: queueLayer
+            objectName: "renderQueueLoader"
             anchors.right: parent.right
             anchors.top: parent.top
             anchors.topMargin: 14
             anchors.rightMargin: 20
             z: 2
-            queue: windowModel.renderQueue
+            readonly property bool wanted: windowModel.renderQueue !== null && windowModel.renderQueue.visible
+            onWantedChanged: root.makeLayer(queueLayer, "RenderQueueButton.qml", { queue: windowModel.renderQueue })
+            Component.onCompleted: root.makeLayer(queueLayer, "RenderQueueButton.qml", { queue: windowModel.renderQueue })
         }
 
-        ExportNoticeCard {
+        // The card of a finished export, made with the first notice.
+        Loader {
+            id: noticeLayer
+            objectName: "exportNoticeLoader"
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             anchors.margins: 20
-            model: windowModel.notice
+            readonly property bool wanted: windowModel.notice !== null && windowModel.notice.visible
+            onWantedChanged: root.makeLayer(noticeLayer, "ExportNoticeCard.qml", { model: windowModel.notice })
+            Component.onCompleted: root.makeLayer(noticeLayer, "ExportNoticeCard.qml", { model: windowModel.notice })
         }
 
         // The import sheet, the download sheet and the prompts are made the first time they are
@@ -163,6 +173,12 @@ Item {
             onWantedChanged: root.makeDownloadSheet()
             Component.onCompleted: root.makeDownloadSheet()
         }
+    }
+
+    // Makes a layer's content the first time it is wanted; once made it stays.
+    function makeLayer(layer, source, properties) {
+        if (layer.wanted && layer.status === Loader.Null)
+            layer.setSource(source, properties)
     }
 
     function makeImportSheet() {

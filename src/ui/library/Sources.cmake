@@ -10,6 +10,7 @@ list(APPEND PELKO_UI_QML_FILES
   library/FeedbackCard.qml
   library/ActivityFooter.qml
   library/LibrarySwitcher.qml
+  library/LibrarySwitcherMenu.qml
   library/LibraryIcon.qml
   library/LibraryButton.qml
   library/ExportNoticeCard.qml
@@ -51,6 +52,7 @@ list(APPEND PELKO_UI_SOURCES
   library/WallMotion.h library/WallMotion.cpp)
 list(APPEND PELKO_UI_QML_FILES
   library/LibraryPage.qml
+  library/LibraryPageDialogs.qml
   library/LinkField.qml
   library/WallView.qml
   library/PrintView.qml

@@ -275,7 +275,11 @@ TEST_F(LibraryWindowScreen, ExportNoticeSitsInTheCornerAndCloses)
     environment->pipeline().postExportNotice(ExportNotice{QUuid::createUuid(), "港口的早晨",
                                                           QUrl::fromLocalFile(root + "/exports/港口的早晨 · 双语字幕 · 1080p 最终版.mp4"),
                                                           std::nullopt, std::nullopt});
-    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("exportNotice")->isVisible(); }));
+    // The card is made with the first notice.
+    ASSERT_TRUE(screen.waitUntil([&] {
+        QQuickItem *notice = screen.find("exportNotice");
+        return notice && notice->isVisible();
+    }));
     screen.grab("success");
     const QRectF card = screen.sceneRect("exportNotice");
     EXPECT_NEAR(card.right(), 960 - 20, 1);

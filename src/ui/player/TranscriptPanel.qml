@@ -274,25 +274,15 @@ Rectangle {
     // Built each time the tab is chosen, so its line switch starts again at the translation.
     Loader {
         id: styleTab
-        active: panel.vm.sidebarTab === "style"
-        visible: active
+        readonly property bool shown: panel.vm.sidebarTab === "style"
         anchors { left: parent.left; right: parent.right; top: rule.bottom; bottom: parent.bottom; leftMargin: 1 }
-        sourceComponent: Flickable {
-            id: styleScroll
-            objectName: "styleTabScroll"
-            clip: true
-            contentWidth: width
-            contentHeight: editor.height + 28
-            boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
-            StudioStyleTab {
-                id: editor
-                x: 14
-                y: 14
-                width: styleScroll.width - 28
-                library: panel.library
-                inPlayer: true
-            }
+        onShownChanged: show()
+        Component.onCompleted: show()
+        function show() {
+            if (shown)
+                setSource("StyleTabPane.qml", { library: panel.library })
+            else
+                source = ""
         }
     }
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Shapes
 import Pelko.Ui
 
 // One line icon of the library window, tinted.
@@ -12,23 +11,13 @@ Item {
     implicitWidth: size
     implicitHeight: size
 
-    Shape {
+    Image {
         anchors.centerIn: parent
-        width: 24
-        height: 24
-        scale: icon.size / 24
-        antialiasing: true
-        layer.enabled: true
-        layer.samples: 4
-        ShapePath {
-            readonly property bool filled: LibraryIcons.isFilled(icon.name)
-            strokeColor: filled ? "transparent" : icon.color
-            strokeWidth: icon.strokeWidth
-            fillColor: filled ? icon.color : "transparent"
-            fillRule: ShapePath.OddEvenFill
-            capStyle: ShapePath.RoundCap
-            joinStyle: ShapePath.RoundJoin
-            PathSvg { path: LibraryIcons.path(icon.name) }
-        }
+        width: icon.size
+        height: icon.size
+        sourceSize.width: icon.size
+        sourceSize.height: icon.size
+        source: PathIconSource.source(LibraryIcons.path(icon.name), 24, icon.color, icon.strokeWidth,
+                                      LibraryIcons.isFilled(icon.name))
     }
 }

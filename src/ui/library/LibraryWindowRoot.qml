@@ -136,12 +136,17 @@ Item {
             model: windowModel.notice
         }
 
-        ImportVideosSheet {
-            model: windowModel.importSheet
+        // The import sheet, the download sheet and the prompts are made the first time they are
+        // wanted, not before the window's first frame; once made they stay.
+        Loader {
+            id: importLayer
+            objectName: "importSheetLoader"
+            anchors.fill: parent
+            readonly property bool wanted: windowModel.importSheet !== null && windowModel.importSheet.visible
+            onWantedChanged: root.makeImportSheet()
+            Component.onCompleted: root.makeImportSheet()
         }
 
-        // The download sheet and the prompts are made the first time they are wanted, not
-        // before the window's first frame; once made they stay.
         DownloadSheetModel {
             id: downloadSheet
             settings: root.settings
@@ -158,6 +163,11 @@ Item {
             onWantedChanged: root.makeDownloadSheet()
             Component.onCompleted: root.makeDownloadSheet()
         }
+    }
+
+    function makeImportSheet() {
+        if (importLayer.wanted && importLayer.status === Loader.Null)
+            importLayer.setSource("ImportSheetLayer.qml", { model: windowModel.importSheet })
     }
 
     function makeDownloadSheet() {

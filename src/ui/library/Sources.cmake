@@ -2,6 +2,7 @@
 list(APPEND PELKO_UI_QML_FILES
   library/LibraryWindowRoot.qml
   library/DownloadSheetLayer.qml
+  library/ImportSheetLayer.qml
   library/Sidebar.qml
   library/SidebarRow.qml
   library/SidebarEntry.qml

@@ -809,6 +809,9 @@ TEST_F(PlayerWindowTest, TheStyleTabWritesTheLibrarysStyleAndTheSubtitlesFollowA
     click(ScreenshotHarness::find("stepDown", within("sizeStepper")));
     ASSERT_TRUE(screen.waitUntil([&] { return library.subtitleStyle().original.size == 44; }));
     EXPECT_EQ(library.subtitleStyle().preset, SubtitleStyle::Preset::Large); // tuning keeps the card
+    click(within("boldSwitch"));
+    ASSERT_TRUE(screen.waitUntil([&] { return !library.subtitleStyle().original.isBold; }));
+    EXPECT_TRUE(library.subtitleStyle().translation.isBold);
     ASSERT_TRUE(screen.settle());
     screen.grab("tuned");
     EXPECT_GT(screen.countPixels(screen.sceneRect("subtitleSecondLine"), QColor(0xE8, 0xA1, 0x3A), 12), 30);
@@ -871,6 +874,14 @@ TEST_F(PlayerWindowTest, TheStyleTabWritesTheLibrarysStyleAndTheSubtitlesFollowA
     click(within("resetStyleButton"));
     ASSERT_TRUE(screen.waitUntil([&] { return library.subtitleStyle() == SubtitleStyle{}; }));
     EXPECT_FALSE(within("resetStyleButton")->isEnabled());
+    // A font of no choice, set elsewhere, shows as the menu's last entry.
+    QQuickItem *fonts = within("fontMenu");
+    EXPECT_EQ(fonts->property("count").toInt(), 2);
+    SubtitleStyle foreign = library.subtitleStyle();
+    foreign.original.fontName = QStringLiteral("PingFang SC");
+    environment.library().updateSubtitleStyle(foreign);
+    ASSERT_TRUE(screen.waitUntil([&] { return fonts->property("displayText").toString() == QStringLiteral("PingFang SC"); }));
+    EXPECT_EQ(fonts->property("count").toInt(), 3);
     const MediaItem::Ptr other = addFilm(QStringLiteral("另一部影片"));
     QQuickWindow *second = router.openPlayer(other->id());
     ASSERT_TRUE(second);

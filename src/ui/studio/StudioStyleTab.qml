@@ -5,7 +5,7 @@ import Pelko.Ui
 
 // The editor of the library's subtitle style. Every control writes the library's style at once;
 // the subtitles over the picture follow it. `inPlayer` chooses the player's notes over the
-// studio's.
+// studio's. A click takes no keyboard focus: the keys stay with the window (space plays).
 Column {
     id: tab
     objectName: "studioStyleTab"
@@ -60,6 +60,7 @@ Column {
         label: qsTranslate("Studio", "字体")
         PopupField {
             objectName: "fontMenu"
+            focusPolicy: Qt.NoFocus
             model: vm.fontEntries
             textRole: "title"
             valueRole: "name"
@@ -100,12 +101,14 @@ Column {
         label: qsTranslate("Studio", "加粗")
         MiniSwitch {
             objectName: "boldSwitch"
+            focusPolicy: Qt.NoFocus
             checked: vm.bold
             onToggled: vm.setBold(checked)
         }
     }
     QuietButton {
         objectName: "copyLineButton"
+        focusPolicy: Qt.NoFocus
         visible: vm.showsCopy
         buttonHeight: 28
         text: vm.copyTitle
@@ -153,6 +156,7 @@ Column {
             spacing: 10
             QuietButton {
                 objectName: "resetStyleButton"
+                focusPolicy: Qt.NoFocus
                 buttonHeight: 28
                 text: qsTranslate("Studio", "恢复默认样式")
                 enabled: vm.resetEnabled

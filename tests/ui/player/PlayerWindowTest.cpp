@@ -812,6 +812,10 @@ TEST_F(PlayerWindowTest, TheStyleTabWritesTheLibrarysStyleAndTheSubtitlesFollowA
     click(within("boldSwitch"));
     ASSERT_TRUE(screen.waitUntil([&] { return !library.subtitleStyle().original.isBold; }));
     EXPECT_TRUE(library.subtitleStyle().translation.isBold);
+    // The click left the keys with the window: space plays.
+    QTest::keyClick(window, Qt::Key_Space);
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->player()->isPlaying(); }));
+    vm->player()->pause();
     ASSERT_TRUE(screen.settle());
     screen.grab("tuned");
     EXPECT_GT(screen.countPixels(screen.sceneRect("subtitleSecondLine"), QColor(0xE8, 0xA1, 0x3A), 12), 30);

@@ -1,29 +1,44 @@
 #include "export/CascadePersonDetector.h"
 
 #include "common/AppError.h"
+#include "export/persons/CascadeDetectorModule.h"
+#include "platform/ProgramModule.h"
 
 #include <QFile>
-
-#include <opencv2/imgproc.hpp>
-#include <opencv2/objdetect.hpp>
-
-#include <vector>
+#include <QLibrary>
 
 namespace pelko {
+namespace {
+
+// Opened once, on the first detector, and kept: its detectors run its code.
+CreateCascadeDetector *moduleEntry()
+{
+    static CreateCascadeDetector *const entry = [] {
+        const QString path = programModulePath(PELKO_PERSONS_MODULE_INSTALLED, PELKO_PERSONS_MODULE_BUILT);
+        if (path.isEmpty()) {
+            qWarning("pelko: the person detector module (libpelko_persons.so) is missing");
+            return static_cast<CreateCascadeDetector *>(nullptr);
+        }
+        QLibrary module(path);
+        auto *create = reinterpret_cast<CreateCascadeDetector *>(module.resolve(createCascadeDetectorSymbol));
+        if (!create)
+            qWarning("pelko: cannot open the person detector module: %s", qPrintable(module.errorString()));
+        return create;
+    }();
+    return entry;
+}
+
+} // namespace
 
 struct CascadePersonDetector::Impl {
-    cv::CascadeClassifier cascade;
+    std::unique_ptr<PersonDetector> detector;
 };
 
 CascadePersonDetector::CascadePersonDetector(const QString &cascadeFile) : m_impl(std::make_unique<Impl>())
 {
-    bool loaded = false;
-    try {
-        loaded = m_impl->cascade.load(QFile::encodeName(cascadeFile).toStdString());
-    } catch (const cv::Exception &) {
-        loaded = false;
-    }
-    if (!loaded)
+    if (CreateCascadeDetector *create = moduleEntry())
+        m_impl->detector.reset(create(QFile::encodeName(cascadeFile).constData()));
+    if (!m_impl->detector)
         throw AppError(QStringLiteral("无法载入人物检测模型：%1").arg(cascadeFile),
                        QStringLiteral("detector_missing"));
 }
@@ -37,27 +52,7 @@ QString CascadePersonDetector::defaultCascadeFile()
 
 QList<PersonBox> CascadePersonDetector::detect(const GrayImage &image)
 {
-    if (!image.isValid())
-        return {};
-    QList<PersonBox> boxes;
-    try {
-        const cv::Mat frame(image.height, image.width, CV_8UC1, const_cast<char *>(image.pixels.constData()));
-        cv::Mat equalized;
-        cv::equalizeHist(frame, equalized);
-        std::vector<cv::Rect> found;
-        std::vector<int> hits;
-        // One neighbour keeps weak boxes; their hit counts become the confidence.
-        m_impl->cascade.detectMultiScale(equalized, found, hits, 1.1, 1, 0, cv::Size(24, 20));
-        for (size_t i = 0; i < found.size(); ++i) {
-            const cv::Rect &r = found[i];
-            boxes << PersonBox{double(r.x) / image.width, double(r.y) / image.height,
-                               double(r.width) / image.width, double(r.height) / image.height,
-                               confidenceForHits(i < hits.size() ? hits[i] : 0)};
-        }
-    } catch (const cv::Exception &) {
-        return {};
-    }
-    return boxes;
+    return m_impl->detector->detect(image);
 }
 
 } // namespace pelko

@@ -8,14 +8,15 @@
 
 namespace pelko {
 
-// Upper bodies by OpenCV's Haar cascade ("haarcascade_upperbody.xml" of opencv-data).
+// Upper bodies by OpenCV's Haar cascade ("haarcascade_upperbody.xml" of opencv-data), run in
+// the person detector module (export/persons), which is opened with the first detector.
 //
 // The cascade gives no probability, only how many overlapping hits were merged into a box.
 // confidence = hits ÷ (hits + 6) puts the threshold 0.3 between two and three hits, so that a
 // box counts as a person exactly when OpenCV's own default (three neighbours) would keep it.
 class CascadePersonDetector : public PersonDetector {
 public:
-    // Throws AppError when the cascade file cannot be loaded.
+    // Throws AppError when the module or the cascade file cannot be loaded.
     explicit CascadePersonDetector(const QString &cascadeFile = defaultCascadeFile());
     ~CascadePersonDetector() override;
 

@@ -2,9 +2,8 @@
 
 #include "online/WebEngineProfileBackend.h"
 #include "platform/AppDirectories.h"
+#include "platform/ProgramModule.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
 #include <QLibrary>
 
 namespace pelko {
@@ -45,12 +44,7 @@ WebProfile::~WebProfile() = default;
 
 QString WebProfile::modulePath()
 {
-    const QString installed = QCoreApplication::applicationDirPath() + QStringLiteral("/" PELKO_WEBENGINE_MODULE_INSTALLED);
-    for (const QString &path : {installed, QStringLiteral(PELKO_WEBENGINE_MODULE_BUILT)}) {
-        if (QFileInfo(path).isFile())
-            return QFileInfo(path).absoluteFilePath();
-    }
-    return QString();
+    return programModulePath(PELKO_WEBENGINE_MODULE_INSTALLED, PELKO_WEBENGINE_MODULE_BUILT);
 }
 
 QQuickWebEngineProfile *WebProfile::profile() const

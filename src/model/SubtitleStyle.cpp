@@ -55,7 +55,7 @@ std::optional<Enum> lenientEnum(const QJsonObject &object, const char *key, cons
 
 QString SubtitleStyle::systemFontFamily(const QString &fontName)
 {
-    if (fontName == defaultFontName())
+    if (fontName == defaultFontName() || fontName == QLatin1String("STHeiti"))
         return QStringLiteral("Noto Sans CJK SC");
     return fontName;
 }
@@ -122,6 +122,15 @@ std::pair<SubtitleStyle::Language, SubtitleStyle::Language> SubtitleStyle::lineL
     if (arrangement == Arrangement::OriginalAbove && cue.secondary)
         return {Language::Original, Language::Translation};
     return {Language::Translation, Language::Original};
+}
+
+qint64 SubtitleStyle::maxMarginVertical() const
+{
+    const bool single = arrangement == Arrangement::TranslationOnly;
+    const double lines = double(translation.size) + (single ? 0 : double(original.size));
+    const double gap = single ? 0 : 0.22 * double(translation.size);
+    const double room = 1058.4 - 1.25 * lines - gap;
+    return room > 0 ? static_cast<qint64>(room) : 0;
 }
 
 qint64 SubtitleStyle::clampedSize(double size)

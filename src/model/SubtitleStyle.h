@@ -46,6 +46,8 @@ struct SubtitleStyle {
     static QString systemFontsDirectory() { return QStringLiteral("/usr/share/fonts"); }
     static constexpr qint64 minimumSize = 24;
     static constexpr qint64 maximumSize = 160;
+    // The highest margin that keeps the whole block inside the 1080-pixel frame.
+    qint64 maxMarginVertical() const;
 
     static SubtitleStyle forPreset(Preset preset);
     // Switches preset, keeping what the user changed: background, weight and colour follow only

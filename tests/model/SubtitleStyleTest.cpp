@@ -115,6 +115,38 @@ TEST(SubtitleStyle, ArrangesCues)
     EXPECT_EQ(style.original, style.translation);
 }
 
+TEST(SubtitleStyle, TheMarginBoundKeepsTheBlockInsideTheFrame)
+{
+    const auto styled = [](qint64 translation, qint64 original, Style::Arrangement arrangement) {
+        Style style;
+        style.translation.size = translation;
+        style.original.size = original;
+        style.arrangement = arrangement;
+        return style;
+    };
+    const struct {
+        Style style;
+        qint64 bound;
+    } cases[] = {
+        {Style(), 914},                                                  // 1058.4 - 130 - 13.64
+        {styled(62, 42, Style::Arrangement::TranslationOnly), 980},      // the original counts nothing
+        {styled(62, 160, Style::Arrangement::TranslationOnly), 980},
+        {styled(62, 42, Style::Arrangement::OriginalAbove), 914},
+        {styled(84, 48, Style::Arrangement::TranslationAbove), 874},     // 874.92 truncated
+        {styled(160, 160, Style::Arrangement::TranslationAbove), 623},
+        {styled(1000, 1000, Style::Arrangement::TranslationAbove), 0},   // never below 0
+    };
+    for (const auto &[style, bound] : cases)
+        EXPECT_EQ(style.maxMarginVertical(), bound) << style.translation.size << " " << style.original.size;
+}
+
+TEST(SubtitleStyle, TheOfferedFontsDrawInTheInstalledCJKFont)
+{
+    for (const char *name : {"Hiragino Sans GB", "STHeiti"})
+        EXPECT_EQ(Style::systemFontFamily(name), "Noto Sans CJK SC") << name;
+    EXPECT_EQ(Style::systemFontFamily("DejaVu Serif"), "DejaVu Serif");
+}
+
 TEST(HexColor, ReadsSixHexDigitsWithOrWithoutHash)
 {
     EXPECT_EQ(HexColor::rgb("#F7D154"), 0xF7D154u);

@@ -58,9 +58,13 @@ Rectangle {
                 MouseArea {
                     anchors.fill: parent
                     enabled: !segment.off
+                    // An owner that binds `selection` writes the choice back on picked; taking
+                    // it here as well would cut that binding, and a change made elsewhere would
+                    // no longer show. Only a control nobody answered keeps the choice itself.
                     onClicked: {
-                        root.selection = segment.modelData
                         root.picked(segment.modelData)
+                        if (root.selection !== segment.modelData)
+                            root.selection = segment.modelData
                     }
                 }
             }

@@ -136,6 +136,7 @@ DarkroomWindow {
             }
             TranscriptPanel {
                 vm: vm
+                library: window.library
                 visible: vm.showsTranscript && !vm.isTheater && vm.hasFilm
                 Layout.preferredWidth: 340
                 Layout.fillHeight: true

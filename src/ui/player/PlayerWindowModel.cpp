@@ -539,14 +539,14 @@ void PlayerWindowModel::setSidebarTab(const QString &tab)
 
 QStringList PlayerWindowModel::sidebarTabs()
 {
-    // The style tab joins once the subtitle style editor exists.
-    return {QStringLiteral("transcript"), QStringLiteral("highlights")};
+    return {QStringLiteral("transcript"), QStringLiteral("highlights"), QStringLiteral("style")};
 }
 
 QStringList PlayerWindowModel::sidebarTabTitles()
 {
     return {QCoreApplication::translate("Player", "文稿", "Sidebar tab"),
-            QCoreApplication::translate("Player", "精彩片段", "Sidebar tab")};
+            QCoreApplication::translate("Player", "精彩片段", "Sidebar tab"),
+            QCoreApplication::translate("Player", "字幕样式", "Sidebar tab")};
 }
 
 QVariantList PlayerWindowModel::highlightRows() const

@@ -126,7 +126,7 @@ class PlayerWindowModel : public QObject {
     Q_PROPERTY(double generatingBarOpacity READ generatingBarOpacity NOTIFY subtitleWorkChanged)
     Q_PROPERTY(QString generatingTitle READ generatingTitle CONSTANT)
     Q_PROPERTY(QString generatingDetail READ generatingDetail CONSTANT)
-    // The sidebar's tab, one setting for every player window ("transcript", "highlights").
+    // The sidebar's tab, one setting for every player window ("transcript", "highlights", "style").
     Q_PROPERTY(QString sidebarTab READ sidebarTab WRITE setSidebarTab NOTIFY sidebarTabChanged)
     Q_PROPERTY(QStringList sidebarTabs READ sidebarTabs CONSTANT)
     Q_PROPERTY(QStringList sidebarTabTitles READ sidebarTabTitles CONSTANT)

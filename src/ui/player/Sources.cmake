@@ -30,5 +30,6 @@ list(APPEND PELKO_UI_QML_FILES
   player/PlayerStage.qml
   player/PlayerWindow.qml
   player/SpeedMenu.qml
+  player/StyleTabPane.qml
   player/SubtitleOverlay.qml
   player/TranscriptPanel.qml)

@@ -2,13 +2,16 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
+import Pelko.Core
 import Pelko.Ui
 
-// The sidebar beside the film: the transcript of the cues shown, following the play head.
+// The sidebar beside the film: the transcript of the cues shown, following the play head; the
+// film's highlights; the library's subtitle style.
 Rectangle {
     id: panel
     objectName: "transcriptPanel"
     required property PlayerWindowModel vm
+    required property LibraryService library
     color: Darkroom.panel
 
     Rectangle {
@@ -266,5 +269,20 @@ Rectangle {
         vm: panel.vm
         visible: panel.vm.sidebarTab === "highlights"
         anchors { left: parent.left; right: parent.right; top: rule.bottom; bottom: parent.bottom; leftMargin: 1 }
+    }
+
+    // Built each time the tab is chosen, so its line switch starts again at the translation.
+    Loader {
+        id: styleTab
+        readonly property bool shown: panel.vm.sidebarTab === "style"
+        anchors { left: parent.left; right: parent.right; top: rule.bottom; bottom: parent.bottom; leftMargin: 1 }
+        onShownChanged: show()
+        Component.onCompleted: show()
+        function show() {
+            if (shown)
+                setSource("StyleTabPane.qml", { library: panel.library })
+            else
+                source = ""
+        }
     }
 }

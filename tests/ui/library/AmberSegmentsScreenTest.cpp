@@ -36,6 +36,33 @@ TEST(AmberSegmentsScreen, HighlightsTheValueAndIgnoresDisabledSegments)
     }
 }
 
+// An owner that binds the selection and writes the choice back keeps its binding: a change
+// made elsewhere afterwards still shows.
+TEST(AmberSegmentsScreen, ABoundSelectionFollowsItsOwnerAfterAClick)
+{
+    ScreenshotHarness screen;
+    QQuickItem *owner = screen.showQml(R"(
+        Item {
+            id: owner
+            property string chosen: "srt"
+            width: 300
+            height: 28
+            AmberSegments {
+                objectName: "bound"
+                width: 300
+                options: ["srt", "ass", "vtt"]
+                titles: ["SRT", "ASS", "VTT"]
+                selection: owner.chosen
+                onPicked: (value) => owner.chosen = value
+            }
+        })", {}, QSize(360, 120));
+    ASSERT_TRUE(owner);
+    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf(QStringLiteral("segment2")).toPoint());
+    EXPECT_EQ(owner->property("chosen").toString(), QStringLiteral("vtt"));
+    owner->setProperty("chosen", QStringLiteral("ass"));
+    EXPECT_EQ(screen.find(QStringLiteral("bound"))->property("selection").toString(), QStringLiteral("ass"));
+}
+
 TEST(AmberSegmentsScreen, AnEmptyListDrawsOnlyTheBorderedGround)
 {
     ScreenshotHarness screen;

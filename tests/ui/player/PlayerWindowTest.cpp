@@ -754,5 +754,143 @@ TEST_F(PlayerWindowTest, ALongMovedPathIsShortenedInTheMiddle)
     }
 }
 
+// The sidebar's style tab writes the library's style, and the subtitles over the film follow at
+// once; at both window sizes every row of the narrow tab fits and no title is cut short.
+TEST_F(PlayerWindowTest, TheStyleTabWritesTheLibrarysStyleAndTheSubtitlesFollowAtOnce)
+{
+    QQuickWindow *window = openExposed();
+    ASSERT_TRUE(window);
+    auto *vm = window->findChild<PlayerWindowModel *>();
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.attach(window));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->player() && !vm->player()->engine()->isLoading(); }, 15000));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->cueFirst() == QStringLiteral("你好"); }));
+    vm->player()->pause();
+
+    QQuickItem *tabs = screen.find("sidebarTabs");
+    ASSERT_TRUE(tabs);
+    QTest::mouseClick(window, Qt::LeftButton, {}, screen.sceneRect(ScreenshotHarness::find("segment2", tabs)).center().toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("studioStyleTab") && screen.find("studioStyleTab")->isVisible(); }));
+    EXPECT_EQ(vm->sidebarTab(), QStringLiteral("style"));
+    EXPECT_EQ(defaults.string(QStringLiteral("playerSidebarTab")), QStringLiteral("style"));
+    QQuickItem *tab = screen.find("studioStyleTab");
+    const auto click = [&](QQuickItem *item) {
+        ASSERT_TRUE(item);
+        QTest::mouseClick(window, Qt::LeftButton, {}, screen.sceneRect(item).center().toPoint());
+    };
+    const auto within = [&](const char *name) { return ScreenshotHarness::find(QString::fromLatin1(name), tab); };
+    const LibraryService &library = environment.library();
+
+    // A preset card: the large yellow look, on the film at once.
+    click(within("presetCard2"));
+    ASSERT_TRUE(screen.waitUntil([&] { return library.subtitleStyle().preset == SubtitleStyle::Preset::Large; }));
+    EXPECT_EQ(library.subtitleStyle().translation, (SubtitleStyle::Line{"Hiragino Sans GB", 84, "#F7D154", true}));
+    EXPECT_EQ(vm->cueFirstColor(), QColor(0xF7, 0xD1, 0x54));
+    ASSERT_TRUE(screen.settle());
+    screen.grab("large");
+    EXPECT_GT(screen.countPixels(screen.sceneRect("subtitleFirstLine"), QColor(0xF7, 0xD1, 0x54), 12), 40);
+    EXPECT_TRUE(screen.pixelNear(screen.sceneRect(within("presetCard2")).topLeft() + QPointF(1, 20), Darkroom::amber(), 40));
+
+    // The original's line, then the amber swatch: the second line turns amber.
+    click(ScreenshotHarness::find("segment1", within("lineSwitch")));
+    ASSERT_TRUE(screen.waitUntil([&] { return within("lineSwitch")->property("selection").toString() == QStringLiteral("original"); }));
+    click(within("swatch3"));
+    ASSERT_TRUE(screen.waitUntil([&] { return library.subtitleStyle().original.color == QStringLiteral("#E8A13A"); }));
+    EXPECT_EQ(library.subtitleStyle().translation.color, QStringLiteral("#F7D154"));
+    EXPECT_EQ(vm->cueSecondColor(), QColor(0xE8, 0xA1, 0x3A));
+
+    // The margin stepper: a step of 8 lifts the block.
+    const double bottom = vm->cueBottom();
+    click(ScreenshotHarness::find("stepUp", within("marginStepper")));
+    ASSERT_TRUE(screen.waitUntil([&] { return library.subtitleStyle().marginVertical == 64; }));
+    EXPECT_GT(vm->cueBottom(), bottom);
+    EXPECT_EQ(within("marginStepper")->property("value").toInt(), 64);
+    // The size stepper addresses the original line: 48 → 44.
+    click(ScreenshotHarness::find("stepDown", within("sizeStepper")));
+    ASSERT_TRUE(screen.waitUntil([&] { return library.subtitleStyle().original.size == 44; }));
+    EXPECT_EQ(library.subtitleStyle().preset, SubtitleStyle::Preset::Large); // tuning keeps the card
+    click(within("boldSwitch"));
+    ASSERT_TRUE(screen.waitUntil([&] { return !library.subtitleStyle().original.isBold; }));
+    EXPECT_TRUE(library.subtitleStyle().translation.isBold);
+    // The click left the keys with the window: space plays.
+    QTest::keyClick(window, Qt::Key_Space);
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->player()->isPlaying(); }));
+    vm->player()->pause();
+    ASSERT_TRUE(screen.settle());
+    screen.grab("tuned");
+    EXPECT_GT(screen.countPixels(screen.sceneRect("subtitleSecondLine"), QColor(0xE8, 0xA1, 0x3A), 12), 30);
+
+    // Translation only: the line switch shows the translation and cannot choose the original;
+    // back to two lines, it shows the original again.
+    click(ScreenshotHarness::find("segment2", within("arrangementSwitch")));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->cueSecond().isEmpty(); }));
+    EXPECT_EQ(within("lineSwitch")->property("selection").toString(), QStringLiteral("translation"));
+    EXPECT_TRUE(ScreenshotHarness::find("sectionNote", within("textSection"))->isVisible());
+    EXPECT_FALSE(within("copyLineButton")->isVisible());
+    click(ScreenshotHarness::find("segment1", within("lineSwitch")));
+    EXPECT_EQ(within("lineSwitch")->property("selection").toString(), QStringLiteral("translation"));
+    click(ScreenshotHarness::find("segment0", within("arrangementSwitch")));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->cueSecond() == QStringLiteral("Hello there"); }));
+    EXPECT_EQ(within("lineSwitch")->property("selection").toString(), QStringLiteral("original"));
+
+    // Every row inside the tab's column, every text whole.
+    std::function<void(QQuickItem *, QList<QQuickItem *> &)> texts = [&](QQuickItem *item, QList<QQuickItem *> &found) {
+        if (item->isVisible() && item->inherits("QQuickText"))
+            found << item;
+        for (QQuickItem *child : item->childItems())
+            texts(child, found);
+    };
+    for (const QSize size : {QSize(960, 600), QSize(1600, 1000)}) {
+        SCOPED_TRACE(size.width());
+        resizeAndSettle(window, size);
+        const QRectF column = screen.sceneRect(tab);
+        const QRectF panel = screen.sceneRect("transcriptPanel");
+        EXPECT_NEAR(column.left(), panel.left() + 15, 1);
+        EXPECT_NEAR(column.right(), panel.right() - 14, 1);
+        for (const char *name : {"presetCard2", "lineSwitch", "fontMenu", "sizeStepper", "swatch3", "boldSwitch",
+                                 "arrangementSwitch", "marginStepper", "resetStyleButton", "resetCaption"}) {
+            const QRectF shown = screen.sceneRect(within(name));
+            EXPECT_GE(shown.left(), column.left() - 0.5) << name;
+            EXPECT_LE(shown.right(), column.right() + 0.5) << name;
+        }
+        QList<QQuickItem *> found;
+        texts(tab, found);
+        EXPECT_GT(found.size(), 20);
+        for (QQuickItem *text : found)
+            EXPECT_FALSE(text->property("truncated").toBool()) << text->property("text").toString().toStdString();
+        screen.grab(QStringLiteral("style%1x%2").arg(size.width()).arg(size.height()));
+        // The sample of each card on its warm ground, the Chinese title under it.
+        EXPECT_TRUE(screen.pixelNear(screen.sceneRect(ScreenshotHarness::find("presetSample", within("presetCard0"))).topLeft() + QPointF(8, 8),
+                                     QColor(0x2A, 0x24, 0x20), 3));
+        // The end of the tab, scrolled into view where the window is short.
+        QQuickItem *scroll = screen.find("styleTabScroll");
+        ASSERT_TRUE(scroll);
+        const double end = std::max(0.0, scroll->property("contentHeight").toDouble() - scroll->height());
+        scroll->setProperty("contentY", end);
+        ASSERT_TRUE(screen.settle());
+        const QRectF reset = screen.sceneRect(within("resetStyleButton"));
+        EXPECT_LE(reset.bottom(), panel.bottom()) << reset.bottom();
+        screen.grab(QStringLiteral("style%1x%2-end").arg(size.width()).arg(size.height()));
+        scroll->setProperty("contentY", 0);
+    }
+
+    // A stored "style" opens the next window on the style tab; the default style disables reset.
+    click(within("resetStyleButton"));
+    ASSERT_TRUE(screen.waitUntil([&] { return library.subtitleStyle() == SubtitleStyle{}; }));
+    EXPECT_FALSE(within("resetStyleButton")->isEnabled());
+    // A font of no choice, set elsewhere, shows as the menu's last entry.
+    QQuickItem *fonts = within("fontMenu");
+    EXPECT_EQ(fonts->property("count").toInt(), 2);
+    SubtitleStyle foreign = library.subtitleStyle();
+    foreign.original.fontName = QStringLiteral("PingFang SC");
+    environment.library().updateSubtitleStyle(foreign);
+    ASSERT_TRUE(screen.waitUntil([&] { return fonts->property("displayText").toString() == QStringLiteral("PingFang SC"); }));
+    EXPECT_EQ(fonts->property("count").toInt(), 3);
+    const MediaItem::Ptr other = addFilm(QStringLiteral("另一部影片"));
+    QQuickWindow *second = router.openPlayer(other->id());
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->findChild<PlayerWindowModel *>()->sidebarTab(), QStringLiteral("style"));
+}
+
 } // namespace
 } // namespace pelko::test

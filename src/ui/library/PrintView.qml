@@ -46,16 +46,18 @@ Item {
             font.letterSpacing: 1.2
         }
 
-        PrintGlow {
+        // The glow, the status line, the plate and the job controls are made while they show.
+        Loader {
             anchors.fill: parent
-            visible: root.face.showsGlow === true
-            level: root.face.glowLevel || 0
-            tint: root.face.glowTint || "transparent"
+            active: root.face.showsGlow === true
+            Component.onCompleted: setSource("PrintGlow.qml", {
+                level: Qt.binding(() => root.face.glowLevel || 0),
+                tint: Qt.binding(() => root.face.glowTint || "transparent") })
         }
-        PrintStatus {
+        Loader {
             anchors.fill: parent
-            visible: root.face.showsStatus === true
-            face: root.face
+            active: root.face.showsStatus === true
+            Component.onCompleted: setSource("PrintStatus.qml", { face: Qt.binding(() => root.face) })
         }
         Rectangle {
             visible: root.face.showsWatchedBar === true
@@ -104,7 +106,7 @@ Item {
         z: -1
         onClicked: mouse => {
             if (mouse.button === Qt.RightButton)
-                menu.popup()
+                root.openMenu()
             else
                 root.card.click(root.renaming)
         }
@@ -117,10 +119,10 @@ Item {
         anchors.topMargin: 9
         width: parent.width
         height: 16
-        ExposureScale {
+        Loader {
             anchors.fill: parent
-            visible: root.face.showsGauge === true
-            marks: root.face.marks || []
+            active: root.face.showsGauge === true
+            Component.onCompleted: setSource("ExposureScale.qml", { marks: Qt.binding(() => root.face.marks || []) })
         }
         Row {
             visible: root.face.showsFacts === true
@@ -252,39 +254,12 @@ Item {
         function onRenameRequested() { root.beginRename() }
     }
 
-    Menu {
-        id: menu
-        // The entries are made when the menu opens, not with every card.
-        Instantiator {
-            active: menu.visible
-            model: root.face.menu || []
-            delegate: MenuItem {
-                id: entry
-                required property var modelData
-                readonly property bool isSeparator: modelData.separator === true
-                text: modelData.title || ""
-                enabled: modelData.enabled === true
-                implicitHeight: isSeparator ? 9 : 30
-                contentItem: Item {
-                    Rectangle {
-                        visible: entry.isSeparator
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: parent.width
-                        height: 1
-                        color: Darkroom.hairline
-                    }
-                    Text {
-                        visible: !entry.isSeparator
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: entry.text
-                        color: entry.modelData.destructive ? Darkroom.coral : (entry.enabled ? Darkroom.text : Darkroom.textFaint)
-                        font.pixelSize: 13
-                    }
-                }
-                onTriggered: entry.modelData.card.run(entry.modelData.command)
-            }
-            onObjectAdded: (index, object) => menu.insertItem(index, object)
-            onObjectRemoved: (index, object) => menu.removeItem(object)
-        }
+    // The card's menu, made the first time it opens.
+    Loader { id: menuLayer }
+    function openMenu() {
+        if (menuLayer.status === Loader.Null)
+            menuLayer.setSource("PrintMenu.qml", { face: Qt.binding(() => root.face) })
+        const menu = menuLayer.item as Menu
+        menu.popup()
     }
 }

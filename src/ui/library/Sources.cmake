@@ -55,7 +55,9 @@ list(APPEND PELKO_UI_QML_FILES
   library/LibraryPageDialogs.qml
   library/LinkField.qml
   library/WallView.qml
+  library/WallPlaceholders.qml
   library/PrintView.qml
+  library/PrintMenu.qml
   library/PrintPlate.qml
   library/PlatePill.qml
   library/PrintStatus.qml

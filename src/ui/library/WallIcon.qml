@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Shapes
+import Pelko.Ui
 
 // The small line icons of the wall (link, folder, globe, arrow down, play, pause, close,
 // chevron), drawn on a 16-point grid and scaled to `size`.
@@ -27,24 +27,19 @@ Item {
         "noteHeads": "M2.6 12.2 A2 1.6 0 1 0 6.6 12.2 A2 1.6 0 1 0 2.6 12.2 Z M9 10.8 A2 1.6 0 1 0 13 10.8 A2 1.6 0 1 0 9 10.8 Z"
     })
 
-    Shape {
-        width: 16
-        height: 16
-        scale: root.size / 16
-        transformOrigin: Item.TopLeft
-        antialiasing: true
-        ShapePath {
-            strokeColor: root.paths[root.name] ? root.colour : "transparent"
-            strokeWidth: root.lineWidth * 16 / root.size
-            fillColor: root.fills[root.name] ? root.colour : "transparent"
-            capStyle: ShapePath.RoundCap
-            joinStyle: ShapePath.RoundJoin
-            PathSvg { path: root.paths[root.name] || root.fills[root.name] || "" }
-        }
-        ShapePath {
-            strokeColor: "transparent"
-            fillColor: root.name === "note" ? root.colour : "transparent"
-            PathSvg { path: root.name === "note" ? root.fills["noteHeads"] : "" }
-        }
+    // Drawn as images in the shared texture atlas (see PathIconSource).
+    Image {
+        anchors.fill: parent
+        sourceSize.width: root.size
+        sourceSize.height: root.size
+        source: PathIconSource.source(root.paths[root.name] || root.fills[root.name] || "", 16, root.colour,
+                                      root.lineWidth * 16 / root.size, root.fills[root.name] !== undefined)
+    }
+    Image {
+        anchors.fill: parent
+        visible: root.name === "note"
+        sourceSize.width: root.size
+        sourceSize.height: root.size
+        source: visible ? PathIconSource.source(root.fills["noteHeads"], 16, root.colour, 0, true) : ""
     }
 }

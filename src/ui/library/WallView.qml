@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Shapes
 import Pelko.Ui
 
 // The scrolling grid of cards; only the cards on screen are made.
@@ -41,31 +40,19 @@ Item {
         }
     }
 
-    // An empty library: eight dashed frames, fading.
-    Grid {
-        visible: root.page.placeholderOpacities.length > 0
-        x: root.layout.leftInset
-        y: root.layout.topPadding
-        columns: root.layout.columns
-        columnSpacing: root.layout.columnGap
-        rowSpacing: root.layout.cellHeight - root.layout.coverHeight
-        Repeater {
-            model: root.page.placeholderOpacities.length > 0 ? root.layout.placeholders : []
-            Shape {
-                id: frame
-                required property var modelData
-                width: modelData.width
-                height: modelData.height
-                ShapePath {
-                    strokeColor: Qt.rgba(Darkroom.text.r, Darkroom.text.g, Darkroom.text.b, frame.modelData.opacity)
-                    strokeWidth: 1
-                    strokeStyle: ShapePath.DashLine
-                    dashPattern: [4, 4]
-                    fillColor: "transparent"
-                    PathSvg { path: frame.modelData.path }
-                }
-            }
-        }
+    // An empty library: eight dashed frames, fading, made only while it is empty.
+    Loader {
+        id: placeholders
+        anchors.fill: parent
+        readonly property bool wanted: root.page.placeholderOpacities.length > 0
+        onWantedChanged: root.showPlaceholders()
+        Component.onCompleted: root.showPlaceholders()
+    }
+    function showPlaceholders() {
+        if (!placeholders.wanted)
+            placeholders.source = ""
+        else if (placeholders.status === Loader.Null)
+            placeholders.setSource("WallPlaceholders.qml", { page: root.page, layout: Qt.binding(() => root.layout) })
     }
 
     Text {

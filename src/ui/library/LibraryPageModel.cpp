@@ -104,18 +104,32 @@ void LibraryPageModel::build()
         if (const MediaItem::Ptr item = m_services->library.item(id); item && actions)
             actions->relocateOriginal(item); // it reports its own failures
     });
-    connect(m_wall.get(), &FilmWallModel::countChanged, this, [this] {
-        const bool prompt = showsEmptyPrompt();
-        const bool scope = showsEmptyScopeText();
-        if (prompt == m_emptyPrompt && scope == m_emptyScope)
-            return;
-        m_emptyPrompt = prompt;
-        m_emptyScope = scope;
-        emit emptyStateChanged();
+    connect(m_wall.get(), &FilmWallModel::countChanged, this, &LibraryPageModel::updateEmptyState);
+    // Until an opened library's first reading ends, no film yet does not mean an empty library.
+    LibraryService &library = m_services->library;
+    m_awaitingLoad = library.isReloading() && library.items().isEmpty();
+    connect(&library, &LibraryService::rootURLChanged, this, [this] {
+        m_awaitingLoad = m_services->library.isOpen();
+        updateEmptyState();
+    });
+    connect(&library, &LibraryService::reloadFinished, this, [this] {
+        m_awaitingLoad = false;
+        updateEmptyState();
     });
     m_emptyPrompt = showsEmptyPrompt();
     m_emptyScope = showsEmptyScopeText();
     emit wallChanged();
+    emit emptyStateChanged();
+}
+
+void LibraryPageModel::updateEmptyState()
+{
+    const bool prompt = showsEmptyPrompt();
+    const bool scope = showsEmptyScopeText();
+    if (prompt == m_emptyPrompt && scope == m_emptyScope)
+        return;
+    m_emptyPrompt = prompt;
+    m_emptyScope = scope;
     emit emptyStateChanged();
 }
 
@@ -147,9 +161,15 @@ void LibraryPageModel::setLinkText(const QString &text)
 
 bool LibraryPageModel::hasLink() const { return !LinkExtraction::parseLinks(m_linkText).isEmpty(); }
 
-bool LibraryPageModel::showsEmptyPrompt() const { return m_wall && m_scope.isAll() && m_wall->rowCount() == 0; }
+bool LibraryPageModel::showsEmptyPrompt() const
+{
+    return m_wall && !m_awaitingLoad && m_scope.isAll() && m_wall->rowCount() == 0;
+}
 
-bool LibraryPageModel::showsEmptyScopeText() const { return m_wall && !m_scope.isAll() && m_wall->rowCount() == 0; }
+bool LibraryPageModel::showsEmptyScopeText() const
+{
+    return m_wall && !m_awaitingLoad && !m_scope.isAll() && m_wall->rowCount() == 0;
+}
 
 QVariantList LibraryPageModel::placeholderOpacities() const
 {

@@ -100,6 +100,7 @@ signals:
 private:
     bool handleLinkText(const QString &text);
     void build();
+    void updateEmptyState();
     std::optional<WallServices> servicesFromProperties() const;
 
     QPointer<QObject> m_library, m_pipeline, m_settings, m_tools, m_models, m_navigation, m_router, m_actions;
@@ -109,6 +110,8 @@ private:
     QString m_linkText;
     bool m_emptyPrompt = false;
     bool m_emptyScope = false;
+    // A library being read for the first time has no films yet, but is not empty.
+    bool m_awaitingLoad = false;
 };
 
 } // namespace pelko

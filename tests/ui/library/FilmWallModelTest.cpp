@@ -204,6 +204,27 @@ TEST_F(Wall, ThePageSendsLinksOnAndFilesToTheImportDialog)
     EXPECT_TRUE(page.placeholderOpacities().isEmpty());
 }
 
+// While a library is read, no film yet does not make it empty: the prompt and the dashed frames
+// wait for the reading, for the films on disk and for a library switched to.
+TEST_F(Wall, AnOpeningLibraryShowsNoEmptyPromptUntilItIsRead)
+{
+    fixture.pipeline.library.createItem(QStringLiteral("第一部"));
+    const QString folder = fixture.pipeline.library.rootPath();
+    const QString empty = LibraryService::create(TestEnvironment::makeFolder(QStringLiteral("empty")) + QStringLiteral("/空的"));
+    for (const QString &path : {folder, empty}) {
+        fixture.pipeline.library.open(path);
+        LibraryPageModel page(fixture.services(), LibraryScope::all());
+        EXPECT_TRUE(fixture.pipeline.library.isReloading());
+        EXPECT_FALSE(page.showsEmptyPrompt()) << path.toStdString();
+        EXPECT_TRUE(page.placeholderOpacities().isEmpty());
+        QSignalSpy empties(&page, &LibraryPageModel::emptyStateChanged);
+        blockingWait(fixture.pipeline.library.waitForReload());
+        EXPECT_EQ(page.showsEmptyPrompt(), path == empty) << path.toStdString();
+        EXPECT_EQ(page.wall()->rowCount(), path == empty ? 0 : 1);
+        EXPECT_EQ(empties.size(), path == empty ? 1 : 0);
+    }
+}
+
 TEST_F(Wall, DeletingAFilmCancelsItsJobsFirstAndTheCardGoes)
 {
     const auto film = fixture.pipeline.library.createItem(QStringLiteral("要删的"));

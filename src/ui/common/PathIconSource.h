@@ -19,9 +19,12 @@ class PathIconSource : public QObject {
 public:
     using QObject::QObject;
 
-    // `strokeWidth` is in the box's units; an empty path gives an empty URL.
-    Q_INVOKABLE static QUrl source(const QString &path, qreal box, const QColor &color, qreal strokeWidth, bool filled);
-    static QByteArray document(const QString &path, qreal box, const QColor &color, qreal strokeWidth, bool filled);
+    // `strokeWidth` is in the box's units; `extraFill`, when given, is filled in the same colour
+    // over the path (a stroked icon with solid parts). An empty path gives an empty URL.
+    Q_INVOKABLE static QUrl source(const QString &path, qreal box, const QColor &color, qreal strokeWidth, bool filled,
+                                   const QString &extraFill = QString());
+    static QByteArray document(const QString &path, qreal box, const QColor &color, qreal strokeWidth, bool filled,
+                               const QString &extraFill = QString());
 };
 
 } // namespace pelko

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Pelko.Ui
 
 // How many jobs are under way and how fast they download; no room when there are none.
@@ -26,7 +25,7 @@ Item {
         anchors.left: parent.left
         anchors.leftMargin: 18
         spacing: 10
-        Label {
+        Text {
             objectName: "footerSpeed"
             visible: text !== ""
             text: footer.model.footerSpeedText
@@ -34,7 +33,7 @@ Item {
             font.family: "monospace"
             color: Darkroom.textTertiary
         }
-        Label {
+        Text {
             objectName: "footerCount"
             text: footer.model.footerCountText
             font.pixelSize: 11

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Pelko.Ui
 
 // The card that opens the feedback form.
@@ -35,7 +34,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - 26
             spacing: 1
-            Label {
+            Text {
                 width: parent.width
                 text: card.title
                 elide: Text.ElideRight
@@ -43,7 +42,7 @@ Item {
                 font.weight: Font.DemiBold
                 color: Darkroom.text
             }
-            Label {
+            Text {
                 width: parent.width
                 text: card.caption
                 elide: Text.ElideRight

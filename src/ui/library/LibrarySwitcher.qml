@@ -39,7 +39,7 @@ Item {
             width: parent.width - 26 - 9 - 9 - 12
             anchors.verticalCenter: parent.verticalCenter
             spacing: 1
-            Label {
+            Text {
                 objectName: "libraryName"
                 width: parent.width
                 text: switcher.model.name
@@ -48,7 +48,7 @@ Item {
                 font.weight: Font.DemiBold
                 color: Darkroom.text
             }
-            Label {
+            Text {
                 objectName: "libraryFilmCount"
                 width: parent.width
                 text: switcher.model.filmCount

@@ -14,17 +14,13 @@ Item {
     width: layout.cardWidth
     height: layout.cardHeight
 
-    // The amber halo of a developing card.
-    ShaderEffect {
-        visible: root.face.showsAmberShadow === true
+    // The amber halo of a developing card, made while it shows.
+    Loader {
         x: -18; y: -18
         width: cover.width + 36
         height: cover.height + 36
-        property size size: Qt.size(width, height)
-        property real spread: 18
-        property real radius: 4
-        property color colour: Qt.rgba(Darkroom.amber.r * 0.32, Darkroom.amber.g * 0.32, Darkroom.amber.b * 0.32, 0.32)
-        fragmentShader: "qrc:/Pelko/Ui/library/shaders/shadow.frag.qsb"
+        active: root.face.showsAmberShadow === true
+        Component.onCompleted: setSource("PrintHalo.qml")
     }
 
     Item {
@@ -82,12 +78,12 @@ Item {
             border.width: 1
             border.color: (hover.hovered ? root.face.frameHoverColor : root.face.frameIdleColor) || "transparent"
         }
-        ExportChip {
-            visible: root.face.showsExportChip === true
+        Loader {
             anchors.top: parent.top
             anchors.right: parent.right
             anchors.margins: 8
-            face: root.face
+            active: root.face.showsExportChip === true
+            Component.onCompleted: setSource("ExportChip.qml", { face: Qt.binding(() => root.face) })
         }
         Loader {
             anchors.top: parent.top

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Pelko.Ui
 
 // One member of the sidebar's list: a section heading or a row.
@@ -17,7 +16,7 @@ Item {
     width: parent ? parent.width : 0
     implicitHeight: isHeading ? heading.implicitHeight + 4 + (modelData.firstHeading ? 0 : 16) : 28
 
-    Label {
+    Text {
         id: heading
         visible: entry.isHeading
         anchors.left: parent.left

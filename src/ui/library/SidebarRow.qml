@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Pelko.Ui
 
 // One row of the sidebar's list: icon, title and an optional count.
@@ -33,7 +32,7 @@ Item {
                 color: row.selected ? Darkroom.amber : Darkroom.textSecondary
             }
         }
-        Label {
+        Text {
             width: parent.width - 18 - 8 - (count.visible ? count.implicitWidth + 8 : 0)
             height: parent.height
             verticalAlignment: Text.AlignVCenter
@@ -44,7 +43,7 @@ Item {
             color: Darkroom.text
             opacity: row.selected ? 1 : 0.82
         }
-        Label {
+        Text {
             id: count
             visible: row.countText !== ""
             height: parent.height

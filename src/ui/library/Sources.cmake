@@ -58,6 +58,7 @@ list(APPEND PELKO_UI_QML_FILES
   library/WallPlaceholders.qml
   library/PrintView.qml
   library/PrintMenu.qml
+  library/PrintHalo.qml
   library/PrintPlate.qml
   library/PlatePill.qml
   library/PrintStatus.qml

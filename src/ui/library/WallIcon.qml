@@ -27,19 +27,14 @@ Item {
         "noteHeads": "M2.6 12.2 A2 1.6 0 1 0 6.6 12.2 A2 1.6 0 1 0 2.6 12.2 Z M9 10.8 A2 1.6 0 1 0 13 10.8 A2 1.6 0 1 0 9 10.8 Z"
     })
 
-    // Drawn as images in the shared texture atlas (see PathIconSource).
+    // Drawn as an image in the shared texture atlas (see PathIconSource); the note's heads are
+    // filled over its stroked stems.
     Image {
         anchors.fill: parent
         sourceSize.width: root.size
         sourceSize.height: root.size
         source: PathIconSource.source(root.paths[root.name] || root.fills[root.name] || "", 16, root.colour,
-                                      root.lineWidth * 16 / root.size, root.fills[root.name] !== undefined)
-    }
-    Image {
-        anchors.fill: parent
-        visible: root.name === "note"
-        sourceSize.width: root.size
-        sourceSize.height: root.size
-        source: visible ? PathIconSource.source(root.fills["noteHeads"], 16, root.colour, 0, true) : ""
+                                      root.lineWidth * 16 / root.size, root.fills[root.name] !== undefined,
+                                      root.name === "note" ? root.fills["noteHeads"] : "")
     }
 }

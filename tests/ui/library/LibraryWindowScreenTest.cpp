@@ -165,6 +165,34 @@ TEST_F(LibraryWindowScreen, ChoosingARowShowsItsPageAndASwitchResetsTheSource)
     EXPECT_EQ(textOf("libraryName"), "空的");
 }
 
+// What the window shows later (the import sheet, the menus, the page's questions, the queue and
+// the export notice) is made when first wanted, not with the window; the wall's cards are.
+TEST_F(LibraryWindowScreen, TheWindowMakesItsSheetsAndMenusWhenFirstWanted)
+{
+    ASSERT_TRUE(showMain(QSize(1280, 800)));
+    ASSERT_TRUE(screen.waitUntil([&] { return windowModel() && windowModel()->ready() && screen.find("wallGrid"); }));
+    for (const char *made : {"importSheet", "librarySwitcherMenu", "queuePopup", "exportNotice", "downloadTitle"})
+        EXPECT_FALSE(screen.window()->findChild<QObject *>(made)) << made;
+    // Neither a file dialog nor a menu inside the window's content (the menu bar has its own).
+    for (QObject *object : screen.find("libraryWindowRoot")->findChildren<QObject *>())
+        EXPECT_FALSE(object->inherits("QQuickFileDialog") || object->inherits("QQuickMenu") || object->inherits("QQuickDialog"))
+            << object->metaObject()->className();
+
+    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("librarySwitcher").toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] {
+        QObject *menu = screen.window()->findChild<QObject *>("librarySwitcherMenu");
+        return menu && menu->property("opened").toBool();
+    }));
+    QObject *menu = screen.window()->findChild<QObject *>("librarySwitcherMenu");
+    QMetaObject::invokeMethod(menu, "close");
+    ASSERT_TRUE(screen.waitUntil([&] { return !menu->property("visible").toBool(); }));
+    windowModel()->dropFiles({QUrl::fromLocalFile(MediaFixtures::path(MediaFixtures::Kind::Portrait))});
+    EXPECT_TRUE(screen.waitUntil([&] {
+        QQuickItem *title = screen.find("importTitle");
+        return title && title->isVisible();
+    }));
+}
+
 TEST_F(LibraryWindowScreen, ImportSheetImportsByCopyAndByLink)
 {
     ASSERT_TRUE(showMain(QSize(1280, 800)));

@@ -1,5 +1,9 @@
 #include "PathIconSource.h"
 
+#include <QPainter>
+#include <QQmlEngine>
+#include <QSvgRenderer>
+
 namespace pelko {
 
 namespace {
@@ -36,13 +40,37 @@ QByteArray PathIconSource::document(const QString &path, qreal box, const QColor
         .toUtf8();
 }
 
-QUrl PathIconSource::source(const QString &path, qreal box, const QColor &color, qreal strokeWidth, bool filled,
-                            const QString &extraFill)
+QUrl PathIconSource::iconSource(const QString &path, qreal box, const QColor &color, qreal strokeWidth, bool filled,
+                                const QString &extraFill)
 {
     if (path.isEmpty() || box <= 0)
         return {};
-    return QUrl(QStringLiteral("data:image/svg+xml;base64,")
-                + QString::fromLatin1(document(path, box, color, strokeWidth, filled, extraFill).toBase64()));
+    const QByteArray id = document(path, box, color, strokeWidth, filled, extraFill)
+                              .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    return QUrl(QStringLiteral("image://%1/%2").arg(QLatin1String(providerName), QString::fromLatin1(id)));
+}
+
+PathIconSource::PathIconSource(QQmlEngine *engine)
+{
+    if (engine && !engine->imageProvider(QLatin1String(providerName)))
+        engine->addImageProvider(QLatin1String(providerName), new PathIconProvider);
+}
+
+QImage PathIconProvider::requestImage(const QString &id, QSize *size, const QSize &requestedSize)
+{
+    QSvgRenderer renderer(QByteArray::fromBase64(id.toLatin1(), QByteArray::Base64UrlEncoding));
+    if (!renderer.isValid())
+        return {};
+    const QSize side = requestedSize.isValid() && !requestedSize.isEmpty() ? requestedSize : renderer.defaultSize();
+    QImage image(side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter, QRectF(QPointF(0, 0), side));
+    painter.end();
+    if (size)
+        *size = side;
+    return image;
 }
 
 } // namespace pelko

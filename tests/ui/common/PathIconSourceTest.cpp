@@ -1,9 +1,7 @@
 #include "LibraryIcons.h"
 #include "PathIconSource.h"
 
-#include <QBuffer>
 #include <QImage>
-#include <QImageReader>
 
 #include <gtest/gtest.h>
 
@@ -12,13 +10,12 @@ namespace {
 
 QImage decode(const QUrl &source, int side)
 {
-    const QString text = source.toString();
-    const QByteArray data = QByteArray::fromBase64(text.section(QLatin1Char(','), 1).toLatin1());
-    QBuffer buffer;
-    buffer.setData(data);
-    QImageReader reader(&buffer, "svg");
-    reader.setScaledSize(QSize(side, side));
-    return reader.read();
+    const QString prefix = QStringLiteral("image://pathicon/");
+    if (!source.toString().startsWith(prefix))
+        return {};
+    PathIconProvider provider;
+    QSize size;
+    return provider.requestImage(source.toString().mid(prefix.size()), &size, QSize(side, side));
 }
 
 int inkOf(const QImage &image, QColor colour)
@@ -40,13 +37,13 @@ TEST(PathIconSource, EveryLibraryIconDrawsInItsColour)
 {
     const QColor amber(0xE8, 0xA1, 0x3A);
     for (const QString &name : LibraryIcons::names()) {
-        const QUrl source = PathIconSource::source(LibraryIcons::path(name), 24, amber, 1.8, LibraryIcons::isFilled(name));
-        ASSERT_TRUE(source.toString().startsWith("data:image/svg+xml;base64,")) << name.toStdString();
+        const QUrl source = PathIconSource::iconSource(LibraryIcons::path(name), 24, amber, 1.8, LibraryIcons::isFilled(name));
         const QImage image = decode(source, 32);
         ASSERT_EQ(image.size(), QSize(32, 32)) << name.toStdString();
         EXPECT_GT(inkOf(image, amber), 8) << name.toStdString();
     }
-    EXPECT_TRUE(PathIconSource::source({}, 24, amber, 1.8, false).isEmpty());
+    EXPECT_TRUE(PathIconSource::iconSource({}, 24, amber, 1.8, false).isEmpty());
+    EXPECT_TRUE(PathIconProvider().requestImage(QStringLiteral("not-an-icon"), nullptr, QSize(16, 16)).isNull());
 }
 
 // Path text cannot end its attribute: what is not path data is left out of the document.

@@ -1,23 +1,17 @@
 import QtQuick
 import Pelko.Ui
 
-// One line icon of the library window, tinted.
-Item {
+// One line icon of the library window, tinted: an image drawn from the icon's path.
+Image {
     id: icon
     property string name
     property color color: Darkroom.textSecondary
     property real size: 16
     property real strokeWidth: 1.8
-    implicitWidth: size
-    implicitHeight: size
-
-    Image {
-        anchors.centerIn: parent
-        width: icon.size
-        height: icon.size
-        sourceSize.width: icon.size
-        sourceSize.height: icon.size
-        source: PathIconSource.source(LibraryIcons.path(icon.name), 24, icon.color, icon.strokeWidth,
-                                      LibraryIcons.isFilled(icon.name))
-    }
+    width: size
+    height: size
+    sourceSize.width: size
+    sourceSize.height: size
+    source: PathIconSource.source(LibraryIcons.path(icon.name), 24, icon.color, icon.strokeWidth,
+                                  LibraryIcons.isFilled(icon.name))
 }

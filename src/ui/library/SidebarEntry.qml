@@ -1,7 +1,7 @@
 import QtQuick
 import Pelko.Ui
 
-// One member of the sidebar's list: a section heading or a row.
+// One member of the sidebar's list: a section heading or a row, only the one it is.
 Item {
     id: entry
     required property var modelData
@@ -14,27 +14,24 @@ Item {
 
     objectName: (isHeading ? "sidebarHeading" : "sidebarRow") + index
     width: parent ? parent.width : 0
-    implicitHeight: isHeading ? heading.implicitHeight + 4 + (modelData.firstHeading ? 0 : 16) : 28
+    implicitHeight: isHeading ? content.implicitHeight + 4 + (modelData.firstHeading ? 0 : 16) : 28
 
-    Text {
-        id: heading
-        visible: entry.isHeading
+    Loader {
+        id: content
         anchors.left: parent.left
-        anchors.leftMargin: 8
+        anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 4
-        text: entry.title
-        font.pixelSize: 11
-        font.weight: Font.DemiBold
-        color: Darkroom.textFaint
-    }
-    SidebarRow {
-        visible: !entry.isHeading
-        anchors.fill: parent
-        title: entry.title
-        icon: entry.modelData.icon
-        countText: entry.countText
-        selected: entry.selected
-        onClicked: entry.chosen(entry.index)
+        anchors.leftMargin: entry.isHeading ? 8 : 0
+        anchors.bottomMargin: entry.isHeading ? 4 : 0
+        height: entry.isHeading ? implicitHeight : 28
+        Component.onCompleted: {
+            if (entry.isHeading)
+                setSource("SidebarHeading.qml", { title: Qt.binding(() => entry.title) })
+            else
+                setSource("SidebarRow.qml", {
+                    title: Qt.binding(() => entry.title), icon: Qt.binding(() => entry.modelData.icon),
+                    countText: Qt.binding(() => entry.countText), selected: Qt.binding(() => entry.selected) })
+        }
+        onLoaded: if (!entry.isHeading) (item as SidebarRow).clicked.connect(() => entry.chosen(entry.index))
     }
 }

@@ -6,6 +6,7 @@ list(APPEND PELKO_UI_QML_FILES
   library/Sidebar.qml
   library/SidebarRow.qml
   library/SidebarEntry.qml
+  library/SidebarHeading.qml
   library/LibraryPagePlaceholder.qml
   library/FeedbackCard.qml
   library/ActivityFooter.qml

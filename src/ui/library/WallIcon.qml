@@ -3,14 +3,16 @@ import Pelko.Ui
 
 // The small line icons of the wall (link, folder, globe, arrow down, play, pause, close,
 // chevron), drawn on a 16-point grid and scaled to `size`.
-Item {
+Image {
     id: root
     property string name
     property color colour: "white"
     property real size: 16
     property real lineWidth: 1.6
-    implicitWidth: size
-    implicitHeight: size
+    width: size
+    height: size
+    sourceSize.width: size
+    sourceSize.height: size
 
     readonly property var paths: ({
         "link": "M6.8 9.2 L9.2 6.8 M7.4 4.6 L8.6 3.4 A2.6 2.6 0 0 1 12.6 7.4 L11.4 8.6 M8.6 11.4 L7.4 12.6 A2.6 2.6 0 0 1 3.4 8.6 L4.6 7.4",
@@ -27,14 +29,9 @@ Item {
         "noteHeads": "M2.6 12.2 A2 1.6 0 1 0 6.6 12.2 A2 1.6 0 1 0 2.6 12.2 Z M9 10.8 A2 1.6 0 1 0 13 10.8 A2 1.6 0 1 0 9 10.8 Z"
     })
 
-    // Drawn as an image in the shared texture atlas (see PathIconSource); the note's heads are
-    // filled over its stroked stems.
-    Image {
-        anchors.fill: parent
-        sourceSize.width: root.size
-        sourceSize.height: root.size
-        source: PathIconSource.source(root.paths[root.name] || root.fills[root.name] || "", 16, root.colour,
-                                      root.lineWidth * 16 / root.size, root.fills[root.name] !== undefined,
-                                      root.name === "note" ? root.fills["noteHeads"] : "")
-    }
+    // Drawn from the icon's path (see PathIconSource); the note's heads are filled over its
+    // stroked stems.
+    source: PathIconSource.source(root.paths[root.name] || root.fills[root.name] || "", 16, root.colour,
+                                  root.lineWidth * 16 / root.size, root.fills[root.name] !== undefined,
+                                  root.name === "note" ? root.fills["noteHeads"] : "")
 }

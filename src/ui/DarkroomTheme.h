@@ -27,6 +27,9 @@ class DarkroomTheme : public QObject {
     Q_PROPERTY(QColor markAmber READ markAmber CONSTANT)
     Q_PROPERTY(QColor markDark READ markDark CONSTANT)
     Q_PROPERTY(QString uiFontFamily READ uiFontFamily CONSTANT)
+    // Figures that must not jump (counts, times, sizes): the interface font's monospaced cut,
+    // which the CJK collection holds, so that no other font file is opened for them.
+    Q_PROPERTY(QString monoFontFamily READ monoFontFamily CONSTANT)
 public:
     using QObject::QObject;
 
@@ -46,6 +49,7 @@ public:
     QColor markAmber() const;
     QColor markDark() const;
     QString uiFontFamily() const { return QStringLiteral("Noto Sans CJK SC"); }
+    QString monoFontFamily() const { return QStringLiteral("Noto Sans Mono CJK SC"); }
 
     Q_INVOKABLE QColor speakerColor(int speaker) const;
     Q_INVOKABLE QColor colorFromHex(int value, double opacity) const;

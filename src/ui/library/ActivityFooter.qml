@@ -30,14 +30,14 @@ Item {
             visible: text !== ""
             text: footer.model.footerSpeedText
             font.pixelSize: 11
-            font.family: "monospace"
+            font.family: Darkroom.monoFontFamily
             color: Darkroom.textTertiary
         }
         Text {
             objectName: "footerCount"
             text: footer.model.footerCountText
             font.pixelSize: 11
-            font.family: "monospace"
+            font.family: Darkroom.monoFontFamily
             color: Darkroom.textTertiary
         }
     }

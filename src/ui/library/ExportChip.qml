@@ -24,7 +24,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             text: root.face.exportLabel || ""
             color: Darkroom.amberSoft
-            font.family: "Noto Sans Mono CJK SC"
+            font.family: Darkroom.monoFontFamily
             font.pixelSize: 10
         }
         Rectangle {
@@ -39,7 +39,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             text: root.face.exportPercentText || ""
             color: Darkroom.amberSoft
-            font.family: "Noto Sans Mono CJK SC"
+            font.family: Darkroom.monoFontFamily
             font.pixelSize: 10
         }
     }

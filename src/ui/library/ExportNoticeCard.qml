@@ -64,7 +64,7 @@ Item {
                 elide: Text.ElideMiddle
                 maximumLineCount: 1
                 font.pixelSize: 11
-                font.family: "monospace"
+                font.family: Darkroom.monoFontFamily
                 color: Darkroom.textSecondary
             }
             Label {

@@ -7,7 +7,7 @@ import Pelko.Ui
 Rectangle {
     id: root
     required property ExportSheetModel sheet
-    readonly property string monoFamily: "Noto Sans Mono CJK SC"
+    readonly property string monoFamily: Darkroom.monoFontFamily
     width: 460
     implicitHeight: stack.implicitHeight + 40
     height: implicitHeight
@@ -152,7 +152,7 @@ Rectangle {
                                         anchors.right: parent.right
                                         anchors.verticalCenter: parent.verticalCenter
                                         text: clipRow.modelData.length
-                                        font.family: "Noto Sans Mono CJK SC"
+                                        font.family: Darkroom.monoFontFamily
                                         font.pixelSize: 11
                                         color: Darkroom.textSecondary
                                     }

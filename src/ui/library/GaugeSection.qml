@@ -52,7 +52,7 @@ Item {
         rightPadding: 6
         text: section.mark.title || ""
         color: section.mark.titleColor || "transparent"
-        font.family: "Noto Sans Mono CJK SC"
+        font.family: Darkroom.monoFontFamily
         font.pixelSize: 10
         font.weight: section.mark.bold === true ? Font.DemiBold : Font.Normal
     }

@@ -126,7 +126,7 @@ Item {
                     width: detailRow.width - (feedbackLink.visible ? feedbackLink.width + detailRow.spacing : 0)
                     text: root.plate.detail || ""
                     color: Darkroom.textSecondary
-                    font.family: "Noto Sans Mono CJK SC"
+                    font.family: Darkroom.monoFontFamily
                     font.pixelSize: 11
                     elide: Text.ElideMiddle
                     maximumLineCount: 1

@@ -18,7 +18,7 @@ Item {
             visible: root.face.statusHasPercent === true
             text: root.face.statusTitle || ""
             color: Darkroom.amberSoft
-            font.family: "Noto Sans Mono CJK SC"
+            font.family: Darkroom.monoFontFamily
             font.pixelSize: 11
             style: Text.Raised
             styleColor: Qt.rgba(0, 0, 0, 0.55)
@@ -27,7 +27,7 @@ Item {
             visible: root.face.statusHasPercent === true
             text: root.face.statusPercentText || ""
             color: "white"
-            font.family: "Noto Sans Mono CJK SC"
+            font.family: Darkroom.monoFontFamily
             font.pixelSize: 18
             font.weight: Font.DemiBold
             style: Text.Raised
@@ -38,7 +38,7 @@ Item {
             width: parent.width
             text: root.face.statusLine || ""
             color: root.face.statusLineColor || "white"
-            font.family: "Noto Sans Mono CJK SC"
+            font.family: Darkroom.monoFontFamily
             font.pixelSize: 11
             font.weight: Font.Medium
             elide: Text.ElideRight

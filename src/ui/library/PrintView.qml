@@ -37,7 +37,7 @@ Item {
             anchors.centerIn: parent
             text: root.face.importingText || ""
             color: Darkroom.amber
-            font.family: "Noto Sans Mono CJK SC"
+            font.family: Darkroom.monoFontFamily
             font.pixelSize: 11
             font.letterSpacing: 1.2
         }
@@ -165,7 +165,7 @@ Item {
                         anchors.centerIn: parent
                         text: badgeBox.modelData.text
                         color: badgeBox.modelData.original ? Darkroom.textSecondary : Darkroom.amberSoft
-                        font.family: "Noto Sans Mono CJK SC"
+                        font.family: Darkroom.monoFontFamily
                         font.pixelSize: 10
                     }
                 }
@@ -177,7 +177,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             text: root.face.durationText || ""
             color: Darkroom.textTertiary
-            font.family: "Noto Sans Mono CJK SC"
+            font.family: Darkroom.monoFontFamily
             font.pixelSize: 11
         }
     }

@@ -53,7 +53,7 @@ Item {
                 objectName: "queueLabel"
                 anchors.verticalCenter: parent.verticalCenter
                 text: button.text
-                font.family: "monospace"
+                font.family: Darkroom.monoFontFamily
                 font.pixelSize: 11
                 font.weight: Font.Medium
                 color: Qt.rgba(Darkroom.text.r, Darkroom.text.g, Darkroom.text.b, 0.85)
@@ -62,7 +62,7 @@ Item {
                 visible: button.extra !== ""
                 anchors.verticalCenter: parent.verticalCenter
                 text: button.extra
-                font.family: "monospace"
+                font.family: Darkroom.monoFontFamily
                 font.pixelSize: 11
                 color: Darkroom.textTertiary
             }

@@ -40,7 +40,7 @@ Rectangle {
                 anchors.rightMargin: 14
                 anchors.baseline: header.baseline
                 text: popover.activeCount
-                font.family: "monospace"
+                font.family: Darkroom.monoFontFamily
                 font.pixelSize: 11
                 color: Darkroom.textTertiary
             }

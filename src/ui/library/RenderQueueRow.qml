@@ -58,7 +58,7 @@ Item {
                 width: parent.width
                 text: row.job.fileName
                 elide: Text.ElideMiddle
-                font.family: "monospace"
+                font.family: Darkroom.monoFontFamily
                 font.pixelSize: 10
                 color: Darkroom.textTertiary
             }
@@ -95,7 +95,7 @@ Item {
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
                     elide: Text.ElideRight
-                    font.family: row.job.lineKind === "failed" ? Darkroom.uiFontFamily : "monospace"
+                    font.family: row.job.lineKind === "failed" ? Darkroom.uiFontFamily : Darkroom.monoFontFamily
                     font.pixelSize: row.job.lineKind === "failed" ? 11 : 10
                     color: row.job.lineKind === "failed" ? Darkroom.coral
                          : (row.job.lineKind === "progress" || row.job.lineKind === "spinner")

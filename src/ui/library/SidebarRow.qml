@@ -50,7 +50,7 @@ Item {
             verticalAlignment: Text.AlignVCenter
             text: row.countText
             font.pixelSize: 11
-            font.family: "monospace"
+            font.family: Darkroom.monoFontFamily
             color: row.selected ? Darkroom.amberSoft : Darkroom.textTertiary
         }
     }

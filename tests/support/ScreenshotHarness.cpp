@@ -2,6 +2,7 @@
 
 #include "common/Darkroom.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -261,13 +262,23 @@ bool ScreenshotHarness::waitUntil(const std::function<bool()> &predicate, int ti
 
 bool ScreenshotHarness::settle(int frames)
 {
-    if (!m_window)
-        return false;
-    QSignalSpy drawn(m_window.data(), &QQuickWindow::frameSwapped);
+    return m_window && drawFrames(m_window.data(), frames);
+}
+
+bool ScreenshotHarness::drawFrames(QQuickWindow *window, int frames)
+{
+    QSignalSpy drawn(window, &QQuickWindow::frameSwapped);
+    QDeadlineTimer deadline(5000 * frames);
     for (int frame = 0; frame < frames; ++frame) {
-        m_window->requestUpdate();
-        if (!drawn.wait(5000))
-            return false;
+        const qsizetype target = drawn.size() + 1;
+        window->requestUpdate();
+        // The render thread can swap before a wait begins, and a wait counts only what comes
+        // during it: the frames are counted, and each wait is short.
+        while (drawn.size() < target) {
+            if (deadline.hasExpired())
+                return false;
+            drawn.wait(50);
+        }
     }
     return true;
 }

@@ -87,6 +87,8 @@ public:
     // Waits until the window has drawn `frames` more frames, so a grab after a resize, a layout
     // change or a polish shows the settled picture (false when a frame does not come).
     bool settle(int frames = 3);
+    // The same for any window of the test.
+    static bool drawFrames(QQuickWindow *window, int frames);
 
     void ignoreWarnings() { m_ignoreWarnings = true; }
     QStringList warnings() const { return m_warnings; }

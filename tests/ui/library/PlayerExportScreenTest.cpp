@@ -166,12 +166,10 @@ TEST_F(PlayerExportScreenTest, TheToolbarsExportButtonRendersTheClipsAndTheQueue
     ASSERT_TRUE(screen.waitUntil([&] { return queue->labelText() == QStringLiteral("已导出 2 个"); }));
 
     // The popover below the button lists both; at the large size everything still fits.
-    QSignalSpy frames(window, &QQuickWindow::frameSwapped);
     window->resize(1600, 1000);
     ASSERT_TRUE(screen.waitUntil([&] { return window->size() == QSize(1600, 1000); }));
     click(screen, window, QStringLiteral("playerQueueButton"));
-    frames.clear();
-    ASSERT_TRUE(frames.wait());
+    ASSERT_TRUE(ScreenshotHarness::drawFrames(window, 1));
     ASSERT_TRUE(screen.waitUntil([&] { return screen.find(QStringLiteral("clearFinished")) != nullptr
                                               && screen.find(QStringLiteral("clearFinished"))->isVisible(); }));
     screen.grab(QStringLiteral("queue-1600x1000"));

@@ -118,11 +118,7 @@ protected:
     static void resizeAndSettle(QQuickWindow *window, QSize size)
     {
         window->resize(size);
-        QSignalSpy drawn(window, &QQuickWindow::frameSwapped);
-        for (int frames = 0; frames < 3; ++frames) {
-            window->requestUpdate();
-            ASSERT_TRUE(drawn.wait(5000));
-        }
+        ASSERT_TRUE(ScreenshotHarness::drawFrames(window, 3));
         ASSERT_EQ(window->size(), size);
     }
 

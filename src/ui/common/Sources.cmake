@@ -55,4 +55,5 @@ endforeach()
 
 # The segmented control of the export sheet.
 list(APPEND PELKO_UI_QML_FILES
-  common/AmberSegments.qml)
+  common/AmberSegments.qml
+  common/LazyLayer.qml)

@@ -119,42 +119,37 @@ Item {
             }
         }
 
-        // The render jobs of every film, made with the first of them; the button hides itself
-        // while there are none.
-        Loader {
-            id: queueLayer
+        // What the window shows later is made when first wanted (LazyLayer): the render jobs'
+        // button with the first job (it hides itself while there are none), the export notice,
+        // the import and download sheets, and the prompts below.
+        LazyLayer {
             objectName: "renderQueueLoader"
             anchors.right: parent.right
             anchors.top: parent.top
             anchors.topMargin: 14
             anchors.rightMargin: 20
             z: 2
-            readonly property bool wanted: windowModel.renderQueue !== null && windowModel.renderQueue.visible
-            onWantedChanged: root.makeLayer(queueLayer, "RenderQueueButton.qml", { queue: windowModel.renderQueue })
-            Component.onCompleted: root.makeLayer(queueLayer, "RenderQueueButton.qml", { queue: windowModel.renderQueue })
+            wanted: windowModel.renderQueue !== null && windowModel.renderQueue.visible
+            layerSource: Qt.resolvedUrl("RenderQueueButton.qml")
+            layerProperties: ({ queue: windowModel.renderQueue })
         }
 
-        // The card of a finished export, made with the first notice.
-        Loader {
-            id: noticeLayer
+        LazyLayer {
             objectName: "exportNoticeLoader"
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             anchors.margins: 20
-            readonly property bool wanted: windowModel.notice !== null && windowModel.notice.visible
-            onWantedChanged: root.makeLayer(noticeLayer, "ExportNoticeCard.qml", { model: windowModel.notice })
-            Component.onCompleted: root.makeLayer(noticeLayer, "ExportNoticeCard.qml", { model: windowModel.notice })
+            wanted: windowModel.notice !== null && windowModel.notice.visible
+            layerSource: Qt.resolvedUrl("ExportNoticeCard.qml")
+            layerProperties: ({ model: windowModel.notice })
         }
 
-        // The import sheet, the download sheet and the prompts are made the first time they are
-        // wanted, not before the window's first frame; once made they stay.
-        Loader {
-            id: importLayer
+        LazyLayer {
             objectName: "importSheetLoader"
             anchors.fill: parent
-            readonly property bool wanted: windowModel.importSheet !== null && windowModel.importSheet.visible
-            onWantedChanged: root.makeImportSheet()
-            Component.onCompleted: root.makeImportSheet()
+            wanted: windowModel.importSheet !== null && windowModel.importSheet.visible
+            layerSource: Qt.resolvedUrl("ImportSheetLayer.qml")
+            layerProperties: ({ model: windowModel.importSheet })
         }
 
         DownloadSheetModel {
@@ -166,43 +161,20 @@ Item {
             pipeline: root.pipeline
             router: root.router
         }
-        Loader {
-            id: downloadLayer
+        LazyLayer {
             objectName: "downloadSheetLoader"
-            readonly property bool wanted: downloadSheet.visible
-            onWantedChanged: root.makeDownloadSheet()
-            Component.onCompleted: root.makeDownloadSheet()
+            wanted: downloadSheet.visible
+            layerSource: Qt.resolvedUrl("DownloadSheetLayer.qml")
+            layerProperties: ({ model: downloadSheet })
         }
     }
 
-    // Makes a layer's content the first time it is wanted; once made it stays.
-    function makeLayer(layer, source, properties) {
-        if (layer.wanted && layer.status === Loader.Null)
-            layer.setSource(source, properties)
-    }
-
-    function makeImportSheet() {
-        if (importLayer.wanted && importLayer.status === Loader.Null)
-            importLayer.setSource("ImportSheetLayer.qml", { model: windowModel.importSheet })
-    }
-
-    function makeDownloadSheet() {
-        if (downloadLayer.wanted && downloadLayer.status === Loader.Null)
-            downloadLayer.setSource("DownloadSheetLayer.qml", { model: downloadSheet })
-    }
-
-    Loader {
-        id: prompts
+    LazyLayer {
         objectName: "libraryPromptsLoader"
         anchors.fill: parent
         visible: windowModel.ready
-        readonly property bool wanted: windowModel.prompter.kind !== ""
-        onWantedChanged: root.makePrompts()
-        Component.onCompleted: root.makePrompts()
-    }
-
-    function makePrompts() {
-        if (prompts.wanted && prompts.status === Loader.Null)
-            prompts.setSource("LibraryPrompts.qml", { prompter: windowModel.prompter })
+        wanted: windowModel.prompter.kind !== ""
+        layerSource: Qt.resolvedUrl("LibraryPrompts.qml")
+        layerProperties: ({ prompter: windowModel.prompter })
     }
 }

@@ -45,7 +45,7 @@ void SpeechModelStore::refresh()
     QSet<QString> installed;
     QHash<QString, qint64> partial;
     for (const SpeechModel &model : SpeechModel::all()) {
-        if (names.contains(model.fileName()) && ModelFileFormat::isModelFile(filePath(model))) {
+        if (names.contains(model.fileName()) && ModelFileFormat::isUsableModelFile(filePath(model), model.engine)) {
             installed.insert(model.id);
             continue;
         }
@@ -99,7 +99,7 @@ Task<> SpeechModelStore::runDownload(QPointer<SpeechModelStore> store, SpeechMod
         DownloadOptions options;
         options.maxAttempts = 4;
         co_await FileDownloader::download(url, destination, std::move(progress), token, options);
-        if (!ModelFileFormat::isModelFile(destination)) {
+        if (!ModelFileFormat::isUsableModelFile(destination, model.engine)) {
             QFile::remove(destination);
             throw AppError(tr("下载的文件不是有效的模型文件，请检查 Hugging Face 地址。"), QStringLiteral("model_format"));
         }

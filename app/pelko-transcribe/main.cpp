@@ -156,6 +156,8 @@ int main(int argc, char **argv)
         return exitCancelled;
 
     QCoreApplication app(argc, argv);
+    // Standard error carries the libraries' own words, which the program shows as a crash's reason.
+    qSetMessagePattern(QStringLiteral("%{message}"));
     const Options options = parse(app.arguments());
     EngineRun run;
     run.onProgress = [](double fraction) { emitLine(RecognitionProtocol::progressLine(fraction)); };

@@ -172,6 +172,14 @@ TEST(RecognitionProcess, EndsOneRecognitionWithTheLibrarysReasonWhenTheLibraryFa
         {"abort", fault("whisper_full", "abort", "ggml.c:1234: GGML_ASSERT(n_dims <= 4) failed"),
          "识别失败：ggml.c:1234: GGML_ASSERT(n_dims <= 4) failed"},
         {"segfault", fault("whisper_full", "segfault"), "识别失败：语音识别程序异常终止（信号 11）"},
+        // The library's warnings reach the log, its information does not (it comes last).
+        {"segfault after a warning",
+         [] {
+             QJsonObject script = fault("whisper_full", "segfault");
+             script.insert("logLines", QJsonArray{"whisper_model_load: tensor 'decoder.ln' has wrong shape"});
+             return script;
+         }(),
+         "识别失败：whisper_model_load: tensor 'decoder.ln' has wrong shape"},
         {"throw while loading", fault("whisper_init_from_file_with_params", "throw", "map::at"),
          "无法加载语音模型，文件可能已损坏，请在设置中重新下载。"},
         {"throw later", fault("whisper_full_n_segments", "throw", "map::at"), "识别失败：map::at"},
@@ -294,3 +302,35 @@ TEST(RecognitionProcess, MossRunsInTheHelperAndALibraryItCannotOpenFailsTheJob)
         EXPECT_EQ(error.userMessage(), QStringLiteral("找不到 MOSS 语音引擎（CTranscribe 库），无法使用 MOSS 模型。"));
     }
 }
+
+#ifdef PELKO_REAL_WHISPER_LIBRARY
+// Only where the build found a real libwhisper: its helper against the real library.
+TEST(RealWhisperLibrary, RecognisesNothingWithTheVocabularyOnlyModelAndRefusesBadFiles)
+{
+    PELKO_SKIP_WITHOUT_SPEECH_FIXTURES(folder);
+    qunsetenv("PELKO_WHISPER_STANDIN_SCRIPT");
+    WhisperTranscriber transcriber;
+    transcriber.ffmpeg = ffmpeg();
+    transcriber.model = folder + "/for-tests-ggml-tiny.bin";
+    transcriber.language = "en";
+    transcriber.threads = 2;
+    transcriber.libraryPath = PELKO_REAL_WHISPER_LIBRARY;
+    transcriber.helperPath = PELKO_REAL_WHISPER_HELPER;
+    const TranscriptionResult result = test::await(transcriber.transcribe(folder + "/speech-en-16k.wav", 23.7, {}, {}));
+    EXPECT_TRUE(result.cues.isEmpty());
+
+    QFile whole(folder + "/for-tests-ggml-tiny.bin");
+    whole.open(QIODevice::ReadOnly);
+    const QByteArray bytes = whole.readAll();
+    const QString truncated = test::TestEnvironment::makeFolder("real-whisper") + "/truncated.bin";
+    QFile cut(truncated);
+    cut.open(QIODevice::WriteOnly);
+    cut.write(bytes.left(bytes.size() / 2));
+    cut.close();
+    for (const QString &model : {folder + "/for-tests-silero-v5.1.2-ggml.bin", truncated}) {
+        transcriber.model = model;
+        EXPECT_EQ(failureOf(transcriber, folder + "/speech-en-16k.wav"),
+                  QStringLiteral("无法加载语音模型，文件可能已损坏，请在设置中重新下载。")) << model.toStdString();
+    }
+}
+#endif

@@ -15,31 +15,35 @@ constexpr int32_t quantisationFactor = 1000;
 // model files are published in.
 constexpr std::array<int32_t, 12> knownWeightTypes{0, 1, 2, 3, 7, 8, 9, 10, 11, 12, 13, 14};
 
-// Reads little-endian integers from the file, remembering the first failure.
+// Reads little-endian integers from the mapped file, remembering the first failure.
 class Reader {
 public:
-    explicit Reader(QFile &file) : m_file(file) {}
+    Reader(const uchar *data, qint64 size) : m_data(data), m_size(size) {}
     bool ok() const { return m_ok; }
     int32_t int32()
     {
-        char bytes[4];
-        if (!m_ok || m_file.read(bytes, 4) != 4) {
+        if (!m_ok || m_size - m_pos < 4) {
             m_ok = false;
             return 0;
         }
         int32_t value;
-        std::memcpy(&value, bytes, 4);
+        std::memcpy(&value, m_data + m_pos, 4);
+        m_pos += 4;
         return value;
     }
     // Moves over `count` bytes that must all be there.
     void skip(qint64 count)
     {
-        if (!m_ok || count < 0 || m_file.pos() + count > m_file.size() || !m_file.seek(m_file.pos() + count))
+        if (!m_ok || count < 0 || m_size - m_pos < count)
             m_ok = false;
+        else
+            m_pos += count;
     }
 
 private:
-    QFile &m_file;
+    const uchar *m_data;
+    qint64 m_size;
+    qint64 m_pos = 0;
     bool m_ok = true;
 };
 
@@ -84,10 +88,14 @@ std::optional<int> WhisperModelHeader::alignmentHeadsPreset() const
 
 std::optional<WhisperModelHeader> WhisperModelHeader::read(const QString &path)
 {
+    // Mapped: the walk over the vocabulary touches only the first megabyte or so of the file.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 4)
         return std::nullopt;
-    Reader in(file);
+    const uchar *data = file.map(0, file.size());
+    if (!data)
+        return std::nullopt;
+    Reader in(data, file.size());
     if (uint32_t(in.int32()) != ggmlMagic)
         return std::nullopt;
     WhisperModelHeader h;

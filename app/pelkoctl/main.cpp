@@ -50,6 +50,8 @@ int main(int argc, char *argv[])
     CommandContext context(args.mid(consumed));
     try {
         return command->run(context);
+    } catch (const pelko::CancelledError &) {
+        return 130; // interrupted, as a shell reports it
     } catch (const pelko::AppError &error) {
         context.printError(error.userMessage());
         return 1;

@@ -41,7 +41,7 @@ QString film()
 // Ten minutes of sound: language detection looks at twelve windows of it.
 QString longFilm()
 {
-    return test::MediaFixtures::make("speech-ten-minutes.m4a", {"-f", "lavfi", "-i", "sine=duration=600", "-c:a", "aac"});
+    return test::MediaFixtures::make("speech-ten-minutes.wav", {"-f", "lavfi", "-i", "sine=duration=600:sample_rate=8000", "-c:a", "pcm_s16le"});
 }
 
 // Points the helper's stand-in library at a script of this test and reads its call log.

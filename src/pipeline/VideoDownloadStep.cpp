@@ -9,6 +9,7 @@
 #include "library/LibraryFiles.h"
 #include "library/LibraryService.h"
 #include "library/MediaProbeTasks.h"
+#include "pipeline/PipelineError.h"
 #include "pipeline/FailureReasons.h"
 #include "pipeline/PipelineCoordinator.h"
 #include "pipeline/PipelineJob.h"
@@ -111,6 +112,11 @@ Task<> PipelineSteps::downloadVideo(DownloadRequest request, Item item, Job job,
     job->setIsSuspended(false);
     if (failure)
         std::rethrow_exception(failure);
+    if (!co_await MediaProbe::playable(downloaded)) {
+        removeItemIgnoringErrors(staging);
+        job->partialDownloadFolder.reset();
+        throw PipelineError(tr("下载到的文件不是 FFmpeg 能读取的视频或音频，影片保持原样。"));
+    }
 
     job->beginStage(StageKind::Process);
     // A linked original outside the film folder is the user's file: it is never removed.

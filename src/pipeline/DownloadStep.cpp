@@ -76,8 +76,9 @@ Task<> PipelineSteps::download(DownloadRequest request, Job job, CancelToken tok
 {
     co_await m_tools.waitForOperation(ExternalTool::YtDlp);
     token.throwIfCancelled();
-    YtDlpClient client = makeClient();
     job->beginStage(StageKind::Parse);
+    const AsyncSemaphore::Permit permit = co_await waitForDownloadTurn(job, token);
+    YtDlpClient client = makeClient();
     job->setStatusText(tr("解析中"));
     job->setDetailText(QString());
 

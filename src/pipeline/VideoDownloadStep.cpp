@@ -68,12 +68,13 @@ static void replaceVideoFile(const QString &destination, const QString &download
 
 Task<> PipelineSteps::downloadVideo(DownloadRequest request, Item item, Job job, CancelToken token)
 {
+    job->beginStage(StageKind::Video);
+    const AsyncSemaphore::Permit permit = co_await waitForDownloadTurn(job, token);
     YtDlpClient client = makeClient();
     const TemporaryWorkFolder work;
     co_await prepareYtDlpClient(request, work.path(), client);
     token.throwIfCancelled();
 
-    job->beginStage(StageKind::Video);
     job->setStatusText(tr("连接中"));
     job->setDetailText(QString());
     const QString stagingName = QStringLiteral("video %1 %2")

@@ -163,6 +163,7 @@ Item {
         }
         LazyLayer {
             objectName: "downloadSheetLoader"
+            anchors.fill: parent
             wanted: downloadSheet.visible
             layerSource: Qt.resolvedUrl("DownloadSheetLayer.qml")
             layerProperties: ({ model: downloadSheet })

@@ -4,6 +4,10 @@
 #include "common/Darkroom.h"
 #include "library/LibraryService.h"
 #include "library/LibraryTestSupport.h"
+#include "library/ExportActions.h"
+#include "library/FilmCard.h"
+#include "library/FilmWallModel.h"
+#include "library/LibraryPageModel.h"
 #include "library/ImportSheetModel.h"
 #include "library/LibraryActions.h"
 #include "library/LibrarySwitcherModel.h"
@@ -25,7 +29,9 @@
 #include "support/MediaFixtures.h"
 #include "support/ScreenshotHarness.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -263,6 +269,89 @@ TEST_F(LibraryWindowScreen, TheImportSheetAndItsRailFitTheSmallestWindow)
     EXPECT_TRUE(window.contains(screen.sceneRect("importConfirm")));
     EXPECT_LE(screen.sceneRect("importRail").bottom(), screen.sceneRect("importConfirm").top());
     EXPECT_GT(inkOf("step-recognition", Darkroom::text()), 20);
+}
+
+// A link pasted on the library page opens the download dialog over the whole window: its
+// choices and its rail show, at the largest and the smallest size.
+TEST_F(LibraryWindowScreen, APastedLinkOpensTheWholeDownloadDialog)
+{
+    for (const QSize size : {QSize(1600, 1000), QSize(960, 600)}) {
+        ASSERT_TRUE(showMain(size));
+        ASSERT_TRUE(screen.waitUntil([&] { return windowModel() && windowModel()->ready() && screen.find("wallGrid"); }));
+        screen.window()->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(screen.window(), 20000));
+        QGuiApplication::clipboard()->setText(site.url("/films/harbour.mp4").toString());
+        QTest::keyClick(screen.window(), Qt::Key_V, Qt::ControlModifier);
+        ASSERT_TRUE(screen.waitUntil([&] {
+            QQuickItem *title = screen.find("downloadTitle");
+            return title && title->isVisible() && screen.find("step-download");
+        }));
+        screen.grab(QString("%1x%2").arg(size.width()).arg(size.height()));
+        EXPECT_EQ(textOf("downloadTitle"), "下载视频");
+        const QRectF window(QPointF(0, 0), size);
+        const QRectF frame = screen.sceneRect("downloadSheetFrame");
+        EXPECT_TRUE(window.contains(frame)) << frame.top() << " " << frame.bottom();
+        // Title, the playback and quality tiles inside the download step, the other steps, then
+        // the buttons, one under the other and all inside the frame.
+        const QRectF title = screen.sceneRect("downloadTitle");
+        const QRectF downloadStep = screen.sceneRect("step-download");
+        const QRectF confirm = screen.sceneRect("downloadConfirm");
+        EXPECT_GT(downloadStep.height(), 60);
+        for (const char *tile : {"saveTile", "onlineTile", "quality-0", "quality-3"}) {
+            ASSERT_TRUE(screen.find(tile)) << tile;
+            EXPECT_TRUE(downloadStep.contains(screen.centreOf(tile))) << tile;
+            EXPECT_GT(screen.sceneRect(tile).height(), 30) << tile;
+        }
+        EXPECT_GT(inkOf("saveTile", Darkroom::text()), 20);
+        EXPECT_LE(title.bottom(), downloadStep.top());
+        ASSERT_TRUE(screen.find("step-recognition"));
+        EXPECT_GT(screen.sceneRect("step-recognition").height(), 20);
+        EXPECT_LE(screen.sceneRect("step-recognition").top(), confirm.top());
+        EXPECT_GT(confirm.top() - title.bottom(), 150);
+        EXPECT_TRUE(frame.contains(confirm));
+
+        QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("downloadCancel").toPoint());
+        ASSERT_TRUE(screen.waitUntil([&] { return environment->navigation().pendingDownload().isEmpty(); }));
+        EXPECT_TRUE(environment->pipeline().jobs().isEmpty());
+    }
+}
+
+// A card's export chip and its "停止导出" follow the render job itself: both leave when the
+// render finishes, although the job stays in the list for the render queue.
+TEST_F(LibraryWindowScreen, TheExportChipLeavesWhenTheRenderFinishes)
+{
+    ASSERT_TRUE(showMain(QSize(1280, 800)));
+    ASSERT_TRUE(screen.waitUntil([&] { return windowModel() && windowModel()->ready() && screen.find("wallGrid"); }));
+    const MediaItem::Ptr film = environment->library().items().first();
+    const auto cardOf = [&]() -> FilmCard * {
+        auto *page = screen.window()->findChild<LibraryPageModel *>();
+        FilmWallModel *wall = page ? page->wall() : nullptr;
+        return wall ? wall->card(wall->rowOf(film->id().toString(QUuid::WithoutBraces))) : nullptr;
+    };
+    const auto offersStop = [&] {
+        FilmCard *card = cardOf();
+        if (!card)
+            return false;
+        for (const QVariant &entry : card->face().value("menu").toList()) {
+            if (entry.toMap().value("title").toString() == "停止导出")
+                return true;
+        }
+        return false;
+    };
+    ExportActions exports(environment->pipeline(), environment->settings(), environment->library());
+    const QString output = TestEnvironment::makeFolder("exports") + "/film.mp4";
+    const auto job = exports.exportFilmVideo(ExportFilm{film, {}, 0, 0, std::nullopt}, QUrl::fromLocalFile(output));
+    ASSERT_TRUE(job);
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("exportChip") && offersStop(); }))
+        << int(job->state()) << " " << (cardOf() != nullptr) << " " << (screen.find("exportChip") != nullptr) << " "
+        << job->statusText().toStdString();
+    screen.grab("exporting");
+    ASSERT_TRUE(screen.waitUntil([&] { return !job->isActive(); }, 60'000));
+    EXPECT_EQ(job->state(), PipelineJob::State::Completed) << job->statusText().toStdString();
+    EXPECT_TRUE(environment->pipeline().jobs().contains(job));
+    EXPECT_TRUE(screen.waitUntil([&] { return !screen.find("exportChip"); }));
+    EXPECT_FALSE(offersStop());
+    screen.grab("exported");
 }
 
 // The import sheet's rail opens its explainers through the window's router.

@@ -17,6 +17,7 @@
 #include "pipeline/PipelineCoordinator.h"
 #include "platform/KeychainStore.h"
 #include "process/FileDownloader.h"
+#include "process/ToolManager.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsFixture.h"
 #include "settings/UserDefaults.h"
@@ -58,6 +59,9 @@ protected:
 
     void SetUp() override
     {
+        // Tool installs reach a closed loopback port, as they would an unreachable site.
+        qputenv("PELKO_RELEASE_HOST", "http://127.0.0.1:9");
+        qputenv("PELKO_RELEASE_API_HOST", "http://127.0.0.1:9");
         root = LibraryService::create(TestEnvironment::makeFolder("shelf") + "/家庭影院");
         {
             LibraryService library;
@@ -352,6 +356,31 @@ TEST_F(LibraryWindowScreen, TheExportChipLeavesWhenTheRenderFinishes)
     EXPECT_TRUE(screen.waitUntil([&] { return !screen.find("exportChip"); }));
     EXPECT_FALSE(offersStop());
     screen.grab("exported");
+}
+
+// A component install that fails (here: no site to download from) turns the card's setup
+// plate into the failure with "重试" instead of leaving it as it was.
+TEST_F(LibraryWindowScreen, AFailedInstallShowsOnTheSetupPlate)
+{
+    ToolManager &tools = environment->tools();
+    tools.setCustomPath(ExternalTool::YtDlp, QString("/nonexistent/yt-dlp"));
+    await(tools.refreshStatus(ExternalTool::YtDlp));
+    ASSERT_EQ(tools.status(ExternalTool::YtDlp), ToolStatus::missing());
+    ASSERT_TRUE(showMain(QSize(1280, 800)));
+    ASSERT_TRUE(screen.waitUntil([&] { return windowModel() && windowModel()->ready() && screen.find("wallGrid"); }));
+    DownloadRequest request;
+    request.url = site.url("/films/harbour.mp4").toString();
+    auto job = std::make_shared<PipelineJob>(request.url, QList<PipelineStep>{steps::Download{request}});
+    environment->pipeline().add(job);
+    ASSERT_TRUE(screen.waitUntil([&] { return textOf("plateTitle") == "下载需要 yt-dlp"; })) << textOf("plateTitle").toStdString();
+
+    tools.startOperation(ExternalTool::YtDlp, true, tools.installLatestOperation(ExternalTool::YtDlp));
+    ASSERT_TRUE(screen.waitUntil([&] { return tools.status(ExternalTool::YtDlp).kind() == ToolStatus::Kind::Failed; }, 20'000));
+    ASSERT_TRUE(screen.waitUntil([&] { return textOf("plateTitle") == "yt-dlp 安装失败"; })) << textOf("plateTitle").toStdString();
+    screen.grab("failed");
+    EXPECT_FALSE(textOf("plateDetail").isEmpty());
+    EXPECT_GT(inkOf("plateTitle", Darkroom::text()), 20);
+    environment->pipeline().cancelAll();
 }
 
 // The import sheet's rail opens its explainers through the window's router.

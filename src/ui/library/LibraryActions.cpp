@@ -108,6 +108,40 @@ Task<> LibraryActions::deleteFilm(MediaItem::Ptr item)
         co_await showDeleteFailure(*failure, item);
 }
 
+PromptRequest LibraryActions::deleteQuestion(const MediaItem &item)
+{
+    PromptRequest request;
+    request.kind = PromptRequest::Kind::Question;
+    request.message = withValue("将「%@」移到回收站？", item.title());
+    request.informative = item.isLinked()
+        ? libraryText("影片文件夹（封面和字幕）会移到回收站，链接的原视频文件不受影响。永久删除则无法恢复。")
+        : libraryText("影片文件夹（视频、封面和字幕）会移到回收站，需要时可从回收站放回资料库。永久删除则无法恢复。");
+    request.buttons = {libraryText("移到回收站"), libraryText("永久删除"), libraryText("取消")};
+    request.secondIsDestructive = true;
+    return request;
+}
+
+Task<> LibraryActions::askToDeleteFilm(MediaItem::Ptr item)
+{
+    QPointer<LibraryActions> self(this);
+    const PromptAnswer answer = co_await m_prompter.present(deleteQuestion(*item));
+    if (!self || (answer.button != 0 && answer.button != 1))
+        co_return;
+    m_pipeline.cancelJobs(item->id());
+    if (answer.button == 0) {
+        co_await deleteFilm(item);
+        co_return;
+    }
+    std::optional<QString> failure;
+    try {
+        co_await m_library.deletePermanently(item);
+    } catch (const std::exception &error) {
+        failure = errorText(error);
+    }
+    if (failure && self)
+        co_await showDeleteFailure(*failure, item);
+}
+
 Task<bool> LibraryActions::confirmPermanentDelete(MediaItem::Ptr item)
 {
     PromptRequest request;

@@ -32,6 +32,7 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -314,7 +315,16 @@ TEST_F(LibraryWindowScreen, APastedLinkOpensTheWholeDownloadDialog)
         EXPECT_GT(confirm.top() - title.bottom(), 150);
         EXPECT_TRUE(frame.contains(confirm));
 
-        QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("downloadCancel").toPoint());
+        // The sheet has the keys: Escape cancels it (the cancel button at the other size).
+        QObject *sheet = screen.window()->findChild<QObject *>("download");
+        ASSERT_TRUE(sheet);
+        QQuickItem *sheetItem = sheet->property("contentItem").value<QQuickItem *>()->parentItem();
+        QQuickItem *focus = screen.window()->activeFocusItem();
+        EXPECT_TRUE(focus && (focus == sheetItem || sheetItem->isAncestorOf(focus)));
+        if (size.width() < 1000)
+            QTest::keyClick(screen.window(), Qt::Key_Escape);
+        else
+            QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("downloadCancel").toPoint());
         ASSERT_TRUE(screen.waitUntil([&] { return environment->navigation().pendingDownload().isEmpty(); }));
         EXPECT_TRUE(environment->pipeline().jobs().isEmpty());
     }
@@ -381,6 +391,81 @@ TEST_F(LibraryWindowScreen, AFailedInstallShowsOnTheSetupPlate)
     EXPECT_FALSE(textOf("plateDetail").isEmpty());
     EXPECT_GT(inkOf("plateTitle", Darkroom::text()), 20);
     environment->pipeline().cancelAll();
+}
+
+// The window's alerts and panels take the keys as they open: Return presses the default
+// button, Escape cancels. The wall's delete question is one of them, centred in the window.
+TEST_F(LibraryWindowScreen, AlertsAndPanelsAnswerReturnAndEscape)
+{
+    ASSERT_TRUE(showMain(QSize(1280, 800)));
+    ASSERT_TRUE(screen.waitUntil([&] { return windowModel() && windowModel()->ready() && screen.find("wallGrid"); }));
+    screen.window()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.window(), 20000));
+    const auto focusIn = [&](const QString &objectName) {
+        QObject *popup = screen.window()->findChild<QObject *>(objectName);
+        auto *content = popup ? popup->property("contentItem").value<QQuickItem *>() : nullptr;
+        QQuickItem *focus = screen.window()->activeFocusItem();
+        return popup && popup->property("opened").toBool() && content && focus &&
+               (focus == content->parentItem() || content->parentItem()->isAncestorOf(focus));
+    };
+    const auto askToDelete = [&](const MediaItem::Ptr &film) {
+        auto *page = screen.window()->findChild<LibraryPageModel *>();
+        FilmWallModel *wall = page->wall();
+        wall->card(wall->rowOf(film->id().toString(QUuid::WithoutBraces)))->run(FilmCard::Command::RequestDelete);
+    };
+
+    // The delete question: Escape keeps the film, Return moves it to the Trash.
+    const MediaItem::Ptr film = environment->library().items().first();
+    const QString folder = film->folderPath();
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+        // A click elsewhere first: the question takes the keys all the same.
+        QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("linkInput").toPoint());
+        askToDelete(film);
+        ASSERT_TRUE(screen.waitUntil([&] { return focusIn("libraryAlert"); }));
+        EXPECT_EQ(textOf("alertMessage"), QString("将「%1」移到回收站？").arg(film->title()));
+        if (key == Qt::Key_Escape) {
+            screen.grab("deleteQuestion");
+            const QRectF card = screen.sceneRect(screen.window()->findChild<QObject *>("libraryAlert")
+                                                     ->property("contentItem").value<QQuickItem *>()->parentItem());
+            EXPECT_NEAR(card.center().x(), 640, 2);
+            EXPECT_NEAR(card.center().y(), 400, 2);
+            EXPECT_EQ(textOf("alertButton0"), "移到回收站");
+            EXPECT_EQ(textOf("alertButton1"), "永久删除");
+            EXPECT_GT(inkOf("alertButton1", Darkroom::coral()), 10);
+        }
+        QTest::keyClick(screen.window(), key);
+        ASSERT_TRUE(screen.waitUntil([&] { return !windowModel()->prompter()->active(); }));
+        if (key == Qt::Key_Escape) {
+            EXPECT_TRUE(environment->library().item(film->id()));
+        } else {
+            ASSERT_TRUE(screen.waitUntil([&] { return !environment->library().item(film->id()); }));
+            EXPECT_FALSE(QFileInfo::exists(folder));
+        }
+    }
+
+    // A question: Return switches the library.
+    const MediaItem::Ptr busy = environment->library().items().first();
+    environment->pipeline().add(std::make_shared<PipelineJob>(
+        busy->title(), QList<PipelineStep>{steps::Transcribe{"auto", std::nullopt, std::nullopt}}, busy->id()));
+    const QString other = LibraryService::create(TestEnvironment::makeFolder("other") + "/别处");
+    windowModel()->actions()->switchToLibrary(QUrl::fromLocalFile(other));
+    ASSERT_TRUE(screen.waitUntil([&] { return textOf("alertMessage") == "切换资料库？" && focusIn("libraryAlert"); }));
+    QTest::keyClick(screen.window(), Qt::Key_Return);
+    ASSERT_TRUE(screen.waitUntil([&] { return environment->library().rootPath() == other; }));
+
+    // The new-library panel: the name is ready to be typed over, Return creates the library,
+    // and Escape leaves the panel without one.
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+        windowModel()->switcher()->newLibrary();
+        ASSERT_TRUE(screen.waitUntil([&] { return focusIn("savePanel"); }));
+        EXPECT_EQ(screen.window()->activeFocusItem(), screen.find("saveName"));
+        for (const char letter : std::string("films"))
+            QTest::keyClick(screen.window(), letter);
+        EXPECT_EQ(textOf("saveName"), "films.pelko");
+        QTest::keyClick(screen.window(), key);
+        ASSERT_TRUE(screen.waitUntil([&] { return !windowModel()->prompter()->active(); }));
+    }
+    ASSERT_TRUE(screen.waitUntil([&] { return environment->library().rootPath() == QDir::homePath() + "/films.pelko"; }));
 }
 
 // The import sheet's rail opens its explainers through the window's router.

@@ -5,6 +5,7 @@
 #include "library/LibraryService.h"
 #include "library/MediaProbeTasks.h"
 #include "pipeline/PipelineCoordinator.h"
+#include "platform/AppDirectories.h"
 #include "platform/FileIdentity.h"
 #include "platform/FileReveal.h"
 #include "settings/AppSettings.h"
@@ -14,7 +15,6 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QStandardPaths>
 
 namespace pelko {
 
@@ -44,12 +44,6 @@ bool holdsManifest(const QString &folder)
     return QFileInfo(folder + QStringLiteral("/library.json")).isFile();
 }
 
-// The user's videos folder, or the home folder where there is none.
-QString moviesFolder()
-{
-    const QString movies = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
-    return QFileInfo(movies).isDir() ? movies : QDir::homePath();
-}
 
 } // namespace
 
@@ -278,7 +272,7 @@ Task<> LibraryActions::newLibraryPanel(int unfinishedJobs)
     request.message = libraryText("资料库是一个 .pelko 文件夹，影片、封面和字幕都以普通文件保存在里面。");
     request.prompt = libraryText("创建");
     request.proposedName = withValue("影视库.%@", QStringLiteral("pelko"));
-    request.startFolder = moviesFolder();
+    request.startFolder = AppDirectories::proposedVideosFolder();
     const PromptAnswer answer = co_await m_prompter.present(std::move(request));
     if (!self || !answer.path)
         co_return;
@@ -316,7 +310,7 @@ Task<> LibraryActions::openLibraryPanel(int unfinishedJobs)
     request.title = libraryText("打开资料库");
     request.message = libraryText("选择一个 .pelko 资料库");
     request.prompt = libraryText("打开");
-    request.startFolder = m_library.isOpen() ? QFileInfo(m_library.rootPath()).absolutePath() : moviesFolder();
+    request.startFolder = m_library.isOpen() ? QFileInfo(m_library.rootPath()).absolutePath() : AppDirectories::proposedVideosFolder();
     const PromptAnswer answer = co_await m_prompter.present(std::move(request));
     if (!self || !answer.path)
         co_return;

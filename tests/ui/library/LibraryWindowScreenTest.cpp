@@ -620,7 +620,21 @@ TEST_F(LibraryWindowScreen, FileMenuImportsAndSwitchesThroughTheWindow)
     QTest::keyClick(screen.window(), Qt::Key_I, Qt::ControlModifier);
     ASSERT_TRUE(screen.waitUntil([&] { return panels.currentDialog() != nullptr; }));
     EXPECT_EQ(panels.currentDialog()->property("fileMode").toInt(), 1); // several files
+    EXPECT_EQ(panels.currentDialog()->property("currentFolder").toUrl(), QUrl::fromLocalFile(QDir::homePath()));
     screen.grab("importPanel");
+    // The panel's path bar on the dark ground, not Qt's white one.
+    const std::function<QQuickItem *(QQuickItem *)> pathBar = [&](QQuickItem *item) -> QQuickItem * {
+        if (item->inherits("QQuickFolderBreadcrumbBar"))
+            return item;
+        for (QQuickItem *child : item->childItems())
+            if (QQuickItem *found = pathBar(child))
+                return found;
+        return nullptr;
+    };
+    QQuickItem *bar = pathBar(screen.window()->contentItem());
+    ASSERT_TRUE(bar);
+    const QRectF barRect = screen.sceneRect(bar);
+    EXPECT_TRUE(screen.pixelNear(QPointF(barRect.right() - 8, barRect.center().y()), Darkroom::raised(), 8));
     QMetaObject::invokeMethod(panels.currentDialog(), "reject");
     ASSERT_TRUE(screen.waitUntil([&] { return panels.currentDialog() == nullptr; }));
     EXPECT_TRUE(environment->navigation().pendingImport().isEmpty());

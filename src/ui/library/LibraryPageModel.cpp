@@ -18,6 +18,8 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
+#include <algorithm>
+
 namespace pelko {
 
 namespace {
@@ -267,6 +269,12 @@ QVariant LibraryPageModel::deleteQuestion(const QString &filmID) const
     const PromptRequest question = LibraryActions::deleteQuestion(*item);
     return QVariantMap{{"title", question.message}, {"message", question.informative},
                        {"trash", question.buttons.value(0)}, {"permanent", question.buttons.value(1)}};
+}
+
+double LibraryPageModel::linkFieldWidth(double pageWidth, double reservedRight)
+{
+    const double side = std::max(40.0, reservedRight > 0 ? reservedRight + 12 : 0.0);
+    return std::max(0.0, std::min(720.0, pageWidth - 2 * side));
 }
 
 void LibraryPageModel::confirmDelete(const QString &filmID, bool permanently)

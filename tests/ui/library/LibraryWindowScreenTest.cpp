@@ -468,6 +468,52 @@ TEST_F(LibraryWindowScreen, AlertsAndPanelsAnswerReturnAndEscape)
     ASSERT_TRUE(screen.waitUntil([&] { return environment->library().rootPath() == QDir::homePath() + "/films.pelko"; }));
 }
 
+// At the smallest size the render queue's button keeps clear of the link field, and the 文件
+// menu shows its entries whole with their shortcuts.
+TEST_F(LibraryWindowScreen, TheSmallestWindowKeepsTheQueueButtonAndTheMenuWhole)
+{
+    ASSERT_TRUE(showMain(QSize(960, 600)));
+    ASSERT_TRUE(screen.waitUntil([&] { return windowModel() && windowModel()->ready() && screen.find("wallGrid"); }));
+    ExportActions exports(environment->pipeline(), environment->settings(), environment->library());
+    const MediaItem::Ptr film = environment->library().items().first();
+    const auto job = exports.exportFilmVideo(ExportFilm{film, {}, 0, 0, std::nullopt},
+                                             QUrl::fromLocalFile(TestEnvironment::makeFolder("exports") + "/film.mp4"));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("queueLabel") && screen.find("queueLabel")->isVisible(); }));
+    ASSERT_TRUE(screen.waitUntil([&] {
+        return screen.sceneRect("linkField").right() + 12 <= screen.sceneRect("queueLabel").left();
+    })) << screen.sceneRect("linkField").right() << " " << screen.sceneRect("queueLabel").left();
+    screen.grab("queue");
+    EXPECT_NEAR(screen.sceneRect("linkField").center().x(), 220 + (960 - 220) / 2.0, 1);
+    ASSERT_TRUE(screen.waitUntil([&] { return !job->isActive(); }, 60'000));
+
+    screen.window()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.window(), 20000));
+    QObject *menu = screen.window()->findChild<QObject *>("fileMenu");
+    ASSERT_TRUE(menu);
+    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, QPoint(28, 20)); // "文件" in the menu bar
+    ASSERT_TRUE(screen.waitUntil([&] { return menu->property("opened").toBool(); }));
+    screen.grab("fileMenu");
+    QStringList hints;
+    bool revealWhole = false;
+    for (int i = 0; i < menu->property("count").toInt(); ++i) {
+        QQuickItem *entry = nullptr;
+        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, i));
+        if (!entry || entry->property("text").toString().isEmpty())
+            continue;
+        if (QQuickItem *hint = screen.find("shortcutHint", entry); hint && !hint->property("text").toString().isEmpty())
+            hints << hint->property("text").toString();
+        if (entry->property("text").toString() == "在文件管理器中显示资料库") {
+            auto *label = entry->property("contentItem").value<QQuickItem *>();
+            revealWhole = entry->width() >= entry->implicitWidth() && label && label->childItems().size() > 0 &&
+                          label->childItems().first()->implicitWidth() <= label->width();
+        }
+    }
+    EXPECT_TRUE(revealWhole);
+    EXPECT_TRUE(hints.contains("Ctrl+I")) << hints.join(' ').toStdString();
+    EXPECT_TRUE(hints.contains("Ctrl+O"));
+    QMetaObject::invokeMethod(menu, "close");
+}
+
 // The import sheet's rail opens its explainers through the window's router.
 TEST_F(LibraryWindowScreen, TheImportRailsExplainerOpensThroughTheRouter)
 {

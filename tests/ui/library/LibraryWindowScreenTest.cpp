@@ -28,6 +28,7 @@
 #include "shell/AppUpdater.h"
 #include "support/LoopbackServer.h"
 #include "support/MediaFixtures.h"
+#include "support/SpeechModelFixtures.h"
 #include "support/ScreenshotHarness.h"
 
 #include <QClipboard>
@@ -522,7 +523,7 @@ TEST_F(LibraryWindowScreen, TheImportRailsExplainerOpensThroughTheRouter)
     const SpeechModel model = SpeechModel::modelOrDefault(settings.whisperModelID());
     SpeechModelStore &models = environment->models();
     QDir().mkpath(models.modelsFolder());
-    writeFile(models.filePath(model), "lmgg and some weights");
+    writeFile(models.filePath(model), test::SpeechModelFixtures::whisperModelBytes());
     models.refresh();
     const QString scene = TestEnvironment::makeFolder("scenes") + "/Explainer.qml";
     writeFile(scene, "import QtQuick\nWindow { width: 320; height: 200 }\n");

@@ -15,6 +15,9 @@
 #include "shell/AppUpdater.h"
 #include "platform/UsageEvents.h"
 #include "shell/UsageRecorder.h"
+#include "feedback/FeedbackCenter.h"
+#include "feedback/UsageProperties.h"
+#include "platform/DesktopLinks.h"
 
 #include <QGuiApplication>
 #include <QVariantMap>
@@ -52,9 +55,11 @@ AppEnvironment::AppEnvironment(UserDefaults &defaults, KeychainStore &keychain, 
     step("navigation", [this] { return (m_navigation = new AppNavigation(this)); });
     step("updater", [this] { return (m_updater = new AppUpdater(AppUpdater::configuredSigningKey(), this)); });
     step("settings", [&] { return (m_settings = new AppSettings(defaults, keychain, m_usage, this)); });
-    step("usageAnalytics", [this] {
+    step("usageAnalytics", [&] {
         m_usage->start(m_settings->sharesUsageData());
         m_usageRecorder = new UsageRecorder(*m_usage, this);
+        FeedbackCenter::shared().setServices({FeedbackSender::configuredEndpoint(), &defaults, m_usage,
+                                              &platform::openWithDesktop, FeedbackSender::communityChatURL()});
         return true;
     });
     step("tools", [this] {
@@ -97,7 +102,14 @@ AppEnvironment::AppEnvironment(UserDefaults &defaults, KeychainStore &keychain, 
     step("willTerminate", [this] { return m_pipeline != nullptr; });
     step("browser", [] { return false; /* BrowserModel over cookies, settings, tools, pipeline */ });
     step("sync", [] { return false; /* PairedDevices over the standard defaults, SyncServer switched off */ });
-    step("launchEvent", [] { return false; /* UsageAnalytics.recordLaunch(settings, library, models) */ });
+    step("launchEvent", [this] {
+        connect(m_library, &LibraryService::reloadFinished, this, [this] {
+            if (m_library->isOpen())
+                m_usage->recordLibraryFilms(int(m_library->items().size()));
+        });
+        m_usage->reportLaunch(UsageProperties::launchProperties(*m_settings, *m_library, *m_models), m_library->isOpen());
+        return true;
+    });
 }
 
 AppEnvironment::~AppEnvironment()

@@ -14,6 +14,9 @@
 #include "shell/UsageRecorder.h"
 #include "feedback/FeedbackCenter.h"
 #include "feedback/FeedbackForm.h"
+#include "sync/SyncLinkModel.h"
+#include "sync/SyncPopoverModel.h"
+#include "sync/SyncServer.h"
 
 #include <QJSEngine>
 #include <QtQml/qqml.h>
@@ -109,6 +112,26 @@ struct FeedbackFormRegistration {
     QML_FOREIGN(pelko::FeedbackForm)
     QML_NAMED_ELEMENT(FeedbackForm)
     QML_UNCREATABLE("made by FeedbackCenter")
+};
+
+struct SyncServerRegistration {
+    Q_GADGET
+    QML_FOREIGN(pelko::SyncServer)
+    QML_NAMED_ELEMENT(SyncServer)
+    QML_UNCREATABLE("created by the environment")
+};
+
+// The sync link's and popover's state, made by their views over the shared server.
+struct SyncLinkModelRegistration {
+    Q_GADGET
+    QML_FOREIGN(pelko::SyncLinkModel)
+    QML_NAMED_ELEMENT(SyncLinkModel)
+};
+
+struct SyncPopoverModelRegistration {
+    Q_GADGET
+    QML_FOREIGN(pelko::SyncPopoverModel)
+    QML_NAMED_ELEMENT(SyncPopoverModel)
 };
 
 // The closed choices, so that a view compares with `ExportChoices.x264` and not a number.

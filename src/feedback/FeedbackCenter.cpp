@@ -4,6 +4,26 @@
 
 namespace pelko {
 
+namespace {
+
+// A surface names its source by the raw value ("translate_failed") or by the case's name
+// ("translateFailed"); anything else is a general report.
+FeedbackContext::Source sourceNamed(const QString &name)
+{
+    if (const auto source = FeedbackContext::sourceFromRaw(name))
+        return *source;
+    QString raw;
+    for (const QChar c : name) {
+        if (c.isUpper())
+            raw += QLatin1Char('_') + c.toLower();
+        else
+            raw += c;
+    }
+    return FeedbackContext::sourceFromRaw(raw).value_or(FeedbackContext::Source::General);
+}
+
+} // namespace
+
 FeedbackCenter::FeedbackCenter(QObject *parent) : QObject(parent) {}
 
 FeedbackCenter &FeedbackCenter::shared()
@@ -33,7 +53,7 @@ void FeedbackCenter::post(const FeedbackContext &context)
 
 void FeedbackCenter::postReport(const QString &source, const QStringList &lines)
 {
-    post(FeedbackContext::make(FeedbackContext::sourceFromRaw(source).value_or(FeedbackContext::Source::General), lines));
+    post(FeedbackContext::make(sourceNamed(source), lines));
 }
 
 void FeedbackCenter::postAlert(const QString &message, const QString &informative)
@@ -60,7 +80,7 @@ FeedbackForm *FeedbackCenter::makeForm(const FeedbackContext &context)
 
 FeedbackForm *FeedbackCenter::makeReportForm(const QString &source, const QStringList &lines)
 {
-    return makeForm(FeedbackContext::make(FeedbackContext::sourceFromRaw(source).value_or(FeedbackContext::Source::General), lines));
+    return makeForm(FeedbackContext::make(sourceNamed(source), lines));
 }
 
 } // namespace pelko

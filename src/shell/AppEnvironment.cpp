@@ -18,6 +18,8 @@
 #include "feedback/FeedbackCenter.h"
 #include "feedback/UsageProperties.h"
 #include "platform/DesktopLinks.h"
+#include "sync/PairedDevices.h"
+#include "sync/SyncServer.h"
 
 #include <QGuiApplication>
 #include <QVariantMap>
@@ -101,7 +103,12 @@ AppEnvironment::AppEnvironment(UserDefaults &defaults, KeychainStore &keychain, 
     step("libraryWillClose", [this] { return m_pipeline != nullptr; });
     step("willTerminate", [this] { return m_pipeline != nullptr; });
     step("browser", [] { return false; /* BrowserModel over cookies, settings, tools, pipeline */ });
-    step("sync", [] { return false; /* PairedDevices over the standard defaults, SyncServer switched off */ });
+    step("sync", [&] {
+        // Switched off at every start; nothing serves the sharing protocol.
+        m_pairedDevices = new PairedDevices(defaults, this);
+        m_syncServer = new SyncServer(*m_library, *m_pairedDevices, defaults, this);
+        return !m_syncServer->isEnabled();
+    });
     step("launchEvent", [this] {
         connect(m_library, &LibraryService::reloadFinished, this, [this] {
             if (m_library->isOpen())
@@ -165,6 +172,7 @@ QVariantMap AppEnvironment::viewObjects() const
         {"models", QVariant::fromValue<QObject *>(m_models)},
         {"pipeline", QVariant::fromValue<QObject *>(m_pipeline)},
         {"usage", QVariant::fromValue<QObject *>(m_usageRecorder)},
+        {"sync", QVariant::fromValue<QObject *>(m_syncServer)},
     };
 }
 

@@ -65,6 +65,9 @@ TEST(FeedbackCenter, AnAlertAndASurfaceReportArriveAsContexts)
     center.dismiss();
     center.postReport(QStringLiteral("component_failed"), {QStringLiteral("安装 yt-dlp")});
     EXPECT_EQ(center.pending()->source, FeedbackContext::Source::ComponentFailed);
+    // A source named by its case is understood too; an unknown one is a general report.
+    EXPECT_EQ(std::unique_ptr<FeedbackForm>(center.makeReportForm("translateFailed", {}))->source(), "translate_failed");
+    EXPECT_EQ(std::unique_ptr<FeedbackForm>(center.makeReportForm("nonsense", {}))->source(), "general");
 }
 
 } // namespace

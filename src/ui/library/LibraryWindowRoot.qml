@@ -173,6 +173,13 @@ Item {
         }
     }
 
+    // A report posted from anywhere (an alert's "反馈…", the sidebar's card, a settings
+    // action) opens the form over the whole window.
+    FeedbackSheet {
+        anchors.fill: parent
+        z: 10
+    }
+
     LazyLayer {
         objectName: "libraryPromptsLoader"
         anchors.fill: parent

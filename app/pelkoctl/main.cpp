@@ -1,5 +1,6 @@
 #include "CommandRegistry.h"
 
+#include "async/CancelToken.h"
 #include "common/AppError.h"
 
 #include <QCoreApplication>
@@ -51,7 +52,9 @@ int main(int argc, char *argv[])
     try {
         return command->run(context);
     } catch (const pelko::CancelledError &) {
-        return 130; // interrupted, as a shell reports it
+        // SIGINT or SIGTERM during the work: the end `pipeline download` reports for a cancelled job.
+        context.print(QStringLiteral("{\"result\":\"cancelled\"}"));
+        return 130;
     } catch (const pelko::AppError &error) {
         context.printError(error.userMessage());
         return 1;

@@ -54,7 +54,8 @@ struct ContextDeleter {
     {
         try {
             whisper_free(context);
-        } catch (const std::exception &) {
+        } catch (const CancelledError &) {
+        } catch (...) {
             // Nothing more can be done for a context that fails to go.
         }
     }
@@ -256,8 +257,9 @@ TranscriptionResult run(const std::vector<float> &samples, const Input &input, E
             contextParams.dtw_aheads_preset = static_cast<whisper_alignment_heads_preset>(*input.alignmentHeadsPreset);
         }
         context.reset(whisper_init_from_file_with_params(input.modelPath.toUtf8().constData(), contextParams));
+    } catch (const CancelledError &) {
+        throw;
     } catch (...) {
-        rethrowIfCancelled();
         throw WhisperError::modelNotLoaded();
     }
     if (!context)

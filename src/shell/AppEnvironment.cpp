@@ -18,6 +18,11 @@
 #include "shell/AppUpdater.h"
 #include "platform/UsageEvents.h"
 #include "shell/UsageRecorder.h"
+#include "feedback/FeedbackCenter.h"
+#include "feedback/UsageProperties.h"
+#include "platform/DesktopLinks.h"
+#include "sync/PairedDevices.h"
+#include "sync/SyncServer.h"
 
 #include <QGuiApplication>
 #include <QVariantMap>
@@ -54,9 +59,11 @@ AppEnvironment::AppEnvironment(UserDefaults &defaults, KeychainStore &keychain, 
     step("navigation", [this] { return (m_navigation = new AppNavigation(this)); });
     step("updater", [this] { return (m_updater = new AppUpdater(AppUpdater::configuredSigningKey(), this)); });
     step("settings", [&] { return (m_settings = new AppSettings(defaults, keychain, m_usage, this)); });
-    step("usageAnalytics", [this] {
+    step("usageAnalytics", [&] {
         m_usage->start(m_settings->sharesUsageData());
         m_usageRecorder = new UsageRecorder(*m_usage, this);
+        FeedbackCenter::shared().setServices({FeedbackSender::configuredEndpoint(), &defaults, m_usage,
+                                              &platform::openWithDesktop, FeedbackSender::communityChatURL()});
         return true;
     });
     step("tools", [this] {
@@ -98,8 +105,20 @@ AppEnvironment::AppEnvironment(UserDefaults &defaults, KeychainStore &keychain, 
     step("libraryWillClose", [this] { return m_pipeline != nullptr; });
     step("willTerminate", [this] { return m_pipeline != nullptr; });
     step("browser", [] { return false; /* BrowserModel over cookies, settings, tools, pipeline */ });
-    step("sync", [] { return false; /* PairedDevices over the standard defaults, SyncServer switched off */ });
-    step("launchEvent", [] { return false; /* UsageAnalytics.recordLaunch(settings, library, models) */ });
+    step("sync", [&] {
+        // Switched off at every start; nothing serves the sharing protocol.
+        m_pairedDevices = new PairedDevices(defaults, this);
+        m_syncServer = new SyncServer(*m_library, *m_pairedDevices, defaults, this);
+        return !m_syncServer->isEnabled();
+    });
+    step("launchEvent", [this] {
+        connect(m_library, &LibraryService::reloadFinished, this, [this] {
+            if (m_library->isOpen())
+                m_usage->recordLibraryFilms(int(m_library->items().size()));
+        });
+        m_usage->reportLaunch(UsageProperties::launchProperties(*m_settings, *m_library, *m_models), m_library->isOpen());
+        return true;
+    });
     if (m_webProfile)
         makeContentBlocker();
 }
@@ -178,6 +197,7 @@ QVariantMap AppEnvironment::viewObjects() const
         {"models", QVariant::fromValue<QObject *>(m_models)},
         {"pipeline", QVariant::fromValue<QObject *>(m_pipeline)},
         {"usage", QVariant::fromValue<QObject *>(m_usageRecorder)},
+        {"sync", QVariant::fromValue<QObject *>(m_syncServer)},
     };
 }
 

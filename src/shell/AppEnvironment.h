@@ -13,7 +13,9 @@ class BrowserCookies;
 class ContentBlocker;
 class WebContentBlocking;
 class PipelineCoordinator;
+class PairedDevices;
 class PipelineStack;
+class SyncServer;
 class ProviderRequestLimiter;
 class SpeechModelStore;
 class ToolManager;
@@ -55,6 +57,7 @@ public:
     PipelineCoordinator &pipeline() const { return *m_pipeline; }
     // The one bound on LLM requests per provider, for every translation of the program.
     ProviderRequestLimiter &requestLimiter() const { return *m_requestLimiter; }
+    SyncServer &sync() const { return *m_syncServer; }
     // Absent without a graphical application (the web engine needs one).
     BrowserCookies *browserCookies() const { return m_browserCookies; }
     // The program's web profile and its content blocker, whose rules it executes; made with the
@@ -96,6 +99,8 @@ private:
     std::unique_ptr<PipelineStack> m_pipelineStack;
     bool m_deferred = false;
     PipelineCoordinator *m_pipeline = nullptr;
+    PairedDevices *m_pairedDevices = nullptr;
+    SyncServer *m_syncServer = nullptr;
     QStringList m_startupOrder;
 };
 

@@ -54,6 +54,7 @@ struct ContextDeleter {
     {
         try {
             whisper_free(context);
+        } catch (const CancelledError &) {
         } catch (...) {
             // Nothing more can be done for a context that fails to go.
         }
@@ -256,6 +257,8 @@ TranscriptionResult run(const std::vector<float> &samples, const Input &input, E
             contextParams.dtw_aheads_preset = static_cast<whisper_alignment_heads_preset>(*input.alignmentHeadsPreset);
         }
         context.reset(whisper_init_from_file_with_params(input.modelPath.toUtf8().constData(), contextParams));
+    } catch (const CancelledError &) {
+        throw;
     } catch (...) {
         throw WhisperError::modelNotLoaded();
     }

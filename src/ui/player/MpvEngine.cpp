@@ -245,8 +245,10 @@ void MpvEngine::handleEvent(const mpv_event &event)
         case TimePos:
             if (has) {
                 m_time = number;
-                if (m_paused)
-                    report(); // a seek or a step landed
+                // A step landed. While a seek is on its way, a position from before it is no
+                // news: the seek's landing reports.
+                if (m_paused && !m_seeking)
+                    report();
             }
             break;
         case PausedForCache:

@@ -9,6 +9,7 @@ list(APPEND PELKO_UI_SOURCES
   player/HighlightScrubber.h player/HighlightScrubber.cpp
   player/HighlightScrubberModel.h player/HighlightScrubberModel.cpp
   player/HighlightSpans.h player/HighlightSpans.cpp
+  player/KeyFocusKeeper.h player/KeyFocusKeeper.cpp
   player/PlaybackEngine.h
   player/MpvEngine.h player/MpvEngine.cpp
   player/MpvVideoItem.h player/MpvVideoItem.cpp

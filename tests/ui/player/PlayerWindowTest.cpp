@@ -4,6 +4,7 @@
 #include "AlertPrompter.h"
 #include "AppMenuCommands.h"
 #include "FilePanels.h"
+#include "library/ExportActions.h"
 #include "library/LibraryActions.h"
 #include "platform/UsageEvents.h"
 #include "PlayerWindowModel.h"
@@ -266,6 +267,119 @@ TEST_F(PlayerWindowTest, KeysActAsTheTableSays)
     keyClick(window, Qt::Key_Escape);
     ASSERT_TRUE(screen.waitUntil([&] { return !closing || !closing->isVisible(); }));
     EXPECT_TRUE(film->playbackPosition() >= 0);
+}
+
+// A click on any button of the toolbar, the stage or the sidebar leaves the keys to the key
+// table: Space plays or pauses, → skips, F enters theater mode and Escape leaves it.
+TEST_F(PlayerWindowTest, AfterAClickOnAnyButtonTheKeysActAsTheTableSays)
+{
+    shareLikeTheProgram();
+    ExportActions exportActions{environment.pipeline(), environment.settings(), environment.library()};
+    router.setSharedObject(QStringLiteral("exportActions"), &exportActions);
+    QQuickWindow *window = openExposed();
+    ASSERT_TRUE(window);
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    auto *vm = window->findChild<PlayerWindowModel *>();
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.attach(window));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->player() && !vm->player()->engine()->isLoading(); }, 15000));
+    PlayerModel *player = vm->player();
+    const auto click = [&](const char *name) {
+        QQuickItem *item = screen.find(name);
+        if (!item || !item->isVisible() || !item->isEnabled())
+            return false;
+        QTest::mouseClick(window, Qt::LeftButton, {}, screen.sceneRect(item).center().toPoint());
+        return true;
+    };
+    const auto shown = [&](const char *name) { return screen.find(name) && screen.find(name)->isVisible(); };
+    const auto popupOpen = [&](const char *name) { return screen.find(name) && screen.find(name)->property("opened").toBool(); };
+
+    // What each click opens is closed as a user closes it; then the keys go to the window.
+    struct Button {
+        const char *name;
+        std::function<void()> close;
+    };
+    const std::vector<Button> buttons = {
+        {"playPauseButton", {}},
+        {"subtitleMenu", [&] {
+             ASSERT_TRUE(screen.waitUntil([&] { return vm->chromeVisible() && screen.find("subtitleMenu")->property("isOpen").toBool(); }));
+             ASSERT_TRUE(click("subtitleMenu"));
+             ASSERT_TRUE(screen.waitUntil([&] { return !screen.find("subtitleMenu")->property("isOpen").toBool(); }));
+         }},
+        {"infoButton", [&] {
+             ASSERT_TRUE(screen.waitUntil([&] { return shown("infoMoreButton"); }));
+             ASSERT_TRUE(click("infoButton"));
+             ASSERT_TRUE(screen.waitUntil([&] { return !shown("infoMoreButton"); }));
+         }},
+        {"sidebarButton", {}},
+        {"sidebarButton", {}},
+        {"copyTranscriptButton", {}},
+        {"playerExportButton", [&] {
+             ASSERT_TRUE(screen.waitUntil([&] { return shown("sheetCancelButton"); }));
+             ASSERT_TRUE(screen.settle());
+             ASSERT_TRUE(click("sheetCancelButton"));
+             ASSERT_TRUE(screen.waitUntil([&] { return !popupOpen("exportSheetPopup"); }));
+         }},
+        {"mode-watch", {}},
+        {"speedMenuButton", [&] {
+             ASSERT_TRUE(screen.waitUntil([&] { return shown("speed2"); }));
+             ASSERT_TRUE(screen.settle());
+             ASSERT_TRUE(click("speed2"));
+             ASSERT_TRUE(screen.waitUntil([&] { return !popupOpen("speedMenu"); }));
+         }},
+        {"bigPlayButton", {}},
+    };
+    for (const Button &button : buttons) {
+        SCOPED_TRACE(button.name);
+        player->pause();
+        player->seek(0);
+        vm->showChrome();
+        ASSERT_TRUE(screen.waitUntil([&] {
+            return !player->isPlaying() && player->currentTime() < 0.1 && std::abs(player->engine()->itemTime()) < 0.1;
+        }));
+        ASSERT_TRUE(screen.settle());
+        ASSERT_TRUE(click(button.name));
+        if (button.close)
+            button.close();
+        ASSERT_TRUE(screen.settle());
+
+        const bool wasPlaying = player->isPlaying();
+        QTest::keyClick(window, Qt::Key_Space);
+        ASSERT_TRUE(screen.waitUntil([&] { return player->isPlaying() != wasPlaying; }));
+        player->pause();
+        ASSERT_TRUE(screen.waitUntil([&] { return !player->isPlaying(); }));
+        const double before = player->currentTime();
+        QTest::keyClick(window, Qt::Key_Right);
+        EXPECT_NEAR(player->currentTime(), before + 5, 0.5);
+        ASSERT_TRUE(screen.waitUntil([&] { return std::abs(player->engine()->itemTime() - (before + 5)) < 0.5; }));
+        EXPECT_NEAR(player->currentTime(), before + 5, 0.5);
+        QTest::keyClick(window, Qt::Key_F);
+        ASSERT_TRUE(vm->isTheater());
+        ASSERT_TRUE(screen.waitUntil([&] { return vm->windowFullScreen(); }));
+        QTest::keyClick(window, Qt::Key_Escape);
+        ASSERT_FALSE(vm->isTheater());
+        ASSERT_TRUE(screen.waitUntil([&] { return window->visibility() != QWindow::FullScreen; }));
+        ASSERT_TRUE(window->isVisible());
+    }
+
+    // The full-screen button enters theater mode; then the keys still act: F leaves it and
+    // Escape, in the window, closes it.
+    player->pause();
+    ASSERT_TRUE(screen.settle());
+    ASSERT_TRUE(click("fullScreenButton"));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->windowFullScreen(); }));
+    QTest::keyClick(window, Qt::Key_Space);
+    ASSERT_TRUE(screen.waitUntil([&] { return player->isPlaying(); }));
+    EXPECT_TRUE(vm->isTheater());
+    QTest::keyClick(window, Qt::Key_Space);
+    ASSERT_TRUE(screen.waitUntil([&] { return !player->isPlaying(); }));
+    QTest::keyClick(window, Qt::Key_F);
+    EXPECT_FALSE(vm->isTheater());
+    ASSERT_TRUE(screen.waitUntil([&] { return window->visibility() != QWindow::FullScreen; }));
+    QPointer<QQuickWindow> closing = window;
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(screen.waitUntil([&] { return !closing || !closing->isVisible(); }));
 }
 
 TEST_F(PlayerWindowTest, TheSpeedMenuOffersSevenSpeedsAndTheInformationNamesTheFilm)

@@ -84,9 +84,9 @@ protected:
     }
     ~PlayerWindowTest() override { router.destroyAll(); }
 
-    void addTrack(const char *code, bool original, const QList<SubtitleCue> &cues)
+    void addTrack(const char *code, bool original, const QList<SubtitleCue> &cues, std::optional<QString> variant = {})
     {
-        SubtitleTrack track{code, {}, original, SubtitleTrack::makeFileName(code, {}), cues.size(), {}, {}, {}, {}, {}};
+        SubtitleTrack track{code, variant, original, SubtitleTrack::makeFileName(code, variant), cues.size(), {}, {}, {}, {}, {}};
         QFile file(film->folderPath() + "/" + track.fileName);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(SRTCodec::write(cues).toUtf8());
@@ -579,6 +579,23 @@ TEST_F(PlayerWindowTest, TheTranscriptHeadsEachSpeakerAndRenamesThemEverywhere)
     vm->transcript()->renameSpeaker(1, QStringLiteral("Ben"));
     ASSERT_TRUE(screen.waitUntil([&] { return headers().contains(QStringLiteral("Ben")); }));
     screen.grab("speakers");
+}
+
+// The pipeline stores its translations with a variant: the default first line "zh-Hans" finds
+// the film's Chinese translation all the same.
+TEST_F(PlayerWindowTest, TheDefaultFirstLineFindsATranslationStoredWithAVariant)
+{
+    film->editSubtitleTracks([](QList<SubtitleTrack> &tracks) { tracks.removeLast(); });
+    addTrack("zh-Hans", false, {{1, 0, 3, "你好"}, {2, 3, 8, "回头见"}}, QStringLiteral("a1b2c3"));
+    environment.library().save(film);
+    QQuickWindow *window = openExposed();
+    ASSERT_TRUE(window);
+    auto *vm = window->findChild<PlayerWindowModel *>();
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.attach(window));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->player() && !vm->player()->engine()->isLoading(); }, 15000));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->cueFirst() == QStringLiteral("你好"); }));
+    EXPECT_EQ(vm->cueSecond(), QStringLiteral("Hello there"));
 }
 
 TEST_F(PlayerWindowTest, AFilmWithoutSubtitlesSaysWhileTheyAreBeingMade)

@@ -511,6 +511,67 @@ TEST_F(PlayerWindowTest, TheFilmPanelDeletesTheFilmThroughTheProgramsAlertsAndTh
     EXPECT_FALSE(QFile::exists(folder));
 }
 
+// The deletion question of the film panel, as shown: its size is final before it is shown, so
+// that its buttons take their clicks where they are drawn, and its texts are whole.
+TEST_F(PlayerWindowTest, TheDeletionAlertIsSizedBeforeItShowsAndTakesClicksOnItsButtons)
+{
+    shareLikeTheProgram();
+    film->setTitle(QStringLiteral("一部名字相当长的影片，长到标题要换行才能放下"));
+    QQuickWindow *window = openExposed();
+    ASSERT_TRUE(window);
+    auto *vm = window->findChild<PlayerWindowModel *>();
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.attach(window));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->player() != nullptr; }, 15000));
+    QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("infoButton").toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("infoMoreButton") && screen.find("infoMoreButton")->isVisible(); }));
+    QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("infoMoreButton").toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("infoDeleteFilm") && screen.find("infoDeleteFilm")->isVisible(); }));
+
+    // The size the alert has when it is shown is the one it keeps.
+    struct ShowWatch : QObject {
+        QPointer<QQuickWindow> alert;
+        QSize shownSize;
+        bool eventFilter(QObject *object, QEvent *event) override
+        {
+            if (event->type() == QEvent::Show && object->objectName() == QLatin1String("alert") && !alert) {
+                alert = qobject_cast<QQuickWindow *>(object);
+                shownSize = alert ? alert->size() : QSize();
+            }
+            return false;
+        }
+    } watch;
+    qApp->installEventFilter(&watch);
+    QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("infoDeleteFilm").toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] { return watch.alert != nullptr; }));
+    qApp->removeEventFilter(&watch);
+    QQuickWindow *alert = watch.alert;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(alert));
+    ScreenshotHarness alertScreen;
+    ASSERT_TRUE(alertScreen.attach(alert));
+    ASSERT_TRUE(alertScreen.settle(5));
+    alertScreen.grab("deletion-alert");
+    EXPECT_EQ(alert->size(), watch.shownSize);
+    // Every text whole and inside the window, the buttons inside it, below the message.
+    const QRectF message = alertScreen.sceneRect("alertMessage");
+    const QRectF title = alertScreen.sceneRect("alertTitle");
+    const QRectF trash = alertScreen.sceneRect("alertButton_trash");
+    for (const QRectF &part : {title, message, trash})
+        EXPECT_TRUE(QRectF(QPointF(0, 0), alert->size()).contains(part)) << part.top() << " " << part.bottom();
+    EXPECT_GE(title.height(), alertScreen.find("alertTitle")->implicitHeight() - 0.5);
+    EXPECT_GE(message.height(), alertScreen.find("alertMessage")->implicitHeight() - 0.5);
+    EXPECT_GT(title.height(), 30); // two lines
+    EXPECT_GE(trash.top(), message.bottom());
+
+    // A click where the permanent button is drawn answers it.
+    const QString folder = film->folderPath();
+    QTest::mouseClick(alert, Qt::LeftButton, {}, alertScreen.centreOf("alertButton_permanent").toPoint());
+    QPointer<QQuickWindow> closing = window;
+    ASSERT_TRUE(screen.waitUntil([&] { return !closing || !closing->isVisible(); }, 10000));
+    EXPECT_FALSE(environment.library().item(film->id()));
+    EXPECT_FALSE(QFile::exists(folder));
+}
+
 TEST_F(PlayerWindowTest, SwitchingToTheStudioReachesEveryWindowAndOnlyTheSwitchingOneRecordsIt)
 {
     shareLikeTheProgram();

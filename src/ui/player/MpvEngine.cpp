@@ -59,6 +59,9 @@ MpvEngine::MpvEngine(Options options, QObject *parent) : PlaybackEngine(parent),
     if (const int error = mpv_initialize(mpv); error < 0)
         qFatal("mpv could not start: %s", mpv_error_string(error));
 
+    // The reason a file does not play, for the user, comes from mpv's error messages.
+    mpv_request_log_messages(mpv, "error");
+    m_silent = m_options.audioOutput == QLatin1String("null");
     mpv_observe_property(mpv, TimePos, "time-pos", MPV_FORMAT_DOUBLE);
     mpv_observe_property(mpv, PausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
     mpv_observe_property(mpv, Duration, "duration", MPV_FORMAT_DOUBLE);
@@ -105,6 +108,8 @@ void MpvEngine::load(const PlaybackSource &source)
 void MpvEngine::issueLoad(const PlaybackSource &source)
 {
     mpv_handle *mpv = m_mpv.get();
+    m_source = source;
+    m_lastError.clear();
     m_fileLoaded = false;
     m_seeking = false;
     m_queuedSteps = 0;
@@ -296,11 +301,30 @@ void MpvEngine::handleEvent(const mpv_event &event)
         break;
     case MPV_EVENT_END_FILE: {
         const auto *end = static_cast<const mpv_event_end_file *>(event.data);
-        if (end->reason == MPV_END_FILE_REASON_ERROR) {
-            qCWarning(lcMpv) << "playback failed:" << mpv_error_string(end->error);
-            m_loading = false;
-            emit itemFailed(QString::fromUtf8(mpv_error_string(end->error)));
+        if (end->reason != MPV_END_FILE_REASON_ERROR)
+            break;
+        // No sound device: a film of sound alone plays on silently rather than not at all.
+        if (end->error == MPV_ERROR_AO_INIT_FAILED && !m_silent && m_source) {
+            qCInfo(lcMpv) << "no audio output; playing without sound";
+            m_silent = true;
+            mpv_set_property_string(m_mpv.get(), "ao", "null");
+            if (!m_pendingSeek && std::isfinite(m_time) && m_time > 0)
+                m_pendingSeek = m_time;
+            issueLoad(*m_source);
+            break;
         }
+        const QString reason = m_lastError.isEmpty() ? QString::fromUtf8(mpv_error_string(end->error)) : m_lastError;
+        qCWarning(lcMpv).noquote() << "playback failed:" << mpv_error_string(end->error) << reason;
+        m_loading = false;
+        emit itemFailed(reason);
+        break;
+    }
+    case MPV_EVENT_LOG_MESSAGE: {
+        const auto *message = static_cast<const mpv_event_log_message *>(event.data);
+        // Messages about the audio device are not about the file.
+        const QString text = QString::fromUtf8(message->text).trimmed();
+        if (!QByteArray(message->prefix).startsWith("ao") && !text.contains(QLatin1String("audio device")))
+            m_lastError = text;
         break;
     }
     case MPV_EVENT_COMMAND_REPLY:

@@ -34,3 +34,5 @@ list(APPEND PELKO_UI_QML_FILES
   player/StyleTabPane.qml
   player/SubtitleOverlay.qml
   player/TranscriptPanel.qml)
+list(APPEND PELKO_UI_SHADERS
+  player/shaders/dimmedcover.frag)

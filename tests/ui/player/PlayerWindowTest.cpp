@@ -438,6 +438,58 @@ TEST_F(PlayerWindowTest, AMovedOriginalShowsWhereItWasAndNoPlayer)
     EXPECT_TRUE(screen.sceneRect("playerStage").contains(screen.sceneRect("missingVideo")));
 }
 
+// A file that does not play shows the film's cover with the reason instead of a black stage
+// at 0:00; a file deleted while the program runs is found missing.
+TEST_F(PlayerWindowTest, AFileThatDoesNotPlayShowsTheCoverAndWhy)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> spoil;
+        const char *title;
+        bool reason;
+    };
+    const QString video = film->folderPath() + "/video.mp4";
+    // A bright cover, to see it drawn without colour.
+    QFile::copy(MediaFixtures::make("orange-cover.jpg", {"-f", "lavfi", "-i", "color=c=orange:size=320x180", "-frames:v", "1"}),
+                film->folderPath() + "/cover.jpg");
+    film->setThumbnailFileName(QStringLiteral("cover.jpg"));
+    const std::vector<Case> cases = {
+        {"noise", [&] {
+             QFile::remove(video);
+             QFile noise(video);
+             ASSERT_TRUE(noise.open(QIODevice::WriteOnly));
+             for (int i = 0; i < 4096; ++i)
+                 noise.write(QByteArray::number(i * 2654435761u, 16));
+         }, "无法播放", true},
+        {"deleted", [&] { ASSERT_TRUE(QFile::remove(video)); }, "视频文件不存在", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.spoil();
+        QQuickWindow *window = openExposed();
+        ASSERT_TRUE(window);
+        auto *vm = window->findChild<PlayerWindowModel *>();
+        ScreenshotHarness screen;
+        ASSERT_TRUE(screen.attach(window));
+        ASSERT_TRUE(screen.waitUntil([&] { return vm->missingVideoTitle() == QString::fromUtf8(c.title); }, 15000))
+            << vm->missingVideoTitle().toStdString();
+        ASSERT_TRUE(screen.settle());
+        screen.grab(c.name);
+        EXPECT_TRUE(screen.find("missingVideo")->isVisible());
+        EXPECT_TRUE(screen.find("stageCover")->isVisible());
+        EXPECT_FALSE(screen.find("controlsBar")->isVisible());
+        EXPECT_FALSE(screen.find("bigPlayButton") && screen.find("bigPlayButton")->isVisible());
+        EXPECT_EQ(vm->missingVideoNote().startsWith(QStringLiteral("原因：")), c.reason) << vm->missingVideoNote().toStdString();
+        // The cover, without colour, where the picture would be.
+        const QColor cover = screen.pixel(screen.sceneRect("stageCover").topLeft() + QPointF(12, 12));
+        EXPECT_LE(std::abs(cover.red() - cover.green()) + std::abs(cover.green() - cover.blue()), 6) << cover.name().toStdString();
+        EXPECT_GT(cover.red(), 40) << cover.name().toStdString();
+        EXPECT_FALSE(screen.find("cueOverlay")->isVisible() && !vm->cueFirst().isEmpty());
+        EXPECT_FALSE(vm->showsModeSwitch());
+        router.destroyAll();
+    }
+}
+
 TEST_F(PlayerWindowTest, HighlightsStandOnTheProgressBar)
 {
     film->editClipSuggestions([](QList<ClipSuggestion> &list) { list.append({QUuid::createUuid(), 1, "高光", "", 2, 4}); });

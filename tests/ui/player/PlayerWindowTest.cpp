@@ -692,6 +692,29 @@ TEST_F(PlayerWindowTest, TheTranscriptHeadsEachSpeakerAndRenamesThemEverywhere)
     vm->transcript()->renameSpeaker(1, QStringLiteral("Ben"));
     ASSERT_TRUE(screen.waitUntil([&] { return headers().contains(QStringLiteral("Ben")); }));
     screen.grab("speakers");
+
+    // A click on a name opens the field with the old name selected: typing replaces it.
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QQuickItem *ben = nullptr;
+    std::function<void(QQuickItem *)> find = [&](QQuickItem *item) {
+        if (item->objectName() == QLatin1String("transcriptSpeakerHeader") && item->isVisible()
+            && item->findChild<QQuickItem *>("name")->property("text").toString() == QLatin1String("Ben"))
+            ben = item->findChild<QQuickItem *>("nameButton");
+        for (QQuickItem *child : item->childItems())
+            find(child);
+    };
+    find(window->contentItem());
+    ASSERT_TRUE(ben);
+    QTest::mouseClick(window, Qt::LeftButton, {}, screen.sceneRect(ben).center().toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] { return window->activeFocusItem() && window->activeFocusItem()->objectName() == "renameInput"; }));
+    for (const char letter : {'C', 'h', 'l', 'o', 'e'})
+        QTest::keyClick(window, letter);
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(screen.waitUntil([&] { return headers().contains(QStringLiteral("Chloe")); })) << headers().join(',').toStdString();
+    // The keys are the window's again.
+    QTest::keyClick(window, Qt::Key_Space);
+    EXPECT_TRUE(screen.waitUntil([&] { return vm->player()->isPlaying(); }));
 }
 
 // The pipeline stores its translations with a variant: the default first line "zh-Hans" finds
@@ -709,6 +732,30 @@ TEST_F(PlayerWindowTest, TheDefaultFirstLineFindsATranslationStoredWithAVariant)
     ASSERT_TRUE(screen.waitUntil([&] { return vm->player() && !vm->player()->engine()->isLoading(); }, 15000));
     ASSERT_TRUE(screen.waitUntil([&] { return vm->cueFirst() == QStringLiteral("你好"); }));
     EXPECT_EQ(vm->cueSecond(), QStringLiteral("Hello there"));
+}
+
+// Subtitle files that cannot be read show no line, and the subtitle button says what did load.
+TEST_F(PlayerWindowTest, TheSubtitleButtonFollowsWhatLoadedFromBrokenFiles)
+{
+    struct Case {
+        const char *broken;
+        const char *title;
+    };
+    for (const Case &c : {Case{"video.zh-Hans.srt", "原声"}, Case{"video.en.srt", "字幕"}}) {
+        SCOPED_TRACE(c.broken);
+        QFile::remove(film->folderPath() + "/" + c.broken);
+        QQuickWindow *window = openExposed();
+        ASSERT_TRUE(window);
+        auto *vm = window->findChild<PlayerWindowModel *>();
+        ScreenshotHarness screen;
+        ASSERT_TRUE(screen.attach(window));
+        ASSERT_TRUE(screen.waitUntil([&] { return vm->player() && !vm->player()->engine()->isLoading(); }, 15000));
+        ASSERT_TRUE(screen.waitUntil([&] {
+            return screen.find("subtitleMenuTitle")->property("text").toString() == QString::fromUtf8(c.title);
+        })) << screen.find("subtitleMenuTitle")->property("text").toString().toStdString();
+        screen.grab(c.title);
+        router.destroyAll();
+    }
 }
 
 TEST_F(PlayerWindowTest, AFilmWithoutSubtitlesSaysWhileTheyAreBeingMade)

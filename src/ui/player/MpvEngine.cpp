@@ -56,6 +56,9 @@ MpvEngine::MpvEngine(Options options, QObject *parent) : PlaybackEngine(parent),
     setOption(mpv, "load-scripts", "no");
     setOption(mpv, "config", "no");
     setOption(mpv, "sub-auto", "no"); // subtitles are drawn by our overlay
+    // The decoders of the machine's video hardware where mpv knows them to be safe; software otherwise.
+    if (m_options.video)
+        setOption(mpv, "hwdec", "auto-safe");
     if (const int error = mpv_initialize(mpv); error < 0)
         qFatal("mpv could not start: %s", mpv_error_string(error));
 

@@ -1014,6 +1014,66 @@ TEST_F(PlayerWindowTest, TheMoreMenuHangsFromItsButtonAndDisabledEntriesLookFain
     }
 }
 
+// The long menu of spoken languages stays inside a small window: it moves up, and what does not
+// fit scrolls.
+TEST_F(PlayerWindowTest, ALongMenuStaysInsideASmallWindow)
+{
+    QQuickWindow *window = openExposed();
+    ASSERT_TRUE(window);
+    auto *vm = window->findChild<PlayerWindowModel *>();
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.attach(window));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->player() && vm->canRegenerate(); }, 15000));
+    resizeAndSettle(window, QSize(960, 600));
+    QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("infoButton").toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("infoMoreButton") && screen.find("infoMoreButton")->isVisible(); }));
+    QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("infoMoreButton").toPoint());
+    auto *menu = screen.find("infoMoreButton")->findChild<QObject *>("infoMoreMenu");
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(screen.waitUntil([&] { return menu->property("opened").toBool(); }));
+    QObject *languages = menu->findChild<QObject *>("infoRegenerate");
+    ASSERT_TRUE(languages);
+    QQuickItem *entry = nullptr;
+    for (int i = 0; !entry && i < menu->property("count").toInt(); ++i) {
+        QQuickItem *item = nullptr;
+        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, i));
+        if (item && item->property("subMenu").value<QObject *>() == languages)
+            entry = item;
+    }
+    ASSERT_TRUE(entry);
+    QTest::mouseClick(window, Qt::LeftButton, {}, screen.sceneRect(entry).center().toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] { return languages->property("opened").toBool(); }));
+    ASSERT_TRUE(screen.settle());
+    screen.grab("languages");
+    const QRectF shown = screen.sceneRect(languages->property("background").value<QQuickItem *>());
+    EXPECT_TRUE(QRectF(QPointF(0, 0), QSizeF(window->size())).contains(shown)) << shown.top() << " " << shown.bottom();
+    auto *list = languages->property("contentItem").value<QQuickItem *>();
+    ASSERT_TRUE(list);
+    const double needed = list->property("contentHeight").toDouble();
+    if (needed > list->height() + 1)
+        EXPECT_TRUE(list->property("interactive").toBool()) << needed << " in " << list->height();
+    QMetaObject::invokeMethod(languages, "close");
+    QMetaObject::invokeMethod(menu, "close");
+    QMetaObject::invokeMethod(screen.find("infoButton")->findChild<QObject *>("filmInfo"), "close");
+    ASSERT_TRUE(screen.settle());
+
+    // The subtitle popover's languages to translate into.
+    QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("subtitleMenu").toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("addTranslationEntry") && screen.find("addTranslationEntry")->isVisible(); }));
+    ASSERT_TRUE(screen.settle());
+    QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("addTranslationEntry").toPoint());
+    QObject *targets = screen.find("addTranslationEntry")->findChild<QObject *>("addTranslationMenu");
+    ASSERT_TRUE(targets);
+    ASSERT_TRUE(screen.waitUntil([&] { return targets->property("opened").toBool(); }));
+    ASSERT_TRUE(screen.settle());
+    screen.grab("translations");
+    const QRectF offered = screen.sceneRect(targets->property("background").value<QQuickItem *>());
+    EXPECT_TRUE(QRectF(QPointF(0, 0), QSizeF(window->size())).contains(offered)) << offered.top() << " " << offered.bottom();
+    auto *rows = targets->property("contentItem").value<QQuickItem *>();
+    if (rows->property("contentHeight").toDouble() > rows->height() + 1)
+        EXPECT_TRUE(rows->property("interactive").toBool());
+}
+
 // A long moved path keeps its start and its file name, shortened in the middle to fit one line.
 TEST_F(PlayerWindowTest, ALongMovedPathIsShortenedInTheMiddle)
 {

@@ -35,4 +35,5 @@ list(APPEND PELKO_UI_QML_FILES
   player/SubtitleOverlay.qml
   player/TranscriptPanel.qml)
 list(APPEND PELKO_UI_SHADERS
-  player/shaders/dimmedcover.frag)
+  player/shaders/dimmedcover.frag
+  player/shaders/subtitleshadow.frag)

@@ -204,6 +204,46 @@ TEST_F(PlayerWindowTest, ShowsBothLinesInTheLibrarysStyleAndTheTranscriptFollows
     EXPECT_GT(screen.pixel({picture.left() + 20, pictureBottom - 12}).red(), 180); // the red bar
 }
 
+// On a white picture both lines stay legible: a soft dark shadow surrounds the glyphs, beyond
+// a one-pixel outline.
+TEST_F(PlayerWindowTest, TheLinesKeepASoftShadowOnAWhitePicture)
+{
+    const QString white = MediaFixtures::make("white-film.mp4",
+        {"-f", "lavfi", "-i", "color=c=white:size=320x180:rate=24:duration=8", "-c:v", "libx264", "-pix_fmt", "yuv420p"});
+    QFile::remove(film->folderPath() + "/video.mp4");
+    QFile::copy(white, film->folderPath() + "/video.mp4");
+    QQuickWindow *window = openExposed();
+    ASSERT_TRUE(window);
+    auto *vm = window->findChild<PlayerWindowModel *>();
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.attach(window));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->player() && !vm->player()->engine()->isLoading(); }, 15000));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->cueFirst() == QStringLiteral("你好"); }));
+    vm->player()->seek(1);
+    ASSERT_TRUE(screen.waitUntil([&] { return std::abs(vm->player()->engine()->itemTime() - 1) < 0.1; }));
+    ASSERT_TRUE(screen.settle(5));
+    screen.grab("white");
+    const QRectF picture = screen.sceneRect("videoSurface");
+    ASSERT_GT(screen.pixel(picture.topLeft() + QPointF(picture.width() / 2, picture.height() / 3)).lightness(), 240);
+    for (const char *line : {"subtitleFirstLine", "subtitleSecondLine"}) {
+        SCOPED_TRACE(line);
+        const QRectF text = screen.sceneRect(line);
+        // Just outside the line's left and right edges the picture is shaded.
+        double sum = 0;
+        int count = 0;
+        for (double y = text.top() + text.height() * 0.3; y < text.bottom() - text.height() * 0.3; y += 1) {
+            for (const double x : {text.left() - 2, text.right() + 2}) {
+                sum += screen.pixel({x, y}).lightness();
+                ++count;
+            }
+        }
+        ASSERT_GT(count, 0);
+        EXPECT_LT(sum / count, 240) << sum / count;
+        // The glyphs themselves stay light.
+        EXPECT_GT(screen.countPixels(text, QColor(line == std::string("subtitleFirstLine") ? 0xFFFFFF : 0xD8D8D8), 14), 20);
+    }
+}
+
 TEST_F(PlayerWindowTest, KeysActAsTheTableSays)
 {
     QQuickWindow *window = openExposed();

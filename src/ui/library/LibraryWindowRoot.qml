@@ -43,6 +43,8 @@ Item {
                 library: root.library, pipeline: root.pipeline, settings: root.settings,
                 tools: root.tools, models: root.models, navigation: root.navigation,
                 actions: windowModel.actions, scope: windowModel.pageScope })
+        } else if (windowModel.pageKind === "settings") {
+            page.setSource("../settings/SettingsPage.qml", { pane: windowModel.pagePane, settings: root.settings })
         } else {
             page.setSource("LibraryPagePlaceholder.qml", {
                 pageKind: windowModel.pageKind, pageTitle: windowModel.pageTitle })

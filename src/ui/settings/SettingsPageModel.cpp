@@ -1,0 +1,22 @@
+#include "SettingsPageModel.h"
+
+#include "ProviderFormRules.h"
+
+namespace pelko {
+
+QString SettingsPageModel::paneRaw() const { return rawValue(m_pane); }
+
+void SettingsPageModel::setPane(const QString &raw)
+{
+    const SettingsPane pane = parseRaw<SettingsPane>(raw).value_or(SettingsPane::General);
+    if (pane == m_pane)
+        return;
+    m_pane = pane;
+    emit paneChanged();
+}
+
+QString SettingsPageModel::title() const { return ProviderFormRules::paneTitle(m_pane); }
+
+double SettingsPageModel::contentMargin(double width) const { return ProviderFormRules::contentMargin(m_pane, width); }
+
+} // namespace pelko

@@ -72,6 +72,8 @@ FormRow {
                 id: menu
                 objectName: "modelMenu"
                 width: 300
+                // Kept inside the window; a long list scrolls.
+                margins: 12
                 Repeater {
                     model: row.page.modelMenu
                     delegate: MenuItem {
@@ -81,7 +83,9 @@ FormRow {
                         readonly property string kind: modelData.kind
                         objectName: "modelMenuEntry" + index
                         text: modelData.text
-                        height: kind === "divider" ? 9 : implicitHeight
+                        implicitHeight: kind === "divider" ? 9 : (kind === "heading" || kind === "note" ? 24 : 28)
+                        topPadding: 0
+                        bottomPadding: 0
                         enabled: kind === "model" || kind === "refresh"
                         checkable: kind === "model"
                         checked: modelData.checked

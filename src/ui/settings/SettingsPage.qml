@@ -14,6 +14,7 @@ Item {
     SettingsPageModel {
         id: frame
         pane: page.pane
+        width: page.width
     }
 
     Rectangle {
@@ -40,8 +41,8 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.leftMargin: frame.contentMargin(page.width)
-        anchors.rightMargin: frame.contentMargin(page.width)
+        anchors.leftMargin: frame.margin
+        anchors.rightMargin: frame.margin
         Component.onCompleted: {
             if (page.pane === "aiProviders")
                 setSource("AIProviderSettingsPage.qml", { settings: page.settings })

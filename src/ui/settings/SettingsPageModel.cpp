@@ -13,10 +13,19 @@ void SettingsPageModel::setPane(const QString &raw)
         return;
     m_pane = pane;
     emit paneChanged();
+    emit marginChanged();
 }
 
 QString SettingsPageModel::title() const { return ProviderFormRules::paneTitle(m_pane); }
 
-double SettingsPageModel::contentMargin(double width) const { return ProviderFormRules::contentMargin(m_pane, width); }
+void SettingsPageModel::setWidth(double width)
+{
+    if (width == m_width)
+        return;
+    m_width = width;
+    emit marginChanged();
+}
+
+double SettingsPageModel::margin() const { return ProviderFormRules::contentMargin(m_pane, m_width); }
 
 } // namespace pelko

@@ -16,6 +16,9 @@ class SettingsPageModel : public QObject {
     // "general", "speech", "aiProviders" or "translation"; another text shows the general pane.
     Q_PROPERTY(QString pane READ paneRaw WRITE setPane NOTIFY paneChanged)
     Q_PROPERTY(QString title READ title NOTIFY paneChanged)
+    // The detail area's width in, the form's side margin out.
+    Q_PROPERTY(double width READ width WRITE setWidth NOTIFY marginChanged)
+    Q_PROPERTY(double margin READ margin NOTIFY marginChanged)
 
 public:
     using QObject::QObject;
@@ -24,13 +27,17 @@ public:
     QString paneRaw() const;
     void setPane(const QString &raw);
     QString title() const;
-    Q_INVOKABLE double contentMargin(double width) const;
+    double width() const { return m_width; }
+    void setWidth(double width);
+    double margin() const;
 
 signals:
     void paneChanged();
+    void marginChanged();
 
 private:
     SettingsPane m_pane = SettingsPane::General;
+    double m_width = 0;
 };
 
 } // namespace pelko

@@ -233,7 +233,7 @@ Task<> AIProviderPageModel::applyFetchedModels(LLMClient client, QString key, LL
         ModelListCache::store(provider, key, listSecret(), *ids, m_settings->defaults(), m_clock());
 }
 
-QVariantMap AIProviderPageModel::labels() const
+QString AIProviderPageModel::label(const QString &name) const
 {
     static const QVariantMap labels = [] {
         QVariantMap map;
@@ -262,7 +262,7 @@ QVariantMap AIProviderPageModel::labels() const
         map.insert(QStringLiteral("failed"), text("失败"));
         return map;
     }();
-    return labels;
+    return labels.value(name).toString();
 }
 
 // ---- The provider list and header ----

@@ -37,8 +37,6 @@ class AIProviderPageModel : public QObject, public QQmlParserStatus {
     Q_MOC_INCLUDE("ModelListState.h")
     Q_PROPERTY(QObject *settings READ settingsObject WRITE setSettingsObject NOTIFY formChanged)
     Q_PROPERTY(pelko::ModelListState *models READ models CONSTANT)
-    // The fixed texts of the page's rows, by name ("model", "headersFooter", …).
-    Q_PROPERTY(QVariantMap labels READ labels CONSTANT)
     // Each entry: kind ("heading"/"row"), title, and for a row id, monogram, enabled, selected.
     Q_PROPERTY(QVariantList providerRows READ providerRows NOTIFY formChanged)
     Q_PROPERTY(QString provider READ providerRaw WRITE selectProvider NOTIFY formChanged)
@@ -60,6 +58,7 @@ class AIProviderPageModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString apiKey READ apiKey WRITE setAPIKey NOTIFY formChanged)
     Q_PROPERTY(QString keyPrompt READ keyPrompt NOTIFY formChanged)
     Q_PROPERTY(QUrl keyURL READ keyURL NOTIFY formChanged)
+    Q_PROPERTY(bool hasKeyURL READ hasKeyURL NOTIFY formChanged)
     Q_PROPERTY(QString keyStatus READ keyStatus NOTIFY formChanged)
     Q_PROPERTY(bool keyRefused READ keyRefused NOTIFY formChanged)
     Q_PROPERTY(QString model READ model WRITE setModel NOTIFY formChanged)
@@ -96,7 +95,8 @@ public:
     QObject *settingsObject() const;
     void setSettingsObject(QObject *settings);
     ModelListState *models() const { return m_models; }
-    QVariantMap labels() const;
+    // The fixed texts of the page's rows, by name ("model", "headersFooter", …).
+    Q_INVOKABLE QString label(const QString &name) const;
 
     LLMProviderID currentProvider() const;
     QString modelListKey() const;
@@ -125,6 +125,7 @@ public:
     void setAPIKey(const QString &key);
     QString keyPrompt() const;
     QUrl keyURL() const;
+    bool hasKeyURL() const { return keyURL().isValid(); }
     QString keyStatus() const;
     bool keyRefused() const;
     QString model() const;

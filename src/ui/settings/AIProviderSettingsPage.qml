@@ -62,11 +62,11 @@ Item {
 
             FormSection {
                 width: form.width
-                title: page.labels.connection
+                title: page.label("connection")
 
                 FormRow {
                     first: true
-                    title: page.addressTitles.length > 0 ? page.labels.address : "Base URL"
+                    title: page.addressTitles.length > 0 ? page.label("address") : "Base URL"
                     note: page.addressNote
                     Column {
                         width: parent.width
@@ -114,8 +114,8 @@ Item {
                 FormRow {
                     visible: page.showsReasoning
                     height: visible ? implicitHeight : 0
-                    title: page.labels.reasoning
-                    note: page.labels.reasoningNote
+                    title: page.label("reasoning")
+                    note: page.label("reasoningNote")
                     ComboBox {
                         objectName: "reasoningPicker"
                         width: Math.min(parent.width, 160)
@@ -129,9 +129,9 @@ Item {
                 }
 
                 FormRow {
-                    title: page.labels.concurrency
-                    note: page.labels.concurrencyNote
-                    tip: page.labels.concurrencyTip
+                    title: page.label("concurrency")
+                    note: page.label("concurrencyNote")
+                    tip: page.label("concurrencyTip")
                     Row {
                         anchors.right: parent.right
                         spacing: 6
@@ -158,7 +158,7 @@ Item {
                 }
 
                 FormRow {
-                    title: page.labels.connection
+                    title: page.label("connection")
                     Row {
                         anchors.right: parent.right
                         spacing: 8
@@ -173,8 +173,8 @@ Item {
                             objectName: "testStatus"
                             anchors.verticalCenter: parent.verticalCenter
                             visible: page.testStatus === "success" || page.testStatus === "failure"
-                            text: page.testStatus === "success" ? "✓ " + page.labels.available
-                                                                  : "✕ " + page.labels.failed
+                            text: page.testStatus === "success" ? "✓ " + page.label("available")
+                                                                  : "✕ " + page.label("failed")
                             font.pixelSize: 13
                             color: page.testStatus === "success" ? Darkroom.green : Darkroom.coral
                             ToolTip.visible: testHover.hovered && page.testMessage !== ""
@@ -183,7 +183,7 @@ Item {
                         }
                         QuietButton {
                             objectName: "testButton"
-                            text: page.labels.test
+                            text: page.label("test")
                             enabled: page.canTest
                             onClicked: page.runTest()
                         }

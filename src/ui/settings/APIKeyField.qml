@@ -14,8 +14,8 @@ FormRow {
     labelExtra: [
         Label {
             objectName: "keyLink"
-            visible: row.page.keyURL.toString() !== ""
-            text: row.page.labels.getKey + " ↗"
+            visible: row.page.hasKeyURL
+            text: row.page.label("getKey") + " ↗"
             font.pixelSize: 11
             color: Darkroom.amberSoft
             TapHandler { onTapped: row.page.openKeyPage() }
@@ -50,12 +50,13 @@ FormRow {
                     width: 16
                     height: 16
                     source: Icons.source(row.revealed ? "eye.slash" : "eye")
-                    sourceSize: Qt.size(16, 16)
+                    sourceSize.width: 16
+                    sourceSize.height: 16
                     color: Darkroom.textSecondary
                 }
                 TapHandler { onTapped: row.revealed = !row.revealed }
                 ToolTip.visible: eyeHover.hovered
-                ToolTip.text: row.revealed ? row.page.labels.hideKey : row.page.labels.showKey
+                ToolTip.text: row.revealed ? row.page.label("hideKey") : row.page.label("showKey")
                 HoverHandler { id: eyeHover }
             }
         }

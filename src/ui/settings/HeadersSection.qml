@@ -9,8 +9,8 @@ import Pelko.Ui
 FormSection {
     id: section
     required property AIProviderPageModel page
-    title: section.page.labels.headers
-    footer: section.page.labels.headersFooter
+    title: section.page.label("headers")
+    footer: section.page.label("headersFooter")
             + (page.headersStatus !== "" ? "\n" + page.headersStatus : "")
 
     Repeater {
@@ -33,7 +33,7 @@ FormSection {
                     placeholderText: "Header"
                     text: headerRow.modelData.name
                     onTextEdited: section.page.setHeaderName(headerRow.index, text)
-                    Accessible.name: section.page.labels.name
+                    Accessible.name: section.page.label("name")
                 }
                 SettingsField {
                     objectName: "headerValue"
@@ -41,7 +41,7 @@ FormSection {
                     placeholderText: "Value"
                     text: headerRow.modelData.value
                     onTextEdited: section.page.setHeaderValue(headerRow.index, text)
-                    Accessible.name: section.page.labels.value
+                    Accessible.name: section.page.label("value")
                 }
                 Item {
                     objectName: "removeHeader"
@@ -52,12 +52,13 @@ FormSection {
                         width: 16
                         height: 16
                         source: Icons.source("minus.circle.fill")
-                        sourceSize: Qt.size(16, 16)
+                        sourceSize.width: 16
+                    sourceSize.height: 16
                         color: Darkroom.textSecondary
                     }
                     TapHandler { onTapped: section.page.removeHeader(headerRow.index) }
                     ToolTip.visible: removeHover.hovered
-                    ToolTip.text: section.page.labels.remove
+                    ToolTip.text: section.page.label("remove")
                     HoverHandler { id: removeHover }
                 }
             }
@@ -84,11 +85,12 @@ FormSection {
                 width: 14
                 height: 14
                 source: Icons.source("plus")
-                sourceSize: Qt.size(14, 14)
+                sourceSize.width: 14
+                    sourceSize.height: 14
                 color: Darkroom.amberSoft
             }
             Label {
-                text: section.page.labels.addHeader
+                text: section.page.label("addHeader")
                 font.pixelSize: 13
                 color: Darkroom.amberSoft
             }

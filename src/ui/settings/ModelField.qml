@@ -9,7 +9,7 @@ import Pelko.Ui
 FormRow {
     id: row
     required property AIProviderPageModel page
-    title: row.page.labels.model
+    title: row.page.label("model")
 
     labelExtra: [
         Label {
@@ -39,7 +39,7 @@ FormRow {
             placeholderText: row.page.modelPlaceholder
             text: row.page.model
             onTextEdited: row.page.model = text
-            Accessible.name: row.page.labels.model
+            Accessible.name: row.page.label("model")
         }
         BusyIndicator {
             id: busy
@@ -60,12 +60,13 @@ FormRow {
                 width: 14
                 height: 14
                 source: Icons.source("chevron.up.chevron.down")
-                sourceSize: Qt.size(14, 14)
+                sourceSize.width: 14
+                    sourceSize.height: 14
                 color: Darkroom.textSecondary
             }
             TapHandler { onTapped: menu.popup(chooser, 0, chooser.height) }
             ToolTip.visible: chooserHover.hovered
-            ToolTip.text: row.page.labels.chooseModel
+            ToolTip.text: row.page.label("chooseModel")
             HoverHandler { id: chooserHover }
 
             DarkroomMenu {
@@ -92,7 +93,7 @@ FormRow {
                         font.weight: kind === "heading" ? Font.DemiBold : Font.Normal
                         font.pixelSize: kind === "heading" || kind === "note" ? 11 : 13
                         contentItem: Item {
-                            implicitHeight: kind === "divider" ? 1 : label.implicitHeight
+                            implicitHeight: entry.kind === "divider" ? 1 : 20
                             Rectangle {
                                 visible: entry.kind === "divider"
                                 anchors.verticalCenter: parent.verticalCenter
@@ -101,8 +102,8 @@ FormRow {
                                 color: Darkroom.hairline
                             }
                             Label {
-                                id: label
                                 visible: entry.kind !== "divider"
+                                anchors.verticalCenter: parent.verticalCenter
                                 width: parent.width
                                 leftPadding: entry.kind === "model" ? 22 : 0
                                 text: entry.text
@@ -116,7 +117,8 @@ FormRow {
                                     width: 12
                                     height: 12
                                     source: Icons.source("checkmark")
-                                    sourceSize: Qt.size(12, 12)
+                                    sourceSize.width: 12
+                    sourceSize.height: 12
                                     color: Darkroom.amber
                                 }
                             }

@@ -50,6 +50,6 @@ Item {
         onToggled: header.page.providerEnabled = checked
         ToolTip.visible: hovered
         ToolTip.text: header.page.enabledHelp
-        Accessible.name: header.page.labels.enable
+        Accessible.name: header.page.label("enable")
     }
 }

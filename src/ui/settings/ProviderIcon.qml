@@ -34,7 +34,8 @@ Rectangle {
         anchors.fill: parent
         anchors.margins: tile.size * 0.2
         source: Icons.source("point.3.connected.trianglepath.dotted")
-        sourceSize: Qt.size(width, height)
+        sourceSize.width: width
+                    sourceSize.height: height
         color: Darkroom.text
     }
 }

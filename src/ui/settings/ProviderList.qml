@@ -77,7 +77,7 @@ Flickable {
                         radius: 3.5
                         color: Darkroom.green
                         ToolTip.visible: dotHover.hovered
-                        ToolTip.text: list.page.labels.enabled
+                        ToolTip.text: list.page.label("enabled")
                         HoverHandler { id: dotHover }
                     }
                 }

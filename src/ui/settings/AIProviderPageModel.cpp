@@ -1,5 +1,6 @@
 #include "AIProviderPageModel.h"
 
+#include "HeaderRowsModel.h"
 #include "ModelListState.h"
 #include "ProviderFormRules.h"
 #include "async/Sleep.h"
@@ -53,7 +54,8 @@ QString messageOf(std::exception_ptr failure)
 
 } // namespace
 
-AIProviderPageModel::AIProviderPageModel(QObject *parent) : QObject(parent), m_models(new ModelListState(this))
+AIProviderPageModel::AIProviderPageModel(QObject *parent)
+    : QObject(parent), m_models(new ModelListState(this)), m_headerRows(new HeaderRowsModel(this))
 {
     connect(m_models, &ModelListState::idsChanged, this, &AIProviderPageModel::formChanged);
     connect(m_models, &ModelListState::errorChanged, this, &AIProviderPageModel::formChanged);
@@ -95,12 +97,16 @@ void AIProviderPageModel::setSettings(AppSettings *settings)
                         &TranslationProviderSettings::providerHeadersChanged,
                         &TranslationProviderSettings::translationProviderChanged})
         connect(providers, signal, this, &AIProviderPageModel::settingsChanged);
+    connect(providers, &TranslationProviderSettings::enabledProvidersChanged, this,
+            &AIProviderPageModel::providerRowsChanged);
     if (SecretWriter *writer = providers->secretWriter())
         connect(writer, &SecretWriter::stateChanged, this, &AIProviderPageModel::formChanged);
     if (!m_selection)
         m_selection = providers->activeTranslationProvider().value_or(LLMProviderID::OpenAI);
     m_lastSignature = testSignature();
+    m_headerRows->show(providers->headersForProvider(currentProvider()));
     emit formChanged();
+    emit providerRowsChanged();
     if (m_taskStarted)
         restartKeyedTask();
 }
@@ -138,6 +144,7 @@ bool AIProviderPageModel::canFetchModels() const
 
 void AIProviderPageModel::settingsChanged()
 {
+    m_headerRows->show(providers().headersForProvider(currentProvider()));
     const QString signature = testSignature();
     if (signature != m_lastSignature) {
         m_lastSignature = signature;
@@ -298,6 +305,7 @@ void AIProviderPageModel::selectProvider(const QString &raw)
     m_selection = provider;
     m_editingCustomAddress = false;
     settingsChanged();
+    emit providerRowsChanged();
 }
 
 QString AIProviderPageModel::providerName() const { return LLMProviderPreset::byID(currentProvider()).name; }

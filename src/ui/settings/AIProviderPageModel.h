@@ -20,6 +20,7 @@
 namespace pelko {
 
 class AppSettings;
+class HeaderRowsModel;
 class ModelListState;
 class TranslationProviderSettings;
 
@@ -35,10 +36,11 @@ class AIProviderPageModel : public QObject, public QQmlParserStatus {
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_MOC_INCLUDE("ModelListState.h")
+    Q_MOC_INCLUDE("HeaderRowsModel.h")
     Q_PROPERTY(QObject *settings READ settingsObject WRITE setSettingsObject NOTIFY formChanged)
     Q_PROPERTY(pelko::ModelListState *models READ models CONSTANT)
     // Each entry: kind ("heading"/"row"), title, and for a row id, monogram, enabled, selected.
-    Q_PROPERTY(QVariantList providerRows READ providerRows NOTIFY formChanged)
+    Q_PROPERTY(QVariantList providerRows READ providerRows NOTIFY providerRowsChanged)
     Q_PROPERTY(QString provider READ providerRaw WRITE selectProvider NOTIFY formChanged)
     Q_PROPERTY(QString providerName READ providerName NOTIFY formChanged)
     // The tile's letters; empty for the generic symbol.
@@ -74,8 +76,8 @@ class AIProviderPageModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString testStatus READ testStatus NOTIFY formChanged)
     Q_PROPERTY(QString testMessage READ testMessage NOTIFY formChanged)
     Q_PROPERTY(bool canTest READ canTest NOTIFY formChanged)
-    // Each row: id, name, value, problem ("" when the row can be sent).
-    Q_PROPERTY(QVariantList headers READ headers NOTIFY formChanged)
+    // The header rows, kept in place while a row is edited.
+    Q_PROPERTY(pelko::HeaderRowsModel *headerRows READ headerRows CONSTANT)
     Q_PROPERTY(QString headersStatus READ headersStatus NOTIFY formChanged)
     Q_PROPERTY(bool headersRefused READ headersRefused NOTIFY formChanged)
 
@@ -142,7 +144,9 @@ public:
     QString testStatus() const;
     QString testMessage() const { return m_testMessage; }
     bool canTest() const;
+    // Each row: id, name, value, problem ("" when the row can be sent).
     QVariantList headers() const;
+    HeaderRowsModel *headerRows() const { return m_headerRows; }
     QString headersStatus() const;
     bool headersRefused() const;
 
@@ -161,6 +165,7 @@ public:
 
 signals:
     void formChanged();
+    void providerRowsChanged();
 
 private:
     enum class TestState { Idle, Running, Success, Failure };
@@ -176,6 +181,7 @@ private:
 
     QPointer<AppSettings> m_settings;
     ModelListState *m_models;
+    HeaderRowsModel *m_headerRows;
     std::optional<LLMProviderID> m_selection;
     bool m_editingCustomAddress = false;
     TestState m_testState = TestState::Idle;

@@ -14,10 +14,12 @@ FormSection {
             + (page.headersStatus !== "" ? "\n" + page.headersStatus : "")
 
     Repeater {
-        model: section.page.headers
+        model: section.page.headerRows
         delegate: Column {
             id: headerRow
-            required property var modelData
+            required property string name
+            required property string value
+            required property string problem
             required property int index
             objectName: "headerRow" + index
             width: parent ? parent.width : 0
@@ -31,7 +33,7 @@ FormSection {
                     objectName: "headerName"
                     width: Math.min(200, (parent.width - 30) * 0.4)
                     placeholderText: "Header"
-                    text: headerRow.modelData.name
+                    text: headerRow.name
                     onTextEdited: section.page.setHeaderName(headerRow.index, text)
                     Accessible.name: section.page.label("name")
                 }
@@ -39,7 +41,7 @@ FormSection {
                     objectName: "headerValue"
                     width: parent.width - 30 - Math.min(200, (parent.width - 30) * 0.4) - 8
                     placeholderText: "Value"
-                    text: headerRow.modelData.value
+                    text: headerRow.value
                     onTextEdited: section.page.setHeaderValue(headerRow.index, text)
                     Accessible.name: section.page.label("value")
                 }
@@ -66,7 +68,7 @@ FormSection {
                 objectName: "headerProblem"
                 visible: text !== ""
                 width: parent.width
-                text: headerRow.modelData.problem
+                text: headerRow.problem
                 wrapMode: Text.Wrap
                 font.pixelSize: 11
                 color: Darkroom.coral

@@ -3,6 +3,7 @@
 list(APPEND PELKO_UI_SOURCES
   settings/ProviderFormRules.h settings/ProviderFormRules.cpp
   settings/ModelListState.h settings/ModelListState.cpp
+  settings/HeaderRowsModel.h settings/HeaderRowsModel.cpp
   settings/AIProviderPageModel.h settings/AIProviderPageModel.cpp
   settings/SettingsPageModel.h settings/SettingsPageModel.cpp)
 list(APPEND PELKO_UI_QML_FILES

@@ -1,4 +1,5 @@
 #include "AIProviderPageModel.h"
+#include "HeaderRowsModel.h"
 #include "ModelListState.h"
 
 #include "platform/KeychainStore.h"
@@ -232,10 +233,16 @@ TEST_F(AIProviderPage, HeadersAreStoredRowByRowAndAnAuthorizationRowReplacesTheD
     writer->waitUntilWritten();
     EXPECT_TRUE(keychain.get("translation-headers.openai")) << "blank rows are stored at once";
 
+    // Typing in a row changes that row in place: the field keeps its focus.
+    QSignalSpy rebuilt(shown.headerRows(), &QAbstractItemModel::modelReset);
+    QSignalSpy edited(shown.headerRows(), &QAbstractItemModel::dataChanged);
     shown.setHeaderName(0, "authorization");
     shown.setHeaderValue(0, "Bearer gateway-token");
     shown.setHeaderName(1, "X-Trace");
     shown.setHeaderValue(1, "a\r\nX-Evil: 1");
+    EXPECT_EQ(rebuilt.count(), 0);
+    EXPECT_EQ(edited.count(), 4);
+    EXPECT_EQ(shown.headerRows()->rowCount(), 2);
     EXPECT_EQ(shown.headers()[0].toMap()["problem"], "");
     EXPECT_NE(shown.headers()[1].toMap()["problem"], "");
 

@@ -9,7 +9,11 @@ Item {
     id: page
     required property string pane
     required property AppSettings settings
+    property WindowRouter router: null
     objectName: "settingsPage"
+    // A settings action that failed with no view of its own to report from (the feedback form
+    // opens as a sheet): its source and context lines.
+    signal feedbackRequested(string source, var lines)
 
     SettingsPageModel {
         id: frame
@@ -46,6 +50,8 @@ Item {
         Component.onCompleted: {
             if (page.pane === "aiProviders")
                 setSource("AIProviderSettingsPage.qml", { settings: page.settings })
+            else if (page.pane === "translation")
+                setSource("TranslationSettingsPage.qml", { settings: page.settings, router: page.router })
             else
                 setSource("SettingsPlaceholderPane.qml", { title: frame.title })
         }

@@ -5,7 +5,8 @@ list(APPEND PELKO_UI_SOURCES
   settings/ModelListState.h settings/ModelListState.cpp
   settings/HeaderRowsModel.h settings/HeaderRowsModel.cpp
   settings/AIProviderPageModel.h settings/AIProviderPageModel.cpp
-  settings/SettingsPageModel.h settings/SettingsPageModel.cpp)
+  settings/SettingsPageModel.h settings/SettingsPageModel.cpp
+  settings/TranslationPageModel.h settings/TranslationPageModel.cpp)
 list(APPEND PELKO_UI_QML_FILES
   settings/SettingsPage.qml
   settings/SettingsPlaceholderPane.qml
@@ -18,4 +19,5 @@ list(APPEND PELKO_UI_QML_FILES
   settings/SettingsField.qml
   settings/APIKeyField.qml
   settings/ModelField.qml
-  settings/HeadersSection.qml)
+  settings/HeadersSection.qml
+  settings/TranslationSettingsPage.qml)

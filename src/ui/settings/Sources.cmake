@@ -6,7 +6,8 @@ list(APPEND PELKO_UI_SOURCES
   settings/HeaderRowsModel.h settings/HeaderRowsModel.cpp
   settings/AIProviderPageModel.h settings/AIProviderPageModel.cpp
   settings/SettingsPageModel.h settings/SettingsPageModel.cpp
-  settings/TranslationPageModel.h settings/TranslationPageModel.cpp)
+  settings/TranslationPageModel.h settings/TranslationPageModel.cpp
+  settings/FullContextExplainer.h settings/FullContextExplainer.cpp)
 list(APPEND PELKO_UI_QML_FILES
   settings/SettingsPage.qml
   settings/SettingsPlaceholderPane.qml
@@ -20,4 +21,5 @@ list(APPEND PELKO_UI_QML_FILES
   settings/APIKeyField.qml
   settings/ModelField.qml
   settings/HeadersSection.qml
-  settings/TranslationSettingsPage.qml)
+  settings/TranslationSettingsPage.qml
+  settings/SmartTranslationWindow.qml)

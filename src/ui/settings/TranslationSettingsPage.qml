@@ -86,7 +86,7 @@ Flickable {
             footer: page.promptFooter
             Item {
                 width: parent ? parent.width : 0
-                height: editor.height + status.height + 18
+                height: editor.y + editor.height + 8 + 28 + 10
                 ScrollView {
                     id: editor
                     y: 8
@@ -116,8 +116,7 @@ Flickable {
                 Label {
                     id: status
                     objectName: "promptStatus"
-                    anchors.top: editor.bottom
-                    anchors.topMargin: 8
+                    y: editor.y + editor.height + 8 + (28 - height) / 2
                     text: page.promptStatus
                     font.pixelSize: 12
                     color: Darkroom.textSecondary

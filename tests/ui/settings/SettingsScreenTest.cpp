@@ -59,6 +59,11 @@ protected:
         environment = std::make_unique<AppEnvironment>(*defaults, keychain);
         await(environment->library().waitForReload());
         router = std::make_unique<WindowRouter>(screen.engine());
+        for (const WindowScene &scene : WindowRouter::standardScenes())
+            router->addScene(scene);
+        const QVariantMap objects = environment->viewObjects();
+        for (auto it = objects.begin(); it != objects.end(); ++it)
+            router->setSharedObject(it.key(), it.value().value<QObject *>());
         commands = std::make_unique<AppMenuCommands>(environment->navigation(), environment->library(),
                                                      environment->updater(), *router);
     }
@@ -161,6 +166,55 @@ TEST_F(SettingsScreen, AProviderWithoutAKeyAndTheCustomProvider)
     environment->navigation().showSettings(SettingsPane::General);
     ASSERT_TRUE(screen.waitUntil([&] { return textOf("settingsTitle") == "通用"; }));
     EXPECT_FALSE(screen.find("aiProviderPage"));
+}
+
+} // namespace
+} // namespace pelko::test
+
+namespace pelko::test {
+namespace {
+
+TEST_F(SettingsScreen, TheTranslationPaneAndTheSmartTranslationWindow)
+{
+    for (const QSize size : {QSize(1600, 1000), QSize(960, 600)}) {
+        ASSERT_TRUE(showMain(size));
+        ASSERT_TRUE(screen.waitUntil([&] { return screen.find("sidebarRow7") != nullptr; }));
+        QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("sidebarRow7").toPoint());
+        ASSERT_TRUE(screen.waitUntil([&] { return screen.find("translationPage") != nullptr; }));
+        ASSERT_TRUE(screen.waitUntil([&] { return textOf("cacheSummary") != ""; }));
+        screen.settle();
+        const QString suffix = QString("%1x%2").arg(size.width()).arg(size.height());
+        screen.grab(suffix);
+        EXPECT_EQ(textOf("settingsTitle"), "翻译");
+        EXPECT_EQ(textOf("promptStatus"), "正在使用默认提示词");
+        EXPECT_TRUE(textOf("promptEditor").startsWith("You are a professional subtitle translator."));
+        for (const char *name : {"targetLanguagePicker", "fullContextSwitch", "promptEditor", "restorePrompt"})
+            expectInside(name);
+        EXPECT_GE(screen.sceneRect("promptEditor").height(), 140);
+    }
+
+    // The help button opens the explainer once; a second click brings back the same window.
+    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("fullContextHelpButton").toPoint());
+    QPointer<QQuickWindow> explainer;
+    ASSERT_TRUE(screen.waitUntil([&] {
+        explainer = router->window("smart-translation");
+        return explainer && explainer->isExposed();
+    }));
+    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("fullContextHelpButton").toPoint());
+    EXPECT_EQ(router->window("smart-translation"), explainer);
+    EXPECT_EQ(explainer->size(), QSize(600, 760));
+    ScreenshotHarness shot;
+    ASSERT_TRUE(shot.attach(explainer.data()));
+    ASSERT_TRUE(shot.settle());
+    shot.grab("explainer");
+    EXPECT_EQ(shot.find("firstButton")->property("text").toString(), "关闭此功能");
+    EXPECT_EQ(shot.find("secondButton")->property("text").toString(), "完成");
+    // Return answers "完成": the window closes and the mode stays on.
+    explainer->requestActivate();
+    ASSERT_TRUE(shot.waitUntil([&] { return explainer->isActive(); }));
+    QTest::keyClick(explainer, Qt::Key_Return);
+    ASSERT_TRUE(shot.waitUntil([&] { return !explainer || !explainer->isVisible(); }));
+    EXPECT_TRUE(environment->settings().translationUsesFullContext());
 }
 
 } // namespace

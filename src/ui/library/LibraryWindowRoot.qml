@@ -44,7 +44,7 @@ Item {
                 tools: root.tools, models: root.models, navigation: root.navigation,
                 actions: windowModel.actions, scope: windowModel.pageScope })
         } else if (windowModel.pageKind === "settings") {
-            page.setSource("../settings/SettingsPage.qml", { pane: windowModel.pagePane, settings: root.settings, router: root.router })
+            page.setSource("../settings/SettingsPage.qml", { pane: windowModel.pagePane, settings: root.settings, router: root.router, models: root.models })
         } else {
             page.setSource("LibraryPagePlaceholder.qml", {
                 pageKind: windowModel.pageKind, pageTitle: windowModel.pageTitle })

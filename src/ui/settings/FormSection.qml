@@ -7,6 +7,7 @@ Column {
     id: section
     property string title
     property string footer
+    property color footerColor: Darkroom.textTertiary
     default property alias rows: rowColumn.data
     spacing: 6
 
@@ -40,6 +41,6 @@ Column {
         text: section.footer
         wrapMode: Text.Wrap
         font.pixelSize: 11
-        color: Darkroom.textTertiary
+        color: section.footerColor
     }
 }

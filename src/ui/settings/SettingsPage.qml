@@ -10,6 +10,7 @@ Item {
     required property string pane
     required property AppSettings settings
     property WindowRouter router: null
+    property SpeechModelStore models: null
     objectName: "settingsPage"
     // A settings action that failed with no view of its own to report from (the feedback form
     // opens as a sheet): its source and context lines.
@@ -50,6 +51,8 @@ Item {
         Component.onCompleted: {
             if (page.pane === "aiProviders")
                 setSource("AIProviderSettingsPage.qml", { settings: page.settings })
+            else if (page.pane === "speech")
+                setSource("SpeechSettingsPage.qml", { settings: page.settings, models: page.models })
             else if (page.pane === "translation")
                 setSource("TranslationSettingsPage.qml", { settings: page.settings, router: page.router })
             else

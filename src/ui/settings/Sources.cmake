@@ -7,7 +7,8 @@ list(APPEND PELKO_UI_SOURCES
   settings/AIProviderPageModel.h settings/AIProviderPageModel.cpp
   settings/SettingsPageModel.h settings/SettingsPageModel.cpp
   settings/TranslationPageModel.h settings/TranslationPageModel.cpp
-  settings/FullContextExplainer.h settings/FullContextExplainer.cpp)
+  settings/FullContextExplainer.h settings/FullContextExplainer.cpp
+  settings/SpeechPageModel.h settings/SpeechPageModel.cpp)
 list(APPEND PELKO_UI_QML_FILES
   settings/SettingsPage.qml
   settings/SettingsPlaceholderPane.qml
@@ -22,4 +23,5 @@ list(APPEND PELKO_UI_QML_FILES
   settings/ModelField.qml
   settings/HeadersSection.qml
   settings/TranslationSettingsPage.qml
-  settings/SmartTranslationWindow.qml)
+  settings/SmartTranslationWindow.qml
+  settings/SpeechSettingsPage.qml)

@@ -4,6 +4,7 @@
 #include "library/LibraryService.h"
 #include "library/LibraryWindowModel.h"
 #include "AIProviderPageModel.h"
+#include "speech/SpeechModel.h"
 #include "ModelListState.h"
 #include "platform/KeychainStore.h"
 #include "settings/AppSettings.h"
@@ -215,6 +216,32 @@ TEST_F(SettingsScreen, TheTranslationPaneAndTheSmartTranslationWindow)
     QTest::keyClick(explainer, Qt::Key_Return);
     ASSERT_TRUE(shot.waitUntil([&] { return !explainer || !explainer->isVisible(); }));
     EXPECT_TRUE(environment->settings().translationUsesFullContext());
+}
+
+} // namespace
+} // namespace pelko::test
+
+namespace pelko::test {
+namespace {
+
+TEST_F(SettingsScreen, TheSpeechPaneListsTheModelsByEngine)
+{
+    for (const QSize size : {QSize(1600, 1000), QSize(960, 600)}) {
+        ASSERT_TRUE(showMain(size));
+        ASSERT_TRUE(screen.waitUntil([&] { return screen.find("sidebarRow5") != nullptr; }));
+        QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("sidebarRow5").toPoint());
+        ASSERT_TRUE(screen.waitUntil([&] { return screen.find("speechPage") != nullptr; }));
+        const QString first = "modelRow_" + SpeechModel::all().first().id;
+        ASSERT_TRUE(screen.waitUntil([&] { return screen.find(first) != nullptr; }));
+        screen.settle();
+        screen.grab(QString("%1x%2").arg(size.width()).arg(size.height()));
+        EXPECT_EQ(textOf("settingsTitle"), "语音识别");
+        expectInside(first);
+        QQuickItem *action = ScreenshotHarness::find("rowAction", screen.find(first));
+        ASSERT_TRUE(action);
+        EXPECT_EQ(action->property("text").toString(), "下载");
+        EXPECT_LE(screen.sceneRect(action).right(), size.width());
+    }
 }
 
 } // namespace

@@ -71,6 +71,12 @@ int av_channel_layout_copy(AVChannelLayout *dst, const AVChannelLayout *src)
     return real ? real(dst, src) : unavailable;
 }
 
+int av_channel_layout_compare(const AVChannelLayout *chl, const AVChannelLayout *chl1)
+{
+    PELKO_LAZY_REAL(avutil, av_channel_layout_compare);
+    return real ? real(chl, chl1) : -1;
+}
+
 void av_channel_layout_uninit(AVChannelLayout *channel_layout)
 {
     PELKO_LAZY_REAL(avutil, av_channel_layout_uninit);

@@ -6,6 +6,7 @@
 extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
+#include <libavutil/samplefmt.h>
 #include <libswresample/swresample.h>
 }
 
@@ -82,6 +83,18 @@ void av_channel_layout_uninit(AVChannelLayout *channel_layout)
     PELKO_LAZY_REAL(avutil, av_channel_layout_uninit);
     if (real)
         real(channel_layout);
+}
+
+int av_get_bytes_per_sample(enum AVSampleFormat sample_fmt)
+{
+    PELKO_LAZY_REAL(avutil, av_get_bytes_per_sample);
+    return real ? real(sample_fmt) : 0;
+}
+
+int av_sample_fmt_is_planar(enum AVSampleFormat sample_fmt)
+{
+    PELKO_LAZY_REAL(avutil, av_sample_fmt_is_planar);
+    return real ? real(sample_fmt) : 0;
 }
 
 int av_opt_set_int(void *obj, const char *name, int64_t val, int search_flags)

@@ -7,6 +7,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/samplefmt.h>
 #include <libswresample/swresample.h>
 }
 
@@ -16,6 +17,7 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numeric>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -166,24 +168,42 @@ bool StretchReader::convert(const AVFrame *frame)
     }
     if (!m_resampler)
         return true;
+    const uint8_t *planes[AV_NUM_DATA_POINTERS] = {};
+    const uint8_t **in = frame ? const_cast<const uint8_t **>(frame->extended_data) : nullptr;
+    int inCount = frame ? frame->nb_samples : 0;
     if (m_position < 0) {
-        // The first picture of sound after a seek tells where the stretch is.
+        // The first sound after a seek tells where the stretch is. It is fed from an input
+        // sample that falls on the 8 kHz grid, so that the samples come out at the very
+        // times a read from the start gives.
         const std::int64_t pts = frame ? frame->best_effort_timestamp : AV_NOPTS_VALUE;
         if (pts == AV_NOPTS_VALUE)
             return false;
-        m_position = std::llround((double(pts) * m_timeBase - m_streamStart) * AudioPeaks::sampleRate);
+        const std::int64_t rate = frame->sample_rate;
+        const std::int64_t inStart = std::llround((double(pts) * m_timeBase - m_streamStart) * double(rate));
+        const std::int64_t period = rate / std::gcd(rate, std::int64_t(AudioPeaks::sampleRate));
+        const std::int64_t skip = ((period - inStart % period) % period + period) % period;
+        if (skip >= inCount)
+            return true;
+        const int bytes = av_get_bytes_per_sample(AVSampleFormat(frame->format));
+        const bool planar = av_sample_fmt_is_planar(AVSampleFormat(frame->format));
+        const int channels = std::max(1, frame->ch_layout.nb_channels);
+        if (bytes <= 0 || (planar && channels > AV_NUM_DATA_POINTERS))
+            return false;
+        const int planeCount = planar ? channels : 1;
+        for (int i = 0; i < planeCount; ++i)
+            planes[i] = frame->extended_data[i] + skip * bytes * (planar ? 1 : channels);
+        in = planes;
+        inCount -= int(skip);
+        m_position = (inStart + skip) * AudioPeaks::sampleRate / rate;
         if (m_position > m_stretch.first)
             return false; // the seek went past the stretch's start
     }
-    const int inCount = frame ? frame->nb_samples : 0;
     const int room = std::max(swr_get_out_samples(m_resampler.get(), inCount), 256);
     if (m_buffer.size() < std::size_t(room))
         m_buffer.resize(std::size_t(room));
     while (true) {
         uint8_t *out[1] = {reinterpret_cast<uint8_t *>(m_buffer.data())};
-        const int made = frame ? swr_convert(m_resampler.get(), out, room,
-                                             const_cast<const uint8_t **>(frame->extended_data), inCount)
-                               : swr_convert(m_resampler.get(), out, room, nullptr, 0);
+        const int made = swr_convert(m_resampler.get(), out, room, in, inCount);
         if (made < 0)
             return false;
         feed(m_buffer.data(), made);
@@ -288,8 +308,8 @@ std::optional<QList<float>> StretchReader::run()
     return m_windows.takeWindows();
 }
 
-// The stretches a track is read in: one for short or unseekable files, else up to four.
-QList<Stretch> plannedStretches(const QString &path)
+// The stretches a track is read in: one for short or unseekable files, else up to the maximum.
+QList<Stretch> plannedStretches(const QString &path, int maximumStretches)
 {
     MediaStreams::Input input(path);
     if (!input.isOpen())
@@ -301,7 +321,7 @@ QList<Stretch> plannedStretches(const QString &path)
     const std::optional<ExpectedLength> expected = expectedLength(format, format->streams[index]);
     const bool seekable = format->pb && (format->pb->seekable & AVIO_SEEKABLE_NORMAL);
     const int cores = std::max(1, QThread::idealThreadCount());
-    const int count = std::min(4, cores);
+    const int count = std::min(maximumStretches, cores);
     constexpr std::int64_t shortest = std::int64_t(120) * AudioPeaks::sampleRate;
     if (!expected || !seekable || count < 2 || expected->samples < shortest)
         return {Stretch{0, -1, true}};
@@ -358,9 +378,10 @@ AudioPeaks AudioPeaks::Reducer::normalised(QList<float> windows)
     return peaks;
 }
 
-std::optional<AudioPeaks> AudioPeaks::read(const QString &path, CancelToken token, const Progress &progress)
+std::optional<AudioPeaks> AudioPeaks::read(const QString &path, CancelToken token, const Progress &progress,
+                                          int maximumStretches)
 {
-    const QList<Stretch> stretches = plannedStretches(path);
+    const QList<Stretch> stretches = plannedStretches(path, maximumStretches);
     if (stretches.size() > 1) {
         std::vector<std::optional<QList<float>>> results(std::size_t(stretches.size()));
         std::vector<std::thread> helpers;

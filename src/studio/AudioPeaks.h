@@ -46,9 +46,10 @@ struct AudioPeaks {
 
     // Blocking; any thread. None when the file cannot be read, has no sound, the read stopped
     // early on an error or short of the track's length, or `token` was cancelled. A track
-    // that yields no samples gives empty values. Long tracks are read in a few stretches at
-    // once, each on a thread of its own, all of them polling `token`.
-    static std::optional<AudioPeaks> read(const QString &path, CancelToken token, const Progress &progress = {});
+    // that yields no samples gives empty values. Long tracks are read in up to
+    // `maximumStretches` stretches at once, each on a thread of its own, all polling `token`.
+    static std::optional<AudioPeaks> read(const QString &path, CancelToken token, const Progress &progress = {},
+                                          int maximumStretches = 4);
     // The same on a worker; the caller resumes on its own thread.
     static Task<std::optional<AudioPeaks>> load(QString path, CancelToken token);
 };

@@ -30,6 +30,10 @@ int runChild(const QStringList &arguments)
         return wallLibraryOpenChild(rest);
     if (kind == QLatin1String("filter-list-compile"))
         return filterListCompileChild(rest);
+    if (kind == QLatin1String("studio-peaks"))
+        return studioPeaksChild(rest);
+    if (kind == QLatin1String("studio-thumbnails"))
+        return studioThumbnailsChild(rest);
     if (kind == QLatin1String("library-generate"))
         return libraryGenerateChild(rest);
     std::fprintf(stderr, "unknown child %s\n", qPrintable(kind));
@@ -76,7 +80,8 @@ int main(int argc, char **argv)
         const Benchmark benchmarks[] = {{"srt", srtRoundTrip}, {"library", libraryOpen}, {"wall", wallFirstScreen},
                                         {"translation", translationThroughput}, {"startup", processStartup},
                                         {"blocker", filterListCompile}, {"blocker-match", ruleEngineMatch},
-                                        {"window", windowStartup}, {"window", windowFirstStart}};
+                                        {"window", windowStartup}, {"window", windowFirstStart},
+                                        {"studio", studioPeaks}, {"studio", studioThumbnails}};
         QList<BenchRow> rows;
         for (const Benchmark &benchmark : benchmarks) {
             if (!only.isEmpty() && !only.contains(QLatin1String(benchmark.key)))

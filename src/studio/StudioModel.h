@@ -65,6 +65,8 @@ public:
     ~StudioModel() override;
 
     MediaItem &item() const { return *m_item; }
+    // Persists the film's record, for edits made outside the model (a trim on the timeline).
+    void save() { m_onSave(); }
     StudioPlayback &player() const { return m_player; }
 
     std::optional<double> inPoint() const { return m_inPoint; }

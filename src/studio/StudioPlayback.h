@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/ComposedCue.h"
+#include "model/SubtitleSelection.h"
 
 #include <QList>
 
@@ -17,6 +18,8 @@ public:
     virtual double duration() const = 0;
     virtual QList<ComposedCue> transcript() const = 0;
     virtual void seek(double seconds) = 0;
+    // The tracks the transcript's first and second lines come from.
+    virtual SubtitleSelection transcriptSelection() const { return {}; }
 };
 
 } // namespace pelko

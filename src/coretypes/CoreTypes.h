@@ -11,6 +11,8 @@
 #include "shell/AppNavigation.h"
 #include "shell/AppUpdater.h"
 #include "speech/SpeechModelStore.h"
+#include "studio/StudioModel.h"
+#include "studio/TimelinePanelModel.h"
 #include "shell/UsageRecorder.h"
 
 #include <QtQml/qqml.h>
@@ -82,6 +84,20 @@ struct UsageRecorderRegistration {
     QML_FOREIGN(pelko::UsageRecorder)
     QML_NAMED_ELEMENT(UsageRecorder)
     QML_UNCREATABLE("created by the environment")
+};
+
+struct StudioModelRegistration {
+    Q_GADGET
+    QML_FOREIGN(pelko::StudioModel)
+    QML_NAMED_ELEMENT(StudioModel)
+    QML_UNCREATABLE("created by the player window")
+};
+
+struct TimelinePanelModelRegistration {
+    Q_GADGET
+    QML_FOREIGN(pelko::TimelinePanelModel)
+    QML_NAMED_ELEMENT(TimelinePanelModel)
+    QML_UNCREATABLE("created with the studio")
 };
 
 // The closed choices, so that a view compares with `ExportChoices.x264` and not a number.

@@ -94,6 +94,18 @@ std::optional<QImage> TimelineFrames::imageAtTime(double seconds, double spacing
     return nearestImage(key, int(std::min(reach, 1.0e9)));
 }
 
+std::optional<QImage> TimelineFrames::peek(double seconds, double spacing, bool *missing) const
+{
+    const int key = keyFor(seconds, spacing);
+    const auto found = m_images.constFind(key);
+    if (missing)
+        *missing = found == m_images.constEnd();
+    if (found != m_images.constEnd())
+        return *found;
+    const double reach = std::max(2.0, std::isfinite(spacing) ? spacing : 2.0) * 10;
+    return nearestImage(key, int(std::min(reach, 1.0e9)));
+}
+
 std::optional<QImage> TimelineFrames::nearestImage(int key, int distance) const
 {
     if (m_keys.isEmpty())

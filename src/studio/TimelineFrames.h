@@ -49,6 +49,10 @@ public:
     // The picture at `seconds` for tiles `spacing` seconds apart, or a cached one within
     // max(2 s, spacing) while it loads, or none.
     std::optional<QImage> imageAtTime(double seconds, double spacing);
+    // The same answer without asking for anything: for a painter that may not start work,
+    // and that hands the times it lacked to imageAtTime afterwards. `missing` tells whether
+    // the time's own picture is not there yet.
+    std::optional<QImage> peek(double seconds, double spacing, bool *missing = nullptr) const;
     // The part of the film in view; eviction keeps what lies nearest to it. Without it the
     // most recently asked time counts as the view.
     void setVisibleRange(double startSeconds, double endSeconds);

@@ -76,6 +76,8 @@ int main(int argc, char **argv)
         const Benchmark benchmarks[] = {{"srt", srtRoundTrip}, {"library", libraryOpen}, {"wall", wallFirstScreen},
                                         {"translation", translationThroughput}, {"startup", processStartup},
                                         {"blocker", filterListCompile}, {"blocker-match", ruleEngineMatch},
+                                        {"blocker-long", ruleEngineLongUrl8k}, {"blocker-long", ruleEngineLongUrl128k},
+                                        {"blocker-long", ruleEngineLongUrl2m},
                                         {"window", windowStartup}, {"window", windowFirstStart}};
         QList<BenchRow> rows;
         for (const Benchmark &benchmark : benchmarks) {

@@ -28,6 +28,10 @@ BenchRow translationThroughput(const BenchContext &context);
 BenchRow processStartup(const BenchContext &context);
 BenchRow filterListCompile(const BenchContext &context);
 BenchRow ruleEngineMatch(const BenchContext &context);
+// Decisions on very long addresses (8 KB, 128 KB, 2 MB), against the same anchor.
+BenchRow ruleEngineLongUrl8k(const BenchContext &context);
+BenchRow ruleEngineLongUrl128k(const BenchContext &context);
+BenchRow ruleEngineLongUrl2m(const BenchContext &context);
 // A returning user's start; the first start of a fresh profile (onboarding) as a second line.
 BenchRow windowStartup(const BenchContext &context);
 BenchRow windowFirstStart(const BenchContext &context);

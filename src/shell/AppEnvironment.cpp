@@ -1,5 +1,8 @@
 #include "shell/AppEnvironment.h"
 
+#include "blocker/ContentBlocker.h"
+#include "blocker/RuleStore.h"
+#include "blocker/WebContentBlocking.h"
 #include "library/LibraryService.h"
 #include "online/BrowserCookies.h"
 #include "online/WebProfile.h"
@@ -50,8 +53,7 @@ AppEnvironment::AppEnvironment(UserDefaults &defaults, KeychainStore &keychain, 
         if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ||
             !QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts))
             return false;
-        m_webProfile = new WebProfile(this);
-        m_browserCookies = new BrowserCookies(*m_webProfile, this);
+        makeWebProfile();
         return true;
     });
     step("navigation", [this] { return (m_navigation = new AppNavigation(this)); });
@@ -117,6 +119,8 @@ AppEnvironment::AppEnvironment(UserDefaults &defaults, KeychainStore &keychain, 
         m_usage->reportLaunch(UsageProperties::launchProperties(*m_settings, *m_library, *m_models), m_library->isOpen());
         return true;
     });
+    if (m_webProfile)
+        makeContentBlocker();
 }
 
 AppEnvironment::~AppEnvironment()
@@ -147,12 +151,33 @@ void AppEnvironment::startDeferredServices()
     m_models->refresh();
     if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())
         && QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts)) {
-        m_webProfile = new WebProfile(this);
-        m_browserCookies = new BrowserCookies(*m_webProfile, this);
+        makeWebProfile();
+        makeContentBlocker();
         if (m_pipelineStack)
             m_pipelineStack->setBrowserCookies(m_browserCookies);
         m_startupOrder.append(QStringLiteral("browserCookies"));
     }
+}
+
+void AppEnvironment::makeWebProfile()
+{
+    m_webProfile = new WebProfile(this);
+    m_browserCookies = new BrowserCookies(*m_webProfile, this);
+}
+
+void AppEnvironment::makeContentBlocker()
+{
+    // The blocker's own downloads go through the proxy of the settings, read as each starts.
+    FilterListFetcher::ProxyProvider proxy = [settings = m_settings]() -> std::optional<QString> {
+        const QString value = settings->proxy().trimmed();
+        return value.isEmpty() ? std::nullopt : std::optional<QString>(value);
+    };
+    m_contentBlocker = new ContentBlocker(AppDirectories::filterListsFolder(), m_settings->defaults(),
+                                          RuleStore(RuleStore::standardFolder()), std::move(proxy), this);
+    m_webBlocking = new WebContentBlocking(*m_webProfile, this);
+    m_webBlocking->attach(*m_contentBlocker);
+    // Installs the saved rules, then downloads the lists that are missing and checks for updates.
+    m_contentBlocker->prepare();
 }
 
 void AppEnvironment::step(const char *name, const std::function<bool()> &create)

@@ -10,6 +10,8 @@ namespace pelko {
 
 class AppNavigation;
 class BrowserCookies;
+class ContentBlocker;
+class WebContentBlocking;
 class PipelineCoordinator;
 class PairedDevices;
 class PipelineStack;
@@ -58,6 +60,11 @@ public:
     SyncServer &sync() const { return *m_syncServer; }
     // Absent without a graphical application (the web engine needs one).
     BrowserCookies *browserCookies() const { return m_browserCookies; }
+    // The program's web profile and its content blocker, whose rules it executes; made with the
+    // profile, absent without it.
+    WebProfile *webProfile() const { return m_webProfile; }
+    ContentBlocker *contentBlocker() const { return m_contentBlocker; }
+    WebContentBlocking *webContentBlocking() const { return m_webBlocking; }
 
     // Every step of the start-up, in order.
     static const QStringList &plannedOrder();
@@ -72,6 +79,9 @@ private:
     // Runs one start-up step; it counts as run when `create` made its service.
     void step(const char *name, const std::function<bool()> &create);
     LibraryService *openSavedLibrary();
+    void makeWebProfile(); // with its cookie mirror
+    // The blocker in the web profile; it starts its update cycle at once. Needs the settings.
+    void makeContentBlocker();
 
     AppSettings *m_settings = nullptr;
     AppNavigation *m_navigation = nullptr;
@@ -81,6 +91,8 @@ private:
     LibraryService *m_library = nullptr;
     WebProfile *m_webProfile = nullptr;
     BrowserCookies *m_browserCookies = nullptr;
+    ContentBlocker *m_contentBlocker = nullptr;
+    WebContentBlocking *m_webBlocking = nullptr;
     ToolManager *m_tools = nullptr;
     SpeechModelStore *m_models = nullptr;
     std::unique_ptr<ProviderRequestLimiter> m_requestLimiter;

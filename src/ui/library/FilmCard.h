@@ -72,6 +72,7 @@ private:
     void watchItem();
     void watchJob();
     void watchServices();
+    void watchExports();
     void refresh();
     QVariantMap computeFace() const;
     // The one plate over the cover now: a fix plate, an online notice or the missing original.
@@ -82,6 +83,7 @@ private:
     MediaItem::Ptr m_item;
     std::shared_ptr<PipelineJob> m_job;
     QList<QMetaObject::Connection> m_jobConnections;
+    QList<QMetaObject::Connection> m_exportConnections;
     QVariantMap m_face;
     bool m_refreshQueued = false;
 };

@@ -43,6 +43,7 @@ Item {
                     color: Darkroom.amber
                 }
                 Text {
+                    objectName: "plateTitle"
                     anchors.verticalCenter: parent.verticalCenter
                     width: Math.max(0, header.width - 13 - actions.width - 4)
                     text: root.plate.title || ""

@@ -122,9 +122,6 @@ Item {
                     library.playerRequested.connect(root.openPlayer)
                     library.page.feedbackRequested.connect(windowModel.requestFeedback)
                     library.page.signInRequested.connect(windowModel.requestSignIn)
-                } else if (page.item && page.item.feedbackRequested !== undefined) {
-                    // Any other page that reports (the settings panes) goes to the sheet too.
-                    page.item.feedbackRequested.connect(windowModel.requestFeedback)
                 }
             }
         }

@@ -51,3 +51,7 @@ void BlockingInterceptor::interceptRequest(QWebEngineUrlRequestInfo &info)
 }
 
 } // namespace pelko
+
+// Compiled here rather than with the area's other meta-objects, so that a program using the
+// blocker without its web side does not link the web engine.
+#include "moc_BlockingInterceptor.cpp"

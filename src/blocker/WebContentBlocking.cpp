@@ -116,3 +116,6 @@ QString WebContentBlocking::hidingScript(const QString &styleSheet)
 }
 
 } // namespace pelko
+
+// See BlockingInterceptor.cpp.
+#include "moc_WebContentBlocking.cpp"

@@ -1,6 +1,12 @@
 #include "shell/AppEnvironment.h"
 
+#include "blocker/ContentBlocker.h"
+#include "blocker/RuleStore.h"
+#include "browser/BrowserModel.h"
+#include "browser/YtDlpPageProbe.h"
 #include "library/LibraryService.h"
+#include "platform/SystemProxy.h"
+#include "shell/BlockerForBrowser.h"
 #include "online/BrowserCookies.h"
 #include "online/WebProfile.h"
 #include "pipeline/PipelineCoordinator.h"
@@ -33,7 +39,8 @@ const QStringList &AppEnvironment::plannedOrder()
 
 AppEnvironment::AppEnvironment(UserDefaults &defaults, KeychainStore &keychain, UsageEvents *usage,
                                QObject *parent, Start start)
-    : QObject(parent), m_usage(usage ? usage : &UsageEvents::none()), m_deferred(start == Start::AfterFirstWindow)
+    : QObject(parent), m_usage(usage ? usage : &UsageEvents::none()), m_deferred(start == Start::AfterFirstWindow),
+      m_defaults(&defaults)
 {
     // The start-up order. Each service is fully created before the next step; a step whose
     // area is not built yet creates nothing and is left out of startupOrder().
@@ -95,13 +102,30 @@ AppEnvironment::AppEnvironment(UserDefaults &defaults, KeychainStore &keychain, 
     });
     step("libraryWillClose", [this] { return m_pipeline != nullptr; });
     step("willTerminate", [this] { return m_pipeline != nullptr; });
-    step("browser", [] { return false; /* BrowserModel over cookies, settings, tools, pipeline */ });
+    step("browser", [this] {
+        // The web engine's parts (the view factory, the blocker) join after the first window.
+        BrowserModel::Services services;
+        services.proxySetting = [this] { return m_settings->proxy(); };
+        services.applyProxy = [this](const QString &setting) {
+            if (m_browserCookies)
+                m_browserCookies->applyProxy(setting);
+        };
+        services.probe = makeYtDlpPageProbe(*m_tools, services.proxySetting, [this] { return m_browserCookies; });
+        m_browser = new BrowserModel(std::move(services), this);
+        if (m_browserCookies)
+            startContentBlocker();
+        return true;
+    });
     step("sync", [] { return false; /* PairedDevices over the standard defaults, SyncServer switched off */ });
     step("launchEvent", [] { return false; /* UsageAnalytics.recordLaunch(settings, library, models) */ });
 }
 
 AppEnvironment::~AppEnvironment()
 {
+    // The browser goes before the blocker it asks.
+    delete m_browser;
+    m_browser = nullptr;
+    m_blockerForBrowser.reset();
     // The coordinator goes before the services it uses.
     m_pipeline = nullptr;
     m_pipelineStack.reset();
@@ -133,7 +157,29 @@ void AppEnvironment::startDeferredServices()
         if (m_pipelineStack)
             m_pipelineStack->setBrowserCookies(m_browserCookies);
         m_startupOrder.append(QStringLiteral("browserCookies"));
+        startContentBlocker();
     }
+}
+
+void AppEnvironment::startContentBlocker()
+{
+    if (m_blocker || !m_browser)
+        return;
+    const QString folder = AppDirectories::filterListsFolder();
+    m_blocker = new ContentBlocker(folder, *m_defaults, RuleStore(RuleStore::standardFolder()),
+                                   [this]() -> std::optional<QString> {
+                                       const QString proxy = m_settings->proxy().trimmed();
+                                       return proxy.isEmpty() ? systemProxy() : std::optional<QString>(proxy);
+                                   },
+                                   this);
+    m_blockerForBrowser = std::make_unique<BlockerForBrowser>(*m_blocker);
+    m_browser->setBlocking(m_blockerForBrowser.get());
+    // Loading the compiled lists takes about a second: it starts now, so that the first page
+    // does not wait for it.
+    TaskHandle<>::spawn([blocker = QPointer<ContentBlocker>(m_blocker)](CancelToken) -> Task<> {
+        if (blocker)
+            co_await blocker->prepare();
+    });
 }
 
 void AppEnvironment::step(const char *name, const std::function<bool()> &create)
@@ -153,6 +199,7 @@ QVariantMap AppEnvironment::viewObjects() const
         {"models", QVariant::fromValue<QObject *>(m_models)},
         {"pipeline", QVariant::fromValue<QObject *>(m_pipeline)},
         {"usage", QVariant::fromValue<QObject *>(m_usageRecorder)},
+        {"browser", QVariant::fromValue<QObject *>(m_browser)},
     };
 }
 

@@ -9,6 +9,9 @@
 namespace pelko {
 
 class AppNavigation;
+class BlockerForBrowser;
+class BrowserModel;
+class ContentBlocker;
 class BrowserCookies;
 class PipelineCoordinator;
 class PipelineStack;
@@ -55,6 +58,8 @@ public:
     ProviderRequestLimiter &requestLimiter() const { return *m_requestLimiter; }
     // Absent without a graphical application (the web engine needs one).
     BrowserCookies *browserCookies() const { return m_browserCookies; }
+    WebProfile *webProfile() const { return m_webProfile; }
+    BrowserModel &browser() const { return *m_browser; }
 
     // Every step of the start-up, in order.
     static const QStringList &plannedOrder();
@@ -84,7 +89,12 @@ private:
     std::unique_ptr<PipelineStack> m_pipelineStack;
     bool m_deferred = false;
     PipelineCoordinator *m_pipeline = nullptr;
+    BrowserModel *m_browser = nullptr;
+    UserDefaults *m_defaults = nullptr;
+    ContentBlocker *m_blocker = nullptr;
+    std::unique_ptr<BlockerForBrowser> m_blockerForBrowser;
     QStringList m_startupOrder;
+    void startContentBlocker();
 };
 
 } // namespace pelko

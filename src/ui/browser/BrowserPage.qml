@@ -79,8 +79,8 @@ Item {
             id: field
             anchors.left: navButtons.right
             anchors.leftMargin: 8
-            anchors.right: notice.left
-            anchors.rightMargin: notice.text.length > 0 ? 8 : 0
+            anchors.right: notice.visible ? notice.left : offerButton.left
+            anchors.rightMargin: notice.visible ? 12 : 8
             anchors.verticalCenter: parent.verticalCenter
             height: 30
             radius: height / 2
@@ -131,7 +131,6 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             text: page.notice
             visible: text.length > 0
-            width: visible ? implicitWidth : 0
             font.family: Darkroom.uiFontFamily
             font.pixelSize: 12
             color: page.offer === "protected" ? Darkroom.amberSoft

@@ -38,7 +38,7 @@ std::unique_ptr<QuickWebView> QuickWebView::create(QQmlEngine &engine, QObject *
 {
     if (!profile)
         return nullptr;
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Pelko/Ui/ui/browser/PageWebView.qml")));
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Pelko/Ui/browser/PageWebView.qml")));
     if (component.isError()) {
         qCWarning(lcBrowser).noquote() << "cannot make the web view:" << component.errorString();
         return nullptr;

@@ -125,7 +125,7 @@ void BrowserModel::onLoadStarted(const QUrl &)
 void BrowserModel::onNewWindow(const QUrl &target)
 {
     BrowserWebView *view = existingWebView();
-    if (!view || target.isEmpty())
+    if (!view || target.isEmpty() || !BrowserAddress::allowsNavigation(target))
         return;
     const QUrl opener = view->url();
     BrowserBlocking *blocking = m_services.blocking;

@@ -218,6 +218,8 @@ TEST(BrowserModelNavigation, RefusesSchemesThatLeaveTheWeb)
     for (const char *address : {"https://a.test/", "http://a.test/", "about:blank", "data:text/html,x", "blob:https://a.test/1"})
         EXPECT_TRUE(browser.view->navigate(QUrl(address))) << address;
     EXPECT_FALSE(browser.view->navigate(QUrl("pelko://x"), false)) << "nor from a frame";
+    emit browser.view->newWindowRequested(QUrl("pelko://y"));
+    EXPECT_EQ(browser.view->loads.size(), 1) << "nor as a pop-up";
 }
 
 TEST(BrowserModelNavigation, PopupsFromBlockedAndUnblockedSites)

@@ -90,7 +90,7 @@ QUrl QuickWebView::url() const
 
 bool QuickWebView::isLoading() const
 {
-    return m_item && m_item->property("loading").toBool();
+    return m_item && (m_loadAsked || m_item->property("loading").toBool());
 }
 
 double QuickWebView::progress() const
@@ -110,8 +110,10 @@ bool QuickWebView::canGoForward() const
 
 void QuickWebView::load(const QUrl &url)
 {
-    if (m_item)
-        m_item->setProperty("url", url);
+    if (!m_item)
+        return;
+    m_loadAsked = true;
+    m_item->setProperty("url", url);
 }
 
 void QuickWebView::invoke(const char *method)
@@ -120,8 +122,16 @@ void QuickWebView::invoke(const char *method)
         QMetaObject::invokeMethod(m_item, method);
 }
 
-void QuickWebView::stop() { invoke("stop"); }
-void QuickWebView::reload() { invoke("reload"); }
+void QuickWebView::stop()
+{
+    m_loadAsked = false;
+    invoke("stop");
+}
+void QuickWebView::reload()
+{
+    m_loadAsked = m_item != nullptr;
+    invoke("reload");
+}
 void QuickWebView::goBack() { invoke("goBack"); }
 void QuickWebView::goForward() { invoke("goForward"); }
 
@@ -147,6 +157,7 @@ void QuickWebView::reportScriptResult(int id, const QVariant &result)
 
 void QuickWebView::reportLoading(const QUrl &url, int status, int errorCode)
 {
+    m_loadAsked = false;
     // QWebEngineLoadingInfo::LoadStatus: started, stopped, succeeded, failed.
     switch (status) {
     case 0:

@@ -73,6 +73,8 @@ private:
     NavigationPolicy m_policy;
     QHash<int, ScriptResult> m_scripts;
     int m_nextScript = 0;
+    // From load() until the engine reports on it: the view's own flag lags behind.
+    bool m_loadAsked = false;
 };
 
 } // namespace pelko

@@ -30,6 +30,10 @@ int runChild(const QStringList &arguments)
         return wallLibraryOpenChild(rest);
     if (kind == QLatin1String("filter-list-compile"))
         return filterListCompileChild(rest);
+    if (kind == QLatin1String("browser-first-page-setup"))
+        return browserFirstPageSetupChild(rest);
+    if (kind == QLatin1String("browser-first-page"))
+        return browserFirstPageChild(rest);
     if (kind == QLatin1String("library-generate"))
         return libraryGenerateChild(rest);
     std::fprintf(stderr, "unknown child %s\n", qPrintable(kind));
@@ -76,6 +80,7 @@ int main(int argc, char **argv)
         const Benchmark benchmarks[] = {{"srt", srtRoundTrip}, {"library", libraryOpen}, {"wall", wallFirstScreen},
                                         {"translation", translationThroughput}, {"startup", processStartup},
                                         {"blocker", filterListCompile}, {"blocker-match", ruleEngineMatch},
+                                        {"blocker", browserFirstPage}, {"blocker", browserRulesLoad},
                                         {"window", windowStartup}, {"window", windowFirstStart}};
         QList<BenchRow> rows;
         for (const Benchmark &benchmark : benchmarks) {

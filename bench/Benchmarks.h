@@ -28,6 +28,9 @@ BenchRow translationThroughput(const BenchContext &context);
 BenchRow processStartup(const BenchContext &context);
 BenchRow filterListCompile(const BenchContext &context);
 BenchRow ruleEngineMatch(const BenchContext &context);
+// The browser's first page waiting for the blocker's rules, which load after the first frame.
+BenchRow browserFirstPage(const BenchContext &context);
+BenchRow browserRulesLoad(const BenchContext &context);
 // A returning user's start; the first start of a fresh profile (onboarding) as a second line.
 BenchRow windowStartup(const BenchContext &context);
 BenchRow windowFirstStart(const BenchContext &context);
@@ -40,6 +43,8 @@ int wallFirstScreenChild(const QStringList &arguments); // LIBRARY EXPECTED_FILM
 // The library open alone, ending as soon as the films are listed, as the wall's child does.
 int wallLibraryOpenChild(const QStringList &arguments); // LIBRARY EXPECTED_FILMS
 int filterListCompileChild(const QStringList &arguments); // LIST…
+int browserFirstPageSetupChild(const QStringList &arguments); // FOLDER
+int browserFirstPageChild(const QStringList &arguments);      // FOLDER OPEN_AFTER_MS ahead|loaded
 // Leaves the generated library in FOLDER, for profiling by hand.
 int libraryGenerateChild(const QStringList &arguments); // FOLDER
 

@@ -53,6 +53,8 @@ void BrowserModel::updateDetection()
             pageSightings.append(seen.sighting);
     }
     setDetection(BrowserDetection::merge(m_pageVideos, pageSightings));
+    if (m_detection.kind == BrowserDetection::Kind::Found)
+        enqueuePreviews(m_detection.videos);
 }
 
 Task<> BrowserModel::runDetection(QUrl page, CancelToken token)

@@ -119,6 +119,7 @@ bool BrowserModel::decideNavigation(const QUrl &url, bool isMainFrame)
 void BrowserModel::onLoadStarted(const QUrl &)
 {
     m_sightings.clear();
+    resetPreviews();
     syncFromWebView();
 }
 

@@ -5,8 +5,11 @@
 #include "async/TaskHandle.h"
 #include "browser/BrowserDetection.h"
 #include "browser/MediaSniffer.h"
+#include "browser/VideoPreviewer.h"
 
+#include <QHash>
 #include <QList>
+#include <QVariantMap>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -33,6 +36,9 @@ struct BrowserModelServices {
     PageProbe probe;
     std::function<QString()> proxySetting;
     std::function<void(const QString &)> applyProxy;
+    // A found video's picture and duration.
+    using PreviewLoader = std::function<Task<VideoPreviewer::Result>(FoundVideo video, CancelToken token)>;
+    PreviewLoader loadPreview;
 };
 
 // The built-in browser: its one web view (made on first use, dropped by close()), what the
@@ -63,6 +69,13 @@ public:
     using PageProbe = BrowserModelServices::PageProbe;
     using Services = BrowserModelServices;
 
+    struct Preview {
+        std::optional<QByteArray> image;
+        std::optional<double> duration;
+        bool isLoading = true;
+        bool operator==(const Preview &) const = default;
+    };
+
     struct PageSighting {
         QUrl page;
         Sighting sighting;
@@ -70,6 +83,9 @@ public:
 
     // A page cannot flood the model: sightings beyond this many per page are dropped.
     static constexpr int maxSightingsPerPage = 512;
+    static constexpr int previewsAtOnce = 3;
+    // Previews made per page load at most; later videos get none.
+    static constexpr int maxPreviewsPerPage = 64;
     // The page check: is there anything video-like on the page at all?
     static const QString &pageCheckScript();
 
@@ -96,6 +112,10 @@ public:
     const QList<PageSighting> &sightings() const { return m_sightings; }
     const std::optional<QUrl> &detectedURL() const { return m_detectedURL; }
     QObject *viewItem() const;
+    const QHash<QString, Preview> &previews() const { return m_previews; }
+    int runningPreviews() const { return int(m_previewTasks.size()); }
+    // For the views: "image" (a data URL, or empty), "duration" (seconds, or absent) and "isLoading".
+    Q_INVOKABLE QVariantMap previewOf(const QString &url) const;
 
     // The web view, made when missing (null without a factory).
     BrowserWebView *webView();
@@ -123,6 +143,11 @@ public:
     void updateDetection();
     void receiveSighting(const Sighting &sighting);
 
+    // Previews.
+    void enqueuePreviews(const QList<FoundVideo> &videos);
+    void startPreviews();
+    void resetPreviews();
+
 signals:
     void isShowingStartChanged();
     void urlChanged();
@@ -133,6 +158,7 @@ signals:
     void failedURLChanged();
     void detectionChanged();
     void webViewChanged();
+    void previewsChanged();
     // A page's pop-up was dropped by the pop-up rules.
     void popupBlocked(const QUrl &url);
 
@@ -146,6 +172,7 @@ private:
     Task<QList<FoundVideo>> findVideos(QUrl page, CancelToken token);
     Task<std::optional<QVariant>> evaluate(QString source);
     void clearDetection();
+    Task<> runPreview(FoundVideo video, int id, CancelToken token);
 
     void setShowingStart(bool value);
     void setURL(const std::optional<QUrl> &value);
@@ -172,6 +199,10 @@ private:
     std::optional<QList<FoundVideo>> m_pageVideos;
     QList<PageSighting> m_sightings;
     QList<TaskHandle<>> m_opens;
+    QHash<QString, Preview> m_previews;
+    QList<FoundVideo> m_previewQueue;
+    QHash<int, TaskHandle<>> m_previewTasks;
+    int m_nextPreview = 0;
 };
 
 } // namespace pelko

@@ -119,6 +119,7 @@ void BrowserModel::close()
     clearDetection();
     m_pageVideos.reset();
     m_sightings.clear();
+    resetPreviews();
     setFailedURL(std::nullopt);
     setShowingStart(true);
     setURL(std::nullopt);

@@ -3,6 +3,7 @@
 #include "blocker/ContentBlocker.h"
 #include "blocker/RuleStore.h"
 #include "browser/BrowserModel.h"
+#include "browser/PreviewLoader.h"
 #include "browser/YtDlpPageProbe.h"
 #include "library/LibraryService.h"
 #include "platform/SystemProxy.h"
@@ -111,6 +112,7 @@ AppEnvironment::AppEnvironment(UserDefaults &defaults, KeychainStore &keychain, 
                 m_browserCookies->applyProxy(setting);
         };
         services.probe = makeYtDlpPageProbe(*m_tools, services.proxySetting, [this] { return m_browserCookies; });
+        services.loadPreview = makePreviewLoader(*m_tools, services.proxySetting, [this] { return m_browserCookies; });
         m_browser = new BrowserModel(std::move(services), this);
         if (m_browserCookies)
             startContentBlocker();

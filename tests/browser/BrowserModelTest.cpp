@@ -35,6 +35,12 @@ struct Browser {
             co_await answered;
             co_return probeAnswer;
         };
+        services.loadPreview = [this](FoundVideo video, CancelToken) -> Task<VideoPreviewer::Result> {
+            previewed.append(video.url);
+            const Latch answered = previewAnswered;
+            co_await answered;
+            co_return VideoPreviewer::Result{QByteArray("jpeg"), 9.5};
+        };
         services.proxySetting = [] { return QStringLiteral(" "); };
         services.applyProxy = [this](const QString &setting) { proxies.append(setting); };
         model = std::make_unique<BrowserModel>(std::move(services));
@@ -46,7 +52,12 @@ struct Browser {
         model->open(QUrl(address));
         await(model->waitForOpen());
     }
-    void settle() { QCoreApplication::processEvents(); }
+    // Resumed coroutines continue from the event loop, a step per turn.
+    void settle()
+    {
+        for (int turn = 0; turn < 8; ++turn)
+            QCoreApplication::processEvents();
+    }
 
     FakeBlocking blocking;
     FakeWebView *view = nullptr;
@@ -55,6 +66,8 @@ struct Browser {
     Latch probeAnswered;
     QList<FoundVideo> probeAnswer;
     QStringList proxies;
+    QStringList previewed;
+    Latch previewAnswered;
     std::unique_ptr<BrowserModel> model;
 };
 
@@ -380,6 +393,69 @@ TEST(BrowserModelSightings, AreKeptPerPageCappedAndDroppedOnTheNextLoad)
     emit browser.view->consoleMessage(R"({"kind":"dash","url":"https://other.test/m.mpd","frame":"https://other.test/f"})");
     ASSERT_EQ(browser.model->sightings().size(), 2);
     EXPECT_EQ(browser.model->sightings()[1].sighting.frame, "https://other.test/f");
+}
+
+TEST(BrowserModelPreviews, ThreeAtATimeOncePerPageLoadAndDroppedByTheNextLoad)
+{
+    Browser browser;
+    browser.openPage("https://player.test/");
+    browser.view->finish();
+    const QString frame = "https://player.test/";
+    for (const char *url : {"https://cdn.test/1.m3u8", "https://cdn.test/2.m3u8", "https://cdn.test/3.m3u8", "https://cdn.test/4.m3u8"})
+        browser.model->receiveSighting({Sighting::Kind::Hls, url, frame});
+    browser.settle();
+    EXPECT_EQ(browser.model->previews().size(), 4);
+    EXPECT_TRUE(std::all_of(browser.model->previews().cbegin(), browser.model->previews().cend(),
+                            [](const BrowserModel::Preview &p) { return p.isLoading; }));
+    EXPECT_EQ(browser.previewed.size(), 3) << "the fourth waits";
+    EXPECT_EQ(browser.model->runningPreviews(), 3);
+
+    browser.previewAnswered.open();
+    browser.settle();
+    browser.settle();
+    EXPECT_EQ(browser.previewed.size(), 4);
+    const BrowserModel::Preview done = browser.model->previews().value("https://cdn.test/1.m3u8");
+    EXPECT_FALSE(done.isLoading);
+    EXPECT_EQ(done.image, QByteArray("jpeg"));
+    EXPECT_EQ(done.duration, 9.5);
+    EXPECT_TRUE(browser.model->previewOf("https://cdn.test/1.m3u8").value("image").toString().startsWith("data:image/jpeg;base64,"));
+
+    // Found again: no second preview.
+    browser.model->receiveSighting({Sighting::Kind::Dash, "https://cdn.test/5.mpd", frame});
+    browser.settle();
+    EXPECT_EQ(browser.previewed.size(), 5);
+    EXPECT_EQ(std::count(browser.previewed.begin(), browser.previewed.end(), "https://cdn.test/1.m3u8"), 1);
+
+    // The next page load drops everything, running previews too.
+    browser.previewAnswered = Latch();
+    browser.model->receiveSighting({Sighting::Kind::Dash, "https://cdn.test/6.mpd", frame});
+    browser.settle();
+    ASSERT_EQ(browser.model->runningPreviews(), 1);
+    browser.openPage("https://next.test/");
+    EXPECT_TRUE(browser.model->previews().isEmpty());
+    EXPECT_EQ(browser.model->runningPreviews(), 0);
+    browser.previewAnswered.open();
+    browser.settle();
+    EXPECT_TRUE(browser.model->previews().isEmpty()) << "a cancelled preview's answer is dropped";
+}
+
+TEST(BrowserModelPreviews, AVideoKeepsItsOwnDurationAndAPageFloodIsCapped)
+{
+    Browser browser;
+    browser.previewAnswered.open();
+    browser.openPage("https://player.test/");
+    browser.view->scriptAnswer = true;
+    FoundVideo probed = video("https://player.test/clip");
+    probed.duration = 61.0;
+    browser.probeAnswer = {probed};
+    browser.probeAnswered.open();
+    browser.view->finish();
+    browser.settle();
+    browser.settle();
+    EXPECT_EQ(browser.model->previews().value("https://player.test/clip").duration, 61.0);
+    for (int i = 0; i < BrowserModel::maxPreviewsPerPage + 10; ++i)
+        browser.model->receiveSighting({Sighting::Kind::Hls, QString("https://cdn.test/%1.m3u8").arg(i), "https://player.test/"});
+    EXPECT_EQ(browser.model->previews().size(), BrowserModel::maxPreviewsPerPage);
 }
 
 TEST(BrowserModelBlocking, NewRulesApplyToThePageShownWithoutReloading)

@@ -24,7 +24,8 @@ AbstractButton {
             width: 12
             height: 12
             source: Icons.source(button.symbol)
-            sourceSize: Qt.size(24, 24)
+            sourceSize.width: 24
+                sourceSize.height: 24
             opacity: button.enabled ? 0.85 : 0.35
         }
     }

@@ -96,7 +96,8 @@ Item {
                 width: 11
                 height: 11
                 source: Icons.source(page.content === "error" ? "wifi.slash" : "globe")
-                sourceSize: Qt.size(22, 22)
+                sourceSize.width: 22
+                sourceSize.height: 22
                 opacity: 0.7
             }
             TextField {
@@ -163,6 +164,11 @@ Item {
                 showsChevron: true
                 title: page.offerTitle
                 onClicked: page.takeOffer()
+                DownloadMenu {
+                    menu: page.menu
+                    x: pill.width - width
+                    y: pill.height + 6
+                }
             }
             QuietButton {
                 id: quiet
@@ -229,7 +235,8 @@ Item {
                 width: 22
                 height: 22
                 source: Icons.source("globe")
-                sourceSize: Qt.size(44, 44)
+                sourceSize.width: 44
+                sourceSize.height: 44
                 opacity: 0.7
             }
             Item { width: 1; height: 14 }
@@ -264,7 +271,8 @@ Item {
                 width: 20
                 height: 20
                 source: Icons.source("wifi.slash")
-                sourceSize: Qt.size(40, 40)
+                sourceSize.width: 40
+                sourceSize.height: 40
                 opacity: 0.7
             }
             Item { width: 1; height: 4 }

@@ -20,6 +20,7 @@ void BrowserPageModel::setBrowser(BrowserModel *browser)
     if (m_browser)
         m_browser->disconnect(this);
     m_browser = browser;
+    m_menu.setBrowser(browser);
     if (browser) {
         for (auto signal : {&BrowserModel::isShowingStartChanged, &BrowserModel::urlChanged, &BrowserModel::isLoadingChanged,
                             &BrowserModel::failedURLChanged, &BrowserModel::detectionChanged})
@@ -119,11 +120,22 @@ void BrowserPageModel::takeOffer()
             m_navigation->setSidebar(SidebarItem::library());
         return;
     }
-    if (offer != Offer::One && offer != Offer::Several)
+    if (offer == Offer::One) {
+        requestDownload(m_browser->detection().videos.mid(0, 1));
+    } else if (offer == Offer::Several) {
+        QPointer<BrowserPageModel> self(this);
+        m_menu.show(m_browser->detection().videos, [self](const QList<FoundVideo> &picked) {
+            if (self)
+                self->requestDownload(picked);
+        });
+    }
+}
+
+void BrowserPageModel::requestDownload(const QList<FoundVideo> &videos)
+{
+    if (!m_browser || !m_navigation)
         return;
-    // Until the download menu joins, several videos go to the dialog together.
-    const std::optional<BrowserToolbarRules::DownloadHandOff> handOff =
-        BrowserToolbarRules::handOff(m_browser->url(), m_browser->detection().videos);
+    const std::optional<BrowserToolbarRules::DownloadHandOff> handOff = BrowserToolbarRules::handOff(m_browser->url(), videos);
     if (!handOff)
         return;
     m_navigation->setPendingDownloadReferer(handOff->referer);

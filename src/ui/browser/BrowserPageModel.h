@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BrowserToolbarRules.h"
+#include "DownloadMenuModel.h"
 #include "browser/BrowserModel.h"
 #include "pipeline/PipelineCoordinator.h"
 #include "shell/AppNavigation.h"
@@ -30,6 +31,7 @@ class BrowserPageModel : public QObject {
     Q_PROPERTY(QString reloadHelp READ reloadHelp NOTIFY changed)
     Q_PROPERTY(QString reloadSymbol READ reloadSymbol NOTIFY changed)
     Q_PROPERTY(QStringList texts READ texts CONSTANT)
+    Q_PROPERTY(pelko::DownloadMenuModel *menu READ menu CONSTANT)
 
 public:
     // Indices into `texts`.
@@ -52,6 +54,7 @@ public:
     QString reloadHelp() const;
     QString reloadSymbol() const;
     QStringList texts() const;
+    DownloadMenuModel *menu() { return &m_menu; }
 
     // The offer button: the one video, or every video of the page, to the download dialog;
     // after a started download, the library.
@@ -65,10 +68,12 @@ signals:
 private:
     BrowserToolbarRules::Offer currentOffer() const;
     bool isDownloadStarted(const FoundVideo &video) const;
+    void requestDownload(const QList<FoundVideo> &videos);
 
     QPointer<BrowserModel> m_browser;
     QPointer<AppNavigation> m_navigation;
     QPointer<PipelineCoordinator> m_pipeline;
+    DownloadMenuModel m_menu;
 };
 
 } // namespace pelko

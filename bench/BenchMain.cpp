@@ -81,6 +81,8 @@ int main(int argc, char **argv)
                                         {"translation", translationThroughput}, {"startup", processStartup},
                                         {"blocker", filterListCompile}, {"blocker-match", ruleEngineMatch},
                                         {"blocker", browserFirstPage}, {"blocker", browserRulesLoad},
+                                        {"blocker-long", ruleEngineLongUrl8k}, {"blocker-long", ruleEngineLongUrl128k},
+                                        {"blocker-long", ruleEngineLongUrl2m},
                                         {"window", windowStartup}, {"window", windowFirstStart}};
         QList<BenchRow> rows;
         for (const Benchmark &benchmark : benchmarks) {

@@ -31,6 +31,10 @@ BenchRow ruleEngineMatch(const BenchContext &context);
 // The browser's first page waiting for the blocker's rules, which load after the first frame.
 BenchRow browserFirstPage(const BenchContext &context);
 BenchRow browserRulesLoad(const BenchContext &context);
+// Decisions on very long addresses (8 KB, 128 KB, 2 MB), against the same anchor.
+BenchRow ruleEngineLongUrl8k(const BenchContext &context);
+BenchRow ruleEngineLongUrl128k(const BenchContext &context);
+BenchRow ruleEngineLongUrl2m(const BenchContext &context);
 // A returning user's start; the first start of a fresh profile (onboarding) as a second line.
 BenchRow windowStartup(const BenchContext &context);
 BenchRow windowFirstStart(const BenchContext &context);

@@ -109,3 +109,13 @@ void AppDirectories::removeLeftoverWorkFolders()
 }
 
 } // namespace pelko
+
+namespace pelko {
+
+QString AppDirectories::proposedVideosFolder()
+{
+    const QString videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    return !videos.isEmpty() && QFileInfo(videos).isDir() ? videos : QDir::homePath();
+}
+
+} // namespace pelko

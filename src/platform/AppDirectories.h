@@ -34,6 +34,10 @@ public:
 
     // Creates `path` with its parents; returns `path` whether or not that worked.
     static QString createDirectory(const QString &path);
+
+    // The folder proposed for what the user saves or creates: the user's videos folder where
+    // it exists, else the home folder (a panel must list the folder it names).
+    static QString proposedVideosFolder();
 };
 
 } // namespace pelko

@@ -1,5 +1,7 @@
 #include "settings/InterfaceLanguage.h"
 
+#include "settings/ToolkitCatalogue.h"
+
 #include <QCoreApplication>
 #include <QLocale>
 #include <QTranslator>
@@ -32,17 +34,21 @@ QStringList candidateCodes(AppLanguage launchLanguage, const QStringList &system
 QString install(QCoreApplication &application, AppLanguage launchLanguage)
 {
     const QStringList codes = candidateCodes(launchLanguage, QLocale::system().uiLanguages());
+    QString installed;
     for (const QString &code : codes) {
         if (code == QLatin1String("zh-Hans"))
-            return {}; // the source language needs no table
+            break; // the source language needs no table
         auto *translator = new QTranslator(&application);
         if (translator->load(QStringLiteral(":/i18n/pelko_") + code + QStringLiteral(".qm"))) {
             QCoreApplication::installTranslator(translator);
-            return code;
+            installed = code;
+            break;
         }
         delete translator;
     }
-    return {};
+    // Qt's own controls and dialogs speak the language the interface is shown in.
+    ToolkitCatalogue::install(application, installed.isEmpty() ? QStringLiteral("zh-Hans") : installed);
+    return installed;
 }
 
 } // namespace pelko::InterfaceLanguage

@@ -2,12 +2,12 @@
 
 #include "blocker/ContentBlocker.h"
 #include "blocker/RuleStore.h"
+#include "blocker/WebContentBlocking.h"
 #include "browser/BrowserModel.h"
 #include "browser/PreviewLoader.h"
 #include "browser/YtDlpPageProbe.h"
-#include "library/LibraryService.h"
-#include "platform/SystemProxy.h"
 #include "shell/BlockerForBrowser.h"
+#include "library/LibraryService.h"
 #include "online/BrowserCookies.h"
 #include "online/WebProfile.h"
 #include "pipeline/PipelineCoordinator.h"
@@ -22,6 +22,11 @@
 #include "shell/AppUpdater.h"
 #include "platform/UsageEvents.h"
 #include "shell/UsageRecorder.h"
+#include "feedback/FeedbackCenter.h"
+#include "feedback/UsageProperties.h"
+#include "platform/DesktopLinks.h"
+#include "sync/PairedDevices.h"
+#include "sync/SyncServer.h"
 
 #include <QGuiApplication>
 #include <QVariantMap>
@@ -40,8 +45,7 @@ const QStringList &AppEnvironment::plannedOrder()
 
 AppEnvironment::AppEnvironment(UserDefaults &defaults, KeychainStore &keychain, UsageEvents *usage,
                                QObject *parent, Start start)
-    : QObject(parent), m_usage(usage ? usage : &UsageEvents::none()), m_deferred(start == Start::AfterFirstWindow),
-      m_defaults(&defaults)
+    : QObject(parent), m_usage(usage ? usage : &UsageEvents::none()), m_deferred(start == Start::AfterFirstWindow)
 {
     // The start-up order. Each service is fully created before the next step; a step whose
     // area is not built yet creates nothing and is left out of startupOrder().
@@ -53,16 +57,17 @@ AppEnvironment::AppEnvironment(UserDefaults &defaults, KeychainStore &keychain, 
         if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ||
             !QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts))
             return false;
-        m_webProfile = new WebProfile(this);
-        m_browserCookies = new BrowserCookies(*m_webProfile, this);
+        makeWebProfile();
         return true;
     });
     step("navigation", [this] { return (m_navigation = new AppNavigation(this)); });
     step("updater", [this] { return (m_updater = new AppUpdater(AppUpdater::configuredSigningKey(), this)); });
     step("settings", [&] { return (m_settings = new AppSettings(defaults, keychain, m_usage, this)); });
-    step("usageAnalytics", [this] {
+    step("usageAnalytics", [&] {
         m_usage->start(m_settings->sharesUsageData());
         m_usageRecorder = new UsageRecorder(*m_usage, this);
+        FeedbackCenter::shared().setServices({FeedbackSender::configuredEndpoint(), &defaults, m_usage,
+                                              &platform::openWithDesktop, FeedbackSender::communityChatURL()});
         return true;
     });
     step("tools", [this] {
@@ -104,7 +109,7 @@ AppEnvironment::AppEnvironment(UserDefaults &defaults, KeychainStore &keychain, 
     step("libraryWillClose", [this] { return m_pipeline != nullptr; });
     step("willTerminate", [this] { return m_pipeline != nullptr; });
     step("browser", [this] {
-        // The web engine's parts (the view factory, the blocker) join after the first window.
+        // The web engine's parts (the view factory, the blocker) join with the web profile.
         BrowserModel::Services services;
         services.proxySetting = [this] { return m_settings->proxy(); };
         services.applyProxy = [this](const QString &setting) {
@@ -114,12 +119,24 @@ AppEnvironment::AppEnvironment(UserDefaults &defaults, KeychainStore &keychain, 
         services.probe = makeYtDlpPageProbe(*m_tools, services.proxySetting, [this] { return m_browserCookies; });
         services.loadPreview = makePreviewLoader(*m_tools, services.proxySetting, [this] { return m_browserCookies; });
         m_browser = new BrowserModel(std::move(services), this);
-        if (m_browserCookies)
-            startContentBlocker();
         return true;
     });
-    step("sync", [] { return false; /* PairedDevices over the standard defaults, SyncServer switched off */ });
-    step("launchEvent", [] { return false; /* UsageAnalytics.recordLaunch(settings, library, models) */ });
+    step("sync", [&] {
+        // Switched off at every start; nothing serves the sharing protocol.
+        m_pairedDevices = new PairedDevices(defaults, this);
+        m_syncServer = new SyncServer(*m_library, *m_pairedDevices, defaults, this);
+        return !m_syncServer->isEnabled();
+    });
+    step("launchEvent", [this] {
+        connect(m_library, &LibraryService::reloadFinished, this, [this] {
+            if (m_library->isOpen())
+                m_usage->recordLibraryFilms(int(m_library->items().size()));
+        });
+        m_usage->reportLaunch(UsageProperties::launchProperties(*m_settings, *m_library, *m_models), m_library->isOpen());
+        return true;
+    });
+    if (m_webProfile)
+        makeContentBlocker();
 }
 
 AppEnvironment::~AppEnvironment()
@@ -154,34 +171,42 @@ void AppEnvironment::startDeferredServices()
     m_models->refresh();
     if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())
         && QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts)) {
-        m_webProfile = new WebProfile(this);
-        m_browserCookies = new BrowserCookies(*m_webProfile, this);
+        makeWebProfile();
+        makeContentBlocker();
         if (m_pipelineStack)
             m_pipelineStack->setBrowserCookies(m_browserCookies);
         m_startupOrder.append(QStringLiteral("browserCookies"));
-        startContentBlocker();
     }
 }
 
-void AppEnvironment::startContentBlocker()
+void AppEnvironment::makeWebProfile()
 {
-    if (m_blocker || !m_browser)
-        return;
-    const QString folder = AppDirectories::filterListsFolder();
-    m_blocker = new ContentBlocker(folder, *m_defaults, RuleStore(RuleStore::standardFolder()),
-                                   [this]() -> std::optional<QString> {
-                                       const QString proxy = m_settings->proxy().trimmed();
-                                       return proxy.isEmpty() ? systemProxy() : std::optional<QString>(proxy);
-                                   },
-                                   this);
-    m_blockerForBrowser = std::make_unique<BlockerForBrowser>(*m_blocker);
-    m_browser->setBlocking(m_blockerForBrowser.get());
-    // Loading the compiled lists takes about a second: it starts now, so that the first page
-    // does not wait for it.
-    TaskHandle<>::spawn([blocker = QPointer<ContentBlocker>(m_blocker)](CancelToken) -> Task<> {
-        if (blocker)
-            co_await blocker->prepare();
-    });
+    m_webProfile = new WebProfile(this);
+    m_browserCookies = new BrowserCookies(*m_webProfile, this);
+}
+
+void AppEnvironment::makeContentBlocker()
+{
+    // The blocker's own downloads go through the proxy of the settings, read as each starts.
+    FilterListFetcher::ProxyProvider proxy = [settings = m_settings]() -> std::optional<QString> {
+        const QString value = settings->proxy().trimmed();
+        return value.isEmpty() ? std::nullopt : std::optional<QString>(value);
+    };
+    m_contentBlocker = new ContentBlocker(AppDirectories::filterListsFolder(), m_settings->defaults(),
+                                          RuleStore(RuleStore::standardFolder()), std::move(proxy), this);
+    m_webBlocking = new WebContentBlocking(*m_webProfile, this);
+    m_webBlocking->attach(*m_contentBlocker);
+    // Installs the saved rules, then downloads the lists that are missing and checks for updates.
+    m_contentBlocker->prepare();
+    // The browser's first page waits for that; a site's rules go in before its page loads.
+    if (m_browser) {
+        m_blockerForBrowser = std::make_unique<BlockerForBrowser>(*m_contentBlocker);
+        m_blockerForBrowser->setInstaller([web = QPointer<WebContentBlocking>(m_webBlocking)](const std::optional<QUrl> &page) {
+            if (web)
+                web->applyFor(page.value_or(QUrl()));
+        });
+        m_browser->setBlocking(m_blockerForBrowser.get());
+    }
 }
 
 void AppEnvironment::step(const char *name, const std::function<bool()> &create)
@@ -201,6 +226,7 @@ QVariantMap AppEnvironment::viewObjects() const
         {"models", QVariant::fromValue<QObject *>(m_models)},
         {"pipeline", QVariant::fromValue<QObject *>(m_pipeline)},
         {"usage", QVariant::fromValue<QObject *>(m_usageRecorder)},
+        {"sync", QVariant::fromValue<QObject *>(m_syncServer)},
         {"browser", QVariant::fromValue<QObject *>(m_browser)},
     };
 }

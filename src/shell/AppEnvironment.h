@@ -11,10 +11,13 @@ namespace pelko {
 class AppNavigation;
 class BlockerForBrowser;
 class BrowserModel;
-class ContentBlocker;
 class BrowserCookies;
+class ContentBlocker;
+class WebContentBlocking;
 class PipelineCoordinator;
+class PairedDevices;
 class PipelineStack;
+class SyncServer;
 class ProviderRequestLimiter;
 class SpeechModelStore;
 class ToolManager;
@@ -56,9 +59,14 @@ public:
     PipelineCoordinator &pipeline() const { return *m_pipeline; }
     // The one bound on LLM requests per provider, for every translation of the program.
     ProviderRequestLimiter &requestLimiter() const { return *m_requestLimiter; }
+    SyncServer &sync() const { return *m_syncServer; }
     // Absent without a graphical application (the web engine needs one).
     BrowserCookies *browserCookies() const { return m_browserCookies; }
+    // The program's web profile and its content blocker, whose rules it executes; made with the
+    // profile, absent without it.
     WebProfile *webProfile() const { return m_webProfile; }
+    ContentBlocker *contentBlocker() const { return m_contentBlocker; }
+    WebContentBlocking *webContentBlocking() const { return m_webBlocking; }
     BrowserModel &browser() const { return *m_browser; }
 
     // Every step of the start-up, in order.
@@ -74,6 +82,9 @@ private:
     // Runs one start-up step; it counts as run when `create` made its service.
     void step(const char *name, const std::function<bool()> &create);
     LibraryService *openSavedLibrary();
+    void makeWebProfile(); // with its cookie mirror
+    // The blocker in the web profile; it starts its update cycle at once. Needs the settings.
+    void makeContentBlocker();
 
     AppSettings *m_settings = nullptr;
     AppNavigation *m_navigation = nullptr;
@@ -83,18 +94,19 @@ private:
     LibraryService *m_library = nullptr;
     WebProfile *m_webProfile = nullptr;
     BrowserCookies *m_browserCookies = nullptr;
+    ContentBlocker *m_contentBlocker = nullptr;
+    WebContentBlocking *m_webBlocking = nullptr;
     ToolManager *m_tools = nullptr;
     SpeechModelStore *m_models = nullptr;
     std::unique_ptr<ProviderRequestLimiter> m_requestLimiter;
     std::unique_ptr<PipelineStack> m_pipelineStack;
     bool m_deferred = false;
     PipelineCoordinator *m_pipeline = nullptr;
+    PairedDevices *m_pairedDevices = nullptr;
+    SyncServer *m_syncServer = nullptr;
     BrowserModel *m_browser = nullptr;
-    UserDefaults *m_defaults = nullptr;
-    ContentBlocker *m_blocker = nullptr;
     std::unique_ptr<BlockerForBrowser> m_blockerForBrowser;
     QStringList m_startupOrder;
-    void startContentBlocker();
 };
 
 } // namespace pelko

@@ -13,7 +13,7 @@
 namespace pelko {
 namespace {
 
-QString tr(const char *text)
+QString subtitlesText(const char *text)
 {
     return QCoreApplication::translate("Subtitles", text);
 }
@@ -45,7 +45,7 @@ void SpeechModelStore::refresh()
     QSet<QString> installed;
     QHash<QString, qint64> partial;
     for (const SpeechModel &model : SpeechModel::all()) {
-        if (names.contains(model.fileName()) && ModelFileFormat::isModelFile(filePath(model))) {
+        if (names.contains(model.fileName()) && ModelFileFormat::isUsableModelFile(filePath(model), model.engine)) {
             installed.insert(model.id);
             continue;
         }
@@ -69,7 +69,7 @@ void SpeechModelStore::download(const SpeechModel &model)
     const QString endpoint = m_settings.endpoint ? m_settings.endpoint() : QString();
     const std::optional<QUrl> url = model.downloadURL(endpoint);
     if (!url) {
-        setLastError(tr("无效的 Hugging Face 地址"));
+        setLastError(subtitlesText("无效的 Hugging Face 地址"));
         return;
     }
     setLastError(std::nullopt);
@@ -99,9 +99,9 @@ Task<> SpeechModelStore::runDownload(QPointer<SpeechModelStore> store, SpeechMod
         DownloadOptions options;
         options.maxAttempts = 4;
         co_await FileDownloader::download(url, destination, std::move(progress), token, options);
-        if (!ModelFileFormat::isModelFile(destination)) {
+        if (!ModelFileFormat::isUsableModelFile(destination, model.engine)) {
             QFile::remove(destination);
-            throw AppError(tr("下载的文件不是有效的模型文件，请检查 Hugging Face 地址。"), QStringLiteral("model_format"));
+            throw AppError(subtitlesText("下载的文件不是有效的模型文件，请检查 Hugging Face 地址。"), QStringLiteral("model_format"));
         }
     } catch (const CancelledError &) {
         cancelled = true;
@@ -129,9 +129,9 @@ void SpeechModelStore::finishDownload(const SpeechModel &model, std::exception_p
             description = QString::fromUtf8(failure.what());
         } catch (...) {
             rethrowIfCancelled();
-            description = tr("未知错误");
+            description = subtitlesText("未知错误");
         }
-        setLastError(model.name + tr(" 下载失败：") + description);
+        setLastError(model.name + subtitlesText(" 下载失败：") + description);
     }
     setDownload(model.id, std::nullopt);
     m_tasks.remove(model.id);

@@ -1,16 +1,18 @@
 #include "FilePanels.h"
 
 #include "PendingAnswer.h"
+#include "platform/AppDirectories.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QMimeDatabase>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
-#include <QStandardPaths>
 #include <QWindow>
 
 #include <set>
@@ -32,6 +34,27 @@ QWindow *ownerWindow(QWindow *over)
     }
     return nullptr;
 }
+// Qt's own file dialog draws its path bar on a white ground whatever the palette, under the
+// palette's text colour, which the dark theme makes light: the bar takes the palette's ground
+// for text (the raised ground in the dark theme) and its hairline.
+void groundPathBars(QQuickItem *item)
+{
+    if (!item)
+        return;
+    if (item->inherits("QQuickFolderBreadcrumbBar")) {
+        QObject *palette = item->property("palette").value<QObject *>();
+        auto *ground = item->property("background").value<QQuickItem *>();
+        if (palette && ground) {
+            ground->setProperty("color", palette->property("base"));
+            if (QObject *border = ground->property("border").value<QObject *>())
+                border->setProperty("color", palette->property("mid"));
+        }
+        return;
+    }
+    for (QQuickItem *child : item->childItems())
+        groundPathBars(child);
+}
+
 // Turns the dialog's accepted() and rejected() into one answer.
 class PanelRelay : public QObject {
     Q_OBJECT
@@ -91,9 +114,15 @@ Task<std::optional<QUrl>> FilePanels::save(QString suggestedName, QStringList su
             patterns.append(QStringLiteral("*.") + suffix);
         filters.append(patterns.join(QLatin1Char(' ')));
     }
-    const QUrl folder = QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::MoviesLocation));
+    const QUrl folder = QUrl::fromLocalFile(AppDirectories::proposedVideosFolder());
     const std::optional<QList<QUrl>> chosen = co_await run({Kind::SaveFile, {}, filters, folder, suggestedName}, over);
-    co_return chosen && !chosen->isEmpty() ? std::optional<QUrl>(chosen->first()) : std::nullopt;
+    if (!chosen || chosen->isEmpty())
+        co_return std::nullopt;
+    // A folder typed into the name that is not there yet is made, as a save panel makes it.
+    const QUrl file = chosen->first();
+    if (file.isLocalFile())
+        AppDirectories::createDirectory(QFileInfo(file.toLocalFile()).absolutePath());
+    co_return file;
 }
 
 Task<std::optional<QUrl>> FilePanels::chooseFolder(std::optional<QUrl> startFolder, QWindow *over)
@@ -112,7 +141,8 @@ Task<std::optional<QUrl>> FilePanels::chooseExecutable(QWindow *over)
 
 Task<QList<QUrl>> FilePanels::chooseMediaFiles(QWindow *over)
 {
-    const std::optional<QList<QUrl>> chosen = co_await run({Kind::OpenFiles, {}, {mediaNameFilter()}, {}, {}}, over);
+    const QUrl folder = QUrl::fromLocalFile(AppDirectories::proposedVideosFolder());
+    const std::optional<QList<QUrl>> chosen = co_await run({Kind::OpenFiles, {}, {mediaNameFilter()}, folder, {}}, over);
     co_return chosen.value_or(QList<QUrl>());
 }
 
@@ -144,6 +174,8 @@ Task<std::optional<QList<QUrl>>> FilePanels::run(Request request, QWindow *over)
             properties.insert(QStringLiteral("nameFilters"), request.nameFilters);
         if (request.folder.isValid())
             properties.insert(QStringLiteral("currentFolder"), request.folder);
+        if (request.kind == Kind::SaveFile)
+            properties.insert(QStringLiteral("acceptLabel"), QCoreApplication::translate("App", "保存"));
         if (!request.suggestedName.isEmpty()) {
             const QString base = request.folder.isValid() ? request.folder.toLocalFile() : QDir::homePath();
             properties.insert(QStringLiteral("selectedFile"), QUrl::fromLocalFile(base + QLatin1Char('/') + request.suggestedName));
@@ -180,6 +212,8 @@ Task<std::optional<QList<QUrl>>> FilePanels::run(Request request, QWindow *over)
     connect(dialog, SIGNAL(accepted()), relay, SLOT(accept()));
     connect(dialog, SIGNAL(rejected()), relay, SLOT(reject()));
     QMetaObject::invokeMethod(dialog, "open");
+    if (auto *window = qobject_cast<QQuickWindow *>(owner))
+        groundPathBars(window->contentItem());
 
     QPointer<QObject> shown(dialog);
     const std::optional<QList<QUrl>> chosen = co_await answer.wait();

@@ -27,7 +27,8 @@ DarkroomWindow {
     required property BrowserModel browser
 
     menuBar: MenuBar {
-        Menu {
+        WindowMenu {
+            objectName: "fileMenu"
             title: qsTranslate("App", "文件")
             Action {
                 text: qsTranslate("App", "设置…")
@@ -61,7 +62,7 @@ DarkroomWindow {
                 onTriggered: window.commands.revealLibrary()
             }
         }
-        Menu {
+        WindowMenu {
             title: qsTranslate("App", "帮助")
             Action {
                 text: qsTranslate("App", "检查更新…")

@@ -68,7 +68,8 @@ Popup {
         Flickable {
             id: scroll
             width: parent.width
-            height: SheetMetrics.bodyHeight(body.implicitHeight, sheet.parent ? sheet.parent.height : 600,
+            // The room is the window's, whatever item the sheet was made in.
+            height: SheetMetrics.bodyHeight(body.implicitHeight, sheet.Overlay.overlay ? sheet.Overlay.overlay.height : 600,
                                             header.height, buttons.height)
             contentHeight: body.implicitHeight
             clip: true

@@ -56,4 +56,5 @@ endforeach()
 # The segmented control of the export sheet.
 list(APPEND PELKO_UI_QML_FILES
   common/AmberSegments.qml
-  common/LazyLayer.qml)
+  common/LazyLayer.qml
+  common/WindowMenu.qml)

@@ -6,6 +6,7 @@ import Pelko.Ui
 Rectangle {
     id: root
     required property var face
+    objectName: "exportChip"
     height: 20
     width: row.implicitWidth + 16
     radius: 10

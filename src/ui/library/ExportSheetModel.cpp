@@ -1,11 +1,11 @@
 #include "ExportSheetModel.h"
 
 #include "FilePanels.h"
+#include "platform/AppDirectories.h"
 #include "common/FileNames.h"
 #include "common/TextFormat.h"
 #include "settings/AppSettings.h"
 
-#include <QStandardPaths>
 
 namespace pelko {
 
@@ -178,8 +178,7 @@ void ExportSheetModel::startExport()
        QString suggested) -> Task<> {
         std::optional<QUrl> place;
         if (clips)
-            place = co_await panels->chooseFolder(
-                QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::MoviesLocation)));
+            place = co_await panels->chooseFolder(QUrl::fromLocalFile(AppDirectories::proposedVideosFolder()));
         else
             place = co_await panels->save(suggested + u'.' + extension, {extension});
         if (!self)

@@ -151,9 +151,28 @@ void FilmCard::watchServices()
     connect(&m_services.models, &SpeechModelStore::downloadsChanged, this, &FilmCard::refresh);
     connect(&m_services.models, &SpeechModelStore::partialBytesChanged, this, &FilmCard::refresh);
     connect(&m_services.settings, &AppSettings::cookieBrowserChanged, this, &FilmCard::refresh);
-    // The export chip follows the film's render jobs, which the wall's own job does not cover.
-    if (m_item)
-        connect(&m_services.pipeline, &PipelineCoordinator::jobsChanged, this, &FilmCard::refresh);
+    // The export chip follows the film's render jobs, which the wall's own job does not cover:
+    // the list for jobs that come and go, each job for its own state, progress and status.
+    if (m_item) {
+        connect(&m_services.pipeline, &PipelineCoordinator::jobsChanged, this, [this] {
+            watchExports();
+            refresh();
+        });
+        watchExports();
+    }
+}
+
+void FilmCard::watchExports()
+{
+    for (const QMetaObject::Connection &connection : std::as_const(m_exportConnections))
+        disconnect(connection);
+    m_exportConnections.clear();
+    for (const auto &job : m_services.pipeline.jobs()) {
+        if (job->mediaID() != m_item->id() || !job->hasRenderStep())
+            continue;
+        for (auto signal : {&PipelineJob::stateChanged, &PipelineJob::progressChanged, &PipelineJob::statusTextChanged})
+            m_exportConnections << connect(job.get(), signal, this, &FilmCard::refresh);
+    }
 }
 
 void FilmCard::refresh()
@@ -371,6 +390,12 @@ void FilmCard::rename(const QString &draft)
 {
     if (m_item)
         m_services.library.rename(m_item, draft);
+}
+
+QVariantMap FilmCard::feedbackReport() const
+{
+    const JobFeedback feedback = m_job ? JobFeedback::of(*m_job) : JobFeedback{QStringLiteral("general"), {}};
+    return {{"source", feedback.source}, {"lines", feedback.lines}};
 }
 
 void FilmCard::runPlateButton(int index)

@@ -48,6 +48,8 @@ public:
     Q_INVOKABLE void run(pelko::FilmCard::Command command);
     // The plate's buttons by index of face.plate.buttons.
     Q_INVOKABLE void runPlateButton(int index);
+    // The plate's feedback link: {source, lines} of the report about the job, as it is now.
+    Q_INVOKABLE QVariantMap feedbackReport() const;
     // Sets the cookie browser of the sign-in plate's menu and retries the job.
     Q_INVOKABLE void chooseCookieBrowser(int browser);
     Q_INVOKABLE void rename(const QString &draft);
@@ -70,6 +72,7 @@ private:
     void watchItem();
     void watchJob();
     void watchServices();
+    void watchExports();
     void refresh();
     QVariantMap computeFace() const;
     // The one plate over the cover now: a fix plate, an online notice or the missing original.
@@ -80,6 +83,7 @@ private:
     MediaItem::Ptr m_item;
     std::shared_ptr<PipelineJob> m_job;
     QList<QMetaObject::Connection> m_jobConnections;
+    QList<QMetaObject::Connection> m_exportConnections;
     QVariantMap m_face;
     bool m_refreshQueued = false;
 };

@@ -5,6 +5,7 @@
 #include "library/LibraryService.h"
 #include "library/MediaProbeTasks.h"
 #include "pipeline/PipelineCoordinator.h"
+#include "platform/AppDirectories.h"
 #include "platform/FileIdentity.h"
 #include "platform/FileReveal.h"
 #include "settings/AppSettings.h"
@@ -14,7 +15,6 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QStandardPaths>
 
 namespace pelko {
 
@@ -44,12 +44,6 @@ bool holdsManifest(const QString &folder)
     return QFileInfo(folder + QStringLiteral("/library.json")).isFile();
 }
 
-// The user's videos folder, or the home folder where there is none.
-QString moviesFolder()
-{
-    const QString movies = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
-    return QFileInfo(movies).isDir() ? movies : QDir::homePath();
-}
 
 } // namespace
 
@@ -101,6 +95,40 @@ Task<> LibraryActions::deleteFilm(MediaItem::Ptr item)
         co_return;
     try {
         co_await library->deletePermanently(item);
+    } catch (const std::exception &error) {
+        failure = errorText(error);
+    }
+    if (failure && self)
+        co_await showDeleteFailure(*failure, item);
+}
+
+PromptRequest LibraryActions::deleteQuestion(const MediaItem &item)
+{
+    PromptRequest request;
+    request.kind = PromptRequest::Kind::Question;
+    request.message = withValue("将「%@」移到回收站？", item.title());
+    request.informative = item.isLinked()
+        ? libraryText("影片文件夹（封面和字幕）会移到回收站，链接的原视频文件不受影响。永久删除则无法恢复。")
+        : libraryText("影片文件夹（视频、封面和字幕）会移到回收站，需要时可从回收站放回资料库。永久删除则无法恢复。");
+    request.buttons = {libraryText("移到回收站"), libraryText("永久删除"), libraryText("取消")};
+    request.secondIsDestructive = true;
+    return request;
+}
+
+Task<> LibraryActions::askToDeleteFilm(MediaItem::Ptr item)
+{
+    QPointer<LibraryActions> self(this);
+    const PromptAnswer answer = co_await m_prompter.present(deleteQuestion(*item));
+    if (!self || (answer.button != 0 && answer.button != 1))
+        co_return;
+    m_pipeline.cancelJobs(item->id());
+    if (answer.button == 0) {
+        co_await deleteFilm(item);
+        co_return;
+    }
+    std::optional<QString> failure;
+    try {
+        co_await m_library.deletePermanently(item);
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
@@ -244,7 +272,7 @@ Task<> LibraryActions::newLibraryPanel(int unfinishedJobs)
     request.message = libraryText("资料库是一个 .pelko 文件夹，影片、封面和字幕都以普通文件保存在里面。");
     request.prompt = libraryText("创建");
     request.proposedName = withValue("影视库.%@", QStringLiteral("pelko"));
-    request.startFolder = moviesFolder();
+    request.startFolder = AppDirectories::proposedVideosFolder();
     const PromptAnswer answer = co_await m_prompter.present(std::move(request));
     if (!self || !answer.path)
         co_return;
@@ -282,7 +310,7 @@ Task<> LibraryActions::openLibraryPanel(int unfinishedJobs)
     request.title = libraryText("打开资料库");
     request.message = libraryText("选择一个 .pelko 资料库");
     request.prompt = libraryText("打开");
-    request.startFolder = m_library.isOpen() ? QFileInfo(m_library.rootPath()).absolutePath() : moviesFolder();
+    request.startFolder = m_library.isOpen() ? QFileInfo(m_library.rootPath()).absolutePath() : AppDirectories::proposedVideosFolder();
     const PromptAnswer answer = co_await m_prompter.present(std::move(request));
     if (!self || !answer.path)
         co_return;

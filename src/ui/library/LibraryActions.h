@@ -37,6 +37,10 @@ public:
     // Moves the film's folder to the Trash; only where the volume has none, offers to delete
     // it for good.
     Task<> deleteFilm(MediaItem::Ptr item);
+    // The wall's "删除…": asks whether to move the film to the Trash or delete it for good,
+    // cancels its jobs, then does what was chosen.
+    Task<> askToDeleteFilm(MediaItem::Ptr item);
+    static PromptRequest deleteQuestion(const MediaItem &item);
     Task<bool> confirmPermanentDelete(MediaItem::Ptr item);
     Task<> showDeleteFailure(QString message, MediaItem::Ptr item);
 
@@ -67,8 +71,10 @@ public:
     // "文件管理器" in place of the macOS file viewer.
     static QString revealTitle();
 
-private:
+    // A failure alert with "好" and "反馈…".
     Task<> showFailure(QString message, QString informative);
+
+private:
 
     LibraryService &m_library;
     AppSettings &m_settings;

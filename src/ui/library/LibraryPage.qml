@@ -22,6 +22,9 @@ Item {
     property LibraryActions actions: null
     readonly property alias page: model
     readonly property string title: model.windowTitle
+    // The width a control of the window takes at the page's top-right corner (the render
+    // queue's button), which the link field keeps clear of.
+    property real topRightReserve: 0
     // A card asks for the player window of its film.
     signal playerRequested(string filmID)
 
@@ -45,10 +48,11 @@ Item {
 
     LinkField {
         id: linkField
+        objectName: "linkField"
         anchors.top: parent.top
         anchors.topMargin: 34
         anchors.horizontalCenter: parent.horizontalCenter
-        width: Math.min(720, parent.width - 80)
+        width: model.linkFieldWidth(parent.width, root.topRightReserve)
         page: model
         onChooseFiles: root.dialogs().chooseFiles()
     }

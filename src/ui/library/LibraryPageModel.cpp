@@ -18,6 +18,8 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
+#include <algorithm>
+
 namespace pelko {
 
 namespace {
@@ -92,9 +94,22 @@ void LibraryPageModel::build()
         if (auto *router = qobject_cast<WindowRouter *>(m_router))
             router->openPlayer(id);
     });
-    connect(m_wall.get(), &FilmWallModel::deleteRequested, this,
-            [this](const QUuid &id) { emit deleteRequested(id.toString(QUuid::WithoutBraces)); });
-    connect(m_wall.get(), &FilmWallModel::actionFailed, this, &LibraryPageModel::alertRequested);
+    // With the window's actions the questions and failures are the window's alerts; a page on
+    // its own asks through its view.
+    connect(m_wall.get(), &FilmWallModel::deleteRequested, this, [this](const QUuid &id) {
+        auto *actions = qobject_cast<LibraryActions *>(m_actions);
+        const MediaItem::Ptr item = m_services->library.item(id);
+        if (actions && item)
+            actions->askToDeleteFilm(item);
+        else if (item)
+            emit deleteRequested(id.toString(QUuid::WithoutBraces));
+    });
+    connect(m_wall.get(), &FilmWallModel::actionFailed, this, [this](const QString &title, const QString &message) {
+        if (auto *actions = qobject_cast<LibraryActions *>(m_actions))
+            actions->showFailure(title, message);
+        else
+            emit alertRequested(title, message);
+    });
     connect(m_wall.get(), &FilmWallModel::feedbackRequested, this, &LibraryPageModel::feedbackRequested);
     connect(m_wall.get(), &FilmWallModel::signInRequested, this, [this](const QUuid &job, const QString &address) {
         emit signInRequested(job.toString(QUuid::WithoutBraces), address);
@@ -251,12 +266,15 @@ QVariant LibraryPageModel::deleteQuestion(const QString &filmID) const
     const MediaItem::Ptr item = m_services ? m_services->library.item(QUuid(filmID)) : nullptr;
     if (!item)
         return {};
-    const QString message =
-        item->isLinked()
-            ? tr("影片文件夹（封面和字幕）会移到回收站，链接的原视频文件不受影响。永久删除则无法恢复。")
-            : tr("影片文件夹（视频、封面和字幕）会移到回收站，需要时可从回收站放回资料库。永久删除则无法恢复。");
-    return QVariantMap{{"title", tr("将「%1」移到回收站？").arg(item->title())}, {"message", message},
-            {"trash", tr("移到回收站")}, {"permanent", tr("永久删除")}};
+    const PromptRequest question = LibraryActions::deleteQuestion(*item);
+    return QVariantMap{{"title", question.message}, {"message", question.informative},
+                       {"trash", question.buttons.value(0)}, {"permanent", question.buttons.value(1)}};
+}
+
+double LibraryPageModel::linkFieldWidth(double pageWidth, double reservedRight)
+{
+    const double side = std::max(40.0, reservedRight > 0 ? reservedRight + 12 : 0.0);
+    return std::max(0.0, std::min(720.0, pageWidth - 2 * side));
 }
 
 void LibraryPageModel::confirmDelete(const QString &filmID, bool permanently)

@@ -76,6 +76,9 @@ public:
 
     // The delete confirmation of a film: title, message and the two buttons' titles.
     Q_INVOKABLE QVariant deleteQuestion(const QString &filmID) const;
+    // The link field: centred, at most 720 wide, 40 from either side and 12 clear of a control
+    // that takes `reservedRight` at the page's top-right corner.
+    Q_INVOKABLE static double linkFieldWidth(double pageWidth, double reservedRight);
     // Cancels the film's jobs, then moves it to the Trash or deletes it for good.
     Q_INVOKABLE void confirmDelete(const QString &filmID, bool permanently);
 

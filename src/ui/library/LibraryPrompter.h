@@ -20,6 +20,7 @@ struct PromptRequest {
     QString informative;  // alert informative text
     QStringList buttons;  // alert and question buttons, in order
     bool firstIsDestructive = false;
+    bool secondIsDestructive = false; // a question with two ways of deleting
     bool offersFeedback = false; // failure alerts add "反馈…"
     QString prompt;        // the panel's confirm button
     QString startFolder;   // panels; empty lets the system choose

@@ -47,8 +47,10 @@ Item {
         anchors.centerIn: Overlay.overlay
         width: 380
         padding: 20
-        // Escape closes the card without a choice.
+        // Escape closes the card without a choice; Return presses its default button. The card
+        // takes the keys as it opens, whatever had them before.
         onClosed: if (prompts.kind === "alert" || prompts.kind === "question") prompts.prompter.dismiss()
+        onOpened: alertContent.forceActiveFocus()
         Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
         background: Rectangle {
             radius: 12
@@ -57,7 +59,12 @@ Item {
             border.color: Darkroom.hairline
         }
         contentItem: Column {
+            id: alertContent
+            objectName: "alertContent"
             spacing: 10
+            focus: true
+            Keys.onReturnPressed: prompts.prompter.pressDefault()
+            Keys.onEnterPressed: prompts.prompter.pressDefault()
             Row {
                 spacing: 8
                 width: parent.width
@@ -136,6 +143,15 @@ Item {
         width: 460
         padding: 20
         onClosed: if (prompts.kind === "saveFile" && !parentPicker.visible) prompts.prompter.dismiss()
+        // The name is ready to be typed over; Return anywhere in the panel creates.
+        onOpened: {
+            nameField.forceActiveFocus()
+            nameField.select(0, Math.max(0, nameField.text.lastIndexOf(".")) || nameField.text.length)
+        }
+        function confirm() {
+            if (prompts.prompter.isUsableName(nameField.text))
+                prompts.prompter.saveInto(prompts.saveFolder, nameField.text)
+        }
         Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
         background: Rectangle {
             radius: 12
@@ -143,9 +159,11 @@ Item {
             border.width: 1
             border.color: Darkroom.hairline
         }
-        Column {
+        contentItem: Column {
             width: savePanel.availableWidth
             spacing: 12
+            Keys.onReturnPressed: savePanel.confirm()
+            Keys.onEnterPressed: savePanel.confirm()
             Label {
                 width: parent.width
                 text: prompts.request.title || ""
@@ -177,7 +195,6 @@ Item {
                     font.pixelSize: 13
                     color: Darkroom.text
                     selectByMouse: true
-                    onAccepted: if (prompts.prompter.isUsableName(text)) prompts.prompter.saveInto(prompts.saveFolder, text)
                     background: Rectangle {
                         radius: 6
                         color: Darkroom.raised
@@ -227,7 +244,7 @@ Item {
                     amber: true
                     enabled: prompts.prompter.isUsableName(nameField.text)
                     text: prompts.request.prompt || ""
-                    onClicked: prompts.prompter.saveInto(prompts.saveFolder, nameField.text)
+                    onClicked: savePanel.confirm()
                 }
             }
         }

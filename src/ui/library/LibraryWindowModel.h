@@ -106,8 +106,8 @@ public:
     // The import of a file named by a pelko: link: by link, reported in the import alert, and
     // not a second time while the same file is being imported.
     URLScheme::LinkImporter linkImporter() const;
-    // A plate's feedback link and sign-in button on the library page, handed on as the signals
-    // below until the feedback form and the built-in browser join the window.
+    // A report from the library page goes to the feedback center (its sheet); the sign-in
+    // button's request is handed on as the signal below until the built-in browser joins.
     Q_INVOKABLE void requestFeedback(const QString &source, const QStringList &lines);
     Q_INVOKABLE void requestSignIn(const QString &jobID, const QString &address);
 

@@ -124,6 +124,8 @@ Item {
             onLoaded: {
                 const library = page.item as LibraryPage
                 if (library) {
+                    library.topRightReserve = Qt.binding(() => queueButton.item && queueButton.item.visible
+                                                          ? queueButton.item.width + queueButton.anchors.rightMargin : 0)
                     library.playerRequested.connect(root.openPlayer)
                     library.page.feedbackRequested.connect(windowModel.requestFeedback)
                     library.page.signInRequested.connect(windowModel.requestSignIn)
@@ -135,6 +137,7 @@ Item {
         // button with the first job (it hides itself while there are none), the export notice,
         // the import and download sheets, and the prompts below.
         LazyLayer {
+            id: queueButton
             objectName: "renderQueueLoader"
             anchors.right: parent.right
             anchors.top: parent.top
@@ -175,10 +178,18 @@ Item {
         }
         LazyLayer {
             objectName: "downloadSheetLoader"
+            anchors.fill: parent
             wanted: downloadSheet.visible
             layerSource: Qt.resolvedUrl("DownloadSheetLayer.qml")
             layerProperties: ({ model: downloadSheet })
         }
+    }
+
+    // A report posted from anywhere (an alert's "反馈…", the sidebar's card, a settings
+    // action) opens the form over the whole window.
+    FeedbackSheet {
+        anchors.fill: parent
+        z: 10
     }
 
     LazyLayer {

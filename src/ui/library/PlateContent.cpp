@@ -64,6 +64,14 @@ PlateContent modelPlate(const QString &modelID, const PlateInputs &inputs)
                  {hasPartial ? amber(Action::InstallSetup, "继续") : amber(Action::InstallSetup, "下载")});
 }
 
+bool blocksOn(const PipelineJob &job, ExternalTool tool)
+{
+    return std::any_of(job.blockers().cbegin(), job.blockers().cend(), [tool](const SetupRequirement &blocker) {
+        return (blocker.kind == SetupRequirement::Kind::Tool && blocker.tool == tool) ||
+               (blocker.kind == SetupRequirement::Kind::SubtitleFFmpeg && tool == ExternalTool::FFmpeg);
+    });
+}
+
 PlateContent toolsPlate(const PipelineJob &job, const PlateInputs &inputs)
 {
     const QString names = blockerNames(job.blockers());
@@ -78,6 +86,13 @@ PlateContent toolsPlate(const PipelineJob &job, const PlateInputs &inputs)
         content.showsProgress = true;
         content.progress = toolsProgress(inputs);
         return content;
+    }
+    // An install that failed (offline, a release that cannot be read) says so and offers it again.
+    for (const ToolStatus *status : {&inputs.ytDlp, &inputs.ffmpeg}) {
+        if (status->kind() != ToolStatus::Kind::Failed || !blocksOn(job, status == &inputs.ytDlp ? ExternalTool::YtDlp : ExternalTool::FFmpeg))
+            continue;
+        return plate(Kind::ToolsFailed, QCoreApplication::translate("Library", "%1 安装失败").arg(names),
+                     failureDetail(status->failureMessage(), {}), {amber(Action::InstallSetup, "重试")});
     }
     return plate(Kind::ToolsMissing, QCoreApplication::translate("Library", "下载需要 %1").arg(names),
                  tr("约 100 MB · 装在 Pelko 自己的文件夹"), {amber(Action::InstallSetup, "安装")});

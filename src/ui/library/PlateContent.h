@@ -21,7 +21,7 @@ class PipelineJob;
 struct PlateContent {
     enum class Kind {
         None, SignIn, SignInWithBrowser, DiskAccess, Failure, Stopped, // the fix plates
-        ModelDownloading, ModelMissing, TranslationService, ToolsInstalling, ToolsMissing, // setup
+        ModelDownloading, ModelMissing, TranslationService, ToolsInstalling, ToolsMissing, ToolsFailed, // setup
         MissingOriginal,
         VideoFetch, VideoRemoved, // the online notices of an online film
     };

@@ -21,17 +21,23 @@ QString kindName(PromptRequest::Kind kind)
     return {};
 }
 
-// The first button goes ahead: amber, or coral when it destroys something.
+// The first button goes ahead: amber, or coral when it destroys something. A button that
+// destroys something is drawn in coral and is never the one Return presses.
 QVariantList buttonItems(const PromptRequest &request)
 {
     QVariantList items;
     for (qsizetype i = 0; i < request.buttons.size(); ++i) {
-        const bool first = i == 0;
+        const bool destructive = (i == 0 && request.firstIsDestructive) || (i == 1 && request.secondIsDestructive);
         items.append(QVariantMap{{"title", request.buttons[i]},
-                                 {"amber", first && !request.firstIsDestructive},
-                                 {"destructive", first && request.firstIsDestructive}});
+                                 {"amber", i == 0 && !destructive},
+                                 {"destructive", destructive}});
     }
     return items;
+}
+
+int defaultButton(const PromptRequest &request)
+{
+    return request.buttons.isEmpty() || request.firstIsDestructive ? -1 : 0;
 }
 
 } // namespace
@@ -72,6 +78,7 @@ QVariantMap QuickPrompter::current() const
         {"nameFilters", r.nameFilters},
         {"feedbackTitle", QCoreApplication::translate("Feedback", "反馈…")},
         {"buttonItems", buttonItems(r)},
+        {"defaultButton", defaultButton(r)},
         {"nameLabel", QCoreApplication::translate("Library", "名称：")},
         {"locationLabel", QCoreApplication::translate("Library", "位置：")},
         {"chooseTitle", QCoreApplication::translate("Library", "选择…")},
@@ -119,6 +126,17 @@ void QuickPrompter::answer(int button)
     if (request.offersFeedback && button == request.buttons.size())
         emit feedbackRequested(request.message, request.informative);
     finish({button, std::nullopt});
+}
+
+void QuickPrompter::pressDefault()
+{
+    if (m_queue.empty())
+        return;
+    const PromptRequest &request = m_queue.front()->request;
+    if (request.kind != PromptRequest::Kind::Alert && request.kind != PromptRequest::Kind::Question)
+        return;
+    if (const int button = defaultButton(request); button >= 0)
+        answer(button);
 }
 
 void QuickPrompter::choosePath(const QUrl &url)

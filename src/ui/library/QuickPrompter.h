@@ -33,7 +33,7 @@ public:
 
     bool active() const { return !m_queue.empty(); }
     // kind ("alert", "question", "openFile", "openFolder", "saveFile"), style, title, message,
-    // informative, buttons, firstIsDestructive, offersFeedback, prompt, startFolder (URL),
+    // informative, buttons, buttonItems, defaultButton, firstIsDestructive, offersFeedback, prompt, startFolder (URL),
     // proposedName, nameFilters, and the save panel's labels.
     QVariantMap current() const;
     QString kind() const;
@@ -41,6 +41,8 @@ public:
     QString proposedName() const;
 
     Q_INVOKABLE void answer(int button);
+    // Return in an alert or question: its first button, unless that one destroys something.
+    Q_INVOKABLE void pressDefault();
     Q_INVOKABLE void choosePath(const QUrl &url);
     Q_INVOKABLE void dismiss(); // closed without a choice
     // The save panel: a name typed into a folder; a name with "/" or an empty one is refused.

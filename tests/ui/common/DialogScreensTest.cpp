@@ -4,10 +4,14 @@
 #include "support/ScreenshotHarness.h"
 #include "support/TestEnvironment.h"
 #include "support/TestTask.h"
+#include "settings/InterfaceLanguage.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -125,17 +129,46 @@ TEST_F(FilePanelTest, AFolderIsAnsweredOnlyWhenConfirmed)
     EXPECT_EQ(await(std::move(cancelled)), std::nullopt);
 }
 
+// The visible texts of the items under `item`, in the order of the item tree.
+QStringList textsIn(QQuickItem *item)
+{
+    QStringList texts;
+    if (!item || !item->isVisible())
+        return texts;
+    if (const QVariant text = item->property("text"); text.isValid() && !text.toString().isEmpty())
+        texts << text.toString();
+    for (QQuickItem *child : item->childItems())
+        texts << textsIn(child);
+    return texts;
+}
+
+// In the interface's language, as the program installs it: Qt's own labels of the panel are
+// Chinese, the save panel confirms with "保存".
 TEST_F(FilePanelTest, SaveOffersTheSuggestedNameAndAnswersTheConfirmedLocation)
 {
-    Task<std::optional<QUrl>> saved = panels.save(QStringLiteral("夜航.mp4"), {QStringLiteral("mp4")}, host.window());
-    ASSERT_TRUE(dialog());
-    EXPECT_EQ(dialog()->property("fileMode").toInt(), 2);
-    EXPECT_EQ(dialog()->property("nameFilters").toStringList(), QStringList{QStringLiteral("*.mp4")});
-    const QUrl preset = dialog()->property("selectedFile").toUrl();
-    EXPECT_TRUE(preset.toLocalFile().endsWith(QStringLiteral("/夜航.mp4")));
-    host.grab(QStringLiteral("savePanel"));
-    QMetaObject::invokeMethod(dialog(), "accept"); // the user takes the suggested name
-    EXPECT_EQ(await(std::move(saved)), std::optional<QUrl>(preset));
+    InterfaceLanguage::install(*QCoreApplication::instance(), AppLanguage::SimplifiedChinese);
+    // The videos folder is proposed only while it exists: the panel lists the folder it names.
+    const QString videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    QDir(videos).removeRecursively();
+    for (const QString &folder : {QDir::homePath(), videos}) {
+        if (folder == videos)
+            ASSERT_TRUE(QDir().mkpath(videos));
+        Task<std::optional<QUrl>> saved = panels.save(QStringLiteral("夜航.mp4"), {QStringLiteral("mp4")}, host.window());
+        ASSERT_TRUE(dialog());
+        EXPECT_EQ(dialog()->property("fileMode").toInt(), 2);
+        EXPECT_EQ(dialog()->property("nameFilters").toStringList(), QStringList{QStringLiteral("*.mp4")});
+        EXPECT_EQ(dialog()->property("currentFolder").toUrl(), QUrl::fromLocalFile(folder));
+        const QUrl preset = dialog()->property("selectedFile").toUrl();
+        EXPECT_EQ(preset.toLocalFile(), folder + QStringLiteral("/夜航.mp4"));
+        host.grab(QStringLiteral("savePanel"));
+        const QStringList texts = textsIn(host.window()->contentItem());
+        for (const char *label : {"文件名", "文件类型", "保存", "取消"})
+            EXPECT_TRUE(texts.contains(QString::fromUtf8(label))) << label << " " << texts.join(u'|').toStdString();
+        for (const char *label : {"File name", "Filter", "Open", "Cancel"})
+            EXPECT_FALSE(texts.contains(QString::fromUtf8(label))) << label;
+        QMetaObject::invokeMethod(dialog(), "accept"); // the user takes the suggested name
+        EXPECT_EQ(await(std::move(saved)), std::optional<QUrl>(preset));
+    }
 }
 
 TEST_F(FilePanelTest, MediaFilesAndExecutablePanelsAndOnePanelAtATime)

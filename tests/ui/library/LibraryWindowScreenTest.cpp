@@ -4,6 +4,10 @@
 #include "common/Darkroom.h"
 #include "library/LibraryService.h"
 #include "library/LibraryTestSupport.h"
+#include "library/ExportActions.h"
+#include "library/FilmCard.h"
+#include "library/FilmWallModel.h"
+#include "library/LibraryPageModel.h"
 #include "library/ImportSheetModel.h"
 #include "library/LibraryActions.h"
 #include "library/LibrarySwitcherModel.h"
@@ -13,9 +17,11 @@
 #include "pipeline/PipelineCoordinator.h"
 #include "platform/KeychainStore.h"
 #include "process/FileDownloader.h"
+#include "process/ToolManager.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsFixture.h"
 #include "settings/UserDefaults.h"
+#include "feedback/FeedbackCenter.h"
 #include "speech/SpeechModel.h"
 #include "speech/SpeechModelStore.h"
 #include "shell/AppEnvironment.h"
@@ -23,9 +29,13 @@
 #include "shell/AppUpdater.h"
 #include "support/LoopbackServer.h"
 #include "support/MediaFixtures.h"
+#include "support/SpeechModelFixtures.h"
 #include "support/ScreenshotHarness.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -52,6 +62,9 @@ protected:
 
     void SetUp() override
     {
+        // Tool installs reach a closed loopback port, as they would an unreachable site.
+        qputenv("PELKO_RELEASE_HOST", "http://127.0.0.1:9");
+        qputenv("PELKO_RELEASE_API_HOST", "http://127.0.0.1:9");
         root = LibraryService::create(TestEnvironment::makeFolder("shelf") + "/家庭影院");
         {
             LibraryService library;
@@ -265,6 +278,244 @@ TEST_F(LibraryWindowScreen, TheImportSheetAndItsRailFitTheSmallestWindow)
     EXPECT_GT(inkOf("step-recognition", Darkroom::text()), 20);
 }
 
+// A link pasted on the library page opens the download dialog over the whole window: its
+// choices and its rail show, at the largest and the smallest size.
+TEST_F(LibraryWindowScreen, APastedLinkOpensTheWholeDownloadDialog)
+{
+    for (const QSize size : {QSize(1600, 1000), QSize(960, 600)}) {
+        ASSERT_TRUE(showMain(size));
+        ASSERT_TRUE(screen.waitUntil([&] { return windowModel() && windowModel()->ready() && screen.find("wallGrid"); }));
+        screen.window()->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(screen.window(), 20000));
+        QGuiApplication::clipboard()->setText(site.url("/films/harbour.mp4").toString());
+        QTest::keyClick(screen.window(), Qt::Key_V, Qt::ControlModifier);
+        ASSERT_TRUE(screen.waitUntil([&] {
+            QQuickItem *title = screen.find("downloadTitle");
+            return title && title->isVisible() && screen.find("step-download");
+        }));
+        screen.grab(QString("%1x%2").arg(size.width()).arg(size.height()));
+        EXPECT_EQ(textOf("downloadTitle"), "下载视频");
+        const QRectF window(QPointF(0, 0), size);
+        const QRectF frame = screen.sceneRect("downloadSheetFrame");
+        EXPECT_TRUE(window.contains(frame)) << frame.top() << " " << frame.bottom();
+        // Title, the playback and quality tiles inside the download step, the other steps, then
+        // the buttons, one under the other and all inside the frame.
+        const QRectF title = screen.sceneRect("downloadTitle");
+        const QRectF downloadStep = screen.sceneRect("step-download");
+        const QRectF confirm = screen.sceneRect("downloadConfirm");
+        EXPECT_GT(downloadStep.height(), 60);
+        for (const char *tile : {"saveTile", "onlineTile", "quality-0", "quality-3"}) {
+            ASSERT_TRUE(screen.find(tile)) << tile;
+            EXPECT_TRUE(downloadStep.contains(screen.centreOf(tile))) << tile;
+            EXPECT_GT(screen.sceneRect(tile).height(), 30) << tile;
+        }
+        EXPECT_GT(inkOf("saveTile", Darkroom::text()), 20);
+        EXPECT_LE(title.bottom(), downloadStep.top());
+        ASSERT_TRUE(screen.find("step-recognition"));
+        EXPECT_GT(screen.sceneRect("step-recognition").height(), 20);
+        EXPECT_LE(screen.sceneRect("step-recognition").top(), confirm.top());
+        EXPECT_GT(confirm.top() - title.bottom(), 150);
+        EXPECT_TRUE(frame.contains(confirm));
+
+        // The sheet has the keys: Escape cancels it (the cancel button at the other size).
+        QObject *sheet = screen.window()->findChild<QObject *>("download");
+        ASSERT_TRUE(sheet);
+        QQuickItem *sheetItem = sheet->property("contentItem").value<QQuickItem *>()->parentItem();
+        QQuickItem *focus = screen.window()->activeFocusItem();
+        EXPECT_TRUE(focus && (focus == sheetItem || sheetItem->isAncestorOf(focus)));
+        if (size.width() < 1000)
+            QTest::keyClick(screen.window(), Qt::Key_Escape);
+        else
+            QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("downloadCancel").toPoint());
+        ASSERT_TRUE(screen.waitUntil([&] { return environment->navigation().pendingDownload().isEmpty(); }));
+        EXPECT_TRUE(environment->pipeline().jobs().isEmpty());
+    }
+}
+
+// A card's export chip and its "停止导出" follow the render job itself: both leave when the
+// render finishes, although the job stays in the list for the render queue.
+TEST_F(LibraryWindowScreen, TheExportChipLeavesWhenTheRenderFinishes)
+{
+    ASSERT_TRUE(showMain(QSize(1280, 800)));
+    ASSERT_TRUE(screen.waitUntil([&] { return windowModel() && windowModel()->ready() && screen.find("wallGrid"); }));
+    const MediaItem::Ptr film = environment->library().items().first();
+    const auto cardOf = [&]() -> FilmCard * {
+        auto *page = screen.window()->findChild<LibraryPageModel *>();
+        FilmWallModel *wall = page ? page->wall() : nullptr;
+        return wall ? wall->card(wall->rowOf(film->id().toString(QUuid::WithoutBraces))) : nullptr;
+    };
+    const auto offersStop = [&] {
+        FilmCard *card = cardOf();
+        if (!card)
+            return false;
+        for (const QVariant &entry : card->face().value("menu").toList()) {
+            if (entry.toMap().value("title").toString() == "停止导出")
+                return true;
+        }
+        return false;
+    };
+    ExportActions exports(environment->pipeline(), environment->settings(), environment->library());
+    const QString output = TestEnvironment::makeFolder("exports") + "/film.mp4";
+    const auto job = exports.exportFilmVideo(ExportFilm{film, {}, 0, 0, std::nullopt}, QUrl::fromLocalFile(output));
+    ASSERT_TRUE(job);
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("exportChip") && offersStop(); }))
+        << int(job->state()) << " " << (cardOf() != nullptr) << " " << (screen.find("exportChip") != nullptr) << " "
+        << job->statusText().toStdString();
+    screen.grab("exporting");
+    ASSERT_TRUE(screen.waitUntil([&] { return !job->isActive(); }, 60'000));
+    EXPECT_EQ(job->state(), PipelineJob::State::Completed) << job->statusText().toStdString();
+    EXPECT_TRUE(environment->pipeline().jobs().contains(job));
+    EXPECT_TRUE(screen.waitUntil([&] { return !screen.find("exportChip"); }));
+    EXPECT_FALSE(offersStop());
+    screen.grab("exported");
+}
+
+// A component install that fails (here: no site to download from) turns the card's setup
+// plate into the failure with "重试" instead of leaving it as it was.
+TEST_F(LibraryWindowScreen, AFailedInstallShowsOnTheSetupPlate)
+{
+    ToolManager &tools = environment->tools();
+    tools.setCustomPath(ExternalTool::YtDlp, QString("/nonexistent/yt-dlp"));
+    await(tools.refreshStatus(ExternalTool::YtDlp));
+    ASSERT_EQ(tools.status(ExternalTool::YtDlp), ToolStatus::missing());
+    ASSERT_TRUE(showMain(QSize(1280, 800)));
+    ASSERT_TRUE(screen.waitUntil([&] { return windowModel() && windowModel()->ready() && screen.find("wallGrid"); }));
+    DownloadRequest request;
+    request.url = site.url("/films/harbour.mp4").toString();
+    auto job = std::make_shared<PipelineJob>(request.url, QList<PipelineStep>{steps::Download{request}});
+    environment->pipeline().add(job);
+    ASSERT_TRUE(screen.waitUntil([&] { return textOf("plateTitle") == "下载需要 yt-dlp"; })) << textOf("plateTitle").toStdString();
+
+    tools.startOperation(ExternalTool::YtDlp, true, tools.installLatestOperation(ExternalTool::YtDlp));
+    ASSERT_TRUE(screen.waitUntil([&] { return tools.status(ExternalTool::YtDlp).kind() == ToolStatus::Kind::Failed; }, 20'000));
+    ASSERT_TRUE(screen.waitUntil([&] { return textOf("plateTitle") == "yt-dlp 安装失败"; })) << textOf("plateTitle").toStdString();
+    screen.grab("failed");
+    EXPECT_FALSE(textOf("plateDetail").isEmpty());
+    EXPECT_GT(inkOf("plateTitle", Darkroom::text()), 20);
+    environment->pipeline().cancelAll();
+}
+
+// The window's alerts and panels take the keys as they open: Return presses the default
+// button, Escape cancels. The wall's delete question is one of them, centred in the window.
+TEST_F(LibraryWindowScreen, AlertsAndPanelsAnswerReturnAndEscape)
+{
+    ASSERT_TRUE(showMain(QSize(1280, 800)));
+    ASSERT_TRUE(screen.waitUntil([&] { return windowModel() && windowModel()->ready() && screen.find("wallGrid"); }));
+    screen.window()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.window(), 20000));
+    const auto focusIn = [&](const QString &objectName) {
+        QObject *popup = screen.window()->findChild<QObject *>(objectName);
+        auto *content = popup ? popup->property("contentItem").value<QQuickItem *>() : nullptr;
+        QQuickItem *focus = screen.window()->activeFocusItem();
+        return popup && popup->property("opened").toBool() && content && focus &&
+               (focus == content->parentItem() || content->parentItem()->isAncestorOf(focus));
+    };
+    const auto askToDelete = [&](const MediaItem::Ptr &film) {
+        auto *page = screen.window()->findChild<LibraryPageModel *>();
+        FilmWallModel *wall = page->wall();
+        wall->card(wall->rowOf(film->id().toString(QUuid::WithoutBraces)))->run(FilmCard::Command::RequestDelete);
+    };
+
+    // The delete question: Escape keeps the film, Return moves it to the Trash.
+    const MediaItem::Ptr film = environment->library().items().first();
+    const QString folder = film->folderPath();
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+        // A click elsewhere first: the question takes the keys all the same.
+        QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("linkInput").toPoint());
+        askToDelete(film);
+        ASSERT_TRUE(screen.waitUntil([&] { return focusIn("libraryAlert"); }));
+        EXPECT_EQ(textOf("alertMessage"), QString("将「%1」移到回收站？").arg(film->title()));
+        if (key == Qt::Key_Escape) {
+            screen.grab("deleteQuestion");
+            const QRectF card = screen.sceneRect(screen.window()->findChild<QObject *>("libraryAlert")
+                                                     ->property("contentItem").value<QQuickItem *>()->parentItem());
+            EXPECT_NEAR(card.center().x(), 640, 2);
+            EXPECT_NEAR(card.center().y(), 400, 2);
+            EXPECT_EQ(textOf("alertButton0"), "移到回收站");
+            EXPECT_EQ(textOf("alertButton1"), "永久删除");
+            EXPECT_GT(inkOf("alertButton1", Darkroom::coral()), 10);
+        }
+        QTest::keyClick(screen.window(), key);
+        ASSERT_TRUE(screen.waitUntil([&] { return !windowModel()->prompter()->active(); }));
+        if (key == Qt::Key_Escape) {
+            EXPECT_TRUE(environment->library().item(film->id()));
+        } else {
+            ASSERT_TRUE(screen.waitUntil([&] { return !environment->library().item(film->id()); }));
+            EXPECT_FALSE(QFileInfo::exists(folder));
+        }
+    }
+
+    // A question: Return switches the library.
+    const MediaItem::Ptr busy = environment->library().items().first();
+    environment->pipeline().add(std::make_shared<PipelineJob>(
+        busy->title(), QList<PipelineStep>{steps::Transcribe{"auto", std::nullopt, std::nullopt}}, busy->id()));
+    const QString other = LibraryService::create(TestEnvironment::makeFolder("other") + "/别处");
+    windowModel()->actions()->switchToLibrary(QUrl::fromLocalFile(other));
+    ASSERT_TRUE(screen.waitUntil([&] { return textOf("alertMessage") == "切换资料库？" && focusIn("libraryAlert"); }));
+    QTest::keyClick(screen.window(), Qt::Key_Return);
+    ASSERT_TRUE(screen.waitUntil([&] { return environment->library().rootPath() == other; }));
+
+    // The new-library panel: the name is ready to be typed over, Return creates the library,
+    // and Escape leaves the panel without one.
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+        windowModel()->switcher()->newLibrary();
+        ASSERT_TRUE(screen.waitUntil([&] { return focusIn("savePanel"); }));
+        EXPECT_EQ(screen.window()->activeFocusItem(), screen.find("saveName"));
+        for (const char letter : std::string("films"))
+            QTest::keyClick(screen.window(), letter);
+        EXPECT_EQ(textOf("saveName"), "films.pelko");
+        QTest::keyClick(screen.window(), key);
+        ASSERT_TRUE(screen.waitUntil([&] { return !windowModel()->prompter()->active(); }));
+    }
+    ASSERT_TRUE(screen.waitUntil([&] { return environment->library().rootPath() == QDir::homePath() + "/films.pelko"; }));
+}
+
+// At the smallest size the render queue's button keeps clear of the link field, and the 文件
+// menu shows its entries whole with their shortcuts.
+TEST_F(LibraryWindowScreen, TheSmallestWindowKeepsTheQueueButtonAndTheMenuWhole)
+{
+    ASSERT_TRUE(showMain(QSize(960, 600)));
+    ASSERT_TRUE(screen.waitUntil([&] { return windowModel() && windowModel()->ready() && screen.find("wallGrid"); }));
+    ExportActions exports(environment->pipeline(), environment->settings(), environment->library());
+    const MediaItem::Ptr film = environment->library().items().first();
+    const auto job = exports.exportFilmVideo(ExportFilm{film, {}, 0, 0, std::nullopt},
+                                             QUrl::fromLocalFile(TestEnvironment::makeFolder("exports") + "/film.mp4"));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("queueLabel") && screen.find("queueLabel")->isVisible(); }));
+    ASSERT_TRUE(screen.waitUntil([&] {
+        return screen.sceneRect("linkField").right() + 12 <= screen.sceneRect("queueLabel").left();
+    })) << screen.sceneRect("linkField").right() << " " << screen.sceneRect("queueLabel").left();
+    screen.grab("queue");
+    EXPECT_NEAR(screen.sceneRect("linkField").center().x(), 220 + (960 - 220) / 2.0, 1);
+    ASSERT_TRUE(screen.waitUntil([&] { return !job->isActive(); }, 60'000));
+
+    screen.window()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.window(), 20000));
+    QObject *menu = screen.window()->findChild<QObject *>("fileMenu");
+    ASSERT_TRUE(menu);
+    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, QPoint(28, 20)); // "文件" in the menu bar
+    ASSERT_TRUE(screen.waitUntil([&] { return menu->property("opened").toBool(); }));
+    screen.grab("fileMenu");
+    QStringList hints;
+    bool revealWhole = false;
+    for (int i = 0; i < menu->property("count").toInt(); ++i) {
+        QQuickItem *entry = nullptr;
+        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, i));
+        if (!entry || entry->property("text").toString().isEmpty())
+            continue;
+        if (QQuickItem *hint = screen.find("shortcutHint", entry); hint && !hint->property("text").toString().isEmpty())
+            hints << hint->property("text").toString();
+        if (entry->property("text").toString() == "在文件管理器中显示资料库") {
+            auto *label = entry->property("contentItem").value<QQuickItem *>();
+            revealWhole = entry->width() >= entry->implicitWidth() && label && label->childItems().size() > 0 &&
+                          label->childItems().first()->implicitWidth() <= label->width();
+        }
+    }
+    EXPECT_TRUE(revealWhole);
+    EXPECT_TRUE(hints.contains("Ctrl+I")) << hints.join(' ').toStdString();
+    EXPECT_TRUE(hints.contains("Ctrl+O"));
+    QMetaObject::invokeMethod(menu, "close");
+}
+
 // The import sheet's rail opens its explainers through the window's router.
 TEST_F(LibraryWindowScreen, TheImportRailsExplainerOpensThroughTheRouter)
 {
@@ -273,7 +524,7 @@ TEST_F(LibraryWindowScreen, TheImportRailsExplainerOpensThroughTheRouter)
     const SpeechModel model = SpeechModel::modelOrDefault(settings.whisperModelID());
     SpeechModelStore &models = environment->models();
     QDir().mkpath(models.modelsFolder());
-    writeFile(models.filePath(model), "lmgg and some weights");
+    writeFile(models.filePath(model), test::SpeechModelFixtures::whisperModelBytes());
     models.refresh();
     const QString scene = TestEnvironment::makeFolder("scenes") + "/Explainer.qml";
     writeFile(scene, "import QtQuick\nWindow { width: 320; height: 200 }\n");
@@ -417,7 +668,21 @@ TEST_F(LibraryWindowScreen, FileMenuImportsAndSwitchesThroughTheWindow)
     QTest::keyClick(screen.window(), Qt::Key_I, Qt::ControlModifier);
     ASSERT_TRUE(screen.waitUntil([&] { return panels.currentDialog() != nullptr; }));
     EXPECT_EQ(panels.currentDialog()->property("fileMode").toInt(), 1); // several files
+    EXPECT_EQ(panels.currentDialog()->property("currentFolder").toUrl(), QUrl::fromLocalFile(QDir::homePath()));
     screen.grab("importPanel");
+    // The panel's path bar on the dark ground, not Qt's white one.
+    const std::function<QQuickItem *(QQuickItem *)> pathBar = [&](QQuickItem *item) -> QQuickItem * {
+        if (item->inherits("QQuickFolderBreadcrumbBar"))
+            return item;
+        for (QQuickItem *child : item->childItems())
+            if (QQuickItem *found = pathBar(child))
+                return found;
+        return nullptr;
+    };
+    QQuickItem *bar = pathBar(screen.window()->contentItem());
+    ASSERT_TRUE(bar);
+    const QRectF barRect = screen.sceneRect(bar);
+    EXPECT_TRUE(screen.pixelNear(QPointF(barRect.right() - 8, barRect.center().y()), Darkroom::raised(), 8));
     QMetaObject::invokeMethod(panels.currentDialog(), "reject");
     ASSERT_TRUE(screen.waitUntil([&] { return panels.currentDialog() == nullptr; }));
     EXPECT_TRUE(environment->navigation().pendingImport().isEmpty());
@@ -461,6 +726,55 @@ TEST_F(LibraryWindowScreen, FileMenuImportsAndSwitchesThroughTheWindow)
     }
     environment->pipeline().cancelAll();
     commands->setFilePanels(nullptr);
+}
+
+// A report posted with no view at hand (the settings page's "写反馈…", an alert's "反馈…", the
+// sidebar's card) opens the form as a sheet over the window; closing it clears the report.
+TEST_F(LibraryWindowScreen, APostedReportOpensTheFeedbackSheet)
+{
+    FeedbackCenter &center = FeedbackCenter::shared();
+    for (const QSize size : {QSize(960, 600), QSize(1600, 1000)}) {
+        ASSERT_TRUE(showMain(size));
+        ASSERT_TRUE(screen.waitUntil([&] { return screen.find("sidebarRow1") != nullptr; }));
+        QMetaObject::invokeMethod(&center, "postGeneral");
+        ASSERT_TRUE(screen.waitUntil([&] { return screen.find("feedbackPopover") != nullptr; }));
+        ASSERT_TRUE(screen.settle());
+        screen.grab(QString("general_%1x%2").arg(size.width()).arg(size.height()));
+        EXPECT_EQ(textOf("feedbackTitle"), "写给开发者");
+        const QRectF popover = screen.sceneRect("feedbackPopover");
+        EXPECT_EQ(popover.width(), 300);
+        EXPECT_TRUE(QRectF(0, 0, size.width(), size.height()).contains(popover));
+        EXPECT_GT(inkOf("feedbackTitle", Darkroom::text()), 30);
+        // The editor has the keys: typing lands in the message, Escape closes the sheet.
+        for (const char c : QByteArray("hello")) QTest::keyClick(screen.window(), c);
+        EXPECT_EQ(screen.find("feedbackMessage")->property("text").toString(), "hello");
+        QTest::keyClick(screen.window(), Qt::Key_Escape);
+        ASSERT_TRUE(screen.waitUntil([&] { return !center.hasPending(); }));
+        EXPECT_FALSE(screen.find("feedbackSheet")->isVisible());
+    }
+
+    // Lines of a report are data: markup shows as typed. A second report waits behind it.
+    center.postAlert("<b>x</b>", "无法打开 https://example.com/a?token=abcdef123456");
+    center.postReport("component_failed", {"安装 yt-dlp"});
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("feedbackAttachmentLine0") != nullptr; }));
+    for (const char c : QByteArray("typed")) QTest::keyClick(screen.window(), c);
+    ASSERT_TRUE(screen.settle());
+    screen.grab("alert");
+    EXPECT_EQ(textOf("feedbackTitle"), "反馈这个问题");
+    EXPECT_EQ(textOf("feedbackAttachmentLine0"), "<b>x</b>");
+    EXPECT_EQ(screen.find("feedbackAttachmentLine0")->property("textFormat").toInt(), int(Qt::PlainText));
+    EXPECT_EQ(textOf("feedbackAttachmentLine1"), "无法打开 https://example.com/a?••••");
+    EXPECT_EQ(screen.find("feedbackMessage")->property("text").toString(), "typed");
+    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("feedbackCancel").toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] { return textOf("feedbackAttachmentLine0") == "安装 yt-dlp"; }));
+    EXPECT_EQ(screen.find("feedbackMessage")->property("text").toString(), "");
+    center.dismiss();
+
+    // The sidebar's card asks for the general form.
+    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("feedbackCard").toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] { return center.hasPending(); }));
+    EXPECT_EQ(center.pending()->id, FeedbackContext::generalContext().id);
+    center.dismiss();
 }
 
 } // namespace

@@ -142,6 +142,25 @@ INSTANTIATE_TEST_SUITE_P(Plates, SetupPlateChoice, ::testing::Values(
     SetupCase{"installing while neither yt-dlp nor FFmpeg works: no detail, indeterminate", {ytDlp},
               [](PlateInputs &in) { in.isInstallingSetup = true; }, Kind::ToolsInstalling, "正在安装 yt-dlp", "", {}, true,
               std::nullopt},
+    SetupCase{"a failed install says so with its first line and offers it again",
+              {ytDlp, SetupRequirement::forTool(ExternalTool::FFmpeg)},
+              [](PlateInputs &in) {
+                  in.ytDlp = ToolStatus::failed(QStringLiteral("无法连接到服务器\nConnection refused"));
+                  in.ffmpeg = ToolStatus::missing();
+              },
+              Kind::ToolsFailed, "yt-dlp、FFmpeg 安装失败", "无法连接到服务器", {"重试*"}, false, {}},
+    SetupCase{"a failed FFmpeg counts for the subtitle FFmpeg", {SetupRequirement::subtitleCapableFFmpeg()},
+              [](PlateInputs &in) { in.ffmpeg = ToolStatus::failed(QStringLiteral("校验失败")); },
+              Kind::ToolsFailed, "FFmpeg 安装失败", "校验失败", {"重试*"}, false, {}},
+    SetupCase{"a failure of a tool the job does not wait for is not its plate", {ytDlp},
+              [](PlateInputs &in) { in.ffmpeg = ToolStatus::failed(QStringLiteral("校验失败")); },
+              Kind::ToolsMissing, "下载需要 yt-dlp", "约 100 MB · 装在 Pelko 自己的文件夹", {"安装*"}, false, {}},
+    SetupCase{"installing again after a failure shows the installing plate", {ytDlp},
+              [](PlateInputs &in) {
+                  in.isInstallingSetup = true;
+                  in.ytDlp = ToolStatus::failed(QStringLiteral("无法连接到服务器"));
+              },
+              Kind::ToolsInstalling, "正在安装 yt-dlp", "", {}, true, std::nullopt},
     SetupCase{"a model first shows only the model", {SetupRequirement::whisperModel(turbo), ytDlp}, {}, Kind::ModelMissing,
               "语音识别需要语音模型", "Large v3 Turbo（压缩版） · 574 MB · 只需一次", {"下载*"}, false, {}},
     SetupCase{"a partly downloaded model continues", {SetupRequirement::whisperModel(turbo)},

@@ -1,3 +1,4 @@
+#include "LibraryPageModel.h"
 #include "WallLayout.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,25 @@ TEST(WallColumns, ANarrowWallShrinksItsOneCard)
     EXPECT_EQ(layout.columns, 1);
     EXPECT_NEAR(layout.cardWidth, 120, 1e-9);
     EXPECT_GT(WallLayout::forWidth(0).cardWidth, 0);
+}
+
+} // namespace
+
+namespace {
+
+struct LinkFieldCase {
+    double pageWidth;
+    double reservedRight;
+    double width;
+};
+
+TEST(LinkField, CentredAtMost720AndClearOfTheCornerControl)
+{
+    for (const LinkFieldCase &c : {LinkFieldCase{1380, 0, 720}, LinkFieldCase{740, 0, 660},
+                                   LinkFieldCase{740, 116, 740 - 2 * 128}, LinkFieldCase{1380, 116, 720},
+                                   LinkFieldCase{740, 20, 660}, LinkFieldCase{60, 0, 0}})
+        EXPECT_DOUBLE_EQ(LibraryPageModel::linkFieldWidth(c.pageWidth, c.reservedRight), c.width)
+            << c.pageWidth << " " << c.reservedRight;
 }
 
 } // namespace

@@ -39,6 +39,12 @@ BenchRow ruleEngineLongUrl2m(const BenchContext &context);
 BenchRow windowStartup(const BenchContext &context);
 BenchRow windowFirstStart(const BenchContext &context);
 
+// The timeline's waveform and thumbnails, each against ffmpeg.
+BenchRow studioPeaks(const BenchContext &context);
+BenchRow studioThumbnails(const BenchContext &context);
+// The timeline of a two-hour film painted at both zoom limits and while scrolling.
+BenchRow timelinePaint(const BenchContext &context);
+
 // The measured halves that run as children of the harness: exit 0 when the work was done
 // and its result is the expected one.
 int srtRoundTripChild(const QStringList &arguments);   // IN OUT EXPECTED_CUES
@@ -49,6 +55,8 @@ int wallLibraryOpenChild(const QStringList &arguments); // LIBRARY EXPECTED_FILM
 int filterListCompileChild(const QStringList &arguments); // LIST…
 int browserFirstPageSetupChild(const QStringList &arguments); // FOLDER
 int browserFirstPageChild(const QStringList &arguments);      // FOLDER OPEN_AFTER_MS ahead|loaded
+int studioPeaksChild(const QStringList &arguments);      // SOUND SECONDS
+int studioThumbnailsChild(const QStringList &arguments); // FILM
 // Leaves the generated library in FOLDER, for profiling by hand.
 int libraryGenerateChild(const QStringList &arguments); // FOLDER
 

@@ -12,6 +12,8 @@
 #include "shell/AppNavigation.h"
 #include "shell/AppUpdater.h"
 #include "speech/SpeechModelStore.h"
+#include "studio/StudioModel.h"
+#include "studio/TimelinePanelModel.h"
 #include "shell/UsageRecorder.h"
 #include "feedback/FeedbackCenter.h"
 #include "feedback/FeedbackForm.h"
@@ -96,6 +98,20 @@ struct UsageRecorderRegistration {
     QML_FOREIGN(pelko::UsageRecorder)
     QML_NAMED_ELEMENT(UsageRecorder)
     QML_UNCREATABLE("created by the environment")
+};
+
+struct StudioModelRegistration {
+    Q_GADGET
+    QML_FOREIGN(pelko::StudioModel)
+    QML_NAMED_ELEMENT(StudioModel)
+    QML_UNCREATABLE("created by the player window")
+};
+
+struct TimelinePanelModelRegistration {
+    Q_GADGET
+    QML_FOREIGN(pelko::TimelinePanelModel)
+    QML_NAMED_ELEMENT(TimelinePanelModel)
+    QML_UNCREATABLE("created with the studio")
 };
 
 // The program's one feedback center, reached from any view: failure surfaces make their forms

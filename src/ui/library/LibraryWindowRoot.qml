@@ -47,6 +47,8 @@ Item {
         } else if (windowModel.pageKind === "browser" && root.browser) {
             page.setSource("../browser/BrowserPage.qml", {
                 browser: root.browser, navigation: root.navigation, pipeline: root.pipeline })
+        } else if (windowModel.pageKind === "settings") {
+            page.setSource("../settings/SettingsPage.qml", { pane: windowModel.pagePane, settings: root.settings, router: root.router, models: root.models })
         } else {
             page.setSource("LibraryPagePlaceholder.qml", {
                 pageKind: windowModel.pageKind, pageTitle: windowModel.pageTitle })
@@ -122,6 +124,9 @@ Item {
             readonly property string key: windowModel.ready && content.visible ? windowModel.pageKey : ""
             onKeyChanged: root.showPage()
             onLoaded: {
+                const settingsPage = page.item as SettingsPage
+                if (settingsPage)
+                    settingsPage.feedbackRequested.connect(windowModel.requestFeedback)
                 const library = page.item as LibraryPage
                 if (library) {
                     library.topRightReserve = Qt.binding(() => queueButton.item && queueButton.item.visible
@@ -129,6 +134,9 @@ Item {
                     library.playerRequested.connect(root.openPlayer)
                     library.page.feedbackRequested.connect(windowModel.requestFeedback)
                     library.page.signInRequested.connect(windowModel.requestSignIn)
+                } else if (page.item && page.item.feedbackRequested !== undefined) {
+                    // Any other page that reports (the settings panes) goes to the sheet too.
+                    page.item.feedbackRequested.connect(windowModel.requestFeedback)
                 }
             }
         }

@@ -184,6 +184,12 @@ void FilmCard::refresh()
     emit faceChanged();
 }
 
+void FilmCard::reveal(const QString &path)
+{
+    if (!revealInFileManager(path))
+        emit actionFailed(revealFailureTitle(), revealFailureMessage(path));
+}
+
 std::shared_ptr<PipelineJob> FilmCard::activeExport() const
 {
     if (!m_item)
@@ -475,16 +481,15 @@ void FilmCard::run(Command command)
         break;
     case Command::RevealOriginal:
         if (item && item->videoURL())
-            revealInFileManager(item->videoURL()->toLocalFile());
+            reveal(item->videoURL()->toLocalFile());
         break;
     case Command::RevealFolder:
         if (item)
-            revealInFileManager(item->folderPath());
+            reveal(item->folderPath());
         break;
     case Command::Reveal:
         if (item)
-            revealInFileManager(item->hasPlayableVideo() && item->videoURL() ? item->videoURL()->toLocalFile()
-                                                                             : item->folderPath());
+            reveal(item->hasPlayableVideo() && item->videoURL() ? item->videoURL()->toLocalFile() : item->folderPath());
         break;
     case Command::CopyIntoLibrary:
         if (item)

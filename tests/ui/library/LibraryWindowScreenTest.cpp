@@ -514,6 +514,32 @@ TEST_F(LibraryWindowScreen, TheSmallestWindowKeepsTheQueueButtonAndTheMenuWhole)
     QMetaObject::invokeMethod(menu, "close");
 }
 
+// Where the desktop has neither a file manager service nor a program for folders, "在文件管理器
+// 中显示" says so and names where the file is, instead of doing nothing.
+TEST_F(LibraryWindowScreen, RevealingWithoutAFileManagerSaysSo)
+{
+    // No folder handler: the desktop files are looked for in an empty folder only.
+    qputenv("XDG_DATA_DIRS", TestEnvironment::makeFolder("no-applications").toUtf8());
+    ASSERT_TRUE(showMain(QSize(1280, 800)));
+    ASSERT_TRUE(screen.waitUntil([&] { return windowModel() && windowModel()->ready() && screen.find("wallGrid"); }));
+    const MediaItem::Ptr film = environment->library().items().first();
+    auto *page = screen.window()->findChild<LibraryPageModel *>();
+    FilmWallModel *wall = page->wall();
+    wall->card(wall->rowOf(film->id().toString(QUuid::WithoutBraces)))->run(FilmCard::Command::RevealFolder);
+    ASSERT_TRUE(screen.waitUntil([&] { return textOf("alertMessage") == "无法在文件管理器中显示"; }))
+        << textOf("alertMessage").toStdString();
+    EXPECT_TRUE(textOf("alertInformative").contains(film->folderPath())) << textOf("alertInformative").toStdString();
+    screen.grab("noFileManager");
+    windowModel()->prompter()->answer(0);
+    ASSERT_TRUE(screen.waitUntil([&] { return !windowModel()->prompter()->active(); }));
+
+    // The library's own "在文件管理器中显示资料库" too.
+    windowModel()->actions()->revealLibrary();
+    ASSERT_TRUE(screen.waitUntil([&] { return textOf("alertMessage") == "无法在文件管理器中显示"; }));
+    EXPECT_TRUE(textOf("alertInformative").contains(root));
+    windowModel()->prompter()->answer(0);
+}
+
 // The import sheet's rail opens its explainers through the window's router.
 TEST_F(LibraryWindowScreen, TheImportRailsExplainerOpensThroughTheRouter)
 {

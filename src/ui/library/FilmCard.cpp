@@ -367,6 +367,7 @@ PlateContent FilmCard::currentPlate() const
         inputs.modelDownloads = m_services.models.downloads();
         inputs.modelPartialBytes = m_services.models.partialBytes();
         inputs.isInstallingSetup = m_services.pipeline.isInstallingSetup();
+        inputs.whisperEngineAvailable = m_services.models.whisperEngineAvailable();
         inputs.ytDlp = m_services.tools.status(ExternalTool::YtDlp);
         inputs.ffmpeg = m_services.tools.status(ExternalTool::FFmpeg);
         return Plates::forJob(*job, inputs);

@@ -19,6 +19,7 @@
 #include "shell/SingleInstance.h"
 #include "shell/URLScheme.h"
 #include "settings/UserDefaults.h"
+#include "feedback/UsageAnalytics.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -68,7 +69,9 @@ int main(int argc, char *argv[])
 
     pelko::SecretServiceKeychain keychain;
     pelko::AppLaunch::initialise(pelko::UserDefaults::standard());
-    pelko::AppEnvironment environment(pelko::UserDefaults::standard(), keychain, nullptr, nullptr,
+    // Usage analytics when the build or the environment names a service; otherwise events go nowhere.
+    const std::unique_ptr<pelko::UsageAnalytics> analytics = pelko::UsageAnalytics::fromEnvironment(pelko::UserDefaults::standard());
+    pelko::AppEnvironment environment(pelko::UserDefaults::standard(), keychain, analytics.get(), nullptr,
                                       pelko::AppEnvironment::Start::AfterFirstWindow);
     pelko::InterfaceLanguage::install(app, environment.settings().launchLanguage());
 

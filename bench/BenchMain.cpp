@@ -30,6 +30,10 @@ int runChild(const QStringList &arguments)
         return wallLibraryOpenChild(rest);
     if (kind == QLatin1String("filter-list-compile"))
         return filterListCompileChild(rest);
+    if (kind == QLatin1String("studio-peaks"))
+        return studioPeaksChild(rest);
+    if (kind == QLatin1String("studio-thumbnails"))
+        return studioThumbnailsChild(rest);
     if (kind == QLatin1String("library-generate"))
         return libraryGenerateChild(rest);
     std::fprintf(stderr, "unknown child %s\n", qPrintable(kind));
@@ -40,8 +44,11 @@ int runChild(const QStringList &arguments)
 
 int main(int argc, char **argv)
 {
-    // The wall's child draws a window; every other run needs no display.
-    const bool drawsWindows = argc > 2 && std::strcmp(argv[1], "--child") == 0 && std::strcmp(argv[2], "wall-first-screen") == 0;
+    // The wall's child draws a window, the timeline paints text; every other run needs no display.
+    bool drawsWindows = argc > 2 && std::strcmp(argv[1], "--child") == 0 && std::strcmp(argv[2], "wall-first-screen") == 0;
+    // The timeline is painted with text, in-process: fonts need the GUI application.
+    for (int i = 1; i < argc; ++i)
+        drawsWindows = drawsWindows || std::strcmp(argv[i], "timeline") == 0;
     std::unique_ptr<QCoreApplication> app = drawsWindows ? std::make_unique<QGuiApplication>(argc, argv)
                                                          : std::make_unique<QCoreApplication>(argc, argv);
     QStringList arguments = app->arguments().mid(1);
@@ -76,7 +83,11 @@ int main(int argc, char **argv)
         const Benchmark benchmarks[] = {{"srt", srtRoundTrip}, {"library", libraryOpen}, {"wall", wallFirstScreen},
                                         {"translation", translationThroughput}, {"startup", processStartup},
                                         {"blocker", filterListCompile}, {"blocker-match", ruleEngineMatch},
-                                        {"window", windowStartup}, {"window", windowFirstStart}};
+                                        {"blocker-long", ruleEngineLongUrl8k}, {"blocker-long", ruleEngineLongUrl128k},
+                                        {"blocker-long", ruleEngineLongUrl2m},
+                                        {"window", windowStartup}, {"window", windowFirstStart},
+                                        {"studio", studioPeaks}, {"studio", studioThumbnails},
+                                        {"timeline", timelinePaint}};
         QList<BenchRow> rows;
         for (const Benchmark &benchmark : benchmarks) {
             if (!only.isEmpty() && !only.contains(QLatin1String(benchmark.key)))

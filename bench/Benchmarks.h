@@ -28,9 +28,19 @@ BenchRow translationThroughput(const BenchContext &context);
 BenchRow processStartup(const BenchContext &context);
 BenchRow filterListCompile(const BenchContext &context);
 BenchRow ruleEngineMatch(const BenchContext &context);
+// Decisions on very long addresses (8 KB, 128 KB, 2 MB), against the same anchor.
+BenchRow ruleEngineLongUrl8k(const BenchContext &context);
+BenchRow ruleEngineLongUrl128k(const BenchContext &context);
+BenchRow ruleEngineLongUrl2m(const BenchContext &context);
 // A returning user's start; the first start of a fresh profile (onboarding) as a second line.
 BenchRow windowStartup(const BenchContext &context);
 BenchRow windowFirstStart(const BenchContext &context);
+
+// The timeline's waveform and thumbnails, each against ffmpeg.
+BenchRow studioPeaks(const BenchContext &context);
+BenchRow studioThumbnails(const BenchContext &context);
+// The timeline of a two-hour film painted at both zoom limits and while scrolling.
+BenchRow timelinePaint(const BenchContext &context);
 
 // The measured halves that run as children of the harness: exit 0 when the work was done
 // and its result is the expected one.
@@ -40,6 +50,8 @@ int wallFirstScreenChild(const QStringList &arguments); // LIBRARY EXPECTED_FILM
 // The library open alone, ending as soon as the films are listed, as the wall's child does.
 int wallLibraryOpenChild(const QStringList &arguments); // LIBRARY EXPECTED_FILMS
 int filterListCompileChild(const QStringList &arguments); // LIST…
+int studioPeaksChild(const QStringList &arguments);      // SOUND SECONDS
+int studioThumbnailsChild(const QStringList &arguments); // FILM
 // Leaves the generated library in FOLDER, for profiling by hand.
 int libraryGenerateChild(const QStringList &arguments); // FOLDER
 

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QStandardPaths>
 
 namespace pelko::bench {
@@ -21,6 +22,23 @@ constexpr int requestCount = 50000;
 
 QJsonObject jsonOf(const ChildRun &run) { return QJsonDocument::fromJson(run.output).object(); }
 
+// Why the blocker benchmarks cannot run here, or nothing when they can.
+QString missingPrerequisite(const BenchContext &context, const QStringList &lists)
+{
+    if (context.pelkoctl.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty())
+        return QStringLiteral("needs pelkoctl, node and python3");
+    if (!QDir(benchFolder + QStringLiteral("/anchor/node_modules/@ghostery/adblocker")).exists())
+        return QStringLiteral("anchor not installed: npm install in bench/blocker/anchor");
+    for (const QString &list : lists) {
+        if (!QFile::exists(list))
+            return QStringLiteral("%1 missing (webext-ublock-origin-chromium)").arg(list);
+    }
+    return {};
+}
+
+const QStringList easyLists{easyListFolder + QStringLiteral("/easylist.txt"), easyListFolder + QStringLiteral("/easyprivacy.txt")};
+
 } // namespace
 
 BenchRow ruleEngineMatch(const BenchContext &context)
@@ -29,24 +47,13 @@ BenchRow ruleEngineMatch(const BenchContext &context)
     row.name = QStringLiteral("Blocker decisions");
     row.target = QStringLiteral("median ≤ 0.5× anchor");
     row.maxRatio = 0.5;
-    const QStringList lists{easyListFolder + QStringLiteral("/easylist.txt"), easyListFolder + QStringLiteral("/easyprivacy.txt")};
+    const QStringList &lists = easyLists;
     const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
     const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
     const QString anchorScript = benchFolder + QStringLiteral("/anchor/decide.mjs");
-    if (context.pelkoctl.isEmpty() || node.isEmpty() || python.isEmpty()) {
-        row.failure = QStringLiteral("needs pelkoctl, node and python3");
+    row.failure = missingPrerequisite(context, lists);
+    if (!row.failure.isEmpty())
         return row;
-    }
-    if (!QDir(benchFolder + QStringLiteral("/anchor/node_modules/@ghostery/adblocker")).exists()) {
-        row.failure = QStringLiteral("anchor not installed: npm install in bench/blocker/anchor");
-        return row;
-    }
-    for (const QString &list : lists) {
-        if (!QFile::exists(list)) {
-            row.failure = QStringLiteral("%1 missing (webext-ublock-origin-chromium)").arg(list);
-            return row;
-        }
-    }
     const QString requests = QDir(context.workFolder).filePath(QStringLiteral("requests.jsonl"));
     if (spawnAndWait(python, QStringList{benchFolder + QStringLiteral("/generate-requests.py"), QString::number(requestCount), requests} + lists)
             .exitCode != 0) {
@@ -110,5 +117,103 @@ BenchRow ruleEngineMatch(const BenchContext &context)
               << QStringLiteral("agreement %1 % (≥ 97)").arg(agreement, 0, 'f', 2);
     return row;
 }
+
+} // namespace pelko::bench
+
+namespace pelko::bench {
+namespace {
+
+// Our median per kilobyte at each length measured so far in this run, to show growth.
+QMap<int, double> &oursPerKilobyte()
+{
+    static QMap<int, double> perKilobyte;
+    return perKilobyte;
+}
+
+// Addresses of `kilobytes` made of one token repeated, a parameter repeated and one long
+// token: the shapes whose decision time used to grow with the square of the length.
+QString writeLongRequests(const QString &folder, int kilobytes)
+{
+    const qsizetype length = qsizetype(kilobytes) * 1024;
+    const auto fill = [&](const QByteArray &head, const QByteArray &unit) {
+        QByteArray url = head;
+        while (url.size() + unit.size() <= length)
+            url += unit;
+        return url;
+    };
+    const QList<QByteArray> urls{fill("https://x.example/", "pixel/"), fill("https://x.example/track?", "ad=pixel&"),
+                                 fill("https://cdn.example/a.js?", "x")};
+    const QString path = QDir(folder).filePath(QStringLiteral("long-%1k.jsonl").arg(kilobytes));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    for (int round = 0; round < 3; ++round) {
+        for (const QByteArray &url : urls) {
+            const QJsonObject line{{"url", QString::fromLatin1(url)}, {"sourceUrl", QStringLiteral("https://page.example/")},
+                                   {"type", QStringLiteral("image")}};
+            file.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
+        }
+    }
+    return path;
+}
+
+} // namespace
+
+BenchRow ruleEngineLongUrls(const BenchContext &context, int kilobytes)
+{
+    BenchRow row;
+    row.name = kilobytes >= 1024 ? QStringLiteral("Blocker, %1 MB address").arg(kilobytes / 1024)
+                                 : QStringLiteral("Blocker, %1 KB address").arg(kilobytes);
+    row.target = QStringLiteral("median ≤ 1× anchor");
+    row.maxRatio = 1.0;
+    const QStringList &lists = easyLists;
+    row.failure = missingPrerequisite(context, lists);
+    if (!row.failure.isEmpty())
+        return row;
+    const QString requests = writeLongRequests(context.workFolder, kilobytes);
+    if (requests.isEmpty()) {
+        row.failure = QStringLiteral("requests not written");
+        return row;
+    }
+    const int expected = 9;
+    const QStringList ours = QStringList{QStringLiteral("blocker"), QStringLiteral("bench"), QStringLiteral("--requests"), requests,
+                                         QStringLiteral("--lists")} + lists;
+    const QStringList anchor = QStringList{benchFolder + QStringLiteral("/anchor/decide.mjs"), QStringLiteral("--requests"),
+                                           requests, QStringLiteral("--lists")} + lists;
+    const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
+    alternate(context.runs,
+        [&](bool counted) {
+            const QJsonObject result = jsonOf(spawnAndWait(context.pelkoctl, ours, true));
+            if (result.value(QLatin1String("requests")).toInt() != expected)
+                row.failure = QStringLiteral("pelkoctl blocker bench failed");
+            else if (counted)
+                row.oursMs << result.value(QLatin1String("median_us")).toDouble() / 1000;
+        },
+        [&](bool counted) {
+            const QJsonObject result = jsonOf(spawnAndWait(node, anchor, true));
+            if (counted && result.value(QLatin1String("requests")).toInt() == expected)
+                row.anchorMs << result.value(QLatin1String("median_us")).toDouble() / 1000;
+        });
+    if (!row.failure.isEmpty() || row.oursMs.isEmpty() || row.anchorMs.isEmpty()) {
+        if (row.failure.isEmpty())
+            row.failure = QStringLiteral("no measured run");
+        return row;
+    }
+    // Linear: the time per kilobyte stays within a small factor of the shortest length's.
+    const double perKilobyte = median(row.oursMs) * 1000 / kilobytes;
+    oursPerKilobyte()[kilobytes] = perKilobyte;
+    row.notes << QStringLiteral("%1 µs per KB").arg(perKilobyte, 0, 'f', 3);
+    const int shortest = oursPerKilobyte().firstKey();
+    if (shortest != kilobytes) {
+        const double growth = perKilobyte / oursPerKilobyte().value(shortest);
+        row.notes << QStringLiteral("%1× the per-KB time at %2 KB (≤ 3)").arg(growth, 0, 'f', 2).arg(shortest);
+        row.extraConditionsHold = growth <= 3;
+    }
+    return row;
+}
+
+BenchRow ruleEngineLongUrl8k(const BenchContext &context) { return ruleEngineLongUrls(context, 8); }
+BenchRow ruleEngineLongUrl128k(const BenchContext &context) { return ruleEngineLongUrls(context, 128); }
+BenchRow ruleEngineLongUrl2m(const BenchContext &context) { return ruleEngineLongUrls(context, 2048); }
 
 } // namespace pelko::bench

@@ -25,10 +25,37 @@ target_link_libraries(Pelko::OpenCV INTERFACE ${OPENCV_OBJDETECT_LIBRARY} ${OPEN
 target_include_directories(Pelko::OpenCV INTERFACE /usr/include/opencv4)
 set(PELKO_OPENCV_CASCADES /usr/share/opencv4/haarcascades CACHE PATH "OpenCV cascade folder")
 
-# libwhisper is not packaged for Debian 12; the whisper engine is built only when it is found.
-pkg_check_modules(WHISPER IMPORTED_TARGET GLOBAL whisper)
-if(NOT WHISPER_FOUND)
+# libwhisper is not packaged for Debian 12. The recognition helper is compiled against its
+# header when it is found, and opens the library by the run-time name found here; otherwise the
+# helper is compiled against our stand-in (tests/speech/whisper-standin) and the program has no
+# whisper engine.
+set(PELKO_WHISPER_STANDIN_DIR ${PROJECT_SOURCE_DIR}/tests/speech/whisper-standin)
+set(PELKO_WHISPER_STANDIN_VERSION "0.0.0-standin")
+set(PELKO_WHISPER_FOUND FALSE)
+pkg_check_modules(WHISPER QUIET whisper)
+if(WHISPER_FOUND)
+  set(PELKO_WHISPER_INCLUDE_DIRS ${WHISPER_INCLUDE_DIRS})
+  set(PELKO_WHISPER_VERSION ${WHISPER_VERSION})
+  find_library(PELKO_WHISPER_FILE NAMES whisper HINTS ${WHISPER_LIBRARY_DIRS})
+else()
   find_package(whisper CONFIG QUIET)
+  if(TARGET whisper)
+    get_target_property(PELKO_WHISPER_INCLUDE_DIRS whisper INTERFACE_INCLUDE_DIRECTORIES)
+    set(PELKO_WHISPER_VERSION ${whisper_VERSION})
+    get_target_property(PELKO_WHISPER_FILE whisper LOCATION)
+  endif()
+endif()
+if(PELKO_WHISPER_FILE AND EXISTS "${PELKO_WHISPER_FILE}")
+  execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${PELKO_WHISPER_FILE} OUTPUT_VARIABLE whisper_dynamic)
+  if(whisper_dynamic MATCHES "SONAME +([^\n ]+)")
+    set(PELKO_WHISPER_LIBRARY_NAME ${CMAKE_MATCH_1})
+  else()
+    set(PELKO_WHISPER_LIBRARY_NAME ${PELKO_WHISPER_FILE})
+  endif()
+  set(PELKO_WHISPER_FOUND TRUE)
+  message(STATUS "whisper engine: libwhisper ${PELKO_WHISPER_VERSION} (${PELKO_WHISPER_LIBRARY_NAME})")
+else()
+  message(STATUS "whisper engine: libwhisper not found, the program is built without it")
 endif()
 
 # Libraries opened at their first use instead of linked (src/platform/LazyLibrary.h): the areas

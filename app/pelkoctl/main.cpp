@@ -1,5 +1,6 @@
 #include "CommandRegistry.h"
 
+#include "async/CancelToken.h"
 #include "common/AppError.h"
 
 #include <QCoreApplication>
@@ -50,6 +51,10 @@ int main(int argc, char *argv[])
     CommandContext context(args.mid(consumed));
     try {
         return command->run(context);
+    } catch (const pelko::CancelledError &) {
+        // SIGINT or SIGTERM during the work: the end `pipeline download` reports for a cancelled job.
+        context.print(QStringLiteral("{\"result\":\"cancelled\"}"));
+        return 130;
     } catch (const pelko::AppError &error) {
         context.printError(error.userMessage());
         return 1;

@@ -3,6 +3,7 @@
 #include "async/Latch.h"
 #include "blocker/BlockerErrors.h"
 #include "online/ProxyConfiguration.h"
+#include "platform/BoundedReplyBody.h"
 #include "platform/SystemProxy.h"
 #include "process/DownloadErrors.h"
 
@@ -66,13 +67,7 @@ Task<Reply> get(QNetworkAccessManager &session, QUrl url, QList<std::pair<QByteA
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply, [](QNetworkReply *r) { r->deleteLater(); });
     Latch finished;
     QObject::connect(reply, &QNetworkReply::finished, reply, [finished] { finished.open(); });
-    bool tooLarge = false;
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [&tooLarge, reply, maximumBytes](qint64 received, qint64 total) {
-        if (!tooLarge && (received > maximumBytes || total > maximumBytes)) {
-            tooLarge = true;
-            QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
-        }
-    });
+    const std::shared_ptr<BoundedReplyBody> body = BoundedReplyBody::follow(reply, maximumBytes);
     {
         // The reply outlives the registration, and a queued abort dies with the reply.
         CancelRegistration registration = token.onCancel([reply] {
@@ -82,7 +77,7 @@ Task<Reply> get(QNetworkAccessManager &session, QUrl url, QList<std::pair<QByteA
             co_await finished;
     }
     token.throwIfCancelled();
-    if (tooLarge)
+    if (body->isTooLarge())
         throw BlockerDownloadError(BlockerDownloadError::Kind::TooLarge, url);
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
@@ -92,12 +87,12 @@ Task<Reply> get(QNetworkAccessManager &session, QUrl url, QList<std::pair<QByteA
     }
     Reply answer;
     answer.status = status.toInt();
-    answer.body = reply->readAll();
+    answer.body = body->take(reply);
+    if (body->isTooLarge())
+        throw BlockerDownloadError(BlockerDownloadError::Kind::TooLarge, url);
     // A body that broke off half way is a transfer failure, whatever the status said.
     if (reply->error() != QNetworkReply::NoError && answer.status >= 200 && answer.status < 300)
         throw NetworkError(kindOf(reply->error()), url, reply->errorString());
-    if (answer.body.size() > maximumBytes)
-        throw BlockerDownloadError(BlockerDownloadError::Kind::TooLarge, url);
     answer.etag = header(*reply, "ETag");
     answer.lastModified = header(*reply, "Last-Modified");
     co_return answer;

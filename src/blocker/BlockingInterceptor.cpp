@@ -1,8 +1,9 @@
 #include "blocker/BlockingInterceptor.h"
 
-namespace pelko {
+// Only the enumeration of resource types: the interceptor itself lives in the web engine module.
+#include <QWebEngineUrlRequestInfo>
 
-BlockingInterceptor::BlockingInterceptor(QObject *parent) : QWebEngineUrlRequestInterceptor(parent) {}
+namespace pelko {
 
 ResourceType BlockingInterceptor::resourceType(int webEngineType)
 {
@@ -40,14 +41,13 @@ ResourceType BlockingInterceptor::resourceType(int webEngineType)
     }
 }
 
-void BlockingInterceptor::interceptRequest(QWebEngineUrlRequestInfo &info)
+bool BlockingInterceptor::blocks(const QUrl &url, int webEngineType)
 {
-    if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame)
-        m_topDocument = info.requestUrl();
+    if (webEngineType == QWebEngineUrlRequestInfo::ResourceTypeMainFrame)
+        m_topDocument = url;
     if (m_rules.isEmpty() || (m_isBlocking && !m_isBlocking(m_topDocument)))
-        return;
-    if (m_rules.blocks(RuleRequest::make(info.requestUrl(), m_topDocument, resourceType(info.resourceType()))))
-        info.block(true);
+        return false;
+    return m_rules.blocks(RuleRequest::make(url, m_topDocument, resourceType(webEngineType)));
 }
 
 } // namespace pelko

@@ -3,26 +3,23 @@
 #include "blocker/RuleEngine.h"
 
 #include <QUrl>
-#include <QWebEngineUrlRequestInterceptor>
 
 #include <functional>
 
 namespace pelko {
 
-// Executes the installed content rules on every load of the web profile. The top document of
+// Decides every load of the web profile with the installed content rules. The top document of
 // a request is the last main-frame request (Chromium's first-party address can be empty in
-// cross-site frames); the browser shows one page at a time. Runs on the main thread, where
-// the web engine calls interceptors.
-class BlockingInterceptor : public QWebEngineUrlRequestInterceptor {
-    Q_OBJECT
+// cross-site frames); the browser shows one page at a time. The profile's interceptor calls it
+// on the main thread.
+class BlockingInterceptor {
 public:
     using BlockingPredicate = std::function<bool(const QUrl &page)>;
 
-    explicit BlockingInterceptor(QObject *parent = nullptr);
-
     void setRules(RuleEngine rules) { m_rules = std::move(rules); }
     void setBlockingPredicate(BlockingPredicate predicate) { m_isBlocking = std::move(predicate); }
-    void interceptRequest(QWebEngineUrlRequestInfo &info) override;
+    // Whether the load of `url`, of the web engine's resource type, is refused.
+    bool blocks(const QUrl &url, int webEngineType);
 
     static ResourceType resourceType(int webEngineType);
 

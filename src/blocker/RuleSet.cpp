@@ -229,8 +229,13 @@ bool RuleSet::Compiled::matchesPattern(const RuleRequest &request) const
         for (size_t at = hostStart; at <= hostEnd && at < text.size(); ++at) {
             if (at != hostStart && text[at - 1] != '.')
                 continue;
-            if (pieceAt(first, text, at) && restMatches(at + first.size()))
+            if (!pieceAt(first, text, at))
+                continue;
+            if (restMatches(at + first.size()))
                 return true;
+            // The gaps take the leftmost fit: what fails after one label fails after every later one.
+            if (pieces.size() > 1)
+                return false;
         }
         return false;
     }
@@ -424,13 +429,46 @@ std::shared_ptr<const RuleSet> RuleSet::build(const QList<Rule> &rules)
     return set;
 }
 
+namespace {
+
+// Which slots one collection has taken already, across the lists one thread matches with:
+// a slot is taken when its mark equals the collection's number.
+struct TakenSlots {
+    std::vector<quint32> marks;
+    quint32 round = 0;
+
+    void begin(size_t slotCount)
+    {
+        if (marks.size() < slotCount)
+            marks.resize(slotCount, 0);
+        if (++round == 0) {
+            std::fill(marks.begin(), marks.end(), 0);
+            round = 1;
+        }
+    }
+    bool take(size_t slot)
+    {
+        if (marks[slot] == round)
+            return false;
+        marks[slot] = round;
+        return true;
+    }
+};
+
+thread_local TakenSlots takenSlots;
+
+} // namespace
+
+// A key that the address holds many times adds its rules once: a repeated token would otherwise
+// make every decision on a long address try the same rules once per occurrence.
 void RuleSet::add(quint64 key, std::vector<quint32> &out) const
 {
     const size_t mask = m_slots.size() - 1;
     for (size_t at = key & mask;; at = (at + 1) & mask) {
         const Slot &slot = m_slots[at];
         if (slot.key == key) {
-            out.insert(out.end(), m_postings.begin() + slot.begin, m_postings.begin() + slot.begin + slot.count);
+            if (takenSlots.take(at))
+                out.insert(out.end(), m_postings.begin() + slot.begin, m_postings.begin() + slot.begin + slot.count);
             return;
         }
         if (slot.key == 0)
@@ -441,6 +479,7 @@ void RuleSet::add(quint64 key, std::vector<quint32> &out) const
 void RuleSet::collect(const RuleRequest &request, std::vector<quint32> &out) const
 {
     out.clear();
+    takenSlots.begin(m_slots.size());
     const std::string_view url = request.lowerUrl;
     size_t i = 0;
     while (i < url.size()) {
@@ -475,7 +514,8 @@ bool RuleSet::blocks(const RuleRequest &request) const
     thread_local std::vector<quint32> candidates;
     collect(request, candidates);
     // A block stands unless an exception later in the list applies too; candidates come
-    // unordered and may repeat, so only the last applying block counts.
+    // unordered, and a rule filed under several keys may come more than once, so only the
+    // last applying block counts.
     int lastBlock = -1;
     for (const quint32 index : candidates) {
         const Compiled &rule = *m_rules[index];
@@ -515,6 +555,13 @@ QStringList RuleSet::hiddenSelectors(const RuleRequest &document) const
             selectors << rule.selector;
     }
     return selectors;
+}
+
+qsizetype RuleSet::candidateCount(const RuleRequest &request) const
+{
+    thread_local std::vector<quint32> candidates;
+    collect(request, candidates);
+    return static_cast<qsizetype>(candidates.size());
 }
 
 RuleSet::Stats RuleSet::stats() const

@@ -44,6 +44,9 @@ public:
     QStringList hiddenSelectors(const RuleRequest &document) const;
 
     Stats stats() const;
+    // How many rules a decision on `request` tries: each key the address holds adds its rules
+    // once, however often it repeats.
+    qsizetype candidateCount(const RuleRequest &request) const;
 
     struct Compiled; // one rule, internal
 

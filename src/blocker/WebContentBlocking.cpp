@@ -2,48 +2,23 @@
 
 #include "blocker/ContentBlocker.h"
 
-#include <QJsonDocument>
-#include <QJsonValue>
+#include "online/WebProfile.h"
+
 #include <QJsonArray>
-#include <QWebEngineScript>
-#include <QtWebEngineQuick/qquickwebengineprofile.h>
+#include <QJsonDocument>
 
 namespace pelko {
-namespace {
 
-QObject *scriptsOf(QQuickWebEngineProfile *profile) { return profile->property("userScripts").value<QObject *>(); }
-
-void removeScripts(QObject *scripts, const char *name)
+WebContentBlocking::WebContentBlocking(WebProfile &profile, QObject *parent) : QObject(parent), m_profile(&profile)
 {
-    QList<QWebEngineScript> found;
-    QMetaObject::invokeMethod(scripts, "find", Q_RETURN_ARG(QList<QWebEngineScript>, found),
-                              Q_ARG(QString, QString::fromLatin1(name)));
-    for (const QWebEngineScript &script : found) {
-        bool removed = false;
-        QMetaObject::invokeMethod(scripts, "remove", Q_RETURN_ARG(bool, removed), Q_ARG(QWebEngineScript, script));
-    }
+    m_profile->setRequestFilter([this](const QUrl &url, int type) { return m_interceptor.blocks(url, type); });
 }
 
-void insertScript(QObject *scripts, const char *name, const QString &source, QWebEngineScript::ScriptWorldId world)
+WebContentBlocking::~WebContentBlocking()
 {
-    QWebEngineScript script;
-    script.setName(QString::fromLatin1(name));
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setRunsOnSubFrames(true);
-    script.setWorldId(world);
-    script.setSourceCode(source);
-    QMetaObject::invokeMethod(scripts, "insert", Q_ARG(QWebEngineScript, script));
+    if (m_profile)
+        m_profile->setRequestFilter({});
 }
-
-} // namespace
-
-WebContentBlocking::WebContentBlocking(QQuickWebEngineProfile *profile, QObject *parent)
-    : QObject(parent), m_profile(profile)
-{
-    m_profile->setUrlRequestInterceptor(&m_interceptor);
-}
-
-WebContentBlocking::~WebContentBlocking() { m_profile->setUrlRequestInterceptor(nullptr); }
 
 void WebContentBlocking::attach(ContentBlocker &blocker)
 {
@@ -87,21 +62,21 @@ QString WebContentBlocking::styleSheetFor(const QUrl &page)
 
 void WebContentBlocking::applyFor(const QUrl &page)
 {
-    QObject *scripts = scriptsOf(m_profile);
-    if (!scripts)
+    QList<WebEngineProfileBackend::PageScript> hiding, scriptlets;
+    if (!m_isBlocking || m_isBlocking(page)) {
+        if (const QString sheet = styleSheetFor(page); !sheet.isEmpty())
+            hiding << WebEngineProfileBackend::PageScript{hidingScript(sheet), false};
+        if (Scriptlets::injectsInto(page)) {
+            if (m_userScripts.main)
+                scriptlets << WebEngineProfileBackend::PageScript{*m_userScripts.main, true};
+            if (m_userScripts.isolated)
+                scriptlets << WebEngineProfileBackend::PageScript{*m_userScripts.isolated, false};
+        }
+    }
+    if (!m_profile)
         return;
-    removeScripts(scripts, scriptName);
-    removeScripts(scripts, scriptletName);
-    if (m_isBlocking && !m_isBlocking(page))
-        return;
-    if (const QString sheet = styleSheetFor(page); !sheet.isEmpty())
-        insertScript(scripts, scriptName, hidingScript(sheet), QWebEngineScript::ApplicationWorld);
-    if (!Scriptlets::injectsInto(page))
-        return;
-    if (m_userScripts.main)
-        insertScript(scripts, scriptletName, *m_userScripts.main, QWebEngineScript::MainWorld);
-    if (m_userScripts.isolated)
-        insertScript(scripts, scriptletName, *m_userScripts.isolated, QWebEngineScript::ApplicationWorld);
+    m_profile->replacePageScripts(QString::fromLatin1(scriptName), hiding);
+    m_profile->replacePageScripts(QString::fromLatin1(scriptletName), scriptlets);
 }
 
 QString WebContentBlocking::hidingScript(const QString &styleSheet)

@@ -7,25 +7,25 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <QUrl>
-
-class QQuickWebEngineProfile;
 
 namespace pelko {
 
 class ContentBlocker;
+class WebProfile;
 
 // The content blocker in the web profile: the interceptor blocks loads, and element hiding
 // is one style sheet per top-level site, injected by a user script at document creation in
 // every frame, with the scriptlet scripts. applyFor(page) installs the site's sheet and the
-// scriptlets before the page loads (nothing when blocking is off there). Main thread; the profile must outlive this object.
+// scriptlets before the page loads (nothing when blocking is off there). Main thread.
 class WebContentBlocking : public QObject {
     Q_OBJECT
 public:
     static constexpr const char *scriptName = "pelko-element-hiding";
     static constexpr const char *scriptletName = "pelko-scriptlets";
 
-    explicit WebContentBlocking(QQuickWebEngineProfile *profile, QObject *parent = nullptr);
+    explicit WebContentBlocking(WebProfile &profile, QObject *parent = nullptr);
     ~WebContentBlocking() override;
 
     // Follows the blocker's installed rules and its unblocked sites.
@@ -43,7 +43,7 @@ public:
 private:
     QString styleSheetFor(const QUrl &page);
 
-    QQuickWebEngineProfile *m_profile;
+    QPointer<WebProfile> m_profile; // may go first when both belong to one parent
     BlockingInterceptor m_interceptor;
     RuleEngine m_rules;
     BlockingInterceptor::BlockingPredicate m_isBlocking;

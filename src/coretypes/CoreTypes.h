@@ -11,8 +11,16 @@
 #include "shell/AppNavigation.h"
 #include "shell/AppUpdater.h"
 #include "speech/SpeechModelStore.h"
+#include "studio/StudioModel.h"
+#include "studio/TimelinePanelModel.h"
 #include "shell/UsageRecorder.h"
+#include "feedback/FeedbackCenter.h"
+#include "feedback/FeedbackForm.h"
+#include "sync/SyncLinkModel.h"
+#include "sync/SyncPopoverModel.h"
+#include "sync/SyncServer.h"
 
+#include <QJSEngine>
 #include <QtQml/qqml.h>
 
 // The services and models the views bind to, as types of the Pelko.Core module, so that
@@ -82,6 +90,64 @@ struct UsageRecorderRegistration {
     QML_FOREIGN(pelko::UsageRecorder)
     QML_NAMED_ELEMENT(UsageRecorder)
     QML_UNCREATABLE("created by the environment")
+};
+
+struct StudioModelRegistration {
+    Q_GADGET
+    QML_FOREIGN(pelko::StudioModel)
+    QML_NAMED_ELEMENT(StudioModel)
+    QML_UNCREATABLE("created by the player window")
+};
+
+struct TimelinePanelModelRegistration {
+    Q_GADGET
+    QML_FOREIGN(pelko::TimelinePanelModel)
+    QML_NAMED_ELEMENT(TimelinePanelModel)
+    QML_UNCREATABLE("created with the studio")
+};
+
+// The program's one feedback center, reached from any view: failure surfaces make their forms
+// through it and post reports that the library window shows as a sheet.
+struct FeedbackCenterRegistration {
+    Q_GADGET
+    QML_FOREIGN(pelko::FeedbackCenter)
+    QML_NAMED_ELEMENT(FeedbackCenter)
+    QML_SINGLETON
+
+public:
+    static pelko::FeedbackCenter *create(QQmlEngine *, QJSEngine *)
+    {
+        pelko::FeedbackCenter *center = &pelko::FeedbackCenter::shared();
+        QJSEngine::setObjectOwnership(center, QJSEngine::CppOwnership);
+        return center;
+    }
+};
+
+struct FeedbackFormRegistration {
+    Q_GADGET
+    QML_FOREIGN(pelko::FeedbackForm)
+    QML_NAMED_ELEMENT(FeedbackForm)
+    QML_UNCREATABLE("made by FeedbackCenter")
+};
+
+struct SyncServerRegistration {
+    Q_GADGET
+    QML_FOREIGN(pelko::SyncServer)
+    QML_NAMED_ELEMENT(SyncServer)
+    QML_UNCREATABLE("created by the environment")
+};
+
+// The sync link's and popover's state, made by their views over the shared server.
+struct SyncLinkModelRegistration {
+    Q_GADGET
+    QML_FOREIGN(pelko::SyncLinkModel)
+    QML_NAMED_ELEMENT(SyncLinkModel)
+};
+
+struct SyncPopoverModelRegistration {
+    Q_GADGET
+    QML_FOREIGN(pelko::SyncPopoverModel)
+    QML_NAMED_ELEMENT(SyncPopoverModel)
 };
 
 // The closed choices, so that a view compares with `ExportChoices.x264` and not a number.

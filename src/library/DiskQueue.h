@@ -6,6 +6,9 @@
 #include <QPromise>
 #include <QString>
 #include <QCoroFuture>
+#include <QCoroTimer>
+
+#include <chrono>
 
 #include <condition_variable>
 #include <deque>
@@ -75,6 +78,9 @@ template <typename R, typename Value>
 Task<R> awaitDiskOutcome(QFuture<DiskOutcome<Value>> future)
 {
     DiskOutcome<Value> outcome = co_await future;
+    // A block that finished before its caller got here would resume it at once: the hop makes
+    // every caller see the work done from the event loop, never inside the call that queued it.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     if (outcome.error)
         std::rethrow_exception(outcome.error);
     if constexpr (!std::is_void_v<R>)

@@ -13,6 +13,11 @@ Task<Result> duration(QString path)
     co_return co_await runOnWorker([path] { return probe(path); });
 }
 
+Task<bool> playable(QString path)
+{
+    co_return co_await runOnWorker([path] { return isPlayable(path); });
+}
+
 Task<> writePosterFrame(QString videoPath, QString jpegPath, double seconds)
 {
     co_await runOnWorker([videoPath, jpegPath, seconds] {

@@ -14,6 +14,9 @@ namespace MediaProbe {
 // Never fails; an unreadable file gives {0, none, 0}.
 Task<Result> duration(QString path);
 
+// isPlayable on a worker thread.
+Task<bool> playable(QString path);
+
 // Writes the frame at `seconds` of the video as a JPEG cover (quality 85, at most 960×960,
 // upright) through a temporary file. Throws CoverFrameError when no frame can be had and
 // FileSystemError when the JPEG cannot be written.

@@ -2,6 +2,7 @@
 
 #include "async/CancelToken.h"
 #include "platform/AppDirectories.h"
+#include "platform/BoundedReplyBody.h"
 
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -109,13 +110,16 @@ Task<std::optional<QImage>> RemoteImageCache::download(RemoteImageCache *cache, 
     request.setRawHeader("User-Agent", userAgent());
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     std::unique_ptr<QNetworkReply> reply(cache->m_network.get(request));
+    const std::shared_ptr<BoundedReplyBody> body = BoundedReplyBody::follow(reply.get(), largestImageSize);
     co_await qCoro(reply.get()).waitForFinished();
-    if (reply->error() != QNetworkReply::NoError)
+    if (reply->error() != QNetworkReply::NoError || body->isTooLarge())
         co_return std::nullopt;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299))
         co_return std::nullopt;
-    const QByteArray bytes = reply->readAll();
+    const QByteArray bytes = body->take(reply.get());
+    if (body->isTooLarge())
+        co_return std::nullopt;
     const QImage image = QImage::fromData(bytes);
     if (image.isNull())
         co_return std::nullopt;

@@ -33,6 +33,7 @@ public:
     Task<std::optional<QImage>> image(QUrl url);
 
     static constexpr qint64 largestStoredSize = 2097152;
+    static constexpr qint64 largestImageSize = 32 * 1024 * 1024; // a larger download is dropped
     static constexpr int memoryLimit = 300;
     static constexpr int timeoutMs = 20000;
     static QByteArray userAgent();

@@ -3,6 +3,9 @@
 #include <QNetworkCookie>
 #include <QString>
 
+#include <QList>
+#include <QUrl>
+
 #include <functional>
 
 class QObject;
@@ -26,6 +29,15 @@ struct WebEngineProfileSettings {
 class WebEngineProfileBackend {
 public:
     using CookieHandler = std::function<void(const QNetworkCookie &)>;
+    // Whether a load of the profile is refused: its address and the web engine's resource
+    // type (QWebEngineUrlRequestInfo::ResourceType). Called on the main thread for every load.
+    using RequestFilter = std::function<bool(const QUrl &url, int resourceType)>;
+    // A script run at document creation in every frame, in the page's own world or in the
+    // isolated one.
+    struct PageScript {
+        QString source;
+        bool mainWorld = false;
+    };
 
     virtual ~WebEngineProfileBackend() = default;
 
@@ -39,6 +51,10 @@ public:
     virtual void loadAllCookies() = 0;
     // Deletes every cookie and the HTTP cache and forgets visited links.
     virtual void clearWebsiteData() = 0;
+    // Replaces the filter of every load; an empty one lets everything through.
+    virtual void setRequestFilter(RequestFilter filter) = 0;
+    // Replaces the profile's scripts named `name` by `scripts` (none removes them).
+    virtual void replacePageScripts(const QString &name, const QList<PageScript> &scripts) = 0;
 };
 
 // The module's one entry point: a backend whose profile is a child of `parent`.

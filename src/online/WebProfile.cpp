@@ -74,4 +74,16 @@ void WebProfile::clearWebsiteData()
     m_cookies.clear();
 }
 
+void WebProfile::setRequestFilter(WebEngineProfileBackend::RequestFilter filter)
+{
+    if (m_backend)
+        m_backend->setRequestFilter(std::move(filter));
+}
+
+void WebProfile::replacePageScripts(const QString &name, const QList<WebEngineProfileBackend::PageScript> &scripts)
+{
+    if (m_backend)
+        m_backend->replacePageScripts(name, scripts);
+}
+
 } // namespace pelko

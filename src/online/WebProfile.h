@@ -1,6 +1,7 @@
 #pragma once
 
 #include "online/CookieMirror.h"
+#include "online/WebEngineProfileBackend.h"
 
 #include <QObject>
 #include <QString>
@@ -11,8 +12,6 @@ class QQuickWebEngineProfile;
 class QWebEngineCookieStore;
 
 namespace pelko {
-
-class WebEngineProfileBackend;
 
 // The built-in browser's one persistent web profile: sign-ins, cookies and site data live in
 // "$XDG_DATA_HOME/Pelko/WebProfile", its HTTP cache in "$XDG_CACHE_HOME/Pelko/WebProfile".
@@ -39,6 +38,11 @@ public:
 
     // Deletes every cookie and the HTTP cache and forgets visited links.
     void clearWebsiteData();
+
+    // The content blocker's hold on the profile (see WebEngineProfileBackend); without the
+    // module they do nothing.
+    void setRequestFilter(WebEngineProfileBackend::RequestFilter filter);
+    void replacePageScripts(const QString &name, const QList<WebEngineProfileBackend::PageScript> &scripts);
 
     // The module's file, or empty when it is not found.
     static QString modulePath();

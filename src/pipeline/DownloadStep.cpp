@@ -13,6 +13,7 @@
 #include "online/PlatformSubtitleChoice.h"
 #include "pipeline/FailureReasons.h"
 #include "pipeline/PipelineCoordinator.h"
+#include "pipeline/PipelineError.h"
 #include "pipeline/PipelineJob.h"
 #include "platform/AppDirectories.h"
 #include "process/ToolManager.h"
@@ -75,8 +76,9 @@ Task<> PipelineSteps::download(DownloadRequest request, Job job, CancelToken tok
 {
     co_await m_tools.waitForOperation(ExternalTool::YtDlp);
     token.throwIfCancelled();
-    YtDlpClient client = makeClient();
     job->beginStage(StageKind::Parse);
+    const AsyncSemaphore::Permit permit = co_await waitForDownloadTurn(job, token);
+    YtDlpClient client = makeClient();
     job->setStatusText(tr("解析中"));
     job->setDetailText(QString());
 
@@ -162,6 +164,14 @@ Task<> PipelineSteps::download(DownloadRequest request, Job job, CancelToken tok
     if (downloadError) {
         discard();
         std::rethrow_exception(downloadError);
+    }
+    // A link that served something else than media (a page, random bytes behind ".mp4") would
+    // become a film of no length that plays nothing.
+    if (!co_await MediaProbe::playable(downloaded)) {
+        removeItemIgnoringErrors(staging);
+        job->partialDownloadFolder.reset();
+        discard();
+        throw PipelineError(tr("下载到的文件不是 FFmpeg 能读取的视频或音频，没有加入资料库。"));
     }
 
     // Phase C: the result into the film folder.

@@ -36,7 +36,8 @@ struct ExportNotice {
 };
 
 // Owns every job of this run, newest first, and runs each in a main-thread task of its own.
-// Two one-permit gates let only one recognition and one render work at a time.
+// Two one-permit gates let only one recognition and one render work at a time; a gate of three
+// lets three downloads run their yt-dlp at once, as sites accept, while the others wait.
 class PipelineCoordinator : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isSetupPresented READ isSetupPresented WRITE setIsSetupPresented NOTIFY isSetupPresentedChanged)
@@ -55,6 +56,8 @@ public:
     PipelineServices &services() { return m_services; }
     AsyncSemaphore &transcriptionGate() { return m_transcriptionGate; }
     AsyncSemaphore &renderGate() { return m_renderGate; }
+    AsyncSemaphore &downloadGate() { return m_downloadGate; }
+    static constexpr int concurrentDownloads = 3;
 
     const QList<JobPointer> &jobs() const { return m_jobs; }
     std::optional<ExportNotice> exportNotice() const { return m_exportNotice; }
@@ -121,6 +124,7 @@ private:
     std::optional<QUrl> m_linkToBrowse;
     AsyncSemaphore m_transcriptionGate{1};
     AsyncSemaphore m_renderGate{1};
+    AsyncSemaphore m_downloadGate{concurrentDownloads};
     SetupGate m_setupGate;
 };
 

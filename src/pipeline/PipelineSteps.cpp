@@ -83,6 +83,20 @@ YtDlpClient PipelineSteps::makeClient() const
         m_settings.cookieBrowser(), m_settings.proxy());
 }
 
+Task<AsyncSemaphore::Permit> PipelineSteps::waitForDownloadTurn(JobPointer job, CancelToken token)
+{
+    const QPointer<PipelineCoordinator> coordinator = m_coordinator;
+    if (!coordinator)
+        throw CancelledError();
+    AsyncSemaphore &gate = coordinator->downloadGate();
+    if (gate.availablePermits() == 0 || gate.waiterCount() > 0) {
+        job->setStatusText(tr("排队中"));
+        job->setDetailText(tr("等待其他下载完成"));
+    }
+    // A waiter that is cancelled leaves the queue; the gate outlives every step body.
+    co_return co_await gate.acquire(token);
+}
+
 Task<> PipelineSteps::prepareYtDlpClient(const DownloadRequest &request, QString workFolder, YtDlpClient &client)
 {
     client.referer = request.referer;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "async/AsyncSemaphore.h"
 #include "online/YtDlpClient.h"
 #include "pipeline/PipelineServices.h"
 
@@ -52,6 +53,8 @@ private:
     using JobPointer = std::shared_ptr<PipelineJob>;
 
     YtDlpClient makeClient() const; // throws when yt-dlp is missing
+    // A turn at the coordinator's download gate; the job reads "排队中" while it waits.
+    Task<AsyncSemaphore::Permit> waitForDownloadTurn(JobPointer job, CancelToken token);
     Task<> prepareYtDlpClient(const DownloadRequest &request, QString workFolder, YtDlpClient &client);
     Task<VideoMetadata> readMetadata(YtDlpClient &client, QString link, QString metadataFile, JobPointer job,
                                      CancelToken token);

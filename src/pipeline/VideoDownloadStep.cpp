@@ -9,6 +9,7 @@
 #include "library/LibraryFiles.h"
 #include "library/LibraryService.h"
 #include "library/MediaProbeTasks.h"
+#include "pipeline/PipelineError.h"
 #include "pipeline/FailureReasons.h"
 #include "pipeline/PipelineCoordinator.h"
 #include "pipeline/PipelineJob.h"
@@ -67,12 +68,13 @@ static void replaceVideoFile(const QString &destination, const QString &download
 
 Task<> PipelineSteps::downloadVideo(DownloadRequest request, Item item, Job job, CancelToken token)
 {
+    job->beginStage(StageKind::Video);
+    const AsyncSemaphore::Permit permit = co_await waitForDownloadTurn(job, token);
     YtDlpClient client = makeClient();
     const TemporaryWorkFolder work;
     co_await prepareYtDlpClient(request, work.path(), client);
     token.throwIfCancelled();
 
-    job->beginStage(StageKind::Video);
     job->setStatusText(tr("连接中"));
     job->setDetailText(QString());
     const QString stagingName = QStringLiteral("video %1 %2")
@@ -111,6 +113,11 @@ Task<> PipelineSteps::downloadVideo(DownloadRequest request, Item item, Job job,
     job->setIsSuspended(false);
     if (failure)
         std::rethrow_exception(failure);
+    if (!co_await MediaProbe::playable(downloaded)) {
+        removeItemIgnoringErrors(staging);
+        job->partialDownloadFolder.reset();
+        throw PipelineError(tr("下载到的文件不是 FFmpeg 能读取的视频或音频，影片保持原样。"));
+    }
 
     job->beginStage(StageKind::Process);
     // A linked original outside the film folder is the user's file: it is never removed.

@@ -50,6 +50,21 @@ Result probe(const QString &path)
     return result;
 }
 
+bool isPlayable(const QString &path)
+{
+    MediaStreams::Input input(path);
+    if (!input.isOpen())
+        return false;
+    const AVFormatContext *format = input.context();
+    if (MediaStreams::firstVideoStream(format) >= 0)
+        return true;
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        if (format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
+            return true;
+    }
+    return false;
+}
+
 double displayRotation(const QString &path)
 {
     MediaStreams::Input input(path);

@@ -23,6 +23,10 @@ struct Result {
 // art of an audio file) are not video.
 Result probe(const QString &path);
 
+// Whether FFmpeg opens the file and finds a video or an audio stream in it (the cover art of
+// an audio file is no video): what a download must be to become a film.
+bool isPlayable(const QString &path);
+
 // The display-matrix rotation of the first video stream in degrees, clockwise, normalised to
 // [0, 360); 0 without one.
 double displayRotation(const QString &path);

@@ -6,9 +6,9 @@
 
 namespace pelko {
 
-// Where usage events go. Usage analytics is its own area; until it exists every call lands in
-// this do-nothing recorder, so callers can record events without knowing whether anything is
-// sent. Main thread only.
+// Where usage events go: the analytics of the feedback area when it is configured, else this
+// do-nothing recorder, so callers record events without knowing whether anything is sent.
+// Main thread only.
 class UsageEvents {
 public:
     virtual ~UsageEvents() = default;
@@ -26,6 +26,18 @@ public:
     {
         Q_UNUSED(configured) Q_UNUSED(providers)
     }
+
+    // Properties added to every later event, until registered again or unregistered.
+    virtual void registerProperties(const QVariantMap &properties) { Q_UNUSED(properties) }
+    virtual void unregisterProperty(const QString &name) { Q_UNUSED(name) }
+    // The last start-up step: the launch's properties, and "app_launched" at once without a
+    // library, else after the library's first film count (at most ten seconds later).
+    virtual void reportLaunch(const QVariantMap &superProperties, bool libraryOpen)
+    {
+        Q_UNUSED(superProperties) Q_UNUSED(libraryOpen)
+    }
+    // After every reload of the open library.
+    virtual void recordLibraryFilms(int count) { Q_UNUSED(count) }
 
     // The recorder used when none is given.
     static UsageEvents &none();

@@ -1,11 +1,15 @@
 #include "shell/AppEnvironment.h"
 
+#include "blocker/ContentBlocker.h"
+#include "blocker/RuleStore.h"
+#include "blocker/WebContentBlocking.h"
 #include "library/LibraryService.h"
 #include "online/BrowserCookies.h"
 #include "online/WebProfile.h"
 #include "pipeline/PipelineCoordinator.h"
 #include "pipeline/PipelineStack.h"
 #include "platform/AppDirectories.h"
+#include "platform/SecretWriter.h"
 #include "process/ToolInstaller.h"
 #include "process/ToolManager.h"
 #include "speech/SpeechModelStore.h"
@@ -15,6 +19,11 @@
 #include "shell/AppUpdater.h"
 #include "platform/UsageEvents.h"
 #include "shell/UsageRecorder.h"
+#include "feedback/FeedbackCenter.h"
+#include "feedback/UsageProperties.h"
+#include "platform/DesktopLinks.h"
+#include "sync/PairedDevices.h"
+#include "sync/SyncServer.h"
 
 #include <QGuiApplication>
 #include <QVariantMap>
@@ -45,16 +54,23 @@ AppEnvironment::AppEnvironment(UserDefaults &defaults, KeychainStore &keychain, 
         if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ||
             !QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts))
             return false;
-        m_webProfile = new WebProfile(this);
-        m_browserCookies = new BrowserCookies(*m_webProfile, this);
+        makeWebProfile();
         return true;
     });
     step("navigation", [this] { return (m_navigation = new AppNavigation(this)); });
     step("updater", [this] { return (m_updater = new AppUpdater(AppUpdater::configuredSigningKey(), this)); });
-    step("settings", [&] { return (m_settings = new AppSettings(defaults, keychain, m_usage, this)); });
-    step("usageAnalytics", [this] {
+    step("settings", [&] {
+        m_settings = new AppSettings(defaults, keychain, m_usage, this);
+        // From here on the windows' edits of keys and headers reach the keyring off the main thread.
+        m_secretWriter = std::make_unique<SecretWriter>(keychain);
+        m_settings->providers()->setSecretWriter(m_secretWriter.get());
+        return true;
+    });
+    step("usageAnalytics", [&] {
         m_usage->start(m_settings->sharesUsageData());
         m_usageRecorder = new UsageRecorder(*m_usage, this);
+        FeedbackCenter::shared().setServices({FeedbackSender::configuredEndpoint(), &defaults, m_usage,
+                                              &platform::openWithDesktop, FeedbackSender::communityChatURL()});
         return true;
     });
     step("tools", [this] {
@@ -96,8 +112,22 @@ AppEnvironment::AppEnvironment(UserDefaults &defaults, KeychainStore &keychain, 
     step("libraryWillClose", [this] { return m_pipeline != nullptr; });
     step("willTerminate", [this] { return m_pipeline != nullptr; });
     step("browser", [] { return false; /* BrowserModel over cookies, settings, tools, pipeline */ });
-    step("sync", [] { return false; /* PairedDevices over the standard defaults, SyncServer switched off */ });
-    step("launchEvent", [] { return false; /* UsageAnalytics.recordLaunch(settings, library, models) */ });
+    step("sync", [&] {
+        // Switched off at every start; nothing serves the sharing protocol.
+        m_pairedDevices = new PairedDevices(defaults, this);
+        m_syncServer = new SyncServer(*m_library, *m_pairedDevices, defaults, this);
+        return !m_syncServer->isEnabled();
+    });
+    step("launchEvent", [this] {
+        connect(m_library, &LibraryService::reloadFinished, this, [this] {
+            if (m_library->isOpen())
+                m_usage->recordLibraryFilms(int(m_library->items().size()));
+        });
+        m_usage->reportLaunch(UsageProperties::launchProperties(*m_settings, *m_library, *m_models), m_library->isOpen());
+        return true;
+    });
+    if (m_webProfile)
+        makeContentBlocker();
 }
 
 AppEnvironment::~AppEnvironment()
@@ -105,6 +135,10 @@ AppEnvironment::~AppEnvironment()
     // The coordinator goes before the services it uses.
     m_pipeline = nullptr;
     m_pipelineStack.reset();
+    // Writes what the user typed last before the process ends.
+    if (m_settings)
+        m_settings->providers()->setSecretWriter(nullptr);
+    m_secretWriter.reset();
 }
 
 LibraryService *AppEnvironment::openSavedLibrary()
@@ -128,12 +162,33 @@ void AppEnvironment::startDeferredServices()
     m_models->refresh();
     if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())
         && QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts)) {
-        m_webProfile = new WebProfile(this);
-        m_browserCookies = new BrowserCookies(*m_webProfile, this);
+        makeWebProfile();
+        makeContentBlocker();
         if (m_pipelineStack)
             m_pipelineStack->setBrowserCookies(m_browserCookies);
         m_startupOrder.append(QStringLiteral("browserCookies"));
     }
+}
+
+void AppEnvironment::makeWebProfile()
+{
+    m_webProfile = new WebProfile(this);
+    m_browserCookies = new BrowserCookies(*m_webProfile, this);
+}
+
+void AppEnvironment::makeContentBlocker()
+{
+    // The blocker's own downloads go through the proxy of the settings, read as each starts.
+    FilterListFetcher::ProxyProvider proxy = [settings = m_settings]() -> std::optional<QString> {
+        const QString value = settings->proxy().trimmed();
+        return value.isEmpty() ? std::nullopt : std::optional<QString>(value);
+    };
+    m_contentBlocker = new ContentBlocker(AppDirectories::filterListsFolder(), m_settings->defaults(),
+                                          RuleStore(RuleStore::standardFolder()), std::move(proxy), this);
+    m_webBlocking = new WebContentBlocking(*m_webProfile, this);
+    m_webBlocking->attach(*m_contentBlocker);
+    // Installs the saved rules, then downloads the lists that are missing and checks for updates.
+    m_contentBlocker->prepare();
 }
 
 void AppEnvironment::step(const char *name, const std::function<bool()> &create)
@@ -153,6 +208,7 @@ QVariantMap AppEnvironment::viewObjects() const
         {"models", QVariant::fromValue<QObject *>(m_models)},
         {"pipeline", QVariant::fromValue<QObject *>(m_pipeline)},
         {"usage", QVariant::fromValue<QObject *>(m_usageRecorder)},
+        {"sync", QVariant::fromValue<QObject *>(m_syncServer)},
     };
 }
 

@@ -10,9 +10,14 @@ namespace pelko {
 
 class AppNavigation;
 class BrowserCookies;
+class ContentBlocker;
+class WebContentBlocking;
 class PipelineCoordinator;
+class PairedDevices;
 class PipelineStack;
+class SyncServer;
 class ProviderRequestLimiter;
+class SecretWriter;
 class SpeechModelStore;
 class ToolManager;
 class WebProfile;
@@ -53,8 +58,16 @@ public:
     PipelineCoordinator &pipeline() const { return *m_pipeline; }
     // The one bound on LLM requests per provider, for every translation of the program.
     ProviderRequestLimiter &requestLimiter() const { return *m_requestLimiter; }
+    // Writes the keys and headers the windows edit to the keyring, off the main thread.
+    SecretWriter &secretWriter() const { return *m_secretWriter; }
+    SyncServer &sync() const { return *m_syncServer; }
     // Absent without a graphical application (the web engine needs one).
     BrowserCookies *browserCookies() const { return m_browserCookies; }
+    // The program's web profile and its content blocker, whose rules it executes; made with the
+    // profile, absent without it.
+    WebProfile *webProfile() const { return m_webProfile; }
+    ContentBlocker *contentBlocker() const { return m_contentBlocker; }
+    WebContentBlocking *webContentBlocking() const { return m_webBlocking; }
 
     // Every step of the start-up, in order.
     static const QStringList &plannedOrder();
@@ -69,6 +82,9 @@ private:
     // Runs one start-up step; it counts as run when `create` made its service.
     void step(const char *name, const std::function<bool()> &create);
     LibraryService *openSavedLibrary();
+    void makeWebProfile(); // with its cookie mirror
+    // The blocker in the web profile; it starts its update cycle at once. Needs the settings.
+    void makeContentBlocker();
 
     AppSettings *m_settings = nullptr;
     AppNavigation *m_navigation = nullptr;
@@ -78,12 +94,17 @@ private:
     LibraryService *m_library = nullptr;
     WebProfile *m_webProfile = nullptr;
     BrowserCookies *m_browserCookies = nullptr;
+    ContentBlocker *m_contentBlocker = nullptr;
+    WebContentBlocking *m_webBlocking = nullptr;
     ToolManager *m_tools = nullptr;
     SpeechModelStore *m_models = nullptr;
     std::unique_ptr<ProviderRequestLimiter> m_requestLimiter;
+    std::unique_ptr<SecretWriter> m_secretWriter;
     std::unique_ptr<PipelineStack> m_pipelineStack;
     bool m_deferred = false;
     PipelineCoordinator *m_pipeline = nullptr;
+    PairedDevices *m_pairedDevices = nullptr;
+    SyncServer *m_syncServer = nullptr;
     QStringList m_startupOrder;
 };
 

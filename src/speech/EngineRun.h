@@ -5,8 +5,9 @@
 
 namespace pelko {
 
-// The state one transcription shares between the waiting task, its cancellation handler and
-// the engine thread. `lock` guards `cancelled` alone and is never held during a library call.
+// The state one engine run shares with its stopper (the recognition helper's signal thread)
+// and the library's callbacks. `lock` guards `cancelled` alone and is never held during a
+// library call.
 struct EngineRun {
     std::function<void(double)> onProgress; // the engine's own fraction, any thread
 

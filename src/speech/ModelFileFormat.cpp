@@ -1,5 +1,7 @@
 #include "speech/ModelFileFormat.h"
 
+#include "speech/WhisperModelHeader.h"
+
 #include <QFile>
 
 namespace pelko::ModelFileFormat {
@@ -15,6 +17,13 @@ bool isModelFile(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     return hasModelMagic(file.read(4));
+}
+
+bool isUsableModelFile(const QString &path, SpeechModel::Engine engine)
+{
+    if (engine == SpeechModel::Engine::Whisper)
+        return WhisperModelHeader::read(path).has_value();
+    return isModelFile(path);
 }
 
 } // namespace pelko::ModelFileFormat

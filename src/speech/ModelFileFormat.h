@@ -1,5 +1,7 @@
 #pragma once
 
+#include "speech/SpeechModel.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -10,5 +12,8 @@ namespace pelko::ModelFileFormat {
 bool hasModelMagic(const QByteArray &head);
 // Reads the first bytes of the file; false when it cannot be read.
 bool isModelFile(const QString &path);
+// Whether the file can be handed to the engine: a whisper model must have a whole, sound
+// whisper header (WhisperModelHeader); another engine's model the magic of its format.
+bool isUsableModelFile(const QString &path, SpeechModel::Engine engine);
 
 } // namespace pelko::ModelFileFormat

@@ -1,6 +1,7 @@
 #include "speech/MossTranscriber.h"
 
 #include "speech/LanguageCodes.h"
+#include "speech/RecognitionProcess.h"
 #include "speech/SpeechConstants.h"
 #include "speech/SubtitleSegmenter.h"
 #include "speech/TextBoundaries.h"
@@ -9,6 +10,7 @@
 
 #include "public/compact_lang_det.h"
 
+#include <QFileInfo>
 #include <QSet>
 
 namespace pelko {
@@ -75,20 +77,22 @@ Task<TranscriptionResult> MossTranscriber::transcribe(QString video, double dura
                                                       CancelToken token) const
 {
     // Copied before the first suspension: the transcriber may be gone afterwards.
-    const MossEngine::Input input{model, 0};
     const QString spoken = language;
-    const std::shared_ptr<const CTranscribeLibrary> library = CTranscribeLibrary::load(libraryPath);
+    const QString library = libraryPath;
+    const QString helper = helperPath;
+    const QStringList arguments{QStringLiteral("moss"), QStringLiteral("--model"), model, QStringLiteral("--library"), library};
     TranscriberFrame::Input frame{ffmpeg, std::move(video), duration, progress, std::move(token), true};
-    if (!library)
+    // The library itself is opened by the helper only.
+    if (library.isEmpty() || !QFileInfo(library).isFile())
         throw WhisperError::mossUnavailable();
-    std::function<QList<Turn>(const std::vector<float> &, EngineRun &)> engine =
-        [library, input](const std::vector<float> &samples, EngineRun &run) {
-            return MossEngine::run(*library, samples, input, run);
-        };
-    const QList<Turn> turns = co_await TranscriberFrame::run<QList<Turn>>(std::move(frame), std::move(engine));
+    std::function<Task<RecognitionOutput>(const QString &, CancelToken)> engine = [helper, arguments](const QString &audio,
+                                                                                                     CancelToken token) {
+        return RecognitionProcess::run(helper, arguments + QStringList{QStringLiteral("--samples"), audio}, {}, std::move(token));
+    };
+    const RecognitionOutput output = co_await TranscriberFrame::run<RecognitionOutput>(std::move(frame), std::move(engine));
     if (progress)
         progress(1.0);
-    co_return processTurns(turns, spoken);
+    co_return processTurns(output.turns, spoken);
 }
 
 } // namespace pelko

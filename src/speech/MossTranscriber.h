@@ -14,7 +14,7 @@
 namespace pelko {
 
 // Recognises speech with a MOSS-Transcribe-Diarize model through the CTranscribe library,
-// telling the speakers apart.
+// telling the speakers apart. The library runs in the recognition helper (RecognitionProcess).
 struct MossTranscriber final : Transcriber {
     // One stretch of speech by one speaker (0: the library gave none).
     struct Turn {
@@ -29,6 +29,7 @@ struct MossTranscriber final : Transcriber {
     QString model;
     QString language = QStringLiteral("auto");
     QString libraryPath = CTranscribeLibrary::defaultPath();
+    QString helperPath; // empty: the program's own recognition helper
 
     Task<TranscriptionResult> transcribe(QString video, double duration, TranscriptionProgress progress,
                                          CancelToken token) const override;

@@ -23,6 +23,9 @@ inline QString defaultHubEndpoint() { return QStringLiteral("https://huggingface
 inline const char *ctranscribeLibraryVariable() { return "PELKO_CTRANSCRIBE_LIBRARY"; }
 inline QString ctranscribeLibraryFileName() { return QStringLiteral("libctranscribe.so"); }
 
+// The whisper library: the environment variable naming it in place of the one the build found.
+inline const char *whisperLibraryVariable() { return "PELKO_WHISPER_LIBRARY"; }
+
 constexpr int sampleRate = 16000;
 constexpr int samplesPerMillisecond = 16;
 constexpr double minimumCueLength = 0.3;
@@ -37,5 +40,11 @@ constexpr qint64 mossMinimumContext = 8192;
 constexpr qint64 whisperProbeWindowSamples = 480000;
 constexpr qint64 whisperMaxProbeWindows = 12;
 constexpr double whisperConfidentProbability = 0.9;
+
+// Whisper recognises at most 20 minutes in one call, cut at the quietest tenth of a second of
+// the minute before.
+constexpr qint64 whisperChunkSamples = 19200000;
+constexpr qint64 whisperCutSearchSamples = 960000;
+constexpr qint64 whisperSilenceFrameSamples = 1600;
 
 } // namespace pelko::SpeechConstants

@@ -15,7 +15,7 @@
 namespace pelko {
 namespace {
 
-QString tr(const char *text)
+QString subtitlesText(const char *text)
 {
     return QCoreApplication::translate("Subtitles", text);
 }
@@ -53,7 +53,7 @@ void SpeechModelStore::refresh()
     QSet<QString> installed;
     QHash<QString, qint64> partial;
     for (const SpeechModel &model : SpeechModel::all()) {
-        if (names.contains(model.fileName()) && ModelFileFormat::isModelFile(filePath(model))) {
+        if (names.contains(model.fileName()) && ModelFileFormat::isUsableModelFile(filePath(model), model.engine)) {
             installed.insert(model.id);
             continue;
         }
@@ -77,7 +77,14 @@ void SpeechModelStore::download(const SpeechModel &model)
     const QString endpoint = m_settings.endpoint ? m_settings.endpoint() : QString();
     const std::optional<QUrl> url = model.downloadURL(endpoint);
     if (!url) {
-        setLastError(tr("无效的 Hugging Face 地址"));
+        setLastError(subtitlesText("无效的 Hugging Face 地址"));
+        return;
+    }
+    // A model runs on the machine: it comes over an encrypted connection, a loopback one aside.
+    const QString host = url->host();
+    const bool loopback = host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost") || host == QLatin1String("::1");
+    if (url->scheme() != QLatin1String("https") && !(url->scheme() == QLatin1String("http") && loopback)) {
+        setLastError(subtitlesText("模型下载地址必须以 https:// 开头"));
         return;
     }
     setLastError(std::nullopt);
@@ -107,9 +114,9 @@ Task<> SpeechModelStore::runDownload(QPointer<SpeechModelStore> store, SpeechMod
         DownloadOptions options;
         options.maxAttempts = 4;
         co_await FileDownloader::download(url, destination, std::move(progress), token, options);
-        if (!ModelFileFormat::isModelFile(destination)) {
+        if (!ModelFileFormat::isUsableModelFile(destination, model.engine)) {
             QFile::remove(destination);
-            throw AppError(tr("下载的文件不是有效的模型文件，请检查 Hugging Face 地址。"), QStringLiteral("model_format"));
+            throw AppError(subtitlesText("下载的文件不是有效的模型文件，请检查 Hugging Face 地址。"), QStringLiteral("model_format"));
         }
     } catch (const CancelledError &) {
         cancelled = true;
@@ -137,9 +144,9 @@ void SpeechModelStore::finishDownload(const SpeechModel &model, std::exception_p
             description = QString::fromUtf8(failure.what());
         } catch (...) {
             rethrowIfCancelled();
-            description = tr("未知错误");
+            description = subtitlesText("未知错误");
         }
-        setLastError(model.name + tr(" 下载失败：") + description);
+        setLastError(model.name + subtitlesText(" 下载失败：") + description);
     }
     setDownload(model.id, std::nullopt);
     m_tasks.remove(model.id);

@@ -6,6 +6,7 @@
 #include "speech/WhisperError.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <chrono>
 #include <cmath>
@@ -39,7 +40,7 @@ Task<> runProgressEstimate(double soundSeconds, TranscriptionProgress progress, 
     }
 }
 
-Task<std::vector<float>> extractSamples(const Input &input, const WorkFolder &folder)
+Task<qint64> extractSamples(const Input &input, const WorkFolder &folder)
 {
     const TranscriptionProgress progress = input.progress;
     const QString audio = folder.audioPath();
@@ -48,8 +49,8 @@ Task<std::vector<float>> extractSamples(const Input &input, const WorkFolder &fo
             progress(0.05 * fraction);
     };
     co_await AudioExtraction::extract(input.ffmpeg, input.video, audio, input.duration, std::move(scaled), input.token);
-    std::vector<float> samples = AudioExtraction::loadSamples(audio);
-    if (samples.empty())
+    const qint64 samples = QFileInfo(audio).size() / 4;
+    if (samples <= 0)
         throw WhisperError::noAudio();
     co_return samples;
 }

@@ -2,26 +2,17 @@
 
 #include "async/CancelToken.h"
 #include "async/Task.h"
-#include "speech/EngineRun.h"
 #include "speech/Transcriber.h"
 
-#include <QFuture>
-#include <QPromise>
 #include <QString>
-#include <QCoroFuture>
 
-#include <exception>
 #include <functional>
-#include <memory>
-#include <optional>
-#include <thread>
-#include <vector>
 
 namespace pelko {
 
 // What both transcribers share: a private work folder, FFmpeg extraction into "audio.f32"
-// (progress 0–0.05), the samples in memory, the engine on a thread of its own with
-// cancellation through the run's flag, and the folder removed on every way out.
+// (progress 0–0.05), the engine over that file in the recognition helper, cancelled with the
+// token, and the folder removed on every way out.
 namespace TranscriberFrame {
 
 struct Input {
@@ -53,53 +44,20 @@ double estimatedProgress(double seconds, double soundSeconds);
 // Reports the estimate every half second until `token` is cancelled. Catches everything.
 Task<> runProgressEstimate(double soundSeconds, TranscriptionProgress progress, CancelToken token);
 
-// Runs `body` on a new thread and resumes the caller once with its value or its error.
-template <typename Out>
-Task<Out> runOnEngineThread(std::function<Out()> body)
-{
-    struct Outcome {
-        std::optional<Out> value;
-        std::exception_ptr error;
-    };
-    QPromise<Outcome> promise;
-    QFuture<Outcome> future = promise.future();
-    promise.start();
-    std::thread([promise = std::move(promise), body = std::move(body)]() mutable {
-        Outcome outcome;
-        try {
-            outcome.value.emplace(body());
-        } catch (...) {
-            outcome.error = std::current_exception();
-        }
-        promise.addResult(std::move(outcome));
-        promise.finish();
-    }).detach();
-    Outcome outcome = co_await future;
-    if (outcome.error)
-        std::rethrow_exception(outcome.error);
-    co_return std::move(*outcome.value);
-}
+// Extracts the film's sound into the folder's "audio.f32"; the number of samples in it.
+// Throws WhisperError when there are none.
+Task<qint64> extractSamples(const Input &input, const WorkFolder &folder);
 
-// Extracts, loads, then runs `engine(samples, run)` on its own thread. `engineProgress`
-// receives the engine's own fraction (the whisper library's), or is empty.
-Task<std::vector<float>> extractSamples(const Input &input, const WorkFolder &folder);
-
+// Extracts, then runs `engine(audio file, token)`, the recognition helper over the samples.
 template <typename Out>
-Task<Out> run(Input input, std::function<Out(const std::vector<float> &, EngineRun &)> engine,
-              std::function<void(double)> engineProgress = {})
+Task<Out> run(Input input, std::function<Task<Out>(const QString &, CancelToken)> engine)
 {
     WorkFolder folder;
-    Task<std::vector<float>> extraction = extractSamples(input, folder);
-    auto samples = std::make_shared<const std::vector<float>>(co_await std::move(extraction));
-    auto engineRun = std::make_shared<EngineRun>();
-    engineRun->onProgress = std::move(engineProgress);
+    const qint64 samples = co_await extractSamples(input, folder);
     CancelSource estimate;
     if (input.estimateProgress && input.progress)
-        runProgressEstimate(double(samples->size()) / 16000.0, input.progress, estimate.token());
-    CancelRegistration cancellation = input.token.onCancel([engineRun] { engineRun->cancel(); });
-    std::function<Out()> body = [samples, engineRun, engine] { return engine(*samples, *engineRun); };
-    Out out = co_await runOnEngineThread<Out>(std::move(body));
-    cancellation.reset();
+        runProgressEstimate(double(samples) / 16000.0, input.progress, estimate.token());
+    Out out = co_await engine(folder.audioPath(), input.token);
     co_return out;
 }
 

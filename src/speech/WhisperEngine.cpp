@@ -1,4 +1,6 @@
-// The whisper engine over whisper.cpp's C interface. Runs on the engine thread only.
+// The whisper engine over whisper.cpp's C interface. Runs in the recognition helper (or a test)
+// on one thread; the library may call the callbacks from its own threads.
+#include "speech/LanguageCodes.h"
 #include "speech/SpeechConstants.h"
 #include "speech/SpeechText.h"
 #include "speech/SubtitleSegmenter.h"
@@ -11,17 +13,29 @@
 #include <QStringDecoder>
 
 #include <algorithm>
-#include <climits>
 #include <memory>
 
 namespace pelko::WhisperEngine {
 namespace {
 
+namespace C = SpeechConstants;
+
+// The library's progress of one call, placed within the engine's whole fraction.
+struct ProgressSpan {
+    EngineRun *run = nullptr;
+    double base = 0;
+    double span = 1;
+    void report(double fraction) const
+    {
+        if (run && run->onProgress)
+            run->onProgress(std::clamp(base + span * fraction, 0.0, 1.0));
+    }
+};
+
 void progressCallback(whisper_context *, whisper_state *, int percent, void *user)
 {
-    auto *run = static_cast<EngineRun *>(user);
-    if (run && run->onProgress)
-        run->onProgress(std::clamp(percent / 100.0, 0.0, 1.0));
+    if (const auto *span = static_cast<const ProgressSpan *>(user))
+        span->report(std::clamp(percent / 100.0, 0.0, 1.0));
 }
 
 bool abortCallback(void *user)
@@ -29,8 +43,22 @@ bool abortCallback(void *user)
     return EngineRun::abortRequested(user);
 }
 
+void throwIfCancelled(EngineRun &run)
+{
+    if (run.isCancelled())
+        throw CancelledError();
+}
+
 struct ContextDeleter {
-    void operator()(whisper_context *context) const { whisper_free(context); }
+    void operator()(whisper_context *context) const
+    {
+        try {
+            whisper_free(context);
+        } catch (const CancelledError &) {
+        } catch (...) {
+            // Nothing more can be done for a context that fails to go.
+        }
+    }
 };
 using Context = std::unique_ptr<whisper_context, ContextDeleter>;
 
@@ -42,21 +70,45 @@ std::optional<QString> languageString(int id)
     return QString::fromUtf8(text);
 }
 
-std::optional<QString> detectLanguage(whisper_context *context, const std::vector<float> &samples, int threads)
+bool knowsLanguage(const QString &code)
+{
+    return whisper_lang_id(code.toUtf8().constData()) >= 0;
+}
+
+// A code the library knows, else its primary subtag ("en-US" → "en"), else automatic detection.
+QString settleLanguage(const QString &code)
+{
+    if (code == QLatin1String("auto") || code.isEmpty())
+        return QStringLiteral("auto");
+    if (knowsLanguage(code))
+        return code;
+    const QString primary = LanguageCodes::primaryLanguage(code);
+    if (!primary.isEmpty() && knowsLanguage(primary))
+        return primary;
+    return QStringLiteral("auto");
+}
+
+std::optional<QString> detectLanguage(whisper_context *context, const std::vector<float> &samples, int threads,
+                                      EngineRun &run, const ProgressSpan &progress)
 {
     const int n = whisper_lang_max_id() + 1;
     if (n <= 0)
         return std::nullopt;
     QList<std::vector<float>> usable;
     const qint64 count = qint64(samples.size());
-    for (const qint64 start : WhisperTranscriber::languageProbeStarts(count)) {
-        const int length = int(std::min<qint64>(count - start, SpeechConstants::whisperProbeWindowSamples));
-        if (whisper_pcm_to_mel(context, samples.data() + start, length, threads) != 0)
-            continue;
-        std::vector<float> probabilities(size_t(n), 0.0f);
-        if (whisper_lang_auto_detect(context, 0, threads, probabilities.data()) < 0)
-            continue;
-        usable.append(std::move(probabilities));
+    const QList<qint64> starts = WhisperTranscriber::languageProbeStarts(count);
+    for (qsizetype w = 0; w < starts.size(); ++w) {
+        throwIfCancelled(run);
+        const qint64 start = starts[w];
+        const int length = int(std::min<qint64>(count - start, C::whisperProbeWindowSamples));
+        if (whisper_pcm_to_mel(context, samples.data() + start, length, threads) == 0) {
+            std::vector<float> probabilities(size_t(n), 0.0f);
+            if (whisper_lang_auto_detect(context, 0, threads, probabilities.data()) >= 0)
+                usable.append(std::move(probabilities));
+        }
+        progress.report(double(w + 1) / double(starts.size()));
+        if (WhisperTranscriber::confidentWindowsAgree(usable))
+            break;
     }
     const std::optional<int> index = WhisperTranscriber::pickDetectedLanguage(usable);
     return index ? languageString(*index) : std::nullopt;
@@ -69,7 +121,7 @@ bool isValidUtf8(const QByteArray &bytes)
     return !decoder.hasError() && text.toUtf8() == bytes;
 }
 
-QList<TimedPiece> tokenPieces(whisper_context *context, int segment)
+QList<TimedPiece> tokenPieces(whisper_context *context, int segment, double offset)
 {
     QList<TimedPiece> pieces;
     const whisper_token eot = whisper_token_eot(context);
@@ -80,7 +132,8 @@ QList<TimedPiece> tokenPieces(whisper_context *context, int segment)
         const whisper_token_data data = whisper_full_get_token_data(context, segment, j);
         if (data.id >= eot)
             continue;
-        const std::optional<double> time = data.t_dtw >= 0 ? std::optional<double>(double(data.t_dtw) / 100.0) : std::nullopt;
+        const std::optional<double> time =
+            data.t_dtw >= 0 ? std::optional<double>(offset + double(data.t_dtw) / 100.0) : std::nullopt;
         const char *text = whisper_full_get_token_text(context, segment, j);
         if (!text)
             continue;
@@ -97,36 +150,49 @@ QList<TimedPiece> tokenPieces(whisper_context *context, int segment)
     return pieces;
 }
 
-} // namespace
+// What the chunks of one film add up to.
+struct Collected {
+    TranscriptionResult result;
+    QList<TimedSegment> timedSegments;
+    std::optional<int> firstLanguageID;
+};
 
-bool isAvailable()
+void readSegments(whisper_context *context, double offset, bool timed, Collected &out)
 {
-    return true;
+    const int segments = whisper_full_n_segments(context);
+    for (int i = 0; i < segments; ++i) {
+        const char *raw = whisper_full_get_segment_text(context, i);
+        if (!raw)
+            continue;
+        const QString text = QString::fromUtf8(raw).trimmed();
+        if (text.isEmpty() || SpeechText::isNonSpeechAnnotation(text))
+            continue;
+        const double start = offset + double(whisper_full_get_segment_t0(context, i)) / 100.0;
+        double end = offset + double(whisper_full_get_segment_t1(context, i)) / 100.0;
+        if (end <= start + C::minimumCueLength)
+            end = start + C::minimumCueLength;
+        out.result.cues.append(SubtitleCue{out.result.cues.size() + 1, start, end, text});
+        if (timed)
+            out.timedSegments.append({start, end, tokenPieces(context, i, offset)});
+    }
 }
 
-TranscriptionResult run(const std::vector<float> &samples, const Input &input, EngineRun &engineRun)
+TranscriptionResult transcribeLoaded(whisper_context *context, const std::vector<float> &samples, const Input &input,
+                                     EngineRun &engineRun)
 {
-    if (samples.size() > size_t(INT_MAX))
-        throw WhisperError::soundTooLong();
     const bool timed = input.alignmentHeadsPreset.has_value();
-
-    whisper_context_params contextParams = whisper_context_default_params();
-    contextParams.use_gpu = false;
-    contextParams.flash_attn = !timed;
-    if (timed) {
-        contextParams.dtw_token_timestamps = true;
-        contextParams.dtw_aheads_preset = static_cast<whisper_alignment_heads_preset>(*input.alignmentHeadsPreset);
-    }
-    Context context(whisper_init_from_file_with_params(input.modelPath.toUtf8().constData(), contextParams));
-    if (!context)
-        throw WhisperError::modelNotLoaded();
-
     whisper_full_params params = whisper_full_default_params(WHISPER_SAMPLING_GREEDY);
-    const int threads = input.threads < 2 ? 1 : input.threads;
+    const int threads = std::max(1, input.threads);
 
-    QString language = input.language;
-    if (language == QLatin1String("auto"))
-        language = detectLanguage(context.get(), samples, threads).value_or(language);
+    QString language = settleLanguage(input.language);
+    const qint64 total = qint64(samples.size());
+    const QList<qint64> chunks = WhisperTranscriber::chunkStarts(samples);
+    double detectionShare = 0;
+    if (language == QLatin1String("auto")) {
+        const qsizetype windows = WhisperTranscriber::languageProbeStarts(total).size();
+        detectionShare = WhisperTranscriber::detectionShare(windows, total);
+        language = detectLanguage(context, samples, threads, engineRun, {&engineRun, 0, detectionShare}).value_or(language);
+    }
     const QByteArray languageBytes = language.toUtf8(); // lives until the end of the run
 
     params.n_threads = threads;
@@ -138,46 +204,78 @@ TranscriptionResult run(const std::vector<float> &samples, const Input &input, E
     params.language = languageBytes.constData();
     params.suppress_nst = true;
     params.progress_callback = progressCallback;
-    params.progress_callback_user_data = &engineRun;
     params.abort_callback = abortCallback;
     params.abort_callback_user_data = &engineRun;
 
-    const int status = whisper_full(context.get(), params, samples.data(), int(samples.size()));
-    if (engineRun.isCancelled())
-        throw CancelledError();
-    if (status != 0)
-        throw WhisperError::failureCode(status);
-
-    TranscriptionResult result;
-    QList<TimedSegment> timedSegments;
-    const int segments = whisper_full_n_segments(context.get());
-    for (int i = 0; i < segments; ++i) {
-        const char *raw = whisper_full_get_segment_text(context.get(), i);
-        if (!raw)
-            continue;
-        const QString text = QString::fromUtf8(raw).trimmed();
-        if (text.isEmpty() || SpeechText::isNonSpeechAnnotation(text))
-            continue;
-        const double start = double(whisper_full_get_segment_t0(context.get(), i)) / 100.0;
-        double end = double(whisper_full_get_segment_t1(context.get(), i)) / 100.0;
-        if (end <= start + SpeechConstants::minimumCueLength)
-            end = start + SpeechConstants::minimumCueLength;
-        result.cues.append(SubtitleCue{result.cues.size() + 1, start, end, text});
-        if (timed)
-            timedSegments.append({start, end, tokenPieces(context.get(), i)});
+    Collected collected;
+    for (qsizetype c = 0; c < chunks.size(); ++c) {
+        throwIfCancelled(engineRun);
+        const qint64 first = chunks[c];
+        const qint64 end = c + 1 < chunks.size() ? chunks[c + 1] : total;
+        ProgressSpan span{&engineRun, detectionShare + (1 - detectionShare) * double(first) / double(total),
+                                (1 - detectionShare) * double(end - first) / double(total)};
+        params.progress_callback_user_data = &span;
+        const int status = whisper_full(context, params, samples.data() + first, int(end - first));
+        throwIfCancelled(engineRun);
+        if (status != 0)
+            throw WhisperError::failureCode(status);
+        readSegments(context, double(first) / C::sampleRate, timed, collected);
+        if (!collected.firstLanguageID && language == QLatin1String("auto"))
+            collected.firstLanguageID = whisper_full_lang_id(context);
+        span.report(1.0);
     }
 
+    TranscriptionResult &result = collected.result;
     if (language != QLatin1String("auto"))
         result.language = language;
-    else
-        result.language = languageString(whisper_full_lang_id(context.get()));
+    else if (collected.firstLanguageID)
+        result.language = languageString(*collected.firstLanguageID);
 
     if (timed) {
-        const QList<SubtitleCue> lines = SubtitleSegmenter::segment(timedSegments, result.language);
+        const QList<SubtitleCue> lines = SubtitleSegmenter::segment(collected.timedSegments, result.language);
         if (!lines.isEmpty())
             result.cues = lines;
     }
     return result;
+}
+
+} // namespace
+
+TranscriptionResult run(const std::vector<float> &samples, const Input &input, EngineRun &engineRun)
+{
+    throwIfCancelled(engineRun);
+    const bool timed = input.alignmentHeadsPreset.has_value();
+
+    // The library reports a damaged file by throwing as often as by returning no context.
+    Context context;
+    try {
+        whisper_context_params contextParams = whisper_context_default_params();
+        contextParams.use_gpu = false;
+        contextParams.flash_attn = !timed;
+        if (timed) {
+            contextParams.dtw_token_timestamps = true;
+            contextParams.dtw_aheads_preset = static_cast<whisper_alignment_heads_preset>(*input.alignmentHeadsPreset);
+        }
+        context.reset(whisper_init_from_file_with_params(input.modelPath.toUtf8().constData(), contextParams));
+    } catch (const CancelledError &) {
+        throw;
+    } catch (...) {
+        throw WhisperError::modelNotLoaded();
+    }
+    if (!context)
+        throw WhisperError::modelNotLoaded();
+
+    try {
+        return transcribeLoaded(context.get(), samples, input, engineRun);
+    } catch (const AppError &) {
+        throw;
+    } catch (const CancelledError &) {
+        throw;
+    } catch (const std::exception &failure) {
+        throw WhisperError::recognitionFailed(QString::fromUtf8(failure.what()));
+    } catch (...) {
+        throw WhisperError::recognitionFailed(QString());
+    }
 }
 
 } // namespace pelko::WhisperEngine

@@ -49,9 +49,22 @@ public:
         return WhisperError(QCoreApplication::translate("Subtitles", "找不到 MOSS 语音引擎（CTranscribe 库），无法使用 MOSS 模型。"),
                             QStringLiteral("engine_missing"));
     }
-    static WhisperError soundTooLong()
+    // The library failed in a way it does not report by a status: an exception, an abort, a
+    // crash of the recognition helper. `reason` is the library's own words, when it gave any.
+    static WhisperError recognitionFailed(const QString &reason)
     {
-        return WhisperError(QCoreApplication::translate("Subtitles", "视频太长，无法一次识别。"), QStringLiteral("too_long"));
+        const QString failed = QCoreApplication::translate("Subtitles", "识别失败");
+        return WhisperError(reason.isEmpty() ? failed : failed + QStringLiteral("：") + reason, QStringLiteral("engine_failed"));
+    }
+    static WhisperError libraryVersionMismatch()
+    {
+        return WhisperError(QCoreApplication::translate("Subtitles", "已安装的语音识别库与本程序版本不符"),
+                            QStringLiteral("engine_version"));
+    }
+    static WhisperError whisperLibraryMissing()
+    {
+        return WhisperError(QCoreApplication::translate("Subtitles", "找不到语音识别库 libwhisper，无法使用 whisper 模型。"),
+                            QStringLiteral("engine_missing"));
     }
 };
 

@@ -1,8 +1,11 @@
 #include "speech/WhisperTranscriber.h"
 
+#include "speech/RecognitionProcess.h"
 #include "speech/SpeechConstants.h"
 #include "speech/TranscriberFrame.h"
 #include "speech/WhisperError.h"
+
+#include <QFile>
 
 #include <algorithm>
 
@@ -40,11 +43,20 @@ QList<qint64> WhisperTranscriber::languageProbeStarts(qint64 sampleCount)
     return starts;
 }
 
+namespace {
+
+bool isConfident(const std::vector<float> &window)
+{
+    return !window.empty() && *std::max_element(window.begin(), window.end()) >= SpeechConstants::whisperConfidentProbability;
+}
+
+} // namespace
+
 std::optional<int> WhisperTranscriber::pickDetectedLanguage(const QList<std::vector<float>> &windows)
 {
     QList<const std::vector<float> *> counting;
     for (const auto &window : windows)
-        if (!window.empty() && *std::max_element(window.begin(), window.end()) >= SpeechConstants::whisperConfidentProbability)
+        if (isConfident(window))
             counting.append(&window);
     if (counting.isEmpty())
         for (const auto &window : windows)
@@ -63,28 +75,105 @@ std::optional<int> WhisperTranscriber::pickDetectedLanguage(const QList<std::vec
     return int(std::max_element(sums.begin(), sums.end()) - sums.begin());
 }
 
+bool WhisperTranscriber::confidentWindowsAgree(const QList<std::vector<float>> &windows)
+{
+    QList<qsizetype> tops;
+    for (const auto &window : windows) {
+        if (!isConfident(window))
+            continue;
+        const qsizetype top = std::max_element(window.begin(), window.end()) - window.begin();
+        if (tops.contains(top))
+            return true;
+        tops.append(top);
+    }
+    return false;
+}
+
+double WhisperTranscriber::detectionShare(qsizetype windows, qint64 sampleCount)
+{
+    if (windows <= 0 || sampleCount <= 0)
+        return 0;
+    const qint64 window = SpeechConstants::whisperProbeWindowSamples;
+    const double recognitionPasses = 2.0 * double((sampleCount + window - 1) / window);
+    return double(windows) / (double(windows) + recognitionPasses);
+}
+
+QList<qint64> WhisperTranscriber::chunkStarts(const std::vector<float> &samples)
+{
+    constexpr qint64 chunk = SpeechConstants::whisperChunkSamples;
+    constexpr qint64 search = SpeechConstants::whisperCutSearchSamples;
+    constexpr qint64 frame = SpeechConstants::whisperSilenceFrameSamples;
+    const qint64 total = qint64(samples.size());
+    QList<qint64> starts{0};
+    qint64 start = 0;
+    while (total - start > chunk) {
+        const qint64 limit = start + chunk;
+        qint64 best = limit;
+        double quietest = -1;
+        for (qint64 f = limit - search; f + frame <= limit; f += frame) {
+            double energy = 0;
+            for (qint64 i = f; i < f + frame; ++i)
+                energy += double(samples[size_t(i)]) * double(samples[size_t(i)]);
+            // The later of two equally quiet frames: the chunks stay as long as they may.
+            if (quietest < 0 || energy <= quietest) {
+                quietest = energy;
+                best = f + frame / 2;
+            }
+        }
+        starts.append(best);
+        start = best;
+    }
+    return starts;
+}
+
+int WhisperTranscriber::threadCount(int requested, int cores)
+{
+    return std::clamp(requested, 1, std::max(1, cores));
+}
+
+QString WhisperTranscriber::defaultLibraryPath()
+{
+    const QByteArray configured = qgetenv(SpeechConstants::whisperLibraryVariable());
+    if (!configured.isEmpty())
+        return QFile::decodeName(configured);
+#ifdef PELKO_WHISPER_LIBRARY_NAME
+    return QStringLiteral(PELKO_WHISPER_LIBRARY_NAME);
+#else
+    return QString();
+#endif
+}
+
 bool WhisperTranscriber::engineAvailable()
 {
-    return WhisperEngine::isAvailable();
+    return !defaultLibraryPath().isEmpty();
 }
 
 Task<TranscriptionResult> WhisperTranscriber::transcribe(QString video, double duration, TranscriptionProgress progress,
                                                          CancelToken token) const
 {
     // Copied before the first suspension: the transcriber may be gone afterwards.
-    const WhisperEngine::Input input{model, language, threads,
-                                     smartLineBreaks ? alignmentHeadsPreset(modelID) : std::nullopt};
+    const QString library = libraryPath;
+    QStringList arguments{QStringLiteral("whisper"), QStringLiteral("--model"), model, QStringLiteral("--library"), library,
+                          QStringLiteral("--language"), language, QStringLiteral("--threads"), QString::number(threads)};
+    if (smartLineBreaks)
+        arguments.append(QStringLiteral("--smart"));
+    const QString helper = helperPath;
     TranscriberFrame::Input frame{ffmpeg, std::move(video), duration, progress, std::move(token), false};
-    if (!WhisperEngine::isAvailable())
+    if (library.isEmpty())
         throw WhisperError::whisperUnavailable();
+    if (RecognitionProcess::isRefusedLibrary(library))
+        throw WhisperError::libraryVersionMismatch();
     std::function<void(double)> onProgress = [progress](double fraction) {
         if (progress)
             progress(0.05 + 0.95 * fraction);
     };
-    std::function<TranscriptionResult(const std::vector<float> &, EngineRun &)> engine =
-        [input](const std::vector<float> &samples, EngineRun &run) { return WhisperEngine::run(samples, input, run); };
-    co_return co_await TranscriberFrame::run<TranscriptionResult>(std::move(frame), std::move(engine),
-                                                                  std::move(onProgress));
+    std::function<Task<RecognitionOutput>(const QString &, CancelToken)> engine =
+        [helper, arguments, onProgress](const QString &audio, CancelToken token) {
+            return RecognitionProcess::run(helper, arguments + QStringList{QStringLiteral("--samples"), audio}, onProgress,
+                                           std::move(token));
+        };
+    RecognitionOutput output = co_await TranscriberFrame::run<RecognitionOutput>(std::move(frame), std::move(engine));
+    co_return TranscriptionResult{std::move(output.cues), std::move(output.language), std::nullopt};
 }
 
 } // namespace pelko

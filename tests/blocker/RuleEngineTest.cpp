@@ -162,6 +162,38 @@ TEST(RuleSet, ConvertedRulesAreFoundByTheirRequests)
     }
 }
 
+// A long address that repeats one token many times tries each rule of that token once, so a
+// decision stays linear in the address; the decision itself is unchanged.
+TEST(RuleSet, RepeatedTokensTryTheirRulesOnce)
+{
+    // Rules found only through the token "pixel", and rules with a rarer token of their own.
+    QStringList filters;
+    for (const char *shape : {"/pixel/", "/pixel^", "-pixel/", "_pixel/", ".pixel/", "=pixel&", "/pixel?"}) {
+        for (const char *options : {"", "$script", "$third-party"})
+            filters << QString::fromLatin1(shape) + QString::fromLatin1(options);
+    }
+    for (int i = 0; i < 20; ++i)
+        filters << QStringLiteral("/pixel/track%1^").arg(i);
+    filters << QStringLiteral("||ads.example^*/pixel/end") << QStringLiteral("@@/pixel/track3^$image");
+    const QList<QList<FilterListConverter::Rule>> lists =
+        FilterListConverter::cutIntoLists(FilterListConverter::convert(filters), 1000);
+    ASSERT_EQ(lists.size(), 1);
+    const std::shared_ptr<const RuleSet> set = RuleSet::build(lists.first());
+    ASSERT_NE(set, nullptr);
+    const qsizetype rules = set->stats().rules;
+
+    std::string repeated;
+    for (int i = 0; i < 20000; ++i)
+        repeated += "pixel/";
+    const auto request = [&](const std::string &tail, ResourceType type) {
+        return RuleRequest::make("https://x.example/" + repeated + tail, "https://x.example/", type);
+    };
+    EXPECT_LE(set->candidateCount(request("", ResourceType::Image)), rules);
+    EXPECT_TRUE(set->blocks(request("", ResourceType::Image)));
+    EXPECT_FALSE(set->blocks(request("track3/", ResourceType::Image)));
+    EXPECT_TRUE(set->blocks(request("track3/", ResourceType::Script)));
+}
+
 TEST(RuleEngine, HidesGenericAndSiteSelectorsUnlessLifted)
 {
     const QStringList lines{QStringLiteral("##.sidebar-ad"), QStringLiteral("##.banner, .x"),

@@ -50,6 +50,21 @@ TEST(MediaProbe, UnreadableFilesGiveNothing)
         EXPECT_EQ(test::await(MediaProbe::duration(path)), MediaProbe::Result{}) << path.toStdString();
 }
 
+TEST(MediaProbe, PlayableMeansAVideoOrAnAudioStream)
+{
+    const QString folder = test::TestEnvironment::makeFolder(QStringLiteral("playable"));
+    QFile noise(folder + QStringLiteral("/noise.mp4"));
+    ASSERT_TRUE(noise.open(QIODevice::WriteOnly));
+    for (int i = 0; i < 4096; ++i)
+        noise.write(QByteArray::number(quint64(i) * 2654435761u % 4294967291u, 16)); // bytes of no format
+    noise.close();
+    for (const QString &path : {noise.fileName(), folder + QStringLiteral("/missing.mp4")})
+        EXPECT_FALSE(test::await(MediaProbe::playable(path))) << path.toStdString();
+    for (auto kind : {MediaFixtures::Kind::VideoWithSound, MediaFixtures::Kind::SilentVideo, MediaFixtures::Kind::AudioOnly,
+                      MediaFixtures::Kind::AudioWithCover})
+        EXPECT_TRUE(test::await(MediaProbe::playable(MediaFixtures::path(kind)))) << MediaFixtures::path(kind).toStdString();
+}
+
 TEST(PosterFrame, IsUprightSmallAndWrittenAtAnyTime)
 {
     const QString folder = test::TestEnvironment::makeFolder(QStringLiteral("covers"));

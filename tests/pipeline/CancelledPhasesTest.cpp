@@ -7,6 +7,8 @@
 
 #include <QTimer>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 using namespace pelko;
@@ -15,14 +17,14 @@ using namespace pelko::test;
 namespace {
 
 enum class Body { download, downloadVideo, transcribe, translate, render };
-enum class Gate { none, transcription, render };
+enum class Gate { none, transcription, render, download };
 
 struct PhaseCase {
     const char *name;
     Body body;
     // Whether the job has reached the phase; checked on each change the job announces.
     std::function<bool(const PipelineJob &, const LoopbackServer &translator)> reached;
-    Gate heldGate = Gate::none;   // taken by the test first, so the body queues for it
+    Gate heldGate = Gate::none;   // its every permit taken by the test first, so the body queues for it
     bool translationServer = true; // false: the translation waits for a service
 };
 
@@ -131,11 +133,13 @@ TEST_P(CancelledPhase, EndsCancelled)
     const PhaseCase &c = GetParam();
     if (c.translationServer)
         pipeline.useTranslationServer(translator.url(QStringLiteral("/v1")).toString());
-    std::optional<AsyncSemaphore::Permit> held;
+    std::vector<AsyncSemaphore::Permit> held;
     if (c.heldGate != Gate::none) {
         AsyncSemaphore &gate = c.heldGate == Gate::transcription ? pipeline.coordinator.transcriptionGate()
-                                                                 : pipeline.coordinator.renderGate();
-        held = blockingWait(gate.acquire());
+                               : c.heldGate == Gate::render      ? pipeline.coordinator.renderGate()
+                                                                 : pipeline.coordinator.downloadGate();
+        while (gate.availablePermits() > 0)
+            held.push_back(blockingWait(gate.acquire()));
     }
     const auto job = makeJob(c.body);
     bool reached = false;
@@ -146,7 +150,7 @@ TEST_P(CancelledPhase, EndsCancelled)
         // From the event loop, once the body has suspended in this phase.
         QTimer::singleShot(0, &pipeline.coordinator, [&] {
             pipeline.coordinator.cancel(job);
-            held.reset();
+            held.clear();
         });
     };
     m_poke = check;
@@ -160,6 +164,8 @@ TEST_P(CancelledPhase, EndsCancelled)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryAwaitedPhase, CancelledPhase, ::testing::Values(
+    PhaseCase{"download: queued behind three others", Body::download, [](const PipelineJob &j, const LoopbackServer &) { return status(j, "排队中"); }, Gate::download},
+    PhaseCase{"video download: queued behind three others", Body::downloadVideo, [](const PipelineJob &j, const LoopbackServer &) { return status(j, "排队中"); }, Gate::download},
     PhaseCase{"download: metadata", Body::download, [](const PipelineJob &j, const LoopbackServer &) { return status(j, "解析中"); }},
     PhaseCase{"download: video", Body::download, [](const PipelineJob &j, const LoopbackServer &) { return status(j, "连接中"); }},
     PhaseCase{"download: file into the film folder", Body::download, [](const PipelineJob &j, const LoopbackServer &) { return stageActive(j, StageKind::Process); }},

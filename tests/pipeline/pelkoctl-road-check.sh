@@ -1,7 +1,7 @@
 #!/bin/sh
 # The road of one download through `pelkoctl pipeline`, against loopback servers only:
 # download + recognition + translation, the same with the translation server down, an
-# interrupt during the download, and a render of a clip.
+# interrupt during the download, a link that serves no media, and a render of a clip.
 # Usage: pelkoctl-road-check.sh PELKOCTL CTRANSCRIBE_STANDIN
 set -eu
 pelkoctl=$1
@@ -25,9 +25,10 @@ ffmpeg -loglevel error -y -f lavfi -i testsrc=size=320x240:rate=25:duration=2 -f
 
 # The site (a direct MP4, and a slow one) and an OpenAI-compatible completion server.
 cat > "$work/server.py" <<'EOF'
-import json, sys, time
+import json, os, sys, time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 video = open(sys.argv[1], 'rb').read()
+noise = os.urandom(200000)
 class Handler(BaseHTTPRequestHandler):
     def headers_for_video(self):
         self.send_response(200)
@@ -37,6 +38,13 @@ class Handler(BaseHTTPRequestHandler):
     def do_HEAD(self):
         self.headers_for_video()
     def do_GET(self):
+        if self.path == '/noise.mp4':
+            self.send_response(200)
+            self.send_header('Content-Type', 'video/mp4')
+            self.send_header('Content-Length', str(len(noise)))
+            self.end_headers()
+            self.wfile.write(noise)
+            return
         if self.path not in ('/clip.mp4', '/slow.mp4'):
             self.send_error(404)
             return
@@ -111,7 +119,14 @@ status=0; wait "$run" || status=$?
 pgrep -f "$work/Stopped" >/dev/null && fail "a process of the stopped run is left"
 [ -z "$(find "$work/Stopped.pelko" -mindepth 1 -not -name library.json -not -name .partial)" ] || fail "a half-made film is left"
 
-# 4. A render of a clip of the first film.
+# 4. Random bytes behind ".mp4": a failure that says FFmpeg cannot read them, and no film.
+out=$("$pelkoctl" pipeline download "$site/noise.mp4" --library "$work/Noise" --quality best 2>/dev/null) \
+    && fail "random bytes became a film"
+[ "$(echo "$out" | field result)" = failed ] || fail "noise: $out"
+echo "$out" | field message | grep -q FFmpeg || fail "noise message: $out"
+[ -z "$(find "$work/Noise.pelko" -mindepth 1 -not -name library.json -not -name .partial)" ] || fail "noise: a film is left"
+
+# 5. A render of a clip of the first film.
 cat > "$work/request.json" <<EOF
 {"output": "$work/out/clip.mp4", "selection": {"primary": "original"}, "range": [0.4, 1.6],
  "quality": "p720", "encoder": "x264", "subtitles": "burnIn"}

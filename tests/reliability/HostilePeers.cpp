@@ -3,11 +3,14 @@
 // address-space cap, so that an unbounded buffer ends in an allocation failure, not a
 // swapping machine.
 //
-// Usage: pelko_hostile_peers download <bytes> | llm-endless | llm-huge | library
+// Usage: pelko_hostile_peers download <bytes> | llm-endless | llm-huge | llm-models-endless |
+//        cover-endless | filter-list-endless | library
 
 #include "async/BlockingWait.h"
+#include "blocker/BlockerNetwork.h"
 #include "common/AppError.h"
 #include "library/LibraryService.h"
+#include "library/RemoteImageCache.h"
 #include "model/MediaItemRecord.h"
 #include "process/FileDownloader.h"
 #include "support/LoopbackServer.h"
@@ -56,6 +59,44 @@ QString llmOutcome(const HttpResponse &reply)
     endpoint.model = QStringLiteral("m");
     try {
         blockingWait(LLMClient{endpoint}.complete({ChatMessage::user(QStringLiteral("U"))}, 0.2));
+        return QStringLiteral("ok");
+    } catch (const AppError &error) {
+        return QStringLiteral("error: ") + error.userMessage();
+    }
+}
+
+QString modelListOutcome(const HttpResponse &reply)
+{
+    LoopbackServer server;
+    server.route(QStringLiteral("/v1/models"), reply);
+    LLMEndpoint endpoint;
+    endpoint.provider = LLMProviderID::Custom;
+    endpoint.baseURL = server.url(QStringLiteral("/v1")).toString();
+    endpoint.model = QStringLiteral("m");
+    try {
+        blockingWait(LLMClient{endpoint}.listModels());
+        return QStringLiteral("ok");
+    } catch (const AppError &error) {
+        return QStringLiteral("error: ") + error.userMessage();
+    }
+}
+
+QString coverOutcome(const HttpResponse &reply)
+{
+    LoopbackServer server;
+    server.route(QStringLiteral("/cover.jpg"), reply);
+    RemoteImageCache cache{QString()};
+    const std::optional<QImage> image = blockingWait(cache.image(server.url(QStringLiteral("/cover.jpg"))));
+    return image ? QStringLiteral("image") : QStringLiteral("no image");
+}
+
+QString filterListOutcome(const HttpResponse &reply)
+{
+    LoopbackServer server;
+    server.route(QStringLiteral("/list.txt"), reply);
+    const auto session = BlockerNetwork::makeSession(std::nullopt);
+    try {
+        blockingWait(BlockerNetwork::get(*session, server.url(QStringLiteral("/list.txt")), {}, CancelToken()));
         return QStringLiteral("ok");
     } catch (const AppError &error) {
         return QStringLiteral("error: ") + error.userMessage();
@@ -126,6 +167,12 @@ int main(int argc, char *argv[])
             outcome = llmOutcome(generated(64LL * 1024 * 1024 * 1024, true));
         else if (scenario == QLatin1String("llm-huge"))
             outcome = llmOutcome(generated(1024LL * 1024 * 1024, false));
+        else if (scenario == QLatin1String("llm-models-endless"))
+            outcome = modelListOutcome(generated(64LL * 1024 * 1024 * 1024, true));
+        else if (scenario == QLatin1String("cover-endless"))
+            outcome = coverOutcome(generated(64LL * 1024 * 1024 * 1024, true));
+        else if (scenario == QLatin1String("filter-list-endless"))
+            outcome = filterListOutcome(generated(64LL * 1024 * 1024 * 1024, true));
         else if (scenario == QLatin1String("library"))
             outcome = libraryOutcome(folder, elapsedMs);
         else

@@ -1,6 +1,7 @@
 // Hostile servers and hostile library folders, measured in a child process under a 4 GB
-// address-space cap: a reply without end or of 1 GiB ends with an error and a peak resident
-// size under 200 MB; a library holding a FIFO, a link to /dev/zero and a 300 MB file under
+// address-space cap: a reply without end or of 1 GiB, for each kind of reply the program reads
+// whole (LLM answers and model lists, covers, filter lists), ends with an error and a peak
+// resident size under 200 MB; a library holding a FIFO, a link to /dev/zero and a 300 MB file under
 // the record's name lists its good films (within 5 s in the long form).
 #include "ReliabilityRounds.h"
 
@@ -59,17 +60,15 @@ TEST_P(HostilePeer, EndsAsItShouldWithinBoundedMemory)
     EXPECT_TRUE(outcome.startsWith(QString::fromUtf8(GetParam().outcomeStart))) << GetParam().name << ": " << outcome.toStdString();
     const qint64 peak = result.value(QStringLiteral("peakResidentKiB")).toInteger();
     EXPECT_GT(peak, 0) << GetParam().name;
-    // An endless reply once in a while peaks higher while the network thread runs ahead of a
-    // loaded main thread; the long form holds it to the target, every run to a bound that still
-    // fails a reply held whole.
-    const bool endless = GetParam().arguments.first() == QLatin1String("llm-endless");
-    const qint64 limit = endless && !reliabilityRounds(0, 1) ? 4 * peakResidentLimitKiB : peakResidentLimitKiB;
-    EXPECT_LT(peak, limit) << GetParam().name << ": peak resident size " << peak / 1024 << " MiB";
+    EXPECT_LT(peak, peakResidentLimitKiB) << GetParam().name << ": peak resident size " << peak / 1024 << " MiB";
 }
 
 INSTANTIATE_TEST_SUITE_P(Peers, HostilePeer, ::testing::Values(
     PeerCase{"an LLM reply without end", {"llm-endless"}, "error: 接口返回的内容超过"},
     PeerCase{"an LLM reply of 1 GiB", {"llm-huge"}, "error: 接口返回的内容超过"},
+    PeerCase{"a model list without end", {"llm-models-endless"}, "error: 接口返回的内容超过"},
+    PeerCase{"a cover without end", {"cover-endless"}, "no image"},
+    PeerCase{"a filter list without end", {"filter-list-endless"}, "error: 下载的文件过大"},
     PeerCase{"a file download", {"download", QString::number(reliabilityRounds(256, 1024) * 1024LL * 1024)}, "ok"}));
 
 TEST(HostileLibrary, ListsItsGoodFilmsBesideAFifoAZeroDeviceAndAHugeRecord)

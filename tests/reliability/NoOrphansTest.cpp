@@ -167,7 +167,7 @@ TEST_F(NoOrphans, CancellingAnAudioExtractionLeavesNoFFmpegAndNoPartialAudio)
         const bool finished = runAndCancel([&](CancelToken token) -> Task<> {
             TranscriberFrame::Input input{ffmpeg(), tone, 300, {}, token};
             Task<qsizetype> running = TranscriberFrame::run<qsizetype>(
-                input, [](const std::vector<float> &audio, EngineRun &) { return qsizetype(audio.size()); });
+                input, [](const QString &audio, CancelToken) -> Task<qsizetype> { co_return QFileInfo(audio).size() / 4; });
             samples = co_await std::move(running);
         }, int(m_random.bounded(400u)), where);
         expectNoChildren(where);

@@ -71,6 +71,7 @@ TEST(AudioExtraction, FilmWithoutSoundFailsBeforeFFmpegAndLeavesNoWorkFolder)
     WhisperTranscriber transcriber;
     transcriber.ffmpeg = "/nonexistent/ffmpeg"; // never started
     transcriber.model = "/nonexistent/model.bin";
+    transcriber.libraryPath = PELKO_WHISPER_STANDIN;
     try {
         test::await(transcriber.transcribe(MediaFixtures::path(MediaFixtures::Kind::SilentVideo), 2.0, {}, {}));
         FAIL() << "no error";

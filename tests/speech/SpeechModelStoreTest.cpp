@@ -1,6 +1,7 @@
 #include "speech/SpeechModelStore.h"
 
 #include "support/LoopbackServer.h"
+#include "support/SpeechModelFixtures.h"
 #include "support/TestEnvironment.h"
 #include "support/TestTask.h"
 
@@ -22,12 +23,13 @@ void writeFile(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
+// A whisper model file of at least `size` bytes.
 QByteArray modelBytes(int size)
 {
-    QByteArray bytes("lmgg");
-    for (int i = 4; i < size; ++i)
-        bytes.append(char(i % 251));
-    return bytes;
+    QByteArray weights;
+    for (int i = 0; i < size; ++i)
+        weights.append(char(i % 251));
+    return test::SpeechModelFixtures::whisperModelBytes(weights);
 }
 
 struct StoreFixture {
@@ -56,6 +58,7 @@ TEST(SpeechModelStore, RefreshFindsModelsWithTheirMagicAndNonEmptyPartials)
     writeFile(f.folder + "/ggml-base.bin.part", QByteArray(1000, 'x'));
     writeFile(f.folder + "/ggml-small.bin", "<!DOCTYPE html><html>rate limited</html>");
     writeFile(f.folder + "/ggml-medium.bin.part", {});
+    writeFile(f.folder + "/ggml-large-v3.bin", QByteArray("lmgg") + QByteArray(60, '\x7f')); // the magic alone
     writeFile(f.folder + "/MOSS-Transcribe-Diarize-Q8_0.gguf", "GGUF\x03\0\0\0");
     writeFile(f.folder + "/MOSS-Transcribe-Diarize-Q8_0.gguf.part", "GGUF");
     f.store.refresh();

@@ -1,16 +1,13 @@
 #include "speech/WhisperTranscriber.h"
 
 #include "WhisperStandin.h"
-#include "process/ToolDiscovery.h"
-#include "support/MediaFixtures.h"
-#include "support/TestTask.h"
 
-#include <QDir>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <tuple>
 
 using namespace pelko;
 namespace ws = whisper_standin;
@@ -27,18 +24,6 @@ TranscriptionResult runEngine(ws::Script script, WhisperEngine::Input input, siz
     ws::reset(std::move(script));
     EngineRun run;
     return WhisperEngine::run(std::vector<float>(samples, 0.0f), input, run);
-}
-
-WhisperTranscriber transcriber(bool smart, const QString &modelID = "large-v3-turbo-q5_0")
-{
-    WhisperTranscriber t;
-    t.ffmpeg = ToolDiscovery::resolvePath(ExternalTool::FFmpeg, QString()).value_or("/usr/bin/ffmpeg");
-    t.model = "/models/ggml-x.bin";
-    t.language = "en";
-    t.threads = 0;
-    t.smartLineBreaks = smart;
-    t.modelID = modelID;
-    return t;
 }
 
 } // namespace
@@ -172,37 +157,112 @@ TEST(WhisperEngine, MapsFailuresToMessages)
     EXPECT_TRUE(ws::record().freed);
 }
 
-TEST(WhisperTranscriber, RunsTheEngineOnTheFilmsSoundWithProgress)
+TEST(WhisperTranscriber, LimitsThreadsToTheMachinesCores)
 {
-    ws::Script script;
-    script.progressPercents = {0, 50, 100, 130};
-    script.segments = {segment("Hello there.", 10, 120)};
-    ws::reset(script);
-    QList<double> reports;
-    std::mutex mutex;
-    const TranscriptionResult result = test::await(transcriber(false).transcribe(
-        test::MediaFixtures::path(test::MediaFixtures::Kind::VideoWithSound), 2.0,
-        [&](double p) { std::lock_guard g(mutex); reports.append(p); }, {}));
-    ASSERT_EQ(result.cues.size(), 1);
-    EXPECT_NEAR(double(ws::record().fullSamples), 32000, 1000); // the encoder pads a little
-    ASSERT_GE(reports.size(), 4);
-    EXPECT_DOUBLE_EQ(reports.back(), 1.0);
-    EXPECT_TRUE(std::find(reports.begin(), reports.end(), 0.525) != reports.end());
-    for (double p : reports)
-        EXPECT_TRUE(p >= 0 && p <= 1);
+    const std::tuple<int, int, int> cases[] = {{0, 8, 1}, {-3, 8, 1}, {4, 8, 4}, {64, 8, 8}, {2, 0, 1}};
+    for (const auto &[requested, cores, expected] : cases)
+        EXPECT_EQ(WhisperTranscriber::threadCount(requested, cores), expected) << requested << " on " << cores;
 }
 
-TEST(WhisperTranscriber, CancellingWhileTheEngineRunsAbortsIt)
+TEST(WhisperTranscriber, CutsLongSoundAtTheQuietestMomentBeforeEachTwentyMinutes)
 {
-    CancelSource source;
+    EXPECT_EQ(WhisperTranscriber::chunkStarts(std::vector<float>(32000, 0.5f)), QList<qint64>{0});
+    // 41 minutes of sound with a silence at 19:30 and one at 39:10.
+    constexpr qint64 minute = 960000;
+    std::vector<float> samples(size_t(41 * minute), 0.5f);
+    auto silence = [&](qint64 at) { std::fill_n(samples.begin() + at, 1600 * 3, 0.0f); };
+    silence(19 * minute + minute / 2);
+    silence(19 * minute + minute / 2 + 200 * 1600); // a later quiet frame wins a tie
+    silence(39 * minute + minute / 6);
+    const QList<qint64> starts = WhisperTranscriber::chunkStarts(samples);
+    ASSERT_EQ(starts.size(), 3);
+    EXPECT_EQ(starts[0], 0);
+    EXPECT_NEAR(double(starts[1]), double(19 * minute + minute / 2 + 200 * 1600), 4800);
+    EXPECT_NEAR(double(starts[2]), double(39 * minute + minute / 6), 4800);
+    for (qsizetype i = 1; i < starts.size(); ++i)
+        EXPECT_LE(starts[i] - starts[i - 1], 20 * minute);
+}
+
+TEST(WhisperEngine, RecognisesLongSoundInChunksWithTimesAndNumbersAcrossThem)
+{
     ws::Script script;
-    script.segments = {segment("Hello", 0, 100)};
-    script.onFullStarted = [&] { source.cancel(); };
+    script.segments = {segment("Hello.", 100, 200)};
+    const TranscriptionResult result = runEngine(script, {"/m.bin", "en", 1, std::nullopt}, 21 * 960000);
+    const ws::Record record = ws::record();
+    ASSERT_EQ(record.fullOffsets.size(), 2u);
+    EXPECT_EQ(record.fullOffsets[0], 0);
+    EXPECT_GT(record.fullOffsets[1], 19 * 960000);
+    ASSERT_EQ(result.cues.size(), 2);
+    EXPECT_EQ(result.cues[1].id, 2);
+    EXPECT_NEAR(result.cues[1].start, record.fullOffsets[1] / 16000.0 + 1.0, 1e-6);
+}
+
+TEST(WhisperEngine, FallsBackToThePrimarySubtagThenToDetection)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"en-US", "en"}, {"zh-Hans", "zh"}, {"ja", "ja"}, {"xx-YY", "auto"}, {"", "auto"}};
+    for (const auto &[given, used] : cases) {
+        ws::Script script;
+        runEngine(script, {"/m.bin", given, 1, std::nullopt});
+        EXPECT_EQ(ws::record().language, used) << given;
+    }
+}
+
+TEST(WhisperEngine, DetectionReportsProgressAndStopsOnceTwoConfidentWindowsAgree)
+{
+    ws::Script script;
+    script.windowProbabilities = {{0.02f, 0.95f, 0.02f, 0.01f}};
     ws::reset(script);
-    EXPECT_THROW(test::await(transcriber(false).transcribe(
-                     test::MediaFixtures::path(test::MediaFixtures::Kind::VideoWithSound), 2.0, {}, source.token())),
-                 CancelledError);
-    EXPECT_TRUE(ws::record().aborted);
+    EngineRun run;
+    QList<double> reports;
+    run.onProgress = [&](double f) { reports.append(f); };
+    const TranscriptionResult result = WhisperEngine::run(std::vector<float>(9600000, 0.0f), {"/m.bin", "auto", 1, std::nullopt}, run);
+    EXPECT_EQ(ws::record().melOffsets.size(), 2u);
+    EXPECT_EQ(result.language, QString("zh"));
+    ASSERT_GE(reports.size(), 3);
+    EXPECT_GT(reports[0], 0.0);
+    EXPECT_LT(reports[1], 0.3); // detection's share: two of twelve windows, against 40 passes
+    EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
+    EXPECT_DOUBLE_EQ(reports.back(), 1.0);
+}
+
+TEST(WhisperEngine, ChecksCancellationBeforeLoadingAndBeforeEachWindow)
+{
+    ws::reset({});
+    EngineRun cancelled;
+    cancelled.cancel();
+    EXPECT_THROW(WhisperEngine::run(std::vector<float>(32000, 0.0f), {"/m.bin", "en", 1, std::nullopt}, cancelled), CancelledError);
+    EXPECT_TRUE(ws::record().calls.empty());
+
+    ws::Script script;
+    script.windowProbabilities = {{0.5f, 0.3f, 0.1f, 0.1f}};
+    ws::reset(script);
+    EngineRun run;
+    run.onProgress = [&](double) { run.cancel(); }; // after the first window
+    EXPECT_THROW(WhisperEngine::run(std::vector<float>(9600000, 0.0f), {"/m.bin", "auto", 1, std::nullopt}, run), CancelledError);
+    const ws::Record record = ws::record();
+    EXPECT_EQ(record.melOffsets.size(), 1u);
+    EXPECT_EQ(std::count(record.calls.begin(), record.calls.end(), "whisper_full"), 0);
+    EXPECT_TRUE(record.freed);
+}
+
+TEST(WhisperEngine, TurnsLibraryExceptionsIntoTheModelOrTheRecognitionMessage)
+{
+    ws::Script loading;
+    loading.fault = ws::Fault{"whisper_init_from_file_with_params", "throw", "map::at"};
+    try {
+        runEngine(loading, {"/m.bin", "en", 1, std::nullopt});
+        FAIL();
+    } catch (const AppError &error) {
+        EXPECT_EQ(error.userMessage(), QStringLiteral("无法加载语音模型，文件可能已损坏，请在设置中重新下载。"));
+    }
+    ws::Script later;
+    later.fault = ws::Fault{"whisper_full", "throw", "invalid vector subscript"};
+    try {
+        runEngine(later, {"/m.bin", "en", 1, std::nullopt});
+        FAIL();
+    } catch (const AppError &error) {
+        EXPECT_EQ(error.userMessage(), QStringLiteral("识别失败：invalid vector subscript"));
+    }
     EXPECT_TRUE(ws::record().freed);
-    EXPECT_TRUE(QDir(QDir::tempPath()).entryList({"Pelko-*"}, QDir::Dirs).isEmpty());
 }

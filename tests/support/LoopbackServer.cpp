@@ -123,6 +123,8 @@ struct LoopbackServer::Worker : QObject {
     QMap<QString, Handler> routes;
     Handler fallback;
     QList<HttpRequest> log;
+    std::function<void()> onClosed;
+    int closed = 0;
     QTcpServer *server = nullptr;
 
     void start(quint16 &port)
@@ -140,6 +142,16 @@ struct LoopbackServer::Worker : QObject {
     {
         auto buffer = std::make_shared<QByteArray>();
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QTcpSocket::disconnected, this, [this] {
+            std::function<void()> callback;
+            {
+                QMutexLocker lock(&mutex);
+                ++closed;
+                callback = onClosed;
+            }
+            if (callback)
+                callback();
+        });
         connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
             *buffer += socket->readAll();
             while (true) {
@@ -332,6 +344,18 @@ QList<HttpRequest> LoopbackServer::requestsTo(const QString &path) const
             matching.append(request);
     }
     return matching;
+}
+
+void LoopbackServer::setOnConnectionClosed(std::function<void()> callback)
+{
+    QMutexLocker lock(&m_worker->mutex);
+    m_worker->onClosed = std::move(callback);
+}
+
+int LoopbackServer::closedConnections() const
+{
+    QMutexLocker lock(&m_worker->mutex);
+    return m_worker->closed;
 }
 
 void LoopbackServer::clearLog()

@@ -62,6 +62,9 @@ public:
     void route(const QString &path, Handler handler);
     void route(const QString &path, HttpResponse response);
     void setFallback(Handler handler);
+    // Called on the server's thread whenever a client connection has closed.
+    void setOnConnectionClosed(std::function<void()> callback);
+    int closedConnections() const;
 
     QList<HttpRequest> requests() const;
     QList<HttpRequest> requestsTo(const QString &path) const;

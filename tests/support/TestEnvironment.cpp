@@ -33,6 +33,9 @@ void TestEnvironment::setUp()
     set("TMPDIR", QStringLiteral("tmp"));
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::setenv("PELKO_TESTING", "1", 1);
+    // The content blocker of a test's environment finds its list hosts refusing at once (the
+    // discard port of loopback) unless the test serves the lists itself.
+    ::setenv("PELKO_FILTER_LISTS_BASE", "http://127.0.0.1:9", 0);
     if (::geteuid() == 0)
         ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
 }

@@ -7,6 +7,7 @@
 #include "model/SubtitleCue.h"
 #include "platform/AppDirectories.h"
 #include "process/ToolDiscovery.h"
+#include "settings/MachineFacts.h"
 #include "speech/AudioExtraction.h"
 #include "speech/ModelFileFormat.h"
 #include "speech/MossTranscriber.h"
@@ -20,7 +21,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
-#include <QThread>
 
 namespace pelkoctl {
 namespace {
@@ -140,14 +140,15 @@ const RegisterCommand transcribe({{"transcribe"},
     [](CommandContext &context) {
         const QString modelID = context.takeOption("model").value_or(QString());
         const QString language = context.takeOption("language").value_or("auto");
-        const int threads = context.takeOption("threads").value_or(QString::number(std::max(1, QThread::idealThreadCount() - 2))).toInt();
+        // The program's own default; the helper limits any count to the machine's cores.
+        const int threads = context.takeOption("threads").value_or(QString::number(defaultWhisperThreads())).toInt();
         const double duration = context.takeOption("duration").value_or("0").toDouble();
         const bool smart = context.takeFlag("smart");
         const auto model = SpeechModel::model(modelID);
         if (!model)
             throw AppError(QStringLiteral("没有这个语音模型：%1").arg(modelID));
         const QString path = AppDirectories::modelsFolder() + '/' + model->fileName();
-        if (!ModelFileFormat::isModelFile(path))
+        if (!ModelFileFormat::isUsableModelFile(path, model->engine))
             throw AppError(QStringLiteral("语音模型 %1 尚未下载").arg(model->name));
         auto progress = [&context](double f) { printProgress(context, f); };
         TranscriptionResult result;

@@ -2,6 +2,7 @@
 
 #include "OnboardingMetrics.h"
 #include "platform/UsageEvents.h"
+#include "feedback/FeedbackCenter.h"
 #include "process/ToolManager.h"
 #include "settings/AppSettings.h"
 #include "shell/AppNavigation.h"
@@ -109,8 +110,11 @@ void ComponentsStepModel::reportFailure(int raw)
     const QString failure = m_tools->status(tool).failureMessage();
     if (failure.isEmpty())
         return;
-    emit feedbackRequested(QUuid::createUuid(), QStringLiteral("component_failed"),
-                           ComponentsStep::feedbackLines(tool, failure));
+    const QUuid id = QUuid::createUuid();
+    const QStringList lines = ComponentsStep::feedbackLines(tool, failure);
+    emit feedbackRequested(id, QStringLiteral("component_failed"), lines);
+    // The library window's feedback sheet shows it over the onboarding.
+    FeedbackCenter::shared().post(FeedbackContext::make(FeedbackContext::Source::ComponentFailed, lines));
 }
 
 bool ComponentsStepModel::finish()

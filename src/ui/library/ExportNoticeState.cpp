@@ -1,23 +1,10 @@
 #include "ExportNoticeState.h"
 
+#include "feedback/FeedbackContext.h"
+
 #include <QCoreApplication>
 
 namespace pelko {
-
-namespace {
-
-// The first non-empty line, trimmed.
-QString firstLineTrimmed(const QString &text)
-{
-    for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const QString trimmed = line.trimmed();
-        if (!trimmed.isEmpty())
-            return trimmed;
-    }
-    return {};
-}
-
-} // namespace
 
 ExportNoticeCard exportNoticeCard(const ExportNotice &notice)
 {

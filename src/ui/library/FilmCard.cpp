@@ -399,6 +399,12 @@ void FilmCard::rename(const QString &draft)
         m_services.library.rename(m_item, draft);
 }
 
+QVariantMap FilmCard::feedbackReport() const
+{
+    const JobFeedback feedback = m_job ? JobFeedback::of(*m_job) : JobFeedback{QStringLiteral("general"), {}};
+    return {{"source", feedback.source}, {"lines", feedback.lines}};
+}
+
 void FilmCard::runPlateButton(int index)
 {
     const QVariantList buttons = m_face.value("plate").toMap().value("buttons").toList();

@@ -48,6 +48,8 @@ public:
     Q_INVOKABLE void run(pelko::FilmCard::Command command);
     // The plate's buttons by index of face.plate.buttons.
     Q_INVOKABLE void runPlateButton(int index);
+    // The plate's feedback link: {source, lines} of the report about the job, as it is now.
+    Q_INVOKABLE QVariantMap feedbackReport() const;
     // Sets the cookie browser of the sign-in plate's menu and retries the job.
     Q_INVOKABLE void chooseCookieBrowser(int browser);
     Q_INVOKABLE void rename(const QString &draft);

@@ -8,8 +8,7 @@ namespace pelko {
 class PipelineJob;
 
 // What a plate's feedback link sends about its job: the report's source (its raw value, as
-// "download_failed" or "general") and its lines. Until the feedback area exists the library
-// window hands these on as a request; nothing here sends anything.
+// "download_failed" or "general") and its lines, as FeedbackContext::fromJob builds them.
 struct JobFeedback {
     QString source;
     QStringList lines;

@@ -17,6 +17,7 @@
 #include "settings/AppSettings.h"
 #include "shell/URLScheme.h"
 #include "platform/UsageEvents.h"
+#include "feedback/FeedbackCenter.h"
 #include "shell/UsageRecorder.h"
 #include "speech/SpeechModelStore.h"
 
@@ -66,6 +67,21 @@ void LibraryWindowModel::componentComplete()
     m_notice = new ExportNoticeModel(*m_pipeline, {}, this);
     m_renderQueue = new RenderQueueModel(*m_pipeline, std::nullopt, this);
     m_renderQueue->setTools(qobject_cast<ToolManager *>(m_toolsObject));
+
+    // Reports without a view of their own go to the center, whose sheet the window shows.
+    FeedbackCenter &feedback = FeedbackCenter::shared();
+    connect(m_prompter, &QuickPrompter::feedbackRequested, &feedback, &FeedbackCenter::postAlert);
+    connect(m_sidebar, &SidebarModel::feedbackRequested, &feedback, &FeedbackCenter::postGeneral);
+    connect(m_notice, &ExportNoticeModel::feedbackRequested, this, [this](const QStringList &lines) {
+        FeedbackCenter::shared().postReport(m_notice->isFailure() ? QStringLiteral("export_failed")
+                                                                  : QStringLiteral("export_done"), lines);
+        // The notice stays while its report is open.
+        m_notice->setFeedbackOpen(true);
+    });
+    connect(&feedback, &FeedbackCenter::pendingChanged, this, [this] {
+        if (!FeedbackCenter::shared().hasPending())
+            m_notice->setFeedbackOpen(false);
+    });
 
     connect(m_library, &LibraryService::rootURLChanged, this, [this] {
         resetScopeAfterLibrarySwitch();
@@ -136,6 +152,13 @@ QString LibraryWindowModel::pageScope() const
     return scope && scope->source ? rawValue(*scope->source) : QString();
 }
 
+QString LibraryWindowModel::pagePane() const
+{
+    const std::optional<SidebarItem> &item = m_navigation ? m_navigation->sidebar() : std::nullopt;
+    const std::optional<SettingsPane> pane = item ? item->pane() : std::nullopt;
+    return pane ? rawValue(*pane) : QString();
+}
+
 QString LibraryWindowModel::pageTitle() const
 {
     if (!m_navigation)
@@ -161,6 +184,7 @@ QString LibraryWindowModel::onboardingHint() const
 
 void LibraryWindowModel::requestFeedback(const QString &source, const QStringList &lines)
 {
+    FeedbackCenter::shared().postReport(source, lines);
     emit feedbackRequested(source, lines);
 }
 

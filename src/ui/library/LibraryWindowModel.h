@@ -62,6 +62,8 @@ class LibraryWindowModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString pageTitle READ pageTitle NOTIFY pageChanged)
     // The library page's scope: "" for every film, else the source's raw value.
     Q_PROPERTY(QString pageScope READ pageScope NOTIFY pageChanged)
+    // The settings pane shown ("general", …), "" on other pages.
+    Q_PROPERTY(QString pagePane READ pagePane NOTIFY pageChanged)
     // The stand-in for the first-run flow until it joins: a title and a hint.
     Q_PROPERTY(QString onboardingTitle READ onboardingTitle CONSTANT)
     Q_PROPERTY(QString onboardingHint READ onboardingHint CONSTANT)
@@ -88,6 +90,7 @@ public:
     QString pageKey() const;
     QString pageTitle() const;
     QString pageScope() const;
+    QString pagePane() const;
     QString onboardingTitle() const;
     QString onboardingHint() const;
     SidebarModel *sidebar() const { return m_sidebar; }
@@ -106,8 +109,8 @@ public:
     // The import of a file named by a pelko: link: by link, reported in the import alert, and
     // not a second time while the same file is being imported.
     URLScheme::LinkImporter linkImporter() const;
-    // A plate's feedback link and sign-in button on the library page, handed on as the signals
-    // below until the feedback form and the built-in browser join the window.
+    // A report from the library page goes to the feedback center (its sheet); the sign-in
+    // button's request is handed on as the signal below until the built-in browser joins.
     Q_INVOKABLE void requestFeedback(const QString &source, const QStringList &lines);
     Q_INVOKABLE void requestSignIn(const QString &jobID, const QString &address);
 

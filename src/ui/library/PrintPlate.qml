@@ -132,18 +132,14 @@ Item {
                     elide: Text.ElideMiddle
                     maximumLineCount: 1
                 }
-                // Asks for the feedback form about the job; the report is built when clicked.
-                Text {
+                // Opens the feedback form about the job; the report is built when clicked.
+                FeedbackLink {
                     id: feedbackLink
                     objectName: visible ? "plateFeedback" : ""
                     anchors.verticalCenter: parent.verticalCenter
                     visible: root.plate.offersFeedback === true
-                    text: root.plate.feedbackTitle || ""
-                    color: Darkroom.textSecondary
-                    font.pixelSize: 11
-                    font.underline: feedbackHover.hovered
-                    HoverHandler { id: feedbackHover; cursorShape: Qt.PointingHandCursor }
-                    TapHandler { onTapped: root.card.run(FilmCard.Feedback) }
+                    title: root.plate.feedbackTitle || ""
+                    report: function() { return root.card.feedbackReport() }
                 }
             }
             Item {

@@ -1,10 +1,14 @@
-# The studio's views that the player shares: the subtitle style editor and its parts.
+# The studio's views: the subtitle style editor and its parts (shared with the player), and the
+# timeline panel with its canvas.
 list(APPEND PELKO_UI_SOURCES
-  studio/StyleTabModel.h studio/StyleTabModel.cpp)
+  studio/StyleTabModel.h studio/StyleTabModel.cpp
+  studio/TimelineCanvasItem.h studio/TimelineCanvasItem.cpp)
 list(APPEND PELKO_UI_QML_FILES
   studio/StudioSectionTitle.qml
   studio/StudioStyleTab.qml
   studio/StyleRow.qml
   studio/StyleStepper.qml
   studio/StyleSwatch.qml
-  studio/StylePresetCard.qml)
+  studio/StylePresetCard.qml
+  studio/StudioTimelinePanel.qml
+  studio/TimelineZoomButton.qml)

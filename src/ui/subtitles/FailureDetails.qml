@@ -1,10 +1,11 @@
 import QtQuick
 import QtQuick.Layouts
+import Pelko.Core
 import Pelko.Ui
 
 // The card under a failed track: what failed, the error to copy, and ignore or retry. The
 // owner collapses the card and cancels or retries the job on dismissRequested/retryRequested;
-// feedbackRequested hands it `details.feedbackSource` and `details.feedbackLines`.
+// its feedback link opens the form about the failure beside itself.
 Rectangle {
     id: card
     property string title
@@ -65,9 +66,17 @@ Rectangle {
             Layout.topMargin: look.buttonRowTopPadding
             spacing: 12
             CardLinkButton {
+                id: feedbackButton
                 objectName: "feedbackButton"
                 text: model.feedbackTitle
-                onClicked: card.feedbackRequested()
+                onClicked: {
+                    card.feedbackRequested()
+                    feedbackPopup.show(FeedbackCenter.makeReportForm(model.feedbackSource, model.feedbackLines))
+                }
+                FeedbackPopup {
+                    id: feedbackPopup
+                    y: feedbackButton.height + 6
+                }
             }
             CardLinkButton {
                 objectName: "copyButton"

@@ -11,16 +11,6 @@ QString failureClipboardText(const QString &title, const QString &detail)
     return maskSecrets(title + QLatin1Char('\n') + detail);
 }
 
-QString firstLineTrimmed(const QString &text)
-{
-    for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const QString trimmed = line.trimmed();
-        if (!trimmed.isEmpty())
-            return trimmed;
-    }
-    return {};
-}
-
 QStringList failureFeedbackLines(bool isOriginal, const QString &title, const QString &detail)
 {
     const QString label = isOriginal ? QCoreApplication::translate("Feedback", "识别字幕")

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "common/SecretMasking.h"
+#include "feedback/FeedbackContext.h"
 
 namespace pelko {
 
@@ -14,8 +15,5 @@ QString failureClipboardText(const QString &title, const QString &detail);
 // The lines a failure's feedback carries: "识别字幕 · <title>" or "翻译 · <title>", then the
 // detail's first non-empty line, trimmed; empty lines left out, secrets masked.
 QStringList failureFeedbackLines(bool isOriginal, const QString &title, const QString &detail);
-
-// The first non-empty line, trimmed; empty when there is none.
-QString firstLineTrimmed(const QString &text);
 
 } // namespace pelko

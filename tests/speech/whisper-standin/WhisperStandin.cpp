@@ -2,23 +2,131 @@
 
 #include "whisper.h"
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
-std::mutex mutex;
+std::recursive_mutex mutex;
 whisper_standin::Script script;
 whisper_standin::Record theRecord;
-const float *melBase = nullptr;
+bool scriptRead = false;
+const float *sampleBase = nullptr;
 int melCalls = 0;
 int detectCalls = 0;
+ggml_log_callback logCallback = nullptr;
+void *logUser = nullptr;
 
 int theContext;
 
+std::vector<std::string> strings(const QJsonValue &value)
+{
+    std::vector<std::string> out;
+    for (const QJsonValue item : value.toArray())
+        out.push_back(item.toString().toStdString());
+    return out;
+}
+
+// The script of a process that did not set one itself.
+void readScriptFile()
+{
+    if (scriptRead)
+        return;
+    scriptRead = true;
+    QFile file(QFile::decodeName(qgetenv("PELKO_WHISPER_STANDIN_SCRIPT")));
+    if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly))
+        return;
+    const QJsonObject o = QJsonDocument::fromJson(file.readAll()).object();
+    whisper_standin::Script s;
+    s.loads = o.value("loads").toBool(true);
+    if (o.contains("languages")) {
+        s.languages = strings(o.value("languages"));
+        s.langMaxId = int(s.languages.size()) - 1;
+    }
+    for (const QJsonValue window : o.value("windows").toArray()) {
+        std::vector<float> probabilities;
+        for (const QJsonValue p : window.toArray())
+            probabilities.push_back(float(p.toDouble()));
+        s.windowProbabilities.push_back(probabilities);
+    }
+    s.detectDelayMs = o.value("detectDelayMs").toInt();
+    s.fullStatus = o.value("status").toInt();
+    for (const QJsonValue p : o.value("progress").toArray())
+        s.progressPercents.push_back(p.toInt());
+    s.fullWaitsForAbort = o.value("waitForAbort").toBool();
+    for (const QJsonValue value : o.value("segments").toArray()) {
+        const QJsonObject seg = value.toObject();
+        whisper_standin::Segment segment{seg.value("text").isString() ? std::optional<std::string>(seg.value("text").toString().toStdString())
+                                                                         : std::nullopt,
+                                         seg.value("t0").toInteger(),
+                                         seg.value("t1").toInteger(), {}};
+        for (const QJsonValue t : seg.value("tokens").toArray()) {
+            const QJsonObject token = t.toObject();
+            segment.tokens.push_back({int32_t(token.value("id").toInt()), token.value("text").toString().toStdString(),
+                                      token.value("t").toInteger(-1)});
+        }
+        s.segments.push_back(segment);
+    }
+    s.fullLangId = o.value("langId").toInt();
+    if (o.contains("version"))
+        s.reportedVersion = o.value("version").isNull() ? std::nullopt
+                                                        : std::optional<std::string>(o.value("version").toString().toStdString());
+    s.logLines = strings(o.value("logLines"));
+    if (o.contains("fault")) {
+        const QJsonObject f = o.value("fault").toObject();
+        s.fault = whisper_standin::Fault{f.value("at").toString().toStdString(), f.value("kind").toString().toStdString(),
+                                         f.value("message").toString().toStdString()};
+    }
+    s.log = o.value("log").toString().toStdString();
+    script = s;
+}
+
+void misbehave(const whisper_standin::Fault &fault)
+{
+    if (fault.kind == "abort") {
+        std::fprintf(stderr, "%s\n", fault.message.c_str());
+        std::fflush(stderr);
+        std::abort();
+    }
+    if (fault.kind == "segfault")
+        std::raise(SIGSEGV);
+    if (fault.kind == "hang")
+        for (;;)
+            ::pause();
+    if (fault.kind == "throw")
+        throw std::out_of_range(fault.message.empty() ? "map::at" : fault.message);
+}
+
 void note(const char *call)
 {
-    theRecord.calls.emplace_back(call);
+    std::optional<whisper_standin::Fault> fault;
+    {
+        std::lock_guard guard(mutex);
+        readScriptFile();
+        theRecord.calls.emplace_back(call);
+        if (!script.log.empty()) {
+            if (FILE *log = std::fopen(script.log.c_str(), "a")) {
+                std::fprintf(log, "{\"call\":\"%s\",\"pid\":%d}\n", call, int(::getpid()));
+                std::fclose(log);
+            }
+        }
+        if (script.fault && script.fault->at == call)
+            fault = script.fault;
+    }
+    if (fault)
+        misbehave(*fault);
 }
 
 } // namespace
@@ -29,10 +137,11 @@ void reset(Script next)
 {
     std::lock_guard guard(mutex);
     script = std::move(next);
+    scriptRead = true;
     theRecord = Record{};
     melCalls = 0;
     detectCalls = 0;
-    melBase = nullptr;
+    sampleBase = nullptr;
 }
 
 Record record()
@@ -45,6 +154,19 @@ Record record()
 
 extern "C" {
 
+const char *whisper_version(void)
+{
+    note("whisper_version");
+    return script.reportedVersion ? script.reportedVersion->c_str() : nullptr;
+}
+
+void whisper_log_set(ggml_log_callback callback, void *user)
+{
+    note("whisper_log_set");
+    logCallback = callback;
+    logUser = user;
+}
+
 whisper_context_params whisper_context_default_params(void)
 {
     note("whisper_context_default_params");
@@ -54,6 +176,20 @@ whisper_context_params whisper_context_default_params(void)
 whisper_context *whisper_init_from_file_with_params(const char *path, whisper_context_params params)
 {
     note("whisper_init_from_file_with_params");
+    for (const std::string &line : script.logLines)
+        if (logCallback)
+            logCallback(GGML_LOG_LEVEL_WARN, (line + "\n").c_str(), logUser);
+    if (logCallback)
+        logCallback(GGML_LOG_LEVEL_INFO, "whisper_init: loading model\n", logUser);
+    std::lock_guard guard(mutex);
+    if (!script.log.empty()) {
+        if (FILE *log = std::fopen(script.log.c_str(), "a")) {
+            std::fprintf(log, "{\"contextParams\":{\"dtw\":%s,\"preset\":%d,\"flashAttn\":%s,\"gpu\":%s}}\n",
+                         params.dtw_token_timestamps ? "true" : "false", int(params.dtw_aheads_preset),
+                         params.flash_attn ? "true" : "false", params.use_gpu ? "true" : "false");
+            std::fclose(log);
+        }
+    }
     theRecord.modelPath = path;
     theRecord.useGpu = params.use_gpu;
     theRecord.flashAttn = params.flash_attn;
@@ -87,6 +223,13 @@ int whisper_lang_max_id(void)
     return script.langMaxId;
 }
 
+int whisper_lang_id(const char *lang)
+{
+    note("whisper_lang_id");
+    const auto found = std::find(script.languages.begin(), script.languages.end(), std::string(lang ? lang : ""));
+    return found == script.languages.end() ? -1 : int(found - script.languages.begin());
+}
+
 const char *whisper_lang_str(int id)
 {
     note("whisper_lang_str");
@@ -98,9 +241,10 @@ const char *whisper_lang_str(int id)
 int whisper_pcm_to_mel(whisper_context *, const float *samples, int, int)
 {
     note("whisper_pcm_to_mel");
-    if (!melBase)
-        melBase = samples;
-    theRecord.melOffsets.push_back(int(samples - melBase));
+    std::lock_guard guard(mutex);
+    if (!sampleBase)
+        sampleBase = samples;
+    theRecord.melOffsets.push_back(int(samples - sampleBase));
     const int window = melCalls++;
     return std::count(script.failingMelWindows.begin(), script.failingMelWindows.end(), window) ? 1 : 0;
 }
@@ -108,6 +252,8 @@ int whisper_pcm_to_mel(whisper_context *, const float *samples, int, int)
 int whisper_lang_auto_detect(whisper_context *, int, int, float *probabilities)
 {
     note("whisper_lang_auto_detect");
+    if (script.detectDelayMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(script.detectDelayMs));
     if (script.windowProbabilities.empty())
         return -1;
     const auto &window = script.windowProbabilities[size_t(detectCalls++) % script.windowProbabilities.size()];
@@ -117,20 +263,29 @@ int whisper_lang_auto_detect(whisper_context *, int, int, float *probabilities)
     return int(std::max_element(window.begin(), window.end()) - window.begin());
 }
 
-int whisper_full(whisper_context *ctx, whisper_full_params params, const float *, int n_samples)
+int whisper_full(whisper_context *ctx, whisper_full_params params, const float *samples, int n_samples)
 {
     note("whisper_full");
-    theRecord.nThreads = params.n_threads;
-    theRecord.nMaxTextCtx = params.n_max_text_ctx;
-    theRecord.language = params.language ? params.language : "";
-    theRecord.suppressNst = params.suppress_nst;
-    theRecord.printsAnything = params.print_special || params.print_progress || params.print_realtime || params.print_timestamps;
-    theRecord.fullSamples = n_samples;
+    {
+        std::lock_guard guard(mutex);
+        theRecord.nThreads = params.n_threads;
+        theRecord.nMaxTextCtx = params.n_max_text_ctx;
+        theRecord.language = params.language ? params.language : "";
+        theRecord.suppressNst = params.suppress_nst;
+        theRecord.printsAnything = params.print_special || params.print_progress || params.print_realtime || params.print_timestamps;
+        theRecord.fullSamples = n_samples;
+        if (!sampleBase)
+            sampleBase = samples;
+        theRecord.fullOffsets.push_back(int(samples - sampleBase));
+    }
     for (int percent : script.progressPercents)
         if (params.progress_callback)
             params.progress_callback(ctx, nullptr, percent, params.progress_callback_user_data);
     if (script.onFullStarted)
         script.onFullStarted();
+    if (script.fullWaitsForAbort && params.abort_callback)
+        while (!params.abort_callback(params.abort_callback_user_data))
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (params.abort_callback && params.abort_callback(params.abort_callback_user_data)) {
         theRecord.aborted = true;
         return script.fullStatus;

@@ -10,6 +10,16 @@
 extern "C" {
 #endif
 
+enum ggml_log_level {
+    GGML_LOG_LEVEL_NONE,
+    GGML_LOG_LEVEL_DEBUG,
+    GGML_LOG_LEVEL_INFO,
+    GGML_LOG_LEVEL_WARN,
+    GGML_LOG_LEVEL_ERROR,
+    GGML_LOG_LEVEL_CONT,
+};
+typedef void (*ggml_log_callback)(enum ggml_log_level level, const char *text, void *user_data);
+
 struct whisper_context;
 struct whisper_state;
 typedef int32_t whisper_token;
@@ -71,7 +81,11 @@ struct whisper_context *whisper_init_from_file_with_params(const char *path_mode
 void whisper_free(struct whisper_context *ctx);
 struct whisper_full_params whisper_full_default_params(enum whisper_sampling_strategy strategy);
 
+const char *whisper_version(void);
+void whisper_log_set(ggml_log_callback log_callback, void *user_data);
+
 int whisper_lang_max_id(void);
+int whisper_lang_id(const char *lang);
 const char *whisper_lang_str(int id);
 int whisper_pcm_to_mel(struct whisper_context *ctx, const float *samples, int n_samples, int n_threads);
 int whisper_lang_auto_detect(struct whisper_context *ctx, int offset_ms, int n_threads, float *lang_probs);

@@ -3,6 +3,7 @@
 #include "WallFixture.h"
 
 #include "support/ScreenshotHarness.h"
+#include "support/SpeechModelFixtures.h"
 
 #include "WindowRouter.h"
 
@@ -166,7 +167,7 @@ TEST(DownloadSheetScreen, OptionsOpenTheirExplainers)
     QDir().mkpath(fixture.pipeline.models.modelsFolder());
     QFile weights(fixture.pipeline.models.filePath(model));
     ASSERT_TRUE(weights.open(QIODevice::WriteOnly));
-    weights.write("lmgg and some weights");
+    weights.write(test::SpeechModelFixtures::whisperModelBytes());
     weights.close();
     fixture.pipeline.models.refresh();
     fixture.navigation.setPendingDownload({QStringLiteral("https://vimeo.com/76979871")});

@@ -4,6 +4,7 @@
 
 #include "DownloadWorkflow.h"
 #include "async/Sleep.h"
+#include "support/SpeechModelFixtures.h"
 #include "support/TestTask.h"
 
 #include <QDir>
@@ -65,7 +66,7 @@ struct WorkflowFixture {
         QDir().mkpath(pipeline.models.modelsFolder());
         QFile file(pipeline.models.filePath(model));
         file.open(QIODevice::WriteOnly);
-        file.write("lmgg and some weights");
+        file.write(test::SpeechModelFixtures::whisperModelBytes());
         file.close();
         pipeline.models.refresh();
     }

@@ -216,17 +216,16 @@ TEST(LibraryPageScreen, OnlineNoticesAndTheFeedbackLinkAtBothSizes)
         // The removed notice has no button: only its amber dot.
         EXPECT_LT(screen.countPixels(cardOf(removedFilm), Darkroom::amber(), 30), 120);
 
-        // The failure's feedback link asks for the form with the job's report.
-        QObject *pageModel = page->property("page").value<QObject *>();
-        ASSERT_TRUE(pageModel);
-        QSignalSpy feedback(pageModel, SIGNAL(feedbackRequested(QString,QStringList)));
+        // The failure's feedback link opens the form with the job's report beside itself.
         QQuickItem *link = screen.find(QStringLiteral("plateFeedback"));
         ASSERT_TRUE(link && link->isVisible());
         const QPointF centre = link->mapToScene(QPointF(link->width() / 2, link->height() / 2));
         EXPECT_TRUE(cardOf(failedFilm).contains(centre));
         QTest::mouseClick(screen.window(), Qt::LeftButton, {}, centre.toPoint());
-        ASSERT_EQ(feedback.count(), 1);
-        EXPECT_EQ(feedback.first().at(0).toString(), QStringLiteral("translate_failed"));
+        ASSERT_TRUE(screen.waitUntil([&] { return screen.find(QStringLiteral("feedbackPopover")) != nullptr; }));
+        QObject *form = screen.find(QStringLiteral("feedbackPopover"))->property("form").value<QObject *>();
+        ASSERT_TRUE(form);
+        EXPECT_EQ(form->property("source").toString(), QStringLiteral("translate_failed"));
     }
     fixture.pipeline.coordinator.cancel(fetching);
     fixture.finish(fetching);

@@ -21,6 +21,7 @@
 #include "settings/AppSettings.h"
 #include "settings/SettingsFixture.h"
 #include "settings/UserDefaults.h"
+#include "feedback/FeedbackCenter.h"
 #include "speech/SpeechModel.h"
 #include "speech/SpeechModelStore.h"
 #include "shell/AppEnvironment.h"
@@ -28,6 +29,7 @@
 #include "shell/AppUpdater.h"
 #include "support/LoopbackServer.h"
 #include "support/MediaFixtures.h"
+#include "support/SpeechModelFixtures.h"
 #include "support/ScreenshotHarness.h"
 
 #include <QClipboard>
@@ -581,7 +583,7 @@ TEST_F(LibraryWindowScreen, TheImportRailsExplainerOpensThroughTheRouter)
     const SpeechModel model = SpeechModel::modelOrDefault(settings.whisperModelID());
     SpeechModelStore &models = environment->models();
     QDir().mkpath(models.modelsFolder());
-    writeFile(models.filePath(model), "lmgg and some weights");
+    writeFile(models.filePath(model), test::SpeechModelFixtures::whisperModelBytes());
     models.refresh();
     const QString scene = TestEnvironment::makeFolder("scenes") + "/Explainer.qml";
     writeFile(scene, "import QtQuick\nWindow { width: 320; height: 200 }\n");
@@ -783,6 +785,55 @@ TEST_F(LibraryWindowScreen, FileMenuImportsAndSwitchesThroughTheWindow)
     }
     environment->pipeline().cancelAll();
     commands->setFilePanels(nullptr);
+}
+
+// A report posted with no view at hand (the settings page's "写反馈…", an alert's "反馈…", the
+// sidebar's card) opens the form as a sheet over the window; closing it clears the report.
+TEST_F(LibraryWindowScreen, APostedReportOpensTheFeedbackSheet)
+{
+    FeedbackCenter &center = FeedbackCenter::shared();
+    for (const QSize size : {QSize(960, 600), QSize(1600, 1000)}) {
+        ASSERT_TRUE(showMain(size));
+        ASSERT_TRUE(screen.waitUntil([&] { return screen.find("sidebarRow1") != nullptr; }));
+        QMetaObject::invokeMethod(&center, "postGeneral");
+        ASSERT_TRUE(screen.waitUntil([&] { return screen.find("feedbackPopover") != nullptr; }));
+        ASSERT_TRUE(screen.settle());
+        screen.grab(QString("general_%1x%2").arg(size.width()).arg(size.height()));
+        EXPECT_EQ(textOf("feedbackTitle"), "写给开发者");
+        const QRectF popover = screen.sceneRect("feedbackPopover");
+        EXPECT_EQ(popover.width(), 300);
+        EXPECT_TRUE(QRectF(0, 0, size.width(), size.height()).contains(popover));
+        EXPECT_GT(inkOf("feedbackTitle", Darkroom::text()), 30);
+        // The editor has the keys: typing lands in the message, Escape closes the sheet.
+        for (const char c : QByteArray("hello")) QTest::keyClick(screen.window(), c);
+        EXPECT_EQ(screen.find("feedbackMessage")->property("text").toString(), "hello");
+        QTest::keyClick(screen.window(), Qt::Key_Escape);
+        ASSERT_TRUE(screen.waitUntil([&] { return !center.hasPending(); }));
+        EXPECT_FALSE(screen.find("feedbackSheet")->isVisible());
+    }
+
+    // Lines of a report are data: markup shows as typed. A second report waits behind it.
+    center.postAlert("<b>x</b>", "无法打开 https://example.com/a?token=abcdef123456");
+    center.postReport("component_failed", {"安装 yt-dlp"});
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("feedbackAttachmentLine0") != nullptr; }));
+    for (const char c : QByteArray("typed")) QTest::keyClick(screen.window(), c);
+    ASSERT_TRUE(screen.settle());
+    screen.grab("alert");
+    EXPECT_EQ(textOf("feedbackTitle"), "反馈这个问题");
+    EXPECT_EQ(textOf("feedbackAttachmentLine0"), "<b>x</b>");
+    EXPECT_EQ(screen.find("feedbackAttachmentLine0")->property("textFormat").toInt(), int(Qt::PlainText));
+    EXPECT_EQ(textOf("feedbackAttachmentLine1"), "无法打开 https://example.com/a?••••");
+    EXPECT_EQ(screen.find("feedbackMessage")->property("text").toString(), "typed");
+    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("feedbackCancel").toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] { return textOf("feedbackAttachmentLine0") == "安装 yt-dlp"; }));
+    EXPECT_EQ(screen.find("feedbackMessage")->property("text").toString(), "");
+    center.dismiss();
+
+    // The sidebar's card asks for the general form.
+    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("feedbackCard").toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] { return center.hasPending(); }));
+    EXPECT_EQ(center.pending()->id, FeedbackContext::generalContext().id);
+    center.dismiss();
 }
 
 } // namespace

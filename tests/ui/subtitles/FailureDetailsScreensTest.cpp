@@ -80,7 +80,16 @@ TEST(FailureDetailsScreens, ShowTheMaskedErrorAndHandEachButtonToTheOwner)
     EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(QStringLiteral("Bearer ••••")));
     EXPECT_FALSE(QGuiApplication::clipboard()->text().contains(QStringLiteral("sk-abc")));
 
+    // The feedback link opens the form about the failure beside itself; Escape closes it.
     click(screen, QStringLiteral("translation"), QStringLiteral("feedbackButton"));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find(QStringLiteral("feedbackPopover")) != nullptr; }));
+    ASSERT_TRUE(screen.settle());
+    screen.grab(QStringLiteral("feedback"));
+    QObject *form = screen.find(QStringLiteral("feedbackPopover"))->property("form").value<QObject *>();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->property("source").toString(), QStringLiteral("translate_failed"));
+    QTest::keyClick(screen.window(), Qt::Key_Escape);
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find(QStringLiteral("feedbackPopover")) == nullptr; }));
     click(screen, QStringLiteral("translation"), QStringLiteral("dismissButton"));
     click(screen, QStringLiteral("translation"), QStringLiteral("retryButton"));
     EXPECT_EQ(column->property("feedbacks").toInt(), 1);

@@ -1,0 +1,72 @@
+#include "feedback/UsageProperties.h"
+
+#include "library/LibraryService.h"
+#include "settings/AppSettings.h"
+#include "settings/TranslationProviderSettings.h"
+#include "speech/SpeechModel.h"
+#include "speech/SpeechModelStore.h"
+
+#include <QLocale>
+#include <QUrl>
+
+#include <cmath>
+
+namespace pelko::UsageProperties {
+
+const QStringList &eventNames()
+{
+    static const QStringList names{
+        "app_launched", "onboarding_completed", "translation_service_ready", "setup_needed", "setup_resolved",
+        "download_started", "videos_imported", "film_opened", "online_stream_failed", "video_download_started",
+        "studio_opened", "clip_created", "clip_suggestions_requested", "clip_suggestions_found",
+        "clip_suggestions_failed", "export_started", "watermark_closed", "pipeline_step_completed",
+        "pipeline_step_failed", "pipeline_step_cancelled", "analytics_disabled", "feedback_opened", "feedback_sent",
+    };
+    return names;
+}
+
+bool isKnownEvent(const QString &name) { return eventNames().contains(name); }
+
+QString siteName(const QString &link)
+{
+    const QUrl url(link);
+    QString host = url.isValid() ? url.host(QUrl::FullyEncoded).toLower() : QString();
+    if (host.startsWith(QLatin1String("www.")))
+        host.remove(0, 4);
+    return host.isEmpty() ? QStringLiteral("unknown") : host;
+}
+
+int mediaMinutes(double seconds)
+{
+    if (!std::isfinite(seconds))
+        return 0;
+    return int(std::round(seconds / 60.0));
+}
+
+QVariantMap launchProperties(const AppSettings &settings, const LibraryService &library, const SpeechModelStore &models)
+{
+    const TranslationProviderSettings &providers = *settings.providers();
+    QStringList ready;
+    for (LLMProviderID provider : providers.enabledProvidersInOrder()) {
+        if (providers.isProviderReady(provider))
+            ready << rawValue(provider);
+    }
+    const std::optional<LLMProviderID> active = providers.activeTranslationProvider();
+    const bool configured = active && providers.enabledProviders().count(*active) && providers.isProviderReady(*active);
+    const QString whisper = settings.whisperModelID();
+    const QStringList languages = QLocale().uiLanguages();
+    const CookieBrowser browser = settings.cookieBrowser();
+    return {
+        {"interface_language", languages.isEmpty() ? QString() : languages.first()},
+        {"translation_configured", bool(configured)},
+        {"translation_providers", ready},
+        {"whisper_model", whisper},
+        {"whisper_model_installed", models.installedModelIDs().contains(SpeechModel::modelOrDefault(whisper).id)},
+        {"target_language", settings.targetLanguageCode()},
+        {"cookie_browser", browser == CookieBrowser::None ? QString() : rawValue(browser)},
+        {"library_open", library.isOpen()},
+        {"onboarding_completed", settings.hasCompletedOnboarding()},
+    };
+}
+
+} // namespace pelko::UsageProperties

@@ -1,0 +1,133 @@
+#include "speech/WhisperModelHeader.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace pelko {
+namespace {
+
+constexpr uint32_t ggmlMagic = 0x67676d6c;
+constexpr int32_t quantisationFactor = 1000;
+// F32, F16, Q4_0, Q4_1, Q8_0, Q5_0, Q5_1 and the k-quants Q2_K…Q6_K: the weight types whisper
+// model files are published in.
+constexpr std::array<int32_t, 12> knownWeightTypes{0, 1, 2, 3, 7, 8, 9, 10, 11, 12, 13, 14};
+
+// Reads little-endian integers from the mapped file, remembering the first failure.
+class Reader {
+public:
+    Reader(const uchar *data, qint64 size) : m_data(data), m_size(size) {}
+    bool ok() const { return m_ok; }
+    int32_t int32()
+    {
+        if (!m_ok || m_size - m_pos < 4) {
+            m_ok = false;
+            return 0;
+        }
+        int32_t value;
+        std::memcpy(&value, m_data + m_pos, 4);
+        m_pos += 4;
+        return value;
+    }
+    // Moves over `count` bytes that must all be there.
+    void skip(qint64 count)
+    {
+        if (!m_ok || count < 0 || m_size - m_pos < count)
+            m_ok = false;
+        else
+            m_pos += count;
+    }
+
+private:
+    const uchar *m_data;
+    qint64 m_size;
+    qint64 m_pos = 0;
+    bool m_ok = true;
+};
+
+bool between(int32_t value, int32_t low, int32_t high)
+{
+    return value >= low && value <= high;
+}
+
+bool plausible(const WhisperModelHeader &h)
+{
+    const int32_t weightType = h.fileType % quantisationFactor;
+    return between(h.vocabularySize, 1, 1 << 20) && between(h.audioContext, 1, 1 << 16)
+        && between(h.textContext, 1, 1 << 16) && between(h.audioState, 1, 1 << 16) && between(h.textState, 1, 1 << 16)
+        && between(h.audioHeads, 1, 256) && between(h.textHeads, 1, 256) && h.audioState % h.audioHeads == 0
+        && h.textState % h.textHeads == 0 && between(h.audioLayers, 1, 256) && between(h.textLayers, 1, 256)
+        && (h.melBands == 80 || h.melBands == 128) && between(h.fileType, 0, 9 * quantisationFactor)
+        && std::find(knownWeightTypes.begin(), knownWeightTypes.end(), weightType) != knownWeightTypes.end();
+}
+
+} // namespace
+
+std::optional<int> WhisperModelHeader::alignmentHeadsPreset() const
+{
+    struct Shape {
+        int32_t audioState, audioLayers, textLayers, melBands;
+        int english, multilingual; // presets; 0: none
+    };
+    // tiny, base, small, medium, large-v3, large-v3-turbo
+    static constexpr Shape shapes[] = {
+        {384, 4, 4, 80, 3, 4},    {512, 6, 6, 80, 5, 6},       {768, 12, 12, 80, 7, 8},
+        {1024, 24, 24, 80, 9, 10}, {1280, 32, 32, 128, 0, 13}, {1280, 32, 4, 128, 0, 14},
+    };
+    for (const Shape &s : shapes) {
+        if (s.audioState == audioState && s.audioLayers == audioLayers && s.textLayers == textLayers && s.melBands == melBands
+            && audioState == textState) {
+            const int preset = isMultilingual() ? s.multilingual : s.english;
+            return preset ? std::optional<int>(preset) : std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<WhisperModelHeader> WhisperModelHeader::read(const QString &path)
+{
+    // Mapped: the walk over the vocabulary touches only the first megabyte or so of the file.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 4)
+        return std::nullopt;
+    const uchar *data = file.map(0, file.size());
+    if (!data)
+        return std::nullopt;
+    return parse(data, file.size());
+}
+
+std::optional<WhisperModelHeader> WhisperModelHeader::parse(const uchar *data, qint64 size)
+{
+    Reader in(data, size);
+    if (uint32_t(in.int32()) != ggmlMagic)
+        return std::nullopt;
+    WhisperModelHeader h;
+    for (int32_t *field : {&h.vocabularySize, &h.audioContext, &h.audioState, &h.audioHeads, &h.audioLayers, &h.textContext,
+                           &h.textState, &h.textHeads, &h.textLayers, &h.melBands, &h.fileType})
+        *field = in.int32();
+    if (!in.ok() || !plausible(h))
+        return std::nullopt;
+
+    const int32_t filterBands = in.int32();
+    const int32_t filterLength = in.int32();
+    if (!in.ok() || filterBands != h.melBands || !between(filterLength, 1, 4096))
+        return std::nullopt;
+    in.skip(qint64(filterBands) * filterLength * 4);
+
+    const int32_t words = in.int32();
+    if (!in.ok() || !between(words, 1, h.vocabularySize))
+        return std::nullopt;
+    for (int32_t i = 0; i < words && in.ok(); ++i) {
+        const int32_t length = in.int32();
+        if (!between(length, 0, 1 << 16))
+            return std::nullopt;
+        in.skip(length);
+    }
+    if (!in.ok())
+        return std::nullopt;
+    return h;
+}
+
+} // namespace pelko

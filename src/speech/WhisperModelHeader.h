@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <cstdint>
+#include <optional>
+
+namespace pelko {
+
+// The hyper-parameters at the head of a whisper ggml model file, read and checked before the
+// speech library sees the file: the library aborts or crashes on a file that has the ggml
+// magic but is no whisper model (a voice-activity model, random bytes, an unknown
+// quantisation), and reads past the end of a truncated one.
+struct WhisperModelHeader {
+    int32_t vocabularySize = 0;
+    int32_t audioContext = 0;
+    int32_t audioState = 0;
+    int32_t audioHeads = 0;
+    int32_t audioLayers = 0;
+    int32_t textContext = 0;
+    int32_t textState = 0;
+    int32_t textHeads = 0;
+    int32_t textLayers = 0;
+    int32_t melBands = 0;
+    int32_t fileType = 0; // the quantisation version × 1000 + the weight type
+
+    bool operator==(const WhisperModelHeader &) const = default;
+
+    bool isMultilingual() const { return vocabularySize >= 51865; }
+    // The library's alignment-heads preset for this shape of model (the word-timing heads),
+    // none for a shape the presets do not describe.
+    std::optional<int> alignmentHeadsPreset() const;
+
+    // The header of a complete whisper model file: the magic, eleven plausible
+    // hyper-parameters with a known weight type, and the whole mel filter bank and
+    // vocabulary present. None for anything else.
+    static std::optional<WhisperModelHeader> read(const QString &path);
+    // The same over the bytes of a whole file.
+    static std::optional<WhisperModelHeader> parse(const uchar *data, qint64 size);
+};
+
+} // namespace pelko

@@ -1,0 +1,48 @@
+import QtQuick
+import Pelko.Core
+import Pelko.Ui
+
+// The feedback form over the whole window while the center holds a report (from an alert, a
+// settings action or the sidebar); closing it lets the next waiting report in.
+Item {
+    id: sheet
+    objectName: "feedbackSheet"
+    property FeedbackForm form: null
+    visible: form !== null
+
+    // A fresh form for every report, its editor focused.
+    function refresh() {
+        content.active = false
+        sheet.form = FeedbackCenter.hasPending ? FeedbackCenter.makeForm(FeedbackCenter.pending) : null
+        content.active = sheet.form !== null
+    }
+    Component.onCompleted: refresh()
+    Connections {
+        target: FeedbackCenter
+        function onPendingChanged() { sheet.refresh() }
+    }
+    Connections {
+        target: sheet.form
+        function onCloseRequested() { FeedbackCenter.dismiss() }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Qt.rgba(0, 0, 0, 0.55)
+    }
+    // Nothing behind the sheet takes clicks or the wheel while it is shown.
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+        onWheel: (wheel) => wheel.accepted = true
+    }
+    Loader {
+        id: content
+        anchors.centerIn: parent
+        active: false
+        sourceComponent: FeedbackPopover {
+            form: sheet.form
+            Component.onCompleted: present()
+        }
+    }
+}

@@ -1,0 +1,238 @@
+#include "feedback/UsageAnalytics.h"
+#include "feedback/UsageProperties.h"
+
+#include "settings/UserDefaults.h"
+#include "support/LoopbackServer.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace pelko {
+namespace {
+
+using test::HttpResponse;
+using test::LoopbackServer;
+
+TEST(UsageEventCatalogue, ListsTheTwentyThreeEventsInOrder)
+{
+    const QStringList &names = UsageProperties::eventNames();
+    ASSERT_EQ(names.size(), 23);
+    EXPECT_EQ(names.first(), QStringLiteral("app_launched"));
+    EXPECT_EQ(names.last(), QStringLiteral("feedback_sent"));
+    EXPECT_EQ(names.indexOf("analytics_disabled"), 20);
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), 23);
+    EXPECT_FALSE(UsageProperties::isKnownEvent(QStringLiteral("App_Launched")));
+}
+
+struct MinutesCase {
+    double seconds;
+    int minutes;
+};
+
+class MediaMinutes : public ::testing::TestWithParam<MinutesCase> {};
+
+TEST_P(MediaMinutes, RoundHalfAwayFromZero)
+{
+    EXPECT_EQ(UsageProperties::mediaMinutes(GetParam().seconds), GetParam().minutes) << GetParam().seconds;
+}
+
+INSTANTIATE_TEST_SUITE_P(Durations, MediaMinutes, ::testing::Values(
+    MinutesCase{29, 0}, MinutesCase{30, 1}, MinutesCase{89, 1}, MinutesCase{90, 2}, MinutesCase{0, 0},
+    MinutesCase{std::numeric_limits<double>::quiet_NaN(), 0}, MinutesCase{std::numeric_limits<double>::infinity(), 0}));
+
+struct SiteCase {
+    const char *link;
+    const char *site;
+};
+
+class SiteName : public ::testing::TestWithParam<SiteCase> {};
+
+TEST_P(SiteName, IsTheLowerCaseHostWithoutWww)
+{
+    EXPECT_EQ(UsageProperties::siteName(QString::fromUtf8(GetParam().link)), QString::fromUtf8(GetParam().site));
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, SiteName, ::testing::Values(
+    SiteCase{"https://WWW.YouTube.com/watch?v=1", "youtube.com"},
+    SiteCase{"https://www.bilibili.com/video/BV1", "bilibili.com"},
+    SiteCase{"https://m.example.org", "m.example.org"},
+    SiteCase{"not a link", "unknown"},
+    SiteCase{"file:///tmp/a.mp4", "unknown"},
+    SiteCase{"", "unknown"}));
+
+// The analytics against a loopback ingestion service: every batch it received, in order.
+class AnalyticsService : public ::testing::Test {
+protected:
+    LoopbackServer server;
+    AnalyticsConfig config()
+    {
+        AnalyticsConfig c;
+        c.host = server.url(QStringLiteral("/"));
+        c.token = QStringLiteral("phx_testtokentesttokentesttokentesttokentesttoke");
+        c.installationID = QStringLiteral("install-1");
+        c.flushInterval = std::chrono::milliseconds(50);
+        return c;
+    }
+    void SetUp() override { server.route(QStringLiteral("/batch"), HttpResponse::json("{}")); }
+
+    QList<QJsonObject> received() const
+    {
+        QList<QJsonObject> events;
+        for (const auto &request : server.requestsTo(QStringLiteral("/batch"))) {
+            for (const QJsonValue &event : QJsonDocument::fromJson(request.body).object().value("batch").toArray())
+                events << event.toObject();
+        }
+        return events;
+    }
+    QStringList receivedNames() const
+    {
+        QStringList names;
+        for (const QJsonObject &event : received())
+            names << event.value("event").toString();
+        return names;
+    }
+    static bool delivered(UsageAnalytics &analytics)
+    {
+        QSignalSpy batch(analytics.client(), &AnalyticsClient::batchFinished);
+        analytics.client()->flush();
+        return batch.wait(5000) || analytics.client()->queuedCount() == 0;
+    }
+};
+
+TEST_F(AnalyticsService, NothingReachesTheClientBeforeStart)
+{
+    UsageAnalytics analytics(config());
+    analytics.capture(QStringLiteral("film_opened"));
+    analytics.reportLaunch({{"library_open", false}}, false);
+    EXPECT_FALSE(analytics.isStarted());
+    EXPECT_EQ(analytics.client(), nullptr);
+}
+
+TEST_F(AnalyticsService, SendsEventsWithTheLaunchPropertiesAndNoPersonProfile)
+{
+    UsageAnalytics analytics(config());
+    analytics.start(true);
+    analytics.reportLaunch({{"interface_language", "zh-CN"}, {"library_open", false}}, false);
+    analytics.capture(QStringLiteral("film_opened"), {{"mode", "watch"}, {"is_audio", false}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received().size() == 2; }, 5000));
+    const QList<QJsonObject> events = received();
+    EXPECT_EQ(receivedNames(), QStringList({"app_launched", "film_opened"}));
+    const QJsonObject properties = events[1].value("properties").toObject();
+    EXPECT_EQ(properties.value("mode").toString(), QStringLiteral("watch"));
+    EXPECT_EQ(properties.value("interface_language").toString(), QStringLiteral("zh-CN"));
+    EXPECT_EQ(properties.value("distinct_id").toString(), QStringLiteral("install-1"));
+    const QStringList keys = events[1].keys();
+    EXPECT_EQ(keys, QStringList({"event", "properties", "timestamp"}));
+    const QJsonObject body = QJsonDocument::fromJson(server.requestsTo("/batch").first().body).object();
+    EXPECT_EQ(body.value("api_key").toString(), config().token);
+}
+
+TEST_F(AnalyticsService, OptingOutPurgesTheQueueButItsOwnEventThenSendsNothing)
+{
+    UsageAnalytics analytics(config());
+    analytics.start(true);
+    analytics.capture(QStringLiteral("download_started"), {{"site", "example.com"}});
+    // What the settings' switch does: the last event first, then the opt-out.
+    analytics.capture(QStringLiteral("analytics_disabled"));
+    analytics.setOptOut(true);
+    analytics.capture(QStringLiteral("film_opened"));
+    analytics.reportLaunch({}, false);
+    analytics.client()->flush();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received().size() == 1; }, 5000));
+    QTest::qWait(300);
+    EXPECT_EQ(receivedNames(), QStringList({"analytics_disabled"}));
+    EXPECT_EQ(analytics.client()->queuedCount(), 0);
+}
+
+TEST_F(AnalyticsService, OptingOutWithoutItsEventSendsNothingAtAll)
+{
+    UsageAnalytics analytics(config());
+    analytics.start(true);
+    analytics.capture(QStringLiteral("download_started"), {{"site", "example.com"}});
+    analytics.setOptOut(true);
+    analytics.client()->flush();
+    QTest::qWait(300);
+    EXPECT_TRUE(server.requestsTo(QStringLiteral("/batch")).isEmpty()) << receivedNames().join(",").toStdString();
+}
+
+TEST_F(AnalyticsService, OptingOutAfterADeliveryLeavesTheServerReceivingNothingMore)
+{
+    UsageAnalytics analytics(config());
+    analytics.start(true);
+    analytics.capture(QStringLiteral("analytics_disabled"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received().size() == 1; }, 5000));
+    analytics.setOptOut(true);
+    analytics.capture(QStringLiteral("film_opened"));
+    analytics.capture(QStringLiteral("feedback_opened"), {{"source", "general"}});
+    analytics.client()->flush();
+    QTest::qWait(300);
+    EXPECT_EQ(receivedNames(), QStringList({"analytics_disabled"}));
+}
+
+TEST_F(AnalyticsService, StartedOptedOutAndSwitchedOnCapturesFromThen)
+{
+    UsageAnalytics analytics(config());
+    analytics.start(false);
+    analytics.capture(QStringLiteral("film_opened"));
+    analytics.setOptOut(false);
+    analytics.capture(QStringLiteral("studio_opened"), {{"clips", 2}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received().size() == 1; }, 5000));
+    EXPECT_EQ(receivedNames(), QStringList({"studio_opened"}));
+}
+
+TEST_F(AnalyticsService, WithALibraryTheLaunchWaitsForTheFilmCountAndGoesOnce)
+{
+    UsageAnalytics analytics(config());
+    analytics.start(true);
+    analytics.reportLaunch({{"library_open", true}}, true);
+    EXPECT_TRUE(analytics.launchPending());
+    analytics.recordLibraryFilms(7);
+    analytics.recordLibraryFilms(8);
+    analytics.reportLaunch({{"library_open", true}}, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received().size() >= 1; }, 5000));
+    QTest::qWait(200);
+    EXPECT_EQ(receivedNames(), QStringList({"app_launched"}));
+    EXPECT_EQ(received()[0].value("properties").toObject().value("library_films").toInt(), 7);
+}
+
+TEST_F(AnalyticsService, WithALibraryThatNeverCountsTheLaunchGoesAfterTheWait)
+{
+    UsageAnalytics analytics(config());
+    analytics.setLaunchWait(std::chrono::milliseconds(100));
+    analytics.start(true);
+    analytics.reportLaunch({}, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received().size() == 1; }, 5000));
+    EXPECT_FALSE(analytics.launchPending());
+    analytics.recordLibraryFilms(3);
+    analytics.capture(QStringLiteral("film_opened"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received().size() == 2; }, 5000));
+    EXPECT_EQ(receivedNames(), QStringList({"app_launched", "film_opened"}));
+    EXPECT_EQ(received()[1].value("properties").toObject().value("library_films").toInt(), 3);
+}
+
+TEST_F(AnalyticsService, WithoutALibraryTheFilmCountIsUnregistered)
+{
+    UsageAnalytics analytics(config());
+    analytics.start(true);
+    analytics.registerProperties({{"library_films", 4}});
+    analytics.reportLaunch({}, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received().size() == 1; }, 5000));
+    EXPECT_FALSE(received()[0].value("properties").toObject().contains("library_films"));
+}
+
+TEST(UsageAnalyticsConfiguration, TheTestRunHasNoAnalytics)
+{
+    UserDefaults defaults(QStringLiteral("/nonexistent/settings.json"));
+    qputenv("PELKO_ANALYTICS_HOST", "http://127.0.0.1:9");
+    qputenv("PELKO_ANALYTICS_TOKEN", "t");
+    EXPECT_EQ(UsageAnalytics::fromEnvironment(defaults), nullptr); // PELKO_TESTING=1
+    qunsetenv("PELKO_ANALYTICS_HOST");
+    qunsetenv("PELKO_ANALYTICS_TOKEN");
+}
+
+} // namespace
+} // namespace pelko

@@ -1,0 +1,363 @@
+// The speech engines through the recognition helper over the stand-in libraries: every way a
+// library can fail ends one recognition with its message while this process goes on.
+#include "speech/MossTranscriber.h"
+#include "speech/RecognitionProcess.h"
+#include "speech/WhisperTranscriber.h"
+
+#include "process/ToolDiscovery.h"
+#include "support/MediaFixtures.h"
+#include "support/SpeechModelFixtures.h"
+#include "support/TestEnvironment.h"
+#include "support/TestTask.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+
+using namespace pelko;
+namespace fixtures = pelko::test::SpeechModelFixtures;
+
+namespace {
+
+QString ffmpeg()
+{
+    return ToolDiscovery::resolvePath(ExternalTool::FFmpeg, QString()).value_or("/usr/bin/ffmpeg");
+}
+
+QString film()
+{
+    return test::MediaFixtures::path(test::MediaFixtures::Kind::VideoWithSound);
+}
+
+// Ten minutes of sound: language detection looks at twelve windows of it.
+QString longFilm()
+{
+    return test::MediaFixtures::make("speech-ten-minutes.wav", {"-f", "lavfi", "-i", "sine=duration=600:sample_rate=8000", "-c:a", "pcm_s16le"});
+}
+
+// Points the helper's stand-in library at a script of this test and reads its call log.
+struct WhisperStandin {
+    QString folder = test::TestEnvironment::makeFolder("whisper-standin");
+    QString logPath = folder + "/calls.jsonl";
+    QString modelPath = folder + "/ggml-tiny.bin";
+
+    explicit WhisperStandin(QJsonObject script = {})
+    {
+        script.insert("log", logPath);
+        QFile file(folder + "/script.json");
+        file.open(QIODevice::WriteOnly);
+        file.write(QJsonDocument(script).toJson());
+        file.close();
+        qputenv("PELKO_WHISPER_STANDIN_SCRIPT", QFile::encodeName(file.fileName()));
+        QFile model(modelPath);
+        model.open(QIODevice::WriteOnly);
+        model.write(fixtures::whisperModelBytes());
+    }
+
+    QStringList calls() const
+    {
+        QStringList found;
+        QFile file(logPath);
+        if (file.open(QIODevice::ReadOnly))
+            for (const QByteArray &line : file.readAll().split('\n'))
+                if (const QJsonValue call = QJsonDocument::fromJson(line).object().value("call"); call.isString())
+                    found.append(call.toString());
+        return found;
+    }
+    // The model context the library was asked for.
+    QJsonObject contextParams() const
+    {
+        QFile file(logPath);
+        if (file.open(QIODevice::ReadOnly))
+            for (const QByteArray &line : file.readAll().split('\n'))
+                if (const QJsonValue params = QJsonDocument::fromJson(line).object().value("contextParams"); params.isObject())
+                    return params.toObject();
+        return {};
+    }
+    // The helper's process, from the first call it made.
+    pid_t helper() const
+    {
+        QFile file(logPath);
+        file.open(QIODevice::ReadOnly);
+        return pid_t(QJsonDocument::fromJson(file.readLine()).object().value("pid").toInt());
+    }
+
+    WhisperTranscriber transcriber(const QString &language = "en") const
+    {
+        WhisperTranscriber t;
+        t.ffmpeg = ffmpeg();
+        t.model = modelPath;
+        t.language = language;
+        t.threads = 2;
+        t.modelID = "tiny";
+        t.libraryPath = PELKO_WHISPER_STANDIN;
+        t.helperPath = PELKO_STANDIN_HELPER;
+        return t;
+    }
+};
+
+bool isGone(pid_t process)
+{
+    return process > 0 && ::kill(process, 0) == -1 && errno == ESRCH;
+}
+
+QString failureOf(const WhisperTranscriber &transcriber, const QString &video = film())
+{
+    try {
+        test::await(transcriber.transcribe(video, 2.0, {}, {}));
+    } catch (const AppError &error) {
+        return error.userMessage();
+    } catch (const CancelledError &) {
+        return "cancelled";
+    }
+    return "succeeded";
+}
+
+QJsonObject fault(const char *at, const char *kind, const char *message = "")
+{
+    return {{"fault", QJsonObject{{"at", at}, {"kind", kind}, {"message", message}}}};
+}
+
+// Cancels `token` once the stand-in's log shows `call`; the time from then to the end.
+qint64 cancelAfter(const WhisperStandin &standin, const char *call, const std::function<Task<>(CancelToken)> &body)
+{
+    CancelSource source;
+    QElapsedTimer sinceCancel;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!source.isCancelled() && standin.calls().contains(call)) {
+            sinceCancel.start();
+            source.cancel();
+        }
+    });
+    poll.start(20);
+    EXPECT_THROW(test::await(body(source.token())), CancelledError);
+    return sinceCancel.isValid() ? sinceCancel.elapsed() : -1;
+}
+
+} // namespace
+
+TEST(RecognitionProcess, RecognisesTheFilmsSoundInTheHelperWithProgress)
+{
+    WhisperStandin standin({{"progress", QJsonArray{0, 50, 100}},
+                            {"segments", QJsonArray{QJsonObject{{"text", " Hello there. "}, {"t0", 10}, {"t1", 120}},
+                                                    QJsonObject{{"text", "[Music]"}, {"t0", 130}, {"t1", 150}},
+                                                    QJsonObject{{"text", "General Kenobi."}, {"t0", 150}, {"t1", 190}}}},
+                            {"logLines", QJsonArray{"whisper_model_load: a warning of the library"}}});
+    QList<double> reports;
+    std::mutex mutex;
+    const TranscriptionResult result = test::await(standin.transcriber("en-US").transcribe(film(), 2.0, [&](double p) {
+        std::lock_guard g(mutex);
+        reports.append(p);
+    }, {}));
+    ASSERT_EQ(result.cues.size(), 2);
+    EXPECT_EQ(result.cues[0], (SubtitleCue{1, 0.1, 1.2, "Hello there."}));
+    EXPECT_EQ(result.cues[1], (SubtitleCue{2, 1.5, 1.9, "General Kenobi."}));
+    EXPECT_EQ(result.language, QString("en")); // "en-US" is not the library's, "en" is
+    EXPECT_TRUE(std::find(reports.begin(), reports.end(), 0.525) != reports.end());
+    EXPECT_DOUBLE_EQ(reports.back(), 1.0);
+    const QStringList calls = standin.calls();
+    EXPECT_EQ(calls.first(), "whisper_version"); // before anything else of the library
+    EXPECT_TRUE(isGone(standin.helper()));
+    EXPECT_TRUE(QDir(QDir::tempPath()).entryList({"Pelko-*"}, QDir::Dirs).isEmpty());
+}
+
+TEST(RecognitionProcess, TakesTheWordTimingHeadsFromTheModelFileNotFromItsName)
+{
+    WhisperStandin standin;
+    WhisperTranscriber transcriber = standin.transcriber();
+    transcriber.modelID = "large-v3-turbo"; // the file has the tiny shape
+    transcriber.smartLineBreaks = true;
+    test::await(transcriber.transcribe(film(), 2.0, {}, {}));
+    EXPECT_EQ(standin.contextParams(),
+              (QJsonObject{{"dtw", true}, {"preset", 4}, {"flashAttn", false}, {"gpu", false}}));
+
+    transcriber.smartLineBreaks = false;
+    QFile::remove(standin.logPath);
+    test::await(transcriber.transcribe(film(), 2.0, {}, {}));
+    EXPECT_EQ(standin.contextParams(),
+              (QJsonObject{{"dtw", false}, {"preset", 0}, {"flashAttn", true}, {"gpu", false}}));
+}
+
+TEST(RecognitionProcess, EndsOneRecognitionWithTheLibrarysReasonWhenTheLibraryFails)
+{
+    struct Case {
+        const char *what;
+        QJsonObject script;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"abort", fault("whisper_full", "abort", "ggml.c:1234: GGML_ASSERT(n_dims <= 4) failed"),
+         "识别失败：ggml.c:1234: GGML_ASSERT(n_dims <= 4) failed"},
+        {"segfault", fault("whisper_full", "segfault"), "识别失败：语音识别程序异常终止（信号 11）"},
+        // The library's warnings reach the log, its information does not (it comes last).
+        {"segfault after a warning",
+         [] {
+             QJsonObject script = fault("whisper_full", "segfault");
+             script.insert("logLines", QJsonArray{"whisper_model_load: tensor 'decoder.ln' has wrong shape"});
+             return script;
+         }(),
+         "识别失败：whisper_model_load: tensor 'decoder.ln' has wrong shape"},
+        {"throw while loading", fault("whisper_init_from_file_with_params", "throw", "map::at"),
+         "无法加载语音模型，文件可能已损坏，请在设置中重新下载。"},
+        {"throw later", fault("whisper_full_n_segments", "throw", "map::at"), "识别失败：map::at"},
+        {"no context", {{"loads", false}}, "无法加载语音模型，文件可能已损坏，请在设置中重新下载。"},
+        {"status", {{"status", 7}}, "语音识别失败（错误码 7）"},
+    };
+    for (const Case &c : cases) {
+        WhisperStandin standin(c.script);
+        EXPECT_EQ(failureOf(standin.transcriber()), QString::fromUtf8(c.message)) << c.what;
+        EXPECT_TRUE(isGone(standin.helper())) << c.what;
+    }
+}
+
+TEST(RecognitionProcess, RefusesALibraryOfAnotherVersionAndDoesNotTryItAgain)
+{
+    WhisperStandin standin({{"version", "1.7.6"}});
+    WhisperTranscriber transcriber = standin.transcriber();
+    transcriber.libraryPath = standin.folder + "/libwhisper.so"; // a library of this test alone
+    ASSERT_TRUE(QFile::copy(PELKO_WHISPER_STANDIN, transcriber.libraryPath));
+    EXPECT_EQ(failureOf(transcriber), QStringLiteral("已安装的语音识别库与本程序版本不符"));
+    EXPECT_EQ(standin.calls(), QStringList{"whisper_version"});
+    EXPECT_TRUE(RecognitionProcess::isRefusedLibrary(transcriber.libraryPath));
+    QFile::remove(standin.logPath);
+    EXPECT_EQ(failureOf(transcriber), QStringLiteral("已安装的语音识别库与本程序版本不符"));
+    EXPECT_TRUE(standin.calls().isEmpty()); // no helper was started
+}
+
+TEST(RecognitionProcess, RefusesFilesThatAreNoWhisperModelBeforeAnyLibraryCall)
+{
+    WhisperStandin standin;
+    QByteArray truncated = fixtures::whisperModelBytes();
+    truncated.chop(20);
+    QFile file(standin.folder + "/truncated.bin");
+    file.open(QIODevice::WriteOnly);
+    file.write(truncated);
+    file.close();
+    QStringList models{file.fileName()};
+    if (const QString shared = fixtures::sharedFolder(); !shared.isEmpty())
+        models.append(shared + "/for-tests-silero-v5.1.2-ggml.bin");
+    for (const QString &model : models) {
+        WhisperTranscriber transcriber = standin.transcriber();
+        transcriber.model = model;
+        EXPECT_EQ(failureOf(transcriber), QStringLiteral("无法加载语音模型，文件可能已损坏，请在设置中重新下载。")) << model.toStdString();
+        EXPECT_TRUE(standin.calls().isEmpty()) << model.toStdString();
+    }
+}
+
+TEST(RecognitionProcess, CancellingEndsTheHelperWithinABoundWhereverTheLibraryIs)
+{
+    struct Case {
+        const char *what;
+        QJsonObject script;
+        const char *cancelAt;
+        const char *language;
+    };
+    const Case cases[] = {
+        {"during the main run", {{"waitForAbort", true}}, "whisper_full", "en"},
+        {"during detection", {{"detectDelayMs", 400}, {"windows", QJsonArray{QJsonArray{0.5, 0.3, 0.1, 0.1}}}},
+         "whisper_lang_auto_detect", "auto"},
+        {"in a library that hangs", fault("whisper_full", "hang"), "whisper_full", "en"},
+    };
+    const QString video = longFilm();
+    for (const Case &c : cases) {
+        WhisperStandin standin(c.script);
+        const WhisperTranscriber transcriber = standin.transcriber(c.language);
+        const qint64 elapsed = cancelAfter(standin, c.cancelAt, [&](CancelToken token) -> Task<> {
+            co_await transcriber.transcribe(video, 600, {}, token);
+        });
+        EXPECT_GE(elapsed, 0) << c.what;
+        EXPECT_LT(elapsed, 3500) << c.what;
+        EXPECT_TRUE(isGone(standin.helper())) << c.what;
+        if (QString(c.cancelAt) == "whisper_lang_auto_detect") {
+            EXPECT_LT(standin.calls().count("whisper_lang_auto_detect"), 12) << c.what;
+            EXPECT_FALSE(standin.calls().contains("whisper_full")) << c.what;
+        }
+    }
+    EXPECT_TRUE(QDir(QDir::tempPath()).entryList({"Pelko-*"}, QDir::Dirs).isEmpty());
+}
+
+TEST(RecognitionProcess, QuittingEndsARunningRecognitionAndWaitsForTheHelper)
+{
+    WhisperStandin standin(fault("whisper_full", "hang"));
+    const WhisperTranscriber transcriber = standin.transcriber();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (standin.calls().contains("whisper_full")) {
+            poll.stop();
+            RecognitionProcess::endAll();
+            EXPECT_TRUE(isGone(standin.helper())); // already when quitting returns
+        }
+    });
+    poll.start(20);
+    EXPECT_THROW(test::await(transcriber.transcribe(film(), 2.0, {}, {})), CancelledError);
+    EXPECT_TRUE(standin.calls().contains("whisper_full"));
+}
+
+TEST(RecognitionProcess, MossRunsInTheHelperAndALibraryItCannotOpenFailsTheJob)
+{
+    const QString folder = test::TestEnvironment::makeFolder("moss");
+    QFile script(folder + "/script.json");
+    script.open(QIODevice::WriteOnly);
+    script.write(R"({"status": 0, "segments": [{"start_ms": 500, "end_ms": 1800, "text": "Hello there.", "speaker": 1}]})");
+    script.close();
+    qputenv("PELKO_CTRANSCRIBE_SCRIPT", QFile::encodeName(script.fileName()));
+    MossTranscriber moss;
+    moss.ffmpeg = ffmpeg();
+    moss.model = folder + "/model.gguf";
+    moss.language = "en";
+    moss.libraryPath = PELKO_CTRANSCRIBE_STANDIN;
+    const TranscriptionResult result = test::await(moss.transcribe(film(), 2.0, {}, {}));
+    ASSERT_EQ(result.cues.size(), 1);
+    EXPECT_EQ(result.cues[0].text, "Hello there.");
+
+    // Any library the helper cannot open as CTranscribe: the job fails, this process goes on.
+    moss.libraryPath = PELKO_WHISPER_STANDIN;
+    try {
+        test::await(moss.transcribe(film(), 2.0, {}, {}));
+        FAIL();
+    } catch (const AppError &error) {
+        EXPECT_EQ(error.userMessage(), QStringLiteral("找不到 MOSS 语音引擎（CTranscribe 库），无法使用 MOSS 模型。"));
+    }
+}
+
+#ifdef PELKO_REAL_WHISPER_LIBRARY
+// Only where the build found a real libwhisper: its helper against the real library.
+TEST(RealWhisperLibrary, RecognisesNothingWithTheVocabularyOnlyModelAndRefusesBadFiles)
+{
+    PELKO_SKIP_WITHOUT_SPEECH_FIXTURES(folder);
+    qunsetenv("PELKO_WHISPER_STANDIN_SCRIPT");
+    WhisperTranscriber transcriber;
+    transcriber.ffmpeg = ffmpeg();
+    transcriber.model = folder + "/for-tests-ggml-tiny.bin";
+    transcriber.language = "en";
+    transcriber.threads = 2;
+    transcriber.libraryPath = PELKO_REAL_WHISPER_LIBRARY;
+    transcriber.helperPath = PELKO_REAL_WHISPER_HELPER;
+    const TranscriptionResult result = test::await(transcriber.transcribe(folder + "/speech-en-16k.wav", 23.7, {}, {}));
+    EXPECT_TRUE(result.cues.isEmpty());
+
+    QFile whole(folder + "/for-tests-ggml-tiny.bin");
+    whole.open(QIODevice::ReadOnly);
+    const QByteArray bytes = whole.readAll();
+    const QString truncated = test::TestEnvironment::makeFolder("real-whisper") + "/truncated.bin";
+    QFile cut(truncated);
+    cut.open(QIODevice::WriteOnly);
+    cut.write(bytes.left(bytes.size() / 2));
+    cut.close();
+    for (const QString &model : {folder + "/for-tests-silero-v5.1.2-ggml.bin", truncated}) {
+        transcriber.model = model;
+        EXPECT_EQ(failureOf(transcriber, folder + "/speech-en-16k.wav"),
+                  QStringLiteral("无法加载语音模型，文件可能已损坏，请在设置中重新下载。")) << model.toStdString();
+    }
+}
+#endif

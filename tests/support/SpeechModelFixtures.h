@@ -1,0 +1,47 @@
+#pragma once
+
+// Model files for tests of the speech models: a minimal whisper file that passes the header
+// check, and the folder of real small speech files beside the clone ("../shared/speech-fixtures").
+#include <QByteArray>
+#include <QDir>
+#include <QString>
+
+#include <cstdint>
+#include <initializer_list>
+
+namespace pelko::test::SpeechModelFixtures {
+
+// A whisper ggml file of the tiny shape with an empty filter bank and a one-word vocabulary;
+// `trailing` bytes stand for the weights.
+inline QByteArray whisperModelBytes(const QByteArray &trailing = "weights")
+{
+    QByteArray bytes;
+    auto put = [&bytes](int32_t value) { bytes.append(reinterpret_cast<const char *>(&value), 4); };
+    put(0x67676d6c);
+    for (int32_t value : {51865, 1500, 384, 6, 4, 448, 384, 6, 4, 80, 1})
+        put(value);
+    put(80);
+    put(1);
+    bytes.append(QByteArray(80 * 4, '\0'));
+    put(1);
+    put(1);
+    bytes.append('a');
+    return bytes + trailing;
+}
+
+// The shared speech fixtures ($PELKO_SPEECH_FIXTURES overrides where they are), or empty when
+// the folder is absent.
+inline QString sharedFolder()
+{
+    const QByteArray configured = qgetenv("PELKO_SPEECH_FIXTURES");
+    const QString folder = configured.isEmpty() ? QStringLiteral(PELKO_SOURCE_DIR "/../shared/speech-fixtures")
+                                                : QString::fromLocal8Bit(configured);
+    return QDir(folder).exists() ? QDir(folder).absolutePath() : QString();
+}
+
+} // namespace pelko::test::SpeechModelFixtures
+
+#define PELKO_SKIP_WITHOUT_SPEECH_FIXTURES(folder)                                                         \
+    const QString folder = ::pelko::test::SpeechModelFixtures::sharedFolder();                            \
+    if (folder.isEmpty())                                                                                 \
+        GTEST_SKIP() << "../shared/speech-fixtures is absent beside the project's root: nothing to read"

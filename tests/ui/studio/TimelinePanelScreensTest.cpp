@@ -1,0 +1,119 @@
+#include "StudioFixture.h"
+#include "TimelineCanvasItem.h"
+
+#include "common/Darkroom.h"
+#include "studio/TimelineFrames.h"
+#include "studio/TimelinePanelModel.h"
+
+#include "support/MediaFixtures.h"
+#include "support/ScreenshotHarness.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace pelko;
+using pelko::test::cue;
+using pelko::test::MediaFixtures;
+using pelko::test::ScreenshotHarness;
+using pelko::test::Studio;
+
+namespace {
+
+// A 10-second film with its sound, a transcript, two clips and three suggestions.
+struct TimelineFilm : Studio {
+    TimelineFilm() : Studio(10)
+    {
+        item->setLinkedVideoPath(MediaFixtures::path(MediaFixtures::Kind::LongVideo));
+        player.lines = {cue(0.5, 2.5, QStringLiteral("大家好，欢迎收看"), QStringLiteral("Hello and welcome")),
+                        cue(3, 4.5, QStringLiteral("今天我们聊聊剪辑"), QStringLiteral("Today: editing")),
+                        cue(5, 8.8, QStringLiteral("先看时间线"), QStringLiteral("The timeline first"))};
+        player.time = 3.5;
+        item->setClips({Clip{QUuid::createUuid(), QStringLiteral("开场白"), 0.5, 2.5, 0.5},
+                        Clip{QUuid::createUuid(), QStringLiteral("时间线"), 5, 8.8, 0.5}});
+        item->setClipSuggestions({ClipSuggestion{QUuid::createUuid(), 1, QStringLiteral("欢迎"), {}, 0.5, 4.5},
+                                  ClipSuggestion{QUuid::createUuid(), 2, QStringLiteral("剪辑要点"), {}, 3, 4.5},
+                                  ClipSuggestion{QUuid::createUuid(), 3, QStringLiteral("收尾"), {}, 9, 9.9}});
+        model->setSelectedClipID(item->clips()[1].id);
+        model->setPixelsPerSecond(120);
+    }
+};
+
+TEST(TimelinePanelScreens, ShowsLanesClipsSuggestionsAndWaveform)
+{
+    TimelineFilm film;
+    QSignalSpy peaks(film.model.get(), &StudioModel::peaksChanged);
+    film.model->loadPeaks();
+    ASSERT_TRUE(peaks.wait(10000));
+    ASSERT_TRUE(film.model->peaks());
+
+    for (const QSize size : {QSize(1600, 220), QSize(960, 220)}) {
+        TimelinePanelModel panel(*film.model);
+        panel.setTime(3.5);
+        ScreenshotHarness screen;
+        QQuickItem *view = screen.showComponent(QStringLiteral("StudioTimelinePanel"),
+                                                {{QStringLiteral("panel"), QVariant::fromValue<QObject *>(&panel)},
+                                                 {QStringLiteral("width"), size.width()}},
+                                                size);
+        ASSERT_TRUE(view);
+        // The thumbnails arrive from the film in the background.
+        ASSERT_TRUE(screen.waitUntil([&panel] { return panel.frames()->keys().size() >= 3; }, 10000));
+        ASSERT_TRUE(screen.settle());
+        screen.grab(QString::number(size.width()));
+
+        EXPECT_EQ(screen.find(QStringLiteral("suggestionsSwitchText"))->property("text").toString(),
+                  QStringLiteral("AI 建议 3"));
+        EXPECT_EQ(panel.laneNames().size(), 2) << "no track chosen: only the picture and the sound are named";
+        const QRectF canvas = screen.sceneRect(QStringLiteral("timelineCanvas"));
+        // The playhead at 3.5 s: x 8 + 420.
+        EXPECT_TRUE(screen.pixelNear({canvas.left() + 428.5, canvas.top() + 150}, Darkroom::text(), 40));
+        // The selected clip's start handle at 5 s, x 608.
+        EXPECT_TRUE(screen.pixelNear({canvas.left() + 608, canvas.top() + 90}, Darkroom::amber(), 10));
+        // A thumbnail tile holds a picture, not the empty tile colour.
+        EXPECT_FALSE(screen.pixelNear({canvas.left() + 40, canvas.top() + 45}, Darkroom::base(), 2));
+    }
+}
+
+TEST(TimelinePanelScreens, AMouseDragMarksAsTheGesturesSay)
+{
+    TimelineFilm film;
+    TimelinePanelModel panel(*film.model);
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.showComponent(QStringLiteral("StudioTimelinePanel"),
+                                     {{QStringLiteral("panel"), QVariant::fromValue<QObject *>(&panel)},
+                                      {QStringLiteral("width"), 1600}},
+                                     QSize(1600, 220)));
+    ASSERT_TRUE(screen.settle());
+    const QPointF origin = screen.sceneRect(QStringLiteral("timelineCanvas")).topLeft();
+    // At 120 pt/s, 6 s lies at x 728 and 7 s at 848, inside the second clip's body.
+    const QPoint from = (origin + QPointF(728, 80)).toPoint();
+    const QPoint to = (origin + QPointF(848, 90)).toPoint();
+    QTest::mousePress(screen.window(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(screen.window(), from + QPoint(2, 0));
+    QTest::mouseMove(screen.window(), (from + to) / 2);
+    QTest::mouseMove(screen.window(), to);
+    QTest::mouseRelease(screen.window(), Qt::LeftButton, {}, to);
+    EXPECT_EQ(film.model->inPoint(), 6.0);
+    EXPECT_EQ(film.model->outPoint(), 7.0);
+
+    // The same points through the gestures alone.
+    TimelineGestures pure;
+    std::optional<std::pair<double, double>> marked;
+    pure.callbacks.mark = [&marked](double a, double b) { marked = {a, b}; };
+    TimelineCanvasState state = panel.state();
+    state.inPoint.reset();
+    state.outPoint.reset();
+    pure.press({728, 80}, state, panel.layout());
+    pure.drag({730, 80}, state, panel.layout(), 3.5);
+    pure.drag({788, 85}, state, panel.layout(), 3.5);
+    pure.drag({848, 90}, state, panel.layout(), 3.5);
+    pure.release();
+    EXPECT_EQ(marked, (std::pair{6.0, 7.0}));
+
+    // A press in the ruler seeks at once.
+    film.player.seeks.clear();
+    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, (origin + QPointF(128, 10)).toPoint());
+    EXPECT_EQ(film.player.seeks.value(0), 1.0);
+}
+
+} // namespace

@@ -23,8 +23,8 @@ constexpr const char *required[] = {
     "whisper_full_get_token_text", "whisper_full_lang_id", "whisper_log_set",
 };
 
-// A continued line keeps the level of the line it continues.
-ggml_log_level lastLevel = GGML_LOG_LEVEL_NONE;
+// A continued line keeps the level of the line it continues (on the thread that logs both).
+thread_local ggml_log_level lastLevel = GGML_LOG_LEVEL_NONE;
 
 void forwardLog(ggml_log_level level, const char *text, void *)
 {

@@ -5,10 +5,10 @@
 #include <QFuture>
 #include <QPromise>
 #include <QString>
-#include <QTimer>
 #include <QCoroFuture>
+#include <QCoroTimer>
 
-#include <coroutine>
+#include <chrono>
 
 #include <condition_variable>
 #include <deque>
@@ -66,16 +66,6 @@ private:
 
 namespace detail {
 
-// Resumes the awaiting coroutine from its thread's event loop.
-struct ResumeFromEventLoop {
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> awaiting) const
-    {
-        QTimer::singleShot(0, [awaiting] { awaiting.resume(); });
-    }
-    void await_resume() const noexcept {}
-};
-
 template <typename Value>
 struct DiskOutcome {
     std::optional<Value> value;
@@ -90,7 +80,7 @@ Task<R> awaitDiskOutcome(QFuture<DiskOutcome<Value>> future)
     DiskOutcome<Value> outcome = co_await future;
     // A block that finished before its caller got here would resume it at once: the hop makes
     // every caller see the work done from the event loop, never inside the call that queued it.
-    co_await ResumeFromEventLoop{};
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     if (outcome.error)
         std::rethrow_exception(outcome.error);
     if constexpr (!std::is_void_v<R>)

@@ -15,7 +15,7 @@ namespace pelko {
 using TranscriptionProgress = std::function<void(double)>;
 
 // A speech engine over a film's sound. Throws WhisperError, the extraction's ProcessError,
-// FileSystemError or CancelledError.
+// ProcessLaunchError (FFmpeg or the recognition helper), FileSystemError or CancelledError.
 class Transcriber {
 public:
     virtual ~Transcriber() = default;

@@ -54,6 +54,7 @@ struct ContextDeleter {
     {
         try {
             whisper_free(context);
+        } catch (const CancelledError &) {
         } catch (...) {
             // Nothing more can be done for a context that fails to go.
         }
@@ -211,9 +212,9 @@ TranscriptionResult transcribeLoaded(whisper_context *context, const std::vector
         throwIfCancelled(engineRun);
         const qint64 first = chunks[c];
         const qint64 end = c + 1 < chunks.size() ? chunks[c + 1] : total;
-        const ProgressSpan span{&engineRun, detectionShare + (1 - detectionShare) * double(first) / double(total),
+        ProgressSpan span{&engineRun, detectionShare + (1 - detectionShare) * double(first) / double(total),
                                 (1 - detectionShare) * double(end - first) / double(total)};
-        params.progress_callback_user_data = const_cast<ProgressSpan *>(&span);
+        params.progress_callback_user_data = &span;
         const int status = whisper_full(context, params, samples.data() + first, int(end - first));
         throwIfCancelled(engineRun);
         if (status != 0)
@@ -256,6 +257,8 @@ TranscriptionResult run(const std::vector<float> &samples, const Input &input, E
             contextParams.dtw_aheads_preset = static_cast<whisper_alignment_heads_preset>(*input.alignmentHeadsPreset);
         }
         context.reset(whisper_init_from_file_with_params(input.modelPath.toUtf8().constData(), contextParams));
+    } catch (const CancelledError &) {
+        throw;
     } catch (...) {
         throw WhisperError::modelNotLoaded();
     }

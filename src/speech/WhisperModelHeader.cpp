@@ -95,7 +95,12 @@ std::optional<WhisperModelHeader> WhisperModelHeader::read(const QString &path)
     const uchar *data = file.map(0, file.size());
     if (!data)
         return std::nullopt;
-    Reader in(data, file.size());
+    return parse(data, file.size());
+}
+
+std::optional<WhisperModelHeader> WhisperModelHeader::parse(const uchar *data, qint64 size)
+{
+    Reader in(data, size);
     if (uint32_t(in.int32()) != ggmlMagic)
         return std::nullopt;
     WhisperModelHeader h;

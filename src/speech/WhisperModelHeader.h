@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 #include <cstdint>
 #include <optional>
@@ -35,6 +36,8 @@ struct WhisperModelHeader {
     // hyper-parameters with a known weight type, and the whole mel filter bank and
     // vocabulary present. None for anything else.
     static std::optional<WhisperModelHeader> read(const QString &path);
+    // The same over the bytes of a whole file.
+    static std::optional<WhisperModelHeader> parse(const uchar *data, qint64 size);
 };
 
 } // namespace pelko

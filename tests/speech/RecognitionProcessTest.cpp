@@ -41,7 +41,7 @@ QString film()
 // Ten minutes of sound: language detection looks at twelve windows of it.
 QString longFilm()
 {
-    return test::MediaFixtures::make("speech-ten-minutes.m4a", {"-f", "lavfi", "-i", "sine=duration=600", "-c:a", "aac"});
+    return test::MediaFixtures::make("speech-ten-minutes.wav", {"-f", "lavfi", "-i", "sine=duration=600:sample_rate=8000", "-c:a", "pcm_s16le"});
 }
 
 // Points the helper's stand-in library at a script of this test and reads its call log.
@@ -69,9 +69,19 @@ struct WhisperStandin {
         QFile file(logPath);
         if (file.open(QIODevice::ReadOnly))
             for (const QByteArray &line : file.readAll().split('\n'))
-                if (!line.isEmpty())
-                    found.append(QJsonDocument::fromJson(line).object().value("call").toString());
+                if (const QJsonValue call = QJsonDocument::fromJson(line).object().value("call"); call.isString())
+                    found.append(call.toString());
         return found;
+    }
+    // The model context the library was asked for.
+    QJsonObject contextParams() const
+    {
+        QFile file(logPath);
+        if (file.open(QIODevice::ReadOnly))
+            for (const QByteArray &line : file.readAll().split('\n'))
+                if (const QJsonValue params = QJsonDocument::fromJson(line).object().value("contextParams"); params.isObject())
+                    return params.toObject();
+        return {};
     }
     // The helper's process, from the first call it made.
     pid_t helper() const
@@ -159,6 +169,23 @@ TEST(RecognitionProcess, RecognisesTheFilmsSoundInTheHelperWithProgress)
     EXPECT_EQ(calls.first(), "whisper_version"); // before anything else of the library
     EXPECT_TRUE(isGone(standin.helper()));
     EXPECT_TRUE(QDir(QDir::tempPath()).entryList({"Pelko-*"}, QDir::Dirs).isEmpty());
+}
+
+TEST(RecognitionProcess, TakesTheWordTimingHeadsFromTheModelFileNotFromItsName)
+{
+    WhisperStandin standin;
+    WhisperTranscriber transcriber = standin.transcriber();
+    transcriber.modelID = "large-v3-turbo"; // the file has the tiny shape
+    transcriber.smartLineBreaks = true;
+    test::await(transcriber.transcribe(film(), 2.0, {}, {}));
+    EXPECT_EQ(standin.contextParams(),
+              (QJsonObject{{"dtw", true}, {"preset", 4}, {"flashAttn", false}, {"gpu", false}}));
+
+    transcriber.smartLineBreaks = false;
+    QFile::remove(standin.logPath);
+    test::await(transcriber.transcribe(film(), 2.0, {}, {}));
+    EXPECT_EQ(standin.contextParams(),
+              (QJsonObject{{"dtw", false}, {"preset", 0}, {"flashAttn", true}, {"gpu", false}}));
 }
 
 TEST(RecognitionProcess, EndsOneRecognitionWithTheLibrarysReasonWhenTheLibraryFails)

@@ -182,6 +182,14 @@ whisper_context *whisper_init_from_file_with_params(const char *path, whisper_co
     if (logCallback)
         logCallback(GGML_LOG_LEVEL_INFO, "whisper_init: loading model\n", logUser);
     std::lock_guard guard(mutex);
+    if (!script.log.empty()) {
+        if (FILE *log = std::fopen(script.log.c_str(), "a")) {
+            std::fprintf(log, "{\"contextParams\":{\"dtw\":%s,\"preset\":%d,\"flashAttn\":%s,\"gpu\":%s}}\n",
+                         params.dtw_token_timestamps ? "true" : "false", int(params.dtw_aheads_preset),
+                         params.flash_attn ? "true" : "false", params.use_gpu ? "true" : "false");
+            std::fclose(log);
+        }
+    }
     theRecord.modelPath = path;
     theRecord.useGpu = params.use_gpu;
     theRecord.flashAttn = params.flash_attn;

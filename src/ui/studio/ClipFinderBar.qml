@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.impl
 import QtQuick.Layouts
 import Pelko.Ui
 
@@ -26,9 +27,11 @@ Pane {
             visible: !bar.compact
             spacing: 6
             Layout.fillWidth: true
-            Image {
+            IconImage {
                 source: Icons.source("sparkles")
-                sourceSize.width: 10; sourceSize.height: 10
+                sourceSize.width: 10
+                sourceSize.height: 10
+                color: Darkroom.amber
             }
             Text {
                 text: qsTranslate("Studio", "AI 找片段")
@@ -56,7 +59,7 @@ Pane {
             text: bar.finder.prompt
             wrapMode: Text.Wrap
             font.family: Darkroom.uiFontFamily
-            font.pixelSize: 11.5
+            font.pointSize: 11.5 * 0.75 // 11.5 pixels
             color: Darkroom.textSecondary
         }
         QuietButton {
@@ -201,10 +204,12 @@ Pane {
             visible: bar.finder.message !== ClipFinderBarModel.NoMessage
             Layout.fillWidth: true
             spacing: 6
-            Image {
+            IconImage {
                 visible: bar.finder.message === ClipFinderBarModel.ErrorMessage
                 source: Icons.source("exclamationmark.triangle")
-                sourceSize.width: 10; sourceSize.height: 10
+                sourceSize.width: 10
+                sourceSize.height: 10
+                color: Darkroom.coral
                 Layout.alignment: Qt.AlignTop
                 Layout.topMargin: 2
             }
@@ -216,7 +221,7 @@ Pane {
                 wrapMode: Text.Wrap
                 horizontalAlignment: bar.finder.message === ClipFinderBarModel.ErrorMessage ? Text.AlignLeft : Text.AlignHCenter
                 font.family: Darkroom.uiFontFamily
-                font.pixelSize: 10.5
+                font.pointSize: 10.5 * 0.75 // 10.5 pixels
                 color: bar.finder.message === ClipFinderBarModel.ErrorMessage ? Darkroom.coral
                      : bar.finder.message === ClipFinderBarModel.HintMessage ? Darkroom.textFaint : Darkroom.textSecondary
             }

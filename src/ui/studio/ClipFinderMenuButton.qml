@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.impl
 import Pelko.Ui
 
 // The label of the clip finder's provider and amount menus: a dark rounded field with the
@@ -36,13 +37,15 @@ AbstractButton {
             font.weight: control.mono ? Font.Normal : Font.Medium
             color: control.mono ? Darkroom.textSecondary : Darkroom.text
         }
-        Image {
+        IconImage {
             id: chevron
             anchors.right: parent.right
             anchors.rightMargin: 8
             anchors.verticalCenter: parent.verticalCenter
             source: Icons.source("chevron.up.chevron.down")
-            sourceSize.width: 9; sourceSize.height: 9
+            sourceSize.width: 9
+            sourceSize.height: 9
+            color: Darkroom.textSecondary
         }
     }
 }

@@ -44,8 +44,11 @@ int runChild(const QStringList &arguments)
 
 int main(int argc, char **argv)
 {
-    // The wall's child draws a window; every other run needs no display.
-    const bool drawsWindows = argc > 2 && std::strcmp(argv[1], "--child") == 0 && std::strcmp(argv[2], "wall-first-screen") == 0;
+    // The wall's child draws a window, the timeline paints text; every other run needs no display.
+    bool drawsWindows = argc > 2 && std::strcmp(argv[1], "--child") == 0 && std::strcmp(argv[2], "wall-first-screen") == 0;
+    // The timeline is painted with text, in-process: fonts need the GUI application.
+    for (int i = 1; i < argc; ++i)
+        drawsWindows = drawsWindows || std::strcmp(argv[i], "timeline") == 0;
     std::unique_ptr<QCoreApplication> app = drawsWindows ? std::make_unique<QGuiApplication>(argc, argv)
                                                          : std::make_unique<QCoreApplication>(argc, argv);
     QStringList arguments = app->arguments().mid(1);
@@ -83,7 +86,8 @@ int main(int argc, char **argv)
                                         {"blocker-long", ruleEngineLongUrl8k}, {"blocker-long", ruleEngineLongUrl128k},
                                         {"blocker-long", ruleEngineLongUrl2m},
                                         {"window", windowStartup}, {"window", windowFirstStart},
-                                        {"studio", studioPeaks}, {"studio", studioThumbnails}};
+                                        {"studio", studioPeaks}, {"studio", studioThumbnails},
+                                        {"timeline", timelinePaint}};
         QList<BenchRow> rows;
         for (const Benchmark &benchmark : benchmarks) {
             if (!only.isEmpty() && !only.contains(QLatin1String(benchmark.key)))

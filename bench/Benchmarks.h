@@ -39,6 +39,8 @@ BenchRow windowFirstStart(const BenchContext &context);
 // The timeline's waveform and thumbnails, each against ffmpeg.
 BenchRow studioPeaks(const BenchContext &context);
 BenchRow studioThumbnails(const BenchContext &context);
+// The timeline of a two-hour film painted at both zoom limits and while scrolling.
+BenchRow timelinePaint(const BenchContext &context);
 
 // The measured halves that run as children of the harness: exit 0 when the work was done
 // and its result is the expected one.

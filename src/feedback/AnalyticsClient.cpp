@@ -1,5 +1,7 @@
 #include "feedback/AnalyticsClient.h"
 
+#include "process/UncachedNetwork.h"
+
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -8,20 +10,6 @@
 #include <QNetworkRequest>
 
 namespace pelko {
-
-namespace {
-
-QNetworkAccessManager &session()
-{
-    static QPointer<QNetworkAccessManager> manager;
-    if (!manager) {
-        manager = new QNetworkAccessManager(QCoreApplication::instance());
-        manager->setCache(nullptr);
-    }
-    return *manager;
-}
-
-} // namespace
 
 AnalyticsClient::AnalyticsClient(AnalyticsConfig config, bool optedOut, QObject *parent)
     : QObject(parent), m_config(std::move(config)), m_optedOut(optedOut)
@@ -46,9 +34,15 @@ void AnalyticsClient::setOptedOut(bool optedOut)
     m_optedOut = optedOut;
     if (!optedOut)
         return;
-    // Nothing recorded before the opt-out goes out after it.
+    // Nothing recorded before the opt-out goes out after it, but the opt-out's own event,
+    // captured just before it, so that the service learns of it.
+    std::optional<QJsonObject> farewell;
+    if (!m_queue.isEmpty() && m_queue.last().value("event").toString() == QLatin1String(optOutEvent))
+        farewell = m_queue.last();
     m_queue.clear();
     m_timer.stop();
+    if (farewell)
+        post({*farewell});
 }
 
 void AnalyticsClient::capture(const QString &event, const QVariantMap &properties)
@@ -95,13 +89,18 @@ void AnalyticsClient::flush()
         return;
     QList<QJsonObject> events = m_queue.mid(0, m_config.batchSize);
     m_queue.remove(0, events.size());
+    post(events);
+}
+
+void AnalyticsClient::post(const QList<QJsonObject> &events)
+{
     QString base = m_config.host.toString();
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
-    QNetworkRequest request(QUrl(base + QStringLiteral("/batch")));
+    QNetworkRequest request = uncachedRequest(QUrl(base + QStringLiteral("/batch")));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setTransferTimeout(30'000);
-    QNetworkReply *reply = session().post(request, QJsonDocument(batchBody(events)).toJson(QJsonDocument::Compact));
+    QNetworkReply *reply = uncachedNetworkAccess().post(request, QJsonDocument(batchBody(events)).toJson(QJsonDocument::Compact));
     m_inFlight = reply;
     connect(reply, &QNetworkReply::finished, this, [this, reply, events] {
         reply->deleteLater();

@@ -27,12 +27,16 @@ struct AnalyticsConfig {
 
 // The small batching client of usage events: queues named events with their properties and the
 // registered super properties, and posts them in batches. It keeps no person profile: an event
-// carries only its name, its properties, the anonymous installation id and its time. Opted out
-// it drops every queued event and captures nothing. Main thread.
+// carries only its name, its properties, the anonymous installation id and its time. Opting
+// out drops every queued event but the opt-out's own, which goes at once; from then on nothing
+// is captured or sent. Main thread.
 class AnalyticsClient : public QObject {
     Q_OBJECT
 
 public:
+    // The event captured just before an opt-out; it is the one event delivered after it.
+    static constexpr const char *optOutEvent = "analytics_disabled";
+
     AnalyticsClient(AnalyticsConfig config, bool optedOut, QObject *parent = nullptr);
     ~AnalyticsClient() override;
 
@@ -55,6 +59,8 @@ signals:
     void batchFinished(bool delivered);
 
 private:
+    void post(const QList<QJsonObject> &events);
+
     AnalyticsConfig m_config;
     bool m_optedOut = false;
     QVariantMap m_super;

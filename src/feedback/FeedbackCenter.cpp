@@ -53,6 +53,11 @@ void FeedbackCenter::post(const FeedbackContext &context)
 
 void FeedbackCenter::postReport(const QString &source, const QStringList &lines)
 {
+    // "写反馈…" and the sidebar's card: the one general report of the run.
+    if (lines.isEmpty() && sourceNamed(source) == FeedbackContext::Source::General) {
+        postGeneral();
+        return;
+    }
     post(FeedbackContext::make(sourceNamed(source), lines));
 }
 

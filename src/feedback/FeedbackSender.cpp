@@ -2,6 +2,8 @@
 
 #include "platform/PlatformInfo.h"
 
+#include "process/UncachedNetwork.h"
+
 #include <QCoreApplication>
 #include <QCoroNetworkReply>
 #include <QJsonArray>
@@ -19,16 +21,6 @@ namespace pelko::FeedbackSender {
 namespace {
 
 QString feedbackText(const char *text) { return QCoreApplication::translate("Feedback", text); }
-
-QNetworkAccessManager &session()
-{
-    static QPointer<QNetworkAccessManager> manager;
-    if (!manager) {
-        manager = new QNetworkAccessManager(QCoreApplication::instance());
-        manager->setCache(nullptr);
-    }
-    return *manager;
-}
 
 QString transportFailure(QNetworkReply::NetworkError error, bool stalled)
 {
@@ -108,12 +100,12 @@ Task<> send(Endpoint endpoint, QString message, QString email, FeedbackContext c
 {
     if (!endpoint.url.isValid() || endpoint.url.isEmpty())
         throw FeedbackFailure(feedbackText("这个版本没有配置反馈服务器，可以改用邮件发送。"), QStringLiteral("not_configured"));
-    QNetworkRequest request(endpoint.url);
+    QNetworkRequest request = uncachedRequest(endpoint.url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     const QByteArray body = QJsonDocument(requestBody(message, email, context, includeContext)).toJson(QJsonDocument::Compact);
 
-    QNetworkReply *reply = session().post(request, body);
+    QNetworkReply *reply = uncachedNetworkAccess().post(request, body);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply, [](QNetworkReply *r) { r->deleteLater(); });
     // A server that takes the request and then says nothing ends the send after the stall
     // timeout; every byte that moves starts it again.

@@ -1,6 +1,7 @@
 #include "library/LibraryFiles.h"
 
 #include "common/FileSystemError.h"
+#include "model/MediaItemRecord.h"
 #include "platform/OwnFiles.h"
 
 #include <QCoreApplication>
@@ -202,6 +203,32 @@ void purgeEntriesOlderThan(const QString &folder, const QDateTime &cutoff)
     }
 }
 
+namespace {
+
+// A film folder still marked as receiving its copy: when its record names a video that is
+// there, only the marker is stale; otherwise the import never finished and the folder goes,
+// hidden first so that a crash meanwhile leaves no half-removed film.
+void settleInterruptedCopy(const QString &root, const QString &film)
+{
+    const QString marker = film + QLatin1Char('/') + QLatin1String(copyPendingMarker);
+    if (const std::optional<QByteArray> bytes = OwnFiles::readRegularFile(film + QLatin1Char('/') + MediaItemRecord::fileName()).bytes) {
+        try {
+            const MediaItemRecord read = MediaItemRecord::decode(*bytes);
+            if (read.video && isPlainName(*read.video) && exists(film + QLatin1Char('/') + *read.video)) {
+                ::unlink(local(marker).constData());
+                return;
+            }
+        } catch (const std::exception &) {
+            // No readable record: nothing in the folder is a film yet.
+        }
+    }
+    const QString hidden = root + QStringLiteral("/.removing-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (moveWithoutReplacing(film, hidden))
+        removeAll(hidden);
+}
+
+} // namespace
+
 void purgeInterruptedLeftovers(const QString &root)
 {
     DIR *dir = ::opendir(local(root).constData());
@@ -225,12 +252,17 @@ void purgeInterruptedLeftovers(const QString &root)
             ::close(fd);
             continue;
         }
+        bool copyPending = false;
         while (const dirent *entry = ::readdir(inside)) {
             const QByteArray name(entry->d_name);
             if (name.startsWith('.') && name.endsWith(".part") && name.size() > 6)
                 ::unlinkat(::dirfd(inside), entry->d_name, 0);
+            else if (name == copyPendingMarker)
+                copyPending = true;
         }
         ::closedir(inside);
+        if (copyPending)
+            settleInterruptedCopy(root, film);
     }
 }
 

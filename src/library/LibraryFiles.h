@@ -44,9 +44,15 @@ bool removeAll(const QString &path);
 // whose date cannot be read counts as old). Failures are ignored.
 void purgeEntriesOlderThan(const QString &folder, const QDateTime &cutoff);
 
+// The hidden file a copy-import keeps in its film folder from before the film's first record
+// until the record names the copied video.
+inline constexpr const char *copyPendingMarker = ".copy-pending";
+
 // Removes what interrupted work left in a library: the hidden partial copies of imports
-// ("<film>/.<name>.part") and the hidden folders of permanent removals (".removing-*"). Only
-// for a library that no import or removal of this process is working in. Failures are ignored.
+// ("<film>/.<name>.part"), the hidden folders of permanent removals (".removing-*") and the
+// film folders of copy-imports cut before their video was in (marked, and without the video
+// their record names: the original file stays where it was). Only for a library that no import
+// or removal of this process is working in. Failures are ignored.
 void purgeInterruptedLeftovers(const QString &root);
 
 } // namespace LibraryFiles

@@ -108,7 +108,7 @@ void LibraryService::open(const QString &folder)
     m_libraryID = libraryID;
     m_manifestReadOnly = readOnly;
     m_isOnNetworkDrive = isOnNetworkVolume(path);
-    reload();
+    // Before the first scan on the same queue: a copy-import cut by a crash is no film.
     const QString staging = path + QStringLiteral("/.partial");
     const QString support = AppDirectories::partialDownloadsFolder();
     DiskQueue::library().enqueue([path, staging, support] {
@@ -116,6 +116,7 @@ void LibraryService::open(const QString &folder)
         purgeStagingFolder(staging);
         purgeStagingFolder(support);
     });
+    reload();
 }
 
 QString LibraryService::create(const QString &folder)

@@ -72,9 +72,11 @@ public:
     Task<> waitForReload(); // until the loop running now is idle
     Task<> refreshLinks();
 
-    // Film folders and records.
+    // Film folders and records. `copyPending`: the folder is marked as waiting for its copied
+    // video (LibraryFiles::copyPendingMarker) before its first record is written, so that a
+    // crash before the copy is in leaves no film at the next open.
     MediaItem::Ptr createItem(const QString &title, const std::optional<QString> &sourceURL = {},
-                              const std::optional<QString> &identifier = {});
+                              const std::optional<QString> &identifier = {}, bool copyPending = false);
     // Queues the record; a failed write is reported through storageFailed and is not taken
     // as the film's known record.
     void save(const MediaItem::Ptr &item);

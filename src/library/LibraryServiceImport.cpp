@@ -4,6 +4,7 @@
 #include "async/MainThread.h"
 #include "common/FileSystemError.h"
 #include "library/CoverImage.h"
+#include "library/DiskQueue.h"
 #include "library/LibraryError.h"
 #include "library/LibraryFiles.h"
 #include "library/MediaProbeTasks.h"
@@ -33,7 +34,7 @@ Task<MediaItem::Ptr> LibraryService::importVideo(QString path, VideoImportMode m
     QPointer<LibraryService> self(this);
     token.throwIfCancelled();
     const QFileInfo source(path);
-    MediaItem::Ptr item = createItem(source.completeBaseName());
+    MediaItem::Ptr item = createItem(source.completeBaseName(), std::nullopt, std::nullopt, mode == VideoImportMode::Copy);
     item->setIsImporting(true);
     QString video;
     try {
@@ -58,8 +59,14 @@ Task<MediaItem::Ptr> LibraryService::importVideo(QString path, VideoImportMode m
     if (self) {
         co_await self->probeAndCover(item, video);
     }
-    if (self)
+    if (self) {
         self->save(item);
+        if (mode == VideoImportMode::Copy) {
+            // After the record that names the video, on the same queue.
+            const QString marker = item->folderPath() + QLatin1Char('/') + QLatin1String(LibraryFiles::copyPendingMarker);
+            DiskQueue::library().enqueue([marker] { QFile::remove(marker); });
+        }
+    }
     item->setIsImporting(false);
     co_return item;
 }

@@ -39,7 +39,7 @@ MediaItemRecord readBack(const QByteArray &bytes, const MediaItemRecord &fallbac
 } // namespace
 
 MediaItem::Ptr LibraryService::createItem(const QString &title, const std::optional<QString> &sourceURL,
-                                          const std::optional<QString> &identifier)
+                                          const std::optional<QString> &identifier, bool copyPending)
 {
     if (!isOpen())
         throw LibraryError::noLibraryOpen();
@@ -59,11 +59,15 @@ MediaItem::Ptr LibraryService::createItem(const QString &title, const std::optio
 
     MediaItem::Ptr item = MediaItem::create(id, title, sourceURL, QUrl::fromLocalFile(folder), nowInWholeSeconds());
     const MediaItemRecord record = item->record();
+    const QString marker = folder + QLatin1Char('/') + QLatin1String(LibraryFiles::copyPendingMarker);
     try {
+        if (copyPending)
+            LibraryFiles::writeAtomically(marker, {});
         const QByteArray bytes = record.encode();
         LibraryFiles::writeAtomically(folder + QLatin1Char('/') + MediaItemRecord::fileName(), bytes);
         m_knownRecords.insert(id, readBack(bytes, record));
     } catch (...) {
+        QFile::remove(marker);
         QDir().rmdir(folder); // still empty: nothing of the user's is lost
         throw;
     }

@@ -74,6 +74,7 @@ void SecretServiceKeychain::set(const std::optional<QString> &value, const QStri
 
 std::optional<QString> InMemoryKeychain::get(const QString &name) const
 {
+    QMutexLocker guard(&m_lock);
     const auto it = m_items.constFind(name);
     if (it == m_items.cend())
         return std::nullopt;
@@ -83,12 +84,19 @@ std::optional<QString> InMemoryKeychain::get(const QString &name) const
 void InMemoryKeychain::set(const std::optional<QString> &value, const QString &name)
 {
     const bool deleting = !value || value->isEmpty();
+    QMutexLocker guard(&m_lock);
     if (m_failsWrites)
         failWrite(name, deleting, QStringLiteral("writes are set to fail"));
     if (deleting)
         m_items.remove(name);
     else
         m_items.insert(name, *value);
+}
+
+void InMemoryKeychain::setFailsWrites(bool fails)
+{
+    QMutexLocker guard(&m_lock);
+    m_failsWrites = fails;
 }
 
 } // namespace pelko

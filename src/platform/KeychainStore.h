@@ -3,6 +3,7 @@
 #include "common/AppError.h"
 
 #include <QHash>
+#include <QMutex>
 #include <QString>
 #include <QStringList>
 
@@ -46,15 +47,17 @@ private:
     QString m_service;
 };
 
-// For tests and for running without a Secret Service.
+// For tests and for running without a Secret Service. Safe to use from several threads (the
+// SecretWriter writes from its own).
 class InMemoryKeychain final : public KeychainStore {
 public:
     std::optional<QString> get(const QString &name) const override;
     void set(const std::optional<QString> &value, const QString &name) override;
     // Makes every later write and delete fail, as a locked keyring would.
-    void setFailsWrites(bool fails) { m_failsWrites = fails; }
+    void setFailsWrites(bool fails);
 
 private:
+    mutable QMutex m_lock;
     QHash<QString, QString> m_items;
     bool m_failsWrites = false;
 };

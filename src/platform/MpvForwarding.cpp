@@ -48,6 +48,8 @@ FORWARD(int, mpv_set_property_string, (mpv_handle * ctx, const char *name, const
         MPV_ERROR_UNINITIALIZED)
 FORWARD(int, mpv_observe_property, (mpv_handle * ctx, uint64_t reply, const char *name, mpv_format format),
         (ctx, reply, name, format), MPV_ERROR_UNINITIALIZED)
+FORWARD(int, mpv_request_log_messages, (mpv_handle * ctx, const char *min_level), (ctx, min_level),
+        MPV_ERROR_UNINITIALIZED)
 FORWARD_VOID(mpv_set_wakeup_callback, (mpv_handle * ctx, void (*cb)(void *d), void *d), (ctx, cb, d))
 FORWARD(mpv_event *, mpv_wait_event, (mpv_handle * ctx, double timeout), (ctx, timeout), &noEvent)
 

@@ -2,6 +2,7 @@
 
 #include "common/TextFormat.h"
 #include "platform/UsageEvents.h"
+#include "settings/ProviderChoice.h"
 #include "settings/UserDefaults.h"
 
 #include <QJsonArray>
@@ -69,19 +70,16 @@ void AppSettings::persistAppLanguage(UserDefaults &defaults, AppLanguage languag
 
 std::optional<AppSettings::ClipFinderChoice> AppSettings::clipFinderChoice() const
 {
-    const auto usable = [this](LLMProviderID provider) {
-        return m_providers->enabledProviders().count(provider) && m_providers->isProviderReady(provider);
-    };
+    const auto usable = [this](LLMProviderID provider) { return ProviderChoice::isUsable(*m_providers, provider); };
     if (const auto saved = parseRaw<LLMProviderID>(m_clipFinderProvider)) {
         if (usable(*saved) && !m_clipFinderModel.isEmpty())
             return ClipFinderChoice{*saved, m_clipFinderModel};
     }
     if (const auto active = m_providers->activeTranslationProvider(); active && usable(*active))
         return ClipFinderChoice{*active, m_providers->modelForProvider(*active)};
-    for (LLMProviderID provider : m_providers->enabledProvidersInOrder()) {
-        if (usable(provider))
-            return ClipFinderChoice{provider, m_providers->modelForProvider(provider)};
-    }
+    const QList<ProviderChoice::UsableProvider> all = ProviderChoice::usableProviders(*m_providers);
+    if (!all.isEmpty() && !all.first().models.isEmpty())
+        return ClipFinderChoice{all.first().provider, all.first().models.first()};
     return std::nullopt;
 }
 
@@ -89,10 +87,9 @@ void AppSettings::setClipFinderChoice(const std::optional<ClipFinderChoice> &cho
 {
     const QString provider = choice ? rawValue(choice->provider) : QString();
     const QString model = choice ? choice->model : QString();
-    if (provider != m_clipFinderProvider)
-        setClipFinderProvider(provider);
-    if (model != m_clipFinderModel)
-        setClipFinderModel(model);
+    // Both keys are written on every call; observers hear only of a real change.
+    setClipFinderProvider(provider);
+    setClipFinderModel(model);
 }
 
 void AppSettings::noteLibraryOpened(const QUrl &folder)

@@ -3,6 +3,7 @@
 #include "settings/TranslationProviderSettings.h"
 
 #include "platform/KeychainStore.h"
+#include "platform/SecretWriter.h"
 #include "platform/UsageEvents.h"
 #include "settings/SettingDescriptor.h"
 #include "settings/UserDefaults.h"
@@ -10,6 +11,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cmath>
@@ -17,17 +19,19 @@
 namespace pelko {
 namespace {
 
-QString keyItem(LLMProviderID provider)
+const QString modelListSecretItem = QStringLiteral("model-list-signing-key");
+
+} // namespace
+
+QString TranslationProviderSettings::apiKeyItem(LLMProviderID provider)
 {
     return QStringLiteral("translation-api-key.") + rawValue(provider);
 }
 
-QString headersItem(LLMProviderID provider)
+QString TranslationProviderSettings::headersItem(LLMProviderID provider)
 {
     return QStringLiteral("translation-headers.") + rawValue(provider);
 }
-
-} // namespace
 
 TranslationProviderSettings::TranslationProviderSettings(UserDefaults &defaults, KeychainStore &keychain,
                                                          UsageEvents &usage, QObject *parent)
@@ -43,14 +47,15 @@ void TranslationProviderSettings::load()
     // Every secret of the providers in one read: each look-up is a round trip to the keyring.
     QStringList names;
     for (LLMProviderID provider : allLLMProviders())
-        names << keyItem(provider) << headersItem(provider);
-    names << legacyKeyItemName();
+        names << apiKeyItem(provider) << headersItem(provider);
+    names << legacyKeyItemName() << modelListSecretItem;
     const QHash<QString, QString> secrets = m_keychain.getMany(names);
+    m_modelListSecret = QByteArray::fromHex(secrets.value(modelListSecretItem).toLatin1());
 
     m_providerKeys.clear();
     m_providerHeaders.clear();
     for (LLMProviderID provider : allLLMProviders()) {
-        if (const auto key = secrets.constFind(keyItem(provider)); key != secrets.cend())
+        if (const auto key = secrets.constFind(apiKeyItem(provider)); key != secrets.cend())
             m_providerKeys[provider] = *key;
         if (const auto text = secrets.constFind(headersItem(provider)); text != secrets.cend()) {
             if (const auto headers = decodeCustomHeaders(text->toUtf8()))
@@ -225,9 +230,14 @@ void TranslationProviderSettings::setAPIKey(const QString &key, LLMProviderID pr
     KeyMap keys = m_providerKeys;
     keys[provider] = key;
     setProviderKeys(keys);
+    if (m_writer) {
+        m_writer->write(apiKeyItem(provider), key);
+        reportTranslationServiceReady();
+        return;
+    }
     std::exception_ptr failure;
     try {
-        m_keychain.set(key, keyItem(provider));
+        m_keychain.set(key, apiKeyItem(provider));
     } catch (const KeychainError &) {
         failure = std::current_exception();
     }
@@ -241,15 +251,38 @@ void TranslationProviderSettings::setHeaders(const QList<CustomHeader> &headers,
     HeaderMap all = m_providerHeaders;
     all[provider] = headers;
     setProviderHeaders(all);
-    if (headers.isEmpty()) {
-        m_keychain.set(std::nullopt, headersItem(provider));
-        return;
+    std::optional<QString> text;
+    if (!headers.isEmpty()) {
+        const QByteArray encoded = encodeCustomHeaders(headers);
+        // A list that cannot be written keeps what is stored rather than deleting it.
+        if (encoded.isEmpty())
+            return;
+        text = QString::fromUtf8(encoded);
     }
-    const QByteArray text = encodeCustomHeaders(headers);
-    // A list that cannot be written keeps what is stored rather than deleting it.
-    if (text.isEmpty())
-        return;
-    m_keychain.set(QString::fromUtf8(text), headersItem(provider));
+    if (m_writer)
+        m_writer->write(headersItem(provider), text);
+    else
+        m_keychain.set(text, headersItem(provider));
+}
+
+QByteArray TranslationProviderSettings::modelListSecret()
+{
+    if (m_modelListSecret.size() >= 32)
+        return m_modelListSecret;
+    quint32 words[8];
+    QRandomGenerator::system()->fillRange(words);
+    m_modelListSecret = QByteArray(reinterpret_cast<const char *>(words), sizeof words);
+    const QString text = QString::fromLatin1(m_modelListSecret.toHex());
+    if (m_writer) {
+        m_writer->write(modelListSecretItem, text);
+    } else {
+        try {
+            m_keychain.set(text, modelListSecretItem);
+        } catch (const KeychainError &) {
+            // Lists cached in this run will simply be fetched again after a restart.
+        }
+    }
+    return m_modelListSecret;
 }
 
 void TranslationProviderSettings::reportTranslationServiceReady()

@@ -13,6 +13,7 @@
 namespace pelko {
 
 class KeychainStore;
+class SecretWriter;
 class UserDefaults;
 class UsageEvents;
 template <class Owner>
@@ -65,9 +66,21 @@ public:
     void setProviderKeys(const KeyMap &keys);
     void setProviderHeaders(const HeaderMap &headers);
     // Keep the value in memory, then write the keychain; a refused write throws
-    // KeychainError after the in-memory change (the key still works for this run).
+    // KeychainError after the in-memory change (the key still works for this run). With a
+    // secret writer installed, the write is handed to it instead and its outcome is the
+    // writer's state of the item (apiKeyItem, headersItem); nothing throws.
     void setAPIKey(const QString &key, LLMProviderID provider);
     void setHeaders(const QList<CustomHeader> &headers, LLMProviderID provider);
+    // The writer of the program's windows; not owned, null for synchronous writes.
+    void setSecretWriter(SecretWriter *writer) { m_writer = writer; }
+    SecretWriter *secretWriter() const { return m_writer; }
+    static QString apiKeyItem(LLMProviderID provider);
+    static QString headersItem(LLMProviderID provider);
+
+    // The secret that signs the cached model lists, so that the user defaults never hold a
+    // plain digest of a text that contains an API key. Made and stored in the keychain on
+    // first use; a refused store leaves it valid for this run only.
+    QByteArray modelListSecret();
 
     ProviderOptions optionsForProvider(LLMProviderID provider) const;
     QString baseURLForProvider(LLMProviderID provider) const;
@@ -119,6 +132,8 @@ private:
     std::optional<ProviderSet> m_readyProviders;
     KeyMap m_providerKeys;
     HeaderMap m_providerHeaders;
+    SecretWriter *m_writer = nullptr;
+    QByteArray m_modelListSecret;
 };
 
 } // namespace pelko

@@ -9,6 +9,7 @@
 #include "pipeline/PipelineCoordinator.h"
 #include "pipeline/PipelineStack.h"
 #include "platform/AppDirectories.h"
+#include "platform/SecretWriter.h"
 #include "process/ToolInstaller.h"
 #include "process/ToolManager.h"
 #include "speech/SpeechModelStore.h"
@@ -58,7 +59,13 @@ AppEnvironment::AppEnvironment(UserDefaults &defaults, KeychainStore &keychain, 
     });
     step("navigation", [this] { return (m_navigation = new AppNavigation(this)); });
     step("updater", [this] { return (m_updater = new AppUpdater(AppUpdater::configuredSigningKey(), this)); });
-    step("settings", [&] { return (m_settings = new AppSettings(defaults, keychain, m_usage, this)); });
+    step("settings", [&] {
+        m_settings = new AppSettings(defaults, keychain, m_usage, this);
+        // From here on the windows' edits of keys and headers reach the keyring off the main thread.
+        m_secretWriter = std::make_unique<SecretWriter>(keychain);
+        m_settings->providers()->setSecretWriter(m_secretWriter.get());
+        return true;
+    });
     step("usageAnalytics", [&] {
         m_usage->start(m_settings->sharesUsageData());
         m_usageRecorder = new UsageRecorder(*m_usage, this);
@@ -128,6 +135,10 @@ AppEnvironment::~AppEnvironment()
     // The coordinator goes before the services it uses.
     m_pipeline = nullptr;
     m_pipelineStack.reset();
+    // Writes what the user typed last before the process ends.
+    if (m_settings)
+        m_settings->providers()->setSecretWriter(nullptr);
+    m_secretWriter.reset();
 }
 
 LibraryService *AppEnvironment::openSavedLibrary()

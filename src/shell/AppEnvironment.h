@@ -17,6 +17,7 @@ class PairedDevices;
 class PipelineStack;
 class SyncServer;
 class ProviderRequestLimiter;
+class SecretWriter;
 class SpeechModelStore;
 class ToolManager;
 class WebProfile;
@@ -57,6 +58,8 @@ public:
     PipelineCoordinator &pipeline() const { return *m_pipeline; }
     // The one bound on LLM requests per provider, for every translation of the program.
     ProviderRequestLimiter &requestLimiter() const { return *m_requestLimiter; }
+    // Writes the keys and headers the windows edit to the keyring, off the main thread.
+    SecretWriter &secretWriter() const { return *m_secretWriter; }
     SyncServer &sync() const { return *m_syncServer; }
     // Absent without a graphical application (the web engine needs one).
     BrowserCookies *browserCookies() const { return m_browserCookies; }
@@ -96,6 +99,7 @@ private:
     ToolManager *m_tools = nullptr;
     SpeechModelStore *m_models = nullptr;
     std::unique_ptr<ProviderRequestLimiter> m_requestLimiter;
+    std::unique_ptr<SecretWriter> m_secretWriter;
     std::unique_ptr<PipelineStack> m_pipelineStack;
     bool m_deferred = false;
     PipelineCoordinator *m_pipeline = nullptr;

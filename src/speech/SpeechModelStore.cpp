@@ -72,6 +72,13 @@ void SpeechModelStore::download(const SpeechModel &model)
         setLastError(subtitlesText("无效的 Hugging Face 地址"));
         return;
     }
+    // A model runs on the machine: it comes over an encrypted connection, a loopback one aside.
+    const QString host = url->host();
+    const bool loopback = host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost") || host == QLatin1String("::1");
+    if (url->scheme() != QLatin1String("https") && !(url->scheme() == QLatin1String("http") && loopback)) {
+        setLastError(subtitlesText("模型下载地址必须以 https:// 开头"));
+        return;
+    }
     setLastError(std::nullopt);
     setDownload(model.id, DownloadState{m_partialBytes.value(model.id, 0), model.sizeBytes});
     auto running = std::make_shared<Running>();

@@ -195,6 +195,9 @@ void drawClips(Context &c)
                 c.painter.fillPath(handle, Darkroom::amber());
             }
         }
+        // A band of 16 pt or less has no label: skip measuring it (a zoomed-out long film has many).
+        if (band.width() <= 16)
+            continue;
         const QString label = clip.title + QStringLiteral(" · ") + formatPlaybackTime(std::max(0.0, clip.end - clip.start));
         const double pillWidth = std::min(metrics.horizontalAdvance(label) + 12, band.width());
         if (pillWidth > 16) {

@@ -20,6 +20,7 @@ class SyncPopoverModel : public QObject {
     Q_OBJECT
     Q_MOC_INCLUDE("sync/SyncServer.h")
     Q_PROPERTY(pelko::SyncServer *server READ server WRITE setServer NOTIFY contentChanged)
+    Q_PROPERTY(QString locale READ locale WRITE setLocale NOTIFY contentChanged)
     // "request", "off", "waiting", "devices" or "blocked".
     Q_PROPERTY(QString state READ state NOTIFY contentChanged)
     Q_PROPERTY(bool switchOn READ switchOn NOTIFY contentChanged)
@@ -53,6 +54,7 @@ public:
     void setClock(std::function<QDateTime()> clock);
     // An ICU locale name for the dates ("zh_CN"); the interface language by default.
     void setLocale(const QString &locale);
+    QString locale() const { return m_locale; }
 
     QString state() const { return SyncPopover::stateName(m_state); }
     SyncPopover::State stateValue() const { return m_state; }

@@ -202,12 +202,12 @@ QString displayName(const QString &name)
     QString shown;
     for (const QChar c : name) {
         const QChar::Category category = c.category();
-        // Controls, format characters (the direction overrides and isolates among them) and
-        // line or paragraph separators would reorder or break the row.
-        if (category == QChar::Other_Control || category == QChar::Other_Format ||
-            category == QChar::Separator_Line || category == QChar::Separator_Paragraph)
-            continue;
-        shown.append(c);
+        // Line breaks become blanks; other controls and format characters (the direction
+        // overrides and isolates among them) would reorder or break the row and go.
+        if (c.isSpace())
+            shown.append(QLatin1Char(' '));
+        else if (category != QChar::Other_Control && category != QChar::Other_Format)
+            shown.append(c);
     }
     shown = shown.simplified();
     constexpr qsizetype limit = 40;

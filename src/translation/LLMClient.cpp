@@ -20,29 +20,9 @@ constexpr int modelListTimeoutMs = 30'000;
 
 const QString completionsSuffix = QStringLiteral("/chat/completions");
 
-bool isTokenCharacter(QChar c)
-{
-    if (c.unicode() > 0x7E || c.unicode() <= 0x20)
-        return false;
-    return c.isLetterOrNumber() || QStringLiteral("!#$%&'*+-.^_`|~").contains(c);
-}
-
-bool isSafeHeaderName(const QString &name)
-{
-    return !name.isEmpty() && std::all_of(name.begin(), name.end(), isTokenCharacter);
-}
-
-// A value holding a line break or NUL would let a header start another header or request.
-bool isSafeHeaderValue(const QString &value)
-{
-    return std::none_of(value.begin(), value.end(), [](QChar c) {
-        return c == QLatin1Char('\r') || c == QLatin1Char('\n') || c.unicode() == 0;
-    });
-}
-
 void setHeader(QNetworkRequest &request, const QString &name, const QString &value)
 {
-    if (!isSafeHeaderName(name) || !isSafeHeaderValue(value))
+    if (!isSendableHeaderName(name) || !isSendableHeaderValue(value))
         return;
     // An empty value is still sent; a null one would remove the header.
     QByteArray bytes = value.toUtf8();
@@ -113,7 +93,9 @@ Task<QStringList> runListModels(LLMClient client, CancelToken token)
 {
     QNetworkRequest request = LLMClient::baseRequest(LLMClient::modelListAddress(client.endpoint), client.endpoint);
     request.setTransferTimeout(modelListTimeoutMs);
-    const QByteArray data = co_await LLMNetwork::send(sessionOf(client), request, false, {}, token);
+    // A model list is a few kilobytes; a gateway that answers with anything larger is cut off.
+    const LLMNetwork::SendLimits limits{2 * 1024 * 1024, std::chrono::milliseconds(modelListTimeoutMs)};
+    const QByteArray data = co_await LLMNetwork::send(sessionOf(client), request, false, {}, token, limits);
     const QJsonObject object = parseObject(data);
     const LLMAPIFormat format = LLMProviderPreset::byID(client.endpoint.provider).format;
     co_return LLMClient::sortedUnique(LLMClient::modelIDs(object, format));

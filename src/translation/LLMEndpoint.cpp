@@ -5,6 +5,8 @@
 #include <QJsonDocument>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace pelko {
 namespace {
 
@@ -26,7 +28,26 @@ QString trimmedSpaces(const QString &text)
     return text.mid(begin, end - begin);
 }
 
+bool isTokenCharacter(QChar c)
+{
+    if (c.unicode() > 0x7E || c.unicode() <= 0x20)
+        return false;
+    return c.isLetterOrNumber() || QStringLiteral("!#$%&'*+-.^_`|~").contains(c);
+}
+
 } // namespace
+
+bool isSendableHeaderName(const QString &name)
+{
+    return !name.isEmpty() && std::all_of(name.begin(), name.end(), isTokenCharacter);
+}
+
+bool isSendableHeaderValue(const QString &value)
+{
+    return std::none_of(value.begin(), value.end(), [](QChar c) {
+        return c == QLatin1Char('\r') || c == QLatin1Char('\n') || c.unicode() == 0;
+    });
+}
 
 QJsonObject CustomHeader::toJson() const
 {

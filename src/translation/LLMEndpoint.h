@@ -31,6 +31,11 @@ struct CustomHeader {
 QByteArray encodeCustomHeaders(const QList<CustomHeader> &headers);
 std::optional<QList<CustomHeader>> decodeCustomHeaders(const QByteArray &text);
 
+// What a request can carry: a name that is an HTTP token, a value without line breaks or NUL
+// (either would let a header start another header or request). Others are not sent.
+bool isSendableHeaderName(const QString &name);
+bool isSendableHeaderValue(const QString &value);
+
 // Trims white space and line breaks and every trailing "/"; gives the text only when it is an
 // http or https address with a host.
 std::optional<QString> normalizedBaseURL(const QString &text);

@@ -1,10 +1,10 @@
 #include "translation/ModelListCache.h"
 
-#include "common/Sha256Hex.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMessageAuthenticationCode>
 #include <QTimeZone>
 
 #include <cmath>
@@ -15,11 +15,15 @@ namespace {
 // The reference date of the stored numbers.
 const QDateTime referenceDate(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc());
 
-constexpr qint64 staleAfterSeconds = 86400;
-
 } // namespace
 
 QString defaultsKey(LLMProviderID provider) { return QStringLiteral("modelList.") + rawValue(provider); }
+
+QString signature(const QString &key, const QByteArray &secret)
+{
+    return QString::fromLatin1(
+        QMessageAuthenticationCode::hash(key.toUtf8(), secret, QCryptographicHash::Sha256).toHex());
+}
 
 QString listKey(LLMProviderID provider, const QString &baseURL, const QString &apiKey,
                 const QList<CustomHeader> &headers)
@@ -62,21 +66,22 @@ std::optional<Entry> decode(const QByteArray &data)
     return entry;
 }
 
-std::optional<Cached> read(const std::optional<QByteArray> &data, const QString &key, const QDateTime &now)
+std::optional<Cached> read(const std::optional<QByteArray> &data, const QString &key, const QByteArray &secret,
+                           const QDateTime &now)
 {
     if (!data)
         return std::nullopt;
     std::optional<Entry> entry = decode(*data);
-    if (!entry || entry->signature != sha256Hex(key))
+    if (!entry || entry->signature != signature(key, secret))
         return std::nullopt;
     // Exactly one day old is still fresh.
     const bool stale = entry->fetchedAt.msecsTo(now) > staleAfterSeconds * 1000;
     return Cached{entry->ids, stale};
 }
 
-QByteArray entryFor(const QString &key, const QStringList &ids, const QDateTime &now)
+QByteArray entryFor(const QString &key, const QByteArray &secret, const QStringList &ids, const QDateTime &now)
 {
-    return encode(Entry{sha256Hex(key), now, ids});
+    return encode(Entry{signature(key, secret), now, ids});
 }
 
 } // namespace pelko::ModelListCache

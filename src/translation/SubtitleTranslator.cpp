@@ -25,7 +25,7 @@ namespace {
 
 const QString languagePlaceholder = QStringLiteral("{{language}}");
 
-const QString defaultPrompt = QStringLiteral(
+const QString builtInPrompt = QStringLiteral(
     "You are a professional subtitle translator. Translate every subtitle line into {{language}}.\n"
     "- Keep each translation natural, concise and suitable for on-screen subtitles.\n"
     "- Lines may be sentence fragments that continue in the next line; translate them so they read "
@@ -233,6 +233,8 @@ Task<QMap<qint64, QString>> SubtitleTranslator::requestWithRetry(QList<SubtitleC
     return runRequestWithRetry(*this, std::move(batch), std::move(messages), std::move(token));
 }
 
+const QString &SubtitleTranslator::defaultPrompt() { return builtInPrompt; }
+
 QString SubtitleTranslator::systemPrompt() const
 {
     return systemPrompt(configuration.prompt, configuration.targetLanguage);
@@ -241,7 +243,7 @@ QString SubtitleTranslator::systemPrompt() const
 QString SubtitleTranslator::systemPrompt(const QString &prompt, const QString &targetLanguage)
 {
     const QString trimmed = prompt.trimmed();
-    QString text = trimmed.isEmpty() ? defaultPrompt : trimmed;
+    QString text = trimmed.isEmpty() ? builtInPrompt : trimmed;
     text.replace(languagePlaceholder, targetLanguage);
     if (!prompt.contains(languagePlaceholder) && !trimmed.isEmpty())
         text += QStringLiteral("\nTarget language: ") + targetLanguage + QLatin1Char('.');

@@ -54,6 +54,8 @@ struct SubtitleTranslator {
 
     // The pieces of the requests, public so that their exact texts can be checked.
     QString systemPrompt() const;
+    // The built-in prompt, used whenever the user's prompt is only white space.
+    static const QString &defaultPrompt();
     static QString systemPrompt(const QString &prompt, const QString &targetLanguage);
     static QString batchPrompt(const QList<SubtitleCue> &batch);
     QList<ChatMessage> previousLinesBlock(const QList<SubtitleCue> &batch,

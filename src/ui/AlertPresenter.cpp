@@ -5,11 +5,32 @@
 #include <QLoggingCategory>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 
 namespace pelko {
 namespace {
 Q_LOGGING_CATEGORY(lcAlerts, "pelko.ui.alerts")
+
+void polishTree(QQuickItem *item)
+{
+    item->ensurePolished();
+    for (QQuickItem *child : item->childItems())
+        polishTree(child);
+}
+
+// Layouts place their items when the window first polishes, and a text that wraps only then
+// grows: the window would grow after it is shown, and the system would take clicks where its
+// buttons no longer are. Lay it out now, until its height holds.
+void layOutBeforeShowing(QQuickWindow *window)
+{
+    for (int pass = 0; pass < 4; ++pass) {
+        const QSize before = window->size();
+        polishTree(window->contentItem());
+        if (window->size() == before)
+            break;
+    }
+}
 
 Alert withButtons(Alert alert)
 {
@@ -148,6 +169,7 @@ void AlertPresenter::showFront()
         return; // the asker waits; answer() still resolves it
     }
     QQmlEngine::setObjectOwnership(m_window, QQmlEngine::CppOwnership);
+    layOutBeforeShowing(m_window);
     QWindow *over = m_queue.front().over;
     m_window->setTransientParent(over);
     if (over) {

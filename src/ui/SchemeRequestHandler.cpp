@@ -37,6 +37,13 @@ Task<bool> SchemeRequestHandler::handle(QString url)
     }
     QPointer self(this);
     LibraryService &library = m_library;
+    // A link that arrives at start comes before the library has read its films: it would find
+    // none of them. Wait for the read that runs.
+    if (library.isReloading()) {
+        co_await library.waitForReload();
+        if (!self)
+            co_return false;
+    }
     MediaItem::Ptr film;
     try {
         URLScheme::LinkImporter importer = m_importer;
@@ -55,9 +62,16 @@ Task<bool> SchemeRequestHandler::handle(QString url)
         qCWarning(lcScheme) << "import of" << url << "failed:" << error.what();
         co_return false;
     }
-    if (!self || !film)
+    if (!self)
         co_return false;
-    co_return m_router.openPlayer(film->id()) != nullptr;
+    if (!film) {
+        qCInfo(lcScheme).noquote() << "no film for" << url;
+        co_return false;
+    }
+    const bool opened = m_router.openPlayer(film->id()) != nullptr;
+    qCInfo(lcScheme).noquote() << (opened ? "opened the player of" : "could not open the player of")
+                               << film->id().toString(QUuid::WithoutBraces);
+    co_return opened;
 }
 
 } // namespace pelko

@@ -64,6 +64,8 @@ TEST(FeedbackCenter, AnAlertAndASurfaceReportArriveAsContexts)
     EXPECT_EQ(center.pending()->lines, QStringList({"无法打开这个视频", "文件不见了"}));
     center.dismiss();
     center.postReport(QStringLiteral("component_failed"), {QStringLiteral("安装 yt-dlp")});
+    center.postReport(QStringLiteral("general"), {}); // waits behind, as the run's general report
+    EXPECT_EQ(center.waiting().value(0).id, FeedbackContext::generalContext().id);
     EXPECT_EQ(center.pending()->source, FeedbackContext::Source::ComponentFailed);
     // A source named by its case is understood too; an unknown one is a general report.
     EXPECT_EQ(std::unique_ptr<FeedbackForm>(center.makeReportForm("translateFailed", {}))->source(), "translate_failed");

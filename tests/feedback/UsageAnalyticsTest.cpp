@@ -131,7 +131,7 @@ TEST_F(AnalyticsService, SendsEventsWithTheLaunchPropertiesAndNoPersonProfile)
     EXPECT_EQ(body.value("api_key").toString(), config().token);
 }
 
-TEST_F(AnalyticsService, OptingOutSendsTheLastEventThenNothing)
+TEST_F(AnalyticsService, OptingOutPurgesTheQueueButItsOwnEventThenSendsNothing)
 {
     UsageAnalytics analytics(config());
     analytics.start(true);
@@ -142,9 +142,21 @@ TEST_F(AnalyticsService, OptingOutSendsTheLastEventThenNothing)
     analytics.capture(QStringLiteral("film_opened"));
     analytics.reportLaunch({}, false);
     analytics.client()->flush();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received().size() == 1; }, 5000));
+    QTest::qWait(300);
+    EXPECT_EQ(receivedNames(), QStringList({"analytics_disabled"}));
+    EXPECT_EQ(analytics.client()->queuedCount(), 0);
+}
+
+TEST_F(AnalyticsService, OptingOutWithoutItsEventSendsNothingAtAll)
+{
+    UsageAnalytics analytics(config());
+    analytics.start(true);
+    analytics.capture(QStringLiteral("download_started"), {{"site", "example.com"}});
+    analytics.setOptOut(true);
+    analytics.client()->flush();
     QTest::qWait(300);
     EXPECT_TRUE(server.requestsTo(QStringLiteral("/batch")).isEmpty()) << receivedNames().join(",").toStdString();
-    EXPECT_EQ(analytics.client()->queuedCount(), 0);
 }
 
 TEST_F(AnalyticsService, OptingOutAfterADeliveryLeavesTheServerReceivingNothingMore)

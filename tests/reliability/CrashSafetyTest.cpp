@@ -63,7 +63,7 @@ void expectWholeSubtitleFile(const QString &path, const QString &round)
 }
 
 // Opens the library as the program does after a crash and checks it against the journal.
-void checkLibrary(const QString &root, const QString &journal, qint64 videoSize, const QString &round)
+void checkLibrary(const QString &root, const QString &journal, qint64 videoSize, const QString &importTitle, const QString &round)
 {
     const std::string where = round.toStdString();
     // Every record and every SRT anywhere in the film folders is whole.
@@ -98,6 +98,9 @@ void checkLibrary(const QString &root, const QString &journal, qint64 videoSize,
             EXPECT_EQ(QFileInfo(folder.filePath() + QLatin1Char('/') + *record.video).size(), videoSize)
                 << where << " video of " << record.title.toStdString();
         }
+        // An imported film is listed only with its copied video.
+        if (record.title == importTitle)
+            EXPECT_TRUE(record.video.has_value()) << where << " import without its video in " << folder.fileName().toStdString();
         if (record.cover)
             EXPECT_FALSE(QImage(folder.filePath() + QLatin1Char('/') + *record.cover).isNull()) << where << " cut cover";
     }
@@ -146,9 +149,42 @@ TEST(CrashSafety, KillingASavingProcessNeverLosesOrCutsAFilm)
         ASSERT_EQ(churn.state(), QProcess::Running) << round.toStdString() << " the churn stopped by itself";
         churn.kill();
         ASSERT_TRUE(churn.waitForFinished()) << round.toStdString();
-        checkLibrary(root, journal, videoSize, round);
+        checkLibrary(root, journal, videoSize, QFileInfo(video).completeBaseName(), round);
         if (::testing::Test::HasFailure())
             break;
     }
     EXPECT_GE(completeFilms(journal).size(), 5u) << "the churn did too little to test anything";
+}
+
+// A copy-import killed the moment its film's first record is written, before the video is in:
+// the next open lists no film for it and the original stays; a linked import killed alike keeps
+// its record, as every linked film does.
+TEST(CrashSafety, ACopyImportCutByACrashLeavesNoFilm)
+{
+    const QString source = TestEnvironment::makeFolder(QStringLiteral("originals")) + QStringLiteral("/talk.mp4");
+    ASSERT_TRUE(QFile::copy(MediaFixtures::path(MediaFixtures::Kind::VideoWithSound), source));
+    const qint64 size = QFileInfo(source).size();
+    for (const char *mode : {"copy", "link"}) {
+        const QString root = LibraryService::create(TestEnvironment::makeFolder(QString::fromLatin1(mode)) + QStringLiteral("/Films"));
+        QProcess child;
+        child.setProgram(QStringLiteral(PELKO_LIBRARY_CHURN));
+        child.setArguments({QStringLiteral("crash-import"), root, source, QString::fromLatin1(mode)});
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start();
+        ASSERT_TRUE(child.waitForFinished(30000)) << mode;
+        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << mode << ": the import was not cut";
+
+        LibraryService library;
+        library.open(root);
+        await(library.waitForReload());
+        DiskQueue::library().barrier();
+        if (QByteArray(mode) == "copy") {
+            EXPECT_TRUE(library.items().isEmpty()) << "a cut copy-import is listed as a film";
+            EXPECT_TRUE(QDir(root).entryList(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty())
+                << QDir(root).entryList(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden).join(' ').toStdString();
+        } else {
+            EXPECT_EQ(library.items().size(), 1) << "a linked film lost its record";
+        }
+        EXPECT_EQ(QFileInfo(source).size(), size) << mode << ": the original was touched";
+    }
 }

@@ -4,6 +4,9 @@
 // ("removing <id>"); every line is one write(), so a kill leaves at most a line without "\n".
 //
 // Usage: pelko_library_churn <library> <journal> <video> <seed>
+//        pelko_library_churn crash-import <library> <video> copy|link
+// The second form imports the video once and kills itself the moment the film's first record
+// is on disk, before any of the video is copied.
 
 #include "async/BlockingWait.h"
 #include "library/LibraryService.h"
@@ -12,6 +15,7 @@
 #include <QGuiApplication>
 #include <QRandomGenerator>
 
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -52,10 +56,25 @@ void saveTracks(LibraryService &library, const MediaItem::Ptr &item, QRandomGene
 
 } // namespace
 
+int crashImport(const QString &root, const QString &video, VideoImportMode mode)
+{
+    LibraryService library;
+    library.open(root);
+    blockingWait(library.waitForReload());
+    QObject::connect(&library, &LibraryService::itemsChanged, [&library] {
+        if (!library.items().isEmpty())
+            ::kill(::getpid(), SIGKILL);
+    });
+    blockingWait(library.importVideo(video, mode));
+    return 4; // never reached
+}
+
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.size() == 5 && args[1] == QLatin1String("crash-import"))
+        return crashImport(args[2], args[3], args[4] == QLatin1String("link") ? VideoImportMode::Link : VideoImportMode::Copy);
     if (args.size() != 5)
         return 2;
     journal = ::open(args[2].toLocal8Bit().constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);

@@ -12,7 +12,9 @@ fi
 chmod 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=offscreen
 log="$root/first-instance.log"
-"$pelko" >"$log" 2>&1 &
+# A test may prepare the fresh home (before_start) and give the instance arguments ($launch_args).
+if command -v before_start >/dev/null 2>&1; then before_start; fi
+"$pelko" ${launch_args:-} >"$log" 2>&1 &
 first=$!
 cleanup() {
   kill "$first" 2>/dev/null || true

@@ -3,6 +3,7 @@
 
 #include "platform/KeychainStore.h"
 #include "settings/AppSettings.h"
+#include "settings/ProviderChoice.h"
 #include "online/CookieBrowserAccess.h"
 #include "shell/URLScheme.h"
 #include "settings/UserDefaults.h"
@@ -100,6 +101,19 @@ const RegisterCommand providers({{"providers"}, "providers", AppKind::Core, [](C
                                     {"reasoning", reasoningKind(preset.reasoning.kind)},
                                     {"reasoningLevels", levels}});
         }
+        context.printJson(list);
+        return 0;
+    }});
+
+// The providers the stored settings make usable, with their models, as every menu lists them.
+const RegisterCommand usableProviders({{"providers", "usable"}, "providers usable", AppKind::Core,
+    [](CommandContext &context) {
+        const auto keychain = openKeychain();
+        pelko::AppSettings settings(pelko::UserDefaults::standard(), *keychain);
+        QJsonArray list;
+        for (const pelko::ProviderChoice::UsableProvider &entry : pelko::ProviderChoice::usableProviders(*settings.providers()))
+            list.append(QJsonObject{{"provider", pelko::rawValue(entry.provider)},
+                                    {"models", QJsonArray::fromStringList(entry.models)}});
         context.printJson(list);
         return 0;
     }});

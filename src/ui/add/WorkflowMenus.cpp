@@ -2,6 +2,7 @@
 
 #include "common/TextFormat.h"
 #include "settings/AppSettings.h"
+#include "settings/ProviderChoice.h"
 #include "speech/SpeechModel.h"
 #include "speech/SpeechModelStore.h"
 #include "translation/LLMEndpoint.h"
@@ -37,19 +38,7 @@ LLMProviderID faceProvider(const AppSettings &settings)
 
 QList<UsableProvider> usableProviders(const AppSettings &settings)
 {
-    QList<UsableProvider> found;
-    for (const LLMProviderPreset &preset : LLMProviderPreset::all()) {
-        if (!settings.providers()->enabledProviders().contains(preset.id) || !settings.providers()->endpointForProvider(preset.id).isReady())
-            continue;
-        UsableProvider entry{preset.id, {}};
-        for (const QString &model : QStringList{settings.providers()->modelForProvider(preset.id)} + preset.models) {
-            const QString name = model.trimmed();
-            if (!name.isEmpty() && !entry.models.contains(name))
-                entry.models << name;
-        }
-        found << entry;
-    }
-    return found;
+    return ProviderChoice::usableProviders(*settings.providers());
 }
 
 QList<Section> speechModelSections(const SpeechModelStore &models, const QString &checkedID)

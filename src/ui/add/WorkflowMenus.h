@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/ProviderChoice.h"
 #include "translation/LLMProviderID.h"
 
 #include <QList>
@@ -17,14 +18,8 @@ class SpeechModelStore;
 // each holding choices. Main thread only.
 namespace WorkflowMenus {
 
-// An enabled provider whose endpoint is ready, with its model names: its configured model,
-// then its preset's, without blanks and repeats.
-struct UsableProvider {
-    LLMProviderID provider = LLMProviderID::OpenAI;
-    QStringList models;
-    bool operator==(const UsableProvider &) const = default;
-};
-// In catalogue order.
+// An enabled provider whose endpoint is ready, with its model names (ProviderChoice).
+using UsableProvider = ProviderChoice::UsableProvider;
 QList<UsableProvider> usableProviders(const AppSettings &settings);
 
 struct Choice {

@@ -29,7 +29,8 @@ Window {
 
     ColumnLayout {
         id: content
-        width: parent.width
+        // The window's own width: its content item has no size until the window is shown.
+        width: window.width
         spacing: 0
         focus: true
         Keys.onEscapePressed: window.alerts.dismiss()

@@ -47,7 +47,8 @@ Item {
             ToolTip.visible: hovered
             ToolTip.text: model.toolTip
             ToolTip.delay: 600
-            onClicked: { model.beginRename(); input.forceActiveFocus() }
+            // The old name selected: typing replaces it.
+            onClicked: { model.beginRename(); input.forceActiveFocus(); input.selectAll() }
             contentItem: Row {
                 spacing: 6
                 Label {

@@ -272,6 +272,7 @@ Rectangle {
                 }
                 QuietButton {
                     id: cancelButton
+                    objectName: "sheetCancelButton"
                     anchors.right: exportButton.left
                     anchors.rightMargin: 10
                     anchors.verticalCenter: parent.verticalCenter

@@ -152,6 +152,13 @@ QString LibraryWindowModel::pageScope() const
     return scope && scope->source ? rawValue(*scope->source) : QString();
 }
 
+QString LibraryWindowModel::pagePane() const
+{
+    const std::optional<SidebarItem> &item = m_navigation ? m_navigation->sidebar() : std::nullopt;
+    const std::optional<SettingsPane> pane = item ? item->pane() : std::nullopt;
+    return pane ? rawValue(*pane) : QString();
+}
+
 QString LibraryWindowModel::pageTitle() const
 {
     if (!m_navigation)

@@ -62,6 +62,8 @@ class LibraryWindowModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString pageTitle READ pageTitle NOTIFY pageChanged)
     // The library page's scope: "" for every film, else the source's raw value.
     Q_PROPERTY(QString pageScope READ pageScope NOTIFY pageChanged)
+    // The settings pane shown ("general", …), "" on other pages.
+    Q_PROPERTY(QString pagePane READ pagePane NOTIFY pageChanged)
     // The stand-in for the first-run flow until it joins: a title and a hint.
     Q_PROPERTY(QString onboardingTitle READ onboardingTitle CONSTANT)
     Q_PROPERTY(QString onboardingHint READ onboardingHint CONSTANT)
@@ -88,6 +90,7 @@ public:
     QString pageKey() const;
     QString pageTitle() const;
     QString pageScope() const;
+    QString pagePane() const;
     QString onboardingTitle() const;
     QString onboardingHint() const;
     SidebarModel *sidebar() const { return m_sidebar; }

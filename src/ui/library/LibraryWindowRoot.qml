@@ -43,6 +43,8 @@ Item {
                 library: root.library, pipeline: root.pipeline, settings: root.settings,
                 tools: root.tools, models: root.models, navigation: root.navigation,
                 actions: windowModel.actions, scope: windowModel.pageScope })
+        } else if (windowModel.pageKind === "settings") {
+            page.setSource("../settings/SettingsPage.qml", { pane: windowModel.pagePane, settings: root.settings, router: root.router, models: root.models })
         } else {
             page.setSource("LibraryPagePlaceholder.qml", {
                 pageKind: windowModel.pageKind, pageTitle: windowModel.pageTitle })
@@ -110,6 +112,9 @@ Item {
             readonly property string key: windowModel.ready && content.visible ? windowModel.pageKey : ""
             onKeyChanged: root.showPage()
             onLoaded: {
+                const settingsPage = page.item as SettingsPage
+                if (settingsPage)
+                    settingsPage.feedbackRequested.connect(windowModel.requestFeedback)
                 const library = page.item as LibraryPage
                 if (library) {
                     library.topRightReserve = Qt.binding(() => queueButton.item && queueButton.item.visible
@@ -117,6 +122,9 @@ Item {
                     library.playerRequested.connect(root.openPlayer)
                     library.page.feedbackRequested.connect(windowModel.requestFeedback)
                     library.page.signInRequested.connect(windowModel.requestSignIn)
+                } else if (page.item && page.item.feedbackRequested !== undefined) {
+                    // Any other page that reports (the settings panes) goes to the sheet too.
+                    page.item.feedbackRequested.connect(windowModel.requestFeedback)
                 }
             }
         }

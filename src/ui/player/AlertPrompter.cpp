@@ -2,6 +2,9 @@
 
 #include "AlertPresenter.h"
 #include "FilePanels.h"
+#include "feedback/FeedbackCenter.h"
+
+#include <QCoreApplication>
 
 #include <QQuickWindow> // the presenter holds its window by QPointer
 #include <QUrl>
@@ -21,6 +24,13 @@ Alert AlertPrompter::alertFor(const PromptRequest &request)
             role = AlertButton::Role::Cancel;
         alert.buttons.append({QString::number(i), request.buttons[i], role});
     }
+    // A failure's alert offers feedback as its last button; the library window's sheet shows
+    // the form.
+    if (request.offersFeedback) {
+        if (alert.buttons.isEmpty())
+            alert.buttons.append({QStringLiteral("0"), QCoreApplication::translate("Feedback", "好"), AlertButton::Role::Default});
+        alert.buttons.append({QStringLiteral("feedback"), QCoreApplication::translate("Feedback", "反馈…"), AlertButton::Role::Normal});
+    }
     return alert;
 }
 
@@ -33,6 +43,11 @@ Task<PromptAnswer> AlertPrompter::present(PromptRequest request)
         if (!m_alerts)
             co_return answer;
         const QString chosen = co_await m_alerts->ask(alertFor(request));
+        if (chosen == QLatin1String("feedback")) {
+            FeedbackCenter::shared().postAlert(request.message, request.informative);
+            answer.button = int(request.buttons.size());
+            co_return answer;
+        }
         bool isIndex = false;
         const int index = chosen.toInt(&isIndex);
         // An alert without buttons answers with its one "好".

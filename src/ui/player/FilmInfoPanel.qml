@@ -13,6 +13,9 @@ Popup {
     required property PlayerWindowModel vm
     width: 360
     padding: 16
+    // As the subtitle popover: its own keys while open, and its button closes it.
+    focus: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
     background: Rectangle {
         color: Darkroom.panel
         border.color: Darkroom.hairline

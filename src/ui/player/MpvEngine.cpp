@@ -56,9 +56,15 @@ MpvEngine::MpvEngine(Options options, QObject *parent) : PlaybackEngine(parent),
     setOption(mpv, "load-scripts", "no");
     setOption(mpv, "config", "no");
     setOption(mpv, "sub-auto", "no"); // subtitles are drawn by our overlay
+    // The decoders of the machine's video hardware where mpv knows them to be safe; software otherwise.
+    if (m_options.video)
+        setOption(mpv, "hwdec", "auto-safe");
     if (const int error = mpv_initialize(mpv); error < 0)
         qFatal("mpv could not start: %s", mpv_error_string(error));
 
+    // The reason a file does not play, for the user, comes from mpv's error messages.
+    mpv_request_log_messages(mpv, "error");
+    m_silent = m_options.audioOutput == QLatin1String("null");
     mpv_observe_property(mpv, TimePos, "time-pos", MPV_FORMAT_DOUBLE);
     mpv_observe_property(mpv, PausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
     mpv_observe_property(mpv, Duration, "duration", MPV_FORMAT_DOUBLE);
@@ -105,6 +111,8 @@ void MpvEngine::load(const PlaybackSource &source)
 void MpvEngine::issueLoad(const PlaybackSource &source)
 {
     mpv_handle *mpv = m_mpv.get();
+    m_source = source;
+    m_lastError.clear();
     m_fileLoaded = false;
     m_seeking = false;
     m_queuedSteps = 0;
@@ -245,8 +253,10 @@ void MpvEngine::handleEvent(const mpv_event &event)
         case TimePos:
             if (has) {
                 m_time = number;
-                if (m_paused)
-                    report(); // a seek or a step landed
+                // A step landed. While a seek is on its way, a position from before it is no
+                // news: the seek's landing reports.
+                if (m_paused && !m_seeking)
+                    report();
             }
             break;
         case PausedForCache:
@@ -294,11 +304,30 @@ void MpvEngine::handleEvent(const mpv_event &event)
         break;
     case MPV_EVENT_END_FILE: {
         const auto *end = static_cast<const mpv_event_end_file *>(event.data);
-        if (end->reason == MPV_END_FILE_REASON_ERROR) {
-            qCWarning(lcMpv) << "playback failed:" << mpv_error_string(end->error);
-            m_loading = false;
-            emit itemFailed(QString::fromUtf8(mpv_error_string(end->error)));
+        if (end->reason != MPV_END_FILE_REASON_ERROR)
+            break;
+        // No sound device: a film of sound alone plays on silently rather than not at all.
+        if (end->error == MPV_ERROR_AO_INIT_FAILED && !m_silent && m_source) {
+            qCInfo(lcMpv) << "no audio output; playing without sound";
+            m_silent = true;
+            mpv_set_property_string(m_mpv.get(), "ao", "null");
+            if (!m_pendingSeek && std::isfinite(m_time) && m_time > 0)
+                m_pendingSeek = m_time;
+            issueLoad(*m_source);
+            break;
         }
+        const QString reason = m_lastError.isEmpty() ? QString::fromUtf8(mpv_error_string(end->error)) : m_lastError;
+        qCWarning(lcMpv).noquote() << "playback failed:" << mpv_error_string(end->error) << reason;
+        m_loading = false;
+        emit itemFailed(reason);
+        break;
+    }
+    case MPV_EVENT_LOG_MESSAGE: {
+        const auto *message = static_cast<const mpv_event_log_message *>(event.data);
+        // Messages about the audio device are not about the file.
+        const QString text = QString::fromUtf8(message->text).trimmed();
+        if (!QByteArray(message->prefix).startsWith("ao") && !text.contains(QLatin1String("audio device")))
+            m_lastError = text;
         break;
     }
     case MPV_EVENT_COMMAND_REPLY:

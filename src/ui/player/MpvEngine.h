@@ -48,6 +48,8 @@ public:
     double itemTime() const override { return m_time; }
     bool isBuffering() const override { return m_pausedForCache && !m_paused; }
     bool endReached() const { return m_eof; }
+    // The audio output in use once mpv has had to fall back to its silent one (no sound device).
+    bool playsSilently() const { return m_silent; }
 
 private:
     void drainEvents();
@@ -64,6 +66,9 @@ private:
     QTimer m_ticker;
     bool m_renderReady = false;
     std::optional<PlaybackSource> m_heldSource;
+    std::optional<PlaybackSource> m_source; // the one loaded last
+    QString m_lastError;                    // mpv's last error message since that load
+    bool m_silent = false;
     std::optional<double> m_pendingSeek;
     bool m_hasItem = false;
     bool m_loading = false;

@@ -3,6 +3,7 @@
 #include "MpvEngine.h"
 #include "PlaybackEngine.h"
 
+#include <QMutex>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QQuickOpenGLUtils>
@@ -12,6 +13,25 @@
 #include <mpv/render_gl.h>
 
 namespace pelko {
+
+struct MpvVideoItem::UpdateTarget {
+    QMutex mutex;
+    MpvVideoItem *item = nullptr;
+
+    // On mpv's threads.
+    void frameReady()
+    {
+        QMutexLocker lock(&mutex);
+        if (item)
+            QMetaObject::invokeMethod(item, &QQuickItem::update, Qt::QueuedConnection);
+    }
+    void clear()
+    {
+        QMutexLocker lock(&mutex);
+        item = nullptr;
+    }
+};
+
 namespace {
 
 void *procAddress(void *, const char *name)
@@ -23,8 +43,9 @@ void *procAddress(void *, const char *name)
 // Lives on the render thread.
 class MpvRenderer : public QQuickFramebufferObject::Renderer {
 public:
-    MpvRenderer(std::shared_ptr<mpv_handle> mpv, QPointer<MpvEngine> engine, const MpvVideoItem *item)
-        : m_mpv(std::move(mpv)), m_engine(std::move(engine)), m_item(const_cast<MpvVideoItem *>(item))
+    MpvRenderer(std::shared_ptr<mpv_handle> mpv, QPointer<MpvEngine> engine,
+                std::shared_ptr<MpvVideoItem::UpdateTarget> updates)
+        : m_mpv(std::move(mpv)), m_engine(std::move(engine)), m_updates(std::move(updates))
     {
     }
 
@@ -71,9 +92,9 @@ private:
             return;
         }
         // mpv's threads ask for a new frame; the item updates on the main thread.
-        mpv_render_context_set_update_callback(m_context, [](void *item) {
-            QMetaObject::invokeMethod(static_cast<MpvVideoItem *>(item), &QQuickItem::update, Qt::QueuedConnection);
-        }, m_item);
+        mpv_render_context_set_update_callback(m_context, [](void *updates) {
+            static_cast<MpvVideoItem::UpdateTarget *>(updates)->frameReady();
+        }, m_updates.get());
         QPointer<MpvEngine> engine = m_engine;
         QMetaObject::invokeMethod(engine.data(), [engine] {
             if (engine)
@@ -83,13 +104,22 @@ private:
 
     std::shared_ptr<mpv_handle> m_mpv;
     QPointer<MpvEngine> m_engine;
-    MpvVideoItem *m_item;
+    std::shared_ptr<MpvVideoItem::UpdateTarget> m_updates; // outlives the render context
     mpv_render_context *m_context = nullptr;
 };
 
 } // namespace
 
-MpvVideoItem::MpvVideoItem(QQuickItem *parent) : QQuickFramebufferObject(parent) {}
+MpvVideoItem::MpvVideoItem(QQuickItem *parent)
+    : QQuickFramebufferObject(parent), m_updates(std::make_shared<UpdateTarget>())
+{
+    m_updates->item = this;
+}
+
+MpvVideoItem::~MpvVideoItem()
+{
+    m_updates->clear();
+}
 
 PlaybackEngine *MpvVideoItem::engine() const
 {
@@ -110,7 +140,7 @@ QQuickFramebufferObject::Renderer *MpvVideoItem::createRenderer() const
 {
     // Without an engine yet, a renderer that draws nothing; a later engine is not picked up
     // by it, so the window sets the engine before the item is shown.
-    return new MpvRenderer(m_engine ? m_engine->handle() : nullptr, m_engine, this);
+    return new MpvRenderer(m_engine ? m_engine->handle() : nullptr, m_engine, m_updates);
 }
 
 } // namespace pelko

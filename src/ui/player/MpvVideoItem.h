@@ -6,6 +6,8 @@
 #include <QQuickFramebufferObject>
 #include <QtQml/qqmlregistration.h>
 
+#include <memory>
+
 namespace pelko {
 
 
@@ -18,6 +20,7 @@ class MpvVideoItem : public QQuickFramebufferObject {
     Q_PROPERTY(pelko::PlaybackEngine *engine READ engine WRITE setEngine NOTIFY engineChanged)
 public:
     explicit MpvVideoItem(QQuickItem *parent = nullptr);
+    ~MpvVideoItem() override;
 
     PlaybackEngine *engine() const;
     void setEngine(PlaybackEngine *engine);
@@ -25,11 +28,16 @@ public:
 
     Renderer *createRenderer() const override;
 
+    // What mpv's threads call for a new frame: the item while it lives, shared with the
+    // renderer, which the render thread frees after the item is gone.
+    struct UpdateTarget;
+
 signals:
     void engineChanged();
 
 private:
     QPointer<MpvEngine> m_engine;
+    std::shared_ptr<UpdateTarget> m_updates;
 };
 
 } // namespace pelko

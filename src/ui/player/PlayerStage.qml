@@ -22,6 +22,24 @@ Item {
         color: "black"
     }
 
+    // Where there is no picture, the film's cover; dimmed and without colour when the film
+    // cannot play.
+    ThumbnailView {
+        objectName: "stageCover"
+        visible: stage.vm.showsCover
+        width: stage.width
+        height: stage.height - stage.vm.band
+        localURL: stage.vm.coverURL
+        remoteURL: stage.vm.coverRemoteURL
+        seed: stage.vm.title
+        isAudio: stage.vm.coverIsAudio
+        layer.enabled: stage.vm.coverDimmed
+        layer.effect: ShaderEffect {
+            property real darken: 0.3
+            fragmentShader: "qrc:/Pelko/Ui/player/shaders/dimmedcover.frag.qsb"
+        }
+    }
+
     // The renderer takes its engine when it first draws and keeps it: a player built anew (on
     // a relocated or copied file) gets a surface of its own.
     Repeater {
@@ -33,7 +51,7 @@ Item {
             y: 0
             width: stage.width
             height: stage.height - stage.vm.band
-            visible: stage.vm.streamLive
+            visible: stage.vm.streamLive && !stage.vm.playbackFailed
             engine: modelData
         }
     }
@@ -183,6 +201,7 @@ Item {
 
     SubtitleOverlay {
         objectName: "cueOverlay"
+        visible: !stage.vm.playbackFailed
         anchors.fill: parent
         firstText: stage.vm.cueFirstRich
         secondText: stage.vm.cueSecond
@@ -268,7 +287,7 @@ Item {
     RowLayout {
         id: controls
         objectName: "controlsBar"
-        visible: stage.vm.player !== null
+        visible: stage.vm.player !== null && !stage.vm.playbackFailed
         opacity: stage.vm.chromeVisible ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom

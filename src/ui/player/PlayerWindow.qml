@@ -117,6 +117,9 @@ DarkroomWindow {
         }
     }
 
+    // A click on a button leaves the keys to the key table.
+    KeyFocusKeeper { keys: keys }
+
     Item {
         id: keys
         objectName: "playerKeys"

@@ -91,6 +91,8 @@ PlayerWindowModel::PlayerWindowModel(QObject *parent)
         emit timeChanged();
         showChrome();
     });
+    connect(this, &PlayerWindowModel::filmChanged, this, &PlayerWindowModel::coverChanged);
+    connect(this, &PlayerWindowModel::playerChanged, this, &PlayerWindowModel::coverChanged);
     openWindows().push_back(this);
     m_hideTimer.setSingleShot(true);
     m_hideTimer.setInterval(2500);
@@ -177,7 +179,11 @@ void PlayerWindowModel::findFilm()
         connect(m_item.get(), &MediaItem::isLinkBrokenChanged, this, &PlayerWindowModel::filmChanged);
         connect(m_item.get(), &MediaItem::isImportingChanged, this, &PlayerWindowModel::filmChanged);
         connect(m_item.get(), &MediaItem::linkedVideoPathChanged, this, &PlayerWindowModel::filmChanged);
-        for (auto signal : {&MediaItem::linkedVideoPathChanged, &MediaItem::videoFileNameChanged, &MediaItem::isLinkBrokenChanged})
+        connect(m_item.get(), &MediaItem::isVideoMissingChanged, this, &PlayerWindowModel::filmChanged);
+        connect(m_item.get(), &MediaItem::thumbnailFileNameChanged, this, &PlayerWindowModel::coverChanged);
+        connect(m_item.get(), &MediaItem::remoteThumbnailURLChanged, this, &PlayerWindowModel::coverChanged);
+        for (auto signal : {&MediaItem::linkedVideoPathChanged, &MediaItem::videoFileNameChanged, &MediaItem::isLinkBrokenChanged,
+                            &MediaItem::isVideoMissingChanged})
             connect(m_item.get(), signal, this, &PlayerWindowModel::videoChanged);
         connect(m_item.get(), &MediaItem::subtitleTracksChanged, this, [this] {
             if (m_player)
@@ -253,6 +259,7 @@ void PlayerWindowModel::videoChanged()
     setUp();
     if (wasPlaying && m_player)
         m_player->play();
+    relayoutCue(); // without a player, no line stays on the stage
     emit filmChanged();
 }
 
@@ -265,6 +272,7 @@ void PlayerWindowModel::setUp()
     if (!video)
         return;
     m_playerVideo = video;
+    m_playbackFailure.clear();
     auto engine = std::make_unique<MpvEngine>(MpvEngine::Options{m_useVideo, qEnvironmentVariable("PELKO_AUDIO_OUTPUT")});
     QPointer<PlayerWindowModel> self(this);
     const float speed = appSettings() ? appSettings()->playbackSpeed() : 1.0f;
@@ -291,6 +299,7 @@ void PlayerWindowModel::setUp()
     connect(m_player.get(), &PlayerModel::transcriptSelectionChanged, this, &PlayerWindowModel::transcriptSummaryChanged);
     connect(m_player.get(), &PlayerModel::speakersChanged, this, &PlayerWindowModel::transcriptSummaryChanged);
     m_transcript->setPlayer(m_player.get());
+    connect(m_player->engine(), &PlaybackEngine::itemFailed, this, &PlayerWindowModel::playbackFailedWith);
 
     if (m_item->isOnline()) {
         const int maxHeight = appSettings() && appSettings()->downloadQuality() == DownloadQuality::Compatible720 ? 720 : 1080;
@@ -330,6 +339,31 @@ void PlayerWindowModel::setUp()
     emit transcriptSummaryChanged();
     relayoutCue();
     showChrome();
+}
+
+void PlayerWindowModel::playbackFailedWith(const QString &reason)
+{
+    // An online film's stream shows its own notice and tries again.
+    if (m_stream || !m_item)
+        return;
+    m_playbackFailure = reason.isEmpty() ? playerText("未知错误") : reason;
+    emit filmChanged();
+    emit playingChanged();
+    // The file may be gone since the library last looked: the library finds out, and the
+    // notice then says that the video is missing.
+    if (m_library) {
+        if (m_item->isLinked()) {
+            [](QPointer<LibraryService> library) -> Task<> {
+                try {
+                    co_await library->refreshLinks();
+                } catch (const std::exception &) {
+                    // The film keeps its state; the notice says that it cannot play.
+                }
+            }(m_library);
+        } else {
+            m_library->reload();
+        }
+    }
 }
 
 void PlayerWindowModel::tearDown()
@@ -886,7 +920,7 @@ QString PlayerWindowModel::cueFirstRich() const
 
 bool PlayerWindowModel::showsBigPlay() const
 {
-    if (!m_player || m_player->isPlaying())
+    if (!m_player || m_player->isPlaying() || playbackFailed())
         return false;
     return !m_stream || (m_stream->status() != OnlineStream::Status::Connecting && m_stream->status() != OnlineStream::Status::Reconnecting);
 }
@@ -908,21 +942,52 @@ QString PlayerWindowModel::fullScreenLabel() const
 
 QString PlayerWindowModel::missingVideoTitle() const
 {
-    if (!m_item || m_item->hasPlayableVideo() || m_item->isImporting())
+    if (!m_item || m_item->isImporting())
         return {};
-    return m_item->isLinked() ? playerText("原视频文件已被移动或删除") : playerText("视频文件不存在");
+    if (!m_item->hasPlayableVideo())
+        return m_item->isLinked() ? playerText("原视频文件已被移动或删除") : playerText("视频文件不存在");
+    return playbackFailed() ? playerText("无法播放") : QString();
 }
 
 QString PlayerWindowModel::missingVideoPath() const
 {
-    if (missingVideoTitle().isEmpty() || !m_item->linkedVideoPath())
+    if (!m_item || m_item->hasPlayableVideo() || m_item->isImporting() || !m_item->linkedVideoPath())
         return {};
     return abbreviateHomePath(*m_item->linkedVideoPath());
 }
 
 QString PlayerWindowModel::missingVideoNote() const
 {
-    return missingVideoPath().isEmpty() ? QString() : playerText("字幕和观看进度都还在，找到原文件后即可继续播放。");
+    if (!missingVideoPath().isEmpty())
+        return playerText("字幕和观看进度都还在，找到原文件后即可继续播放。");
+    if (m_item && m_item->hasPlayableVideo() && playbackFailed())
+        return playerText("原因：%1").arg(m_playbackFailure);
+    return {};
+}
+
+bool PlayerWindowModel::showsCover() const
+{
+    return m_item && !m_item->isOnline() && (!m_player || playbackFailed());
+}
+
+bool PlayerWindowModel::coverDimmed() const
+{
+    return m_item && (!m_item->hasPlayableVideo() || playbackFailed());
+}
+
+QUrl PlayerWindowModel::coverURL() const
+{
+    return m_item ? m_item->thumbnailURL().value_or(QUrl()) : QUrl();
+}
+
+QUrl PlayerWindowModel::coverRemoteURL() const
+{
+    return m_item && m_item->remoteThumbnailURL() ? QUrl(*m_item->remoteThumbnailURL()) : QUrl();
+}
+
+bool PlayerWindowModel::coverIsAudio() const
+{
+    return m_item && m_item->isAudioOnly();
 }
 
 QVariantList PlayerWindowModel::highlightSpans() const

@@ -66,6 +66,14 @@ class PlayerWindowModel : public QObject {
     Q_PROPERTY(QString missingVideoTitle READ missingVideoTitle NOTIFY filmChanged)
     Q_PROPERTY(QString missingVideoPath READ missingVideoPath NOTIFY filmChanged)
     Q_PROPERTY(QString missingVideoNote READ missingVideoNote NOTIFY filmChanged)
+    // The film's cover on the stage, where there is no picture: no player, or one that failed.
+    Q_PROPERTY(bool showsCover READ showsCover NOTIFY coverChanged)
+    Q_PROPERTY(bool coverDimmed READ coverDimmed NOTIFY coverChanged)
+    Q_PROPERTY(QUrl coverURL READ coverURL NOTIFY coverChanged)
+    Q_PROPERTY(QUrl coverRemoteURL READ coverRemoteURL NOTIFY coverChanged)
+    Q_PROPERTY(bool coverIsAudio READ coverIsAudio NOTIFY coverChanged)
+    // The player could not play the file: the stage shows the cover and the reason, no controls.
+    Q_PROPERTY(bool playbackFailed READ playbackFailed NOTIFY coverChanged)
     Q_PROPERTY(QVariantList highlightSpans READ highlightSpans NOTIFY highlightsChanged)
     // The progress bar with the highlights: while a drag runs it shows the time under the pointer.
     Q_PROPERTY(pelko::HighlightScrubberModel *scrubber READ scrubber CONSTANT)
@@ -159,7 +167,7 @@ class PlayerWindowModel : public QObject {
     Q_PROPERTY(QString mode READ mode WRITE setMode NOTIFY modeChanged)
     Q_PROPERTY(bool isStudioActive READ isStudioActive NOTIFY modeChanged)
     // The switch between the modes stands in the toolbar only while the film plays.
-    Q_PROPERTY(bool showsModeSwitch READ showsModeSwitch NOTIFY playerChanged)
+    Q_PROPERTY(bool showsModeSwitch READ showsModeSwitch NOTIFY coverChanged)
     Q_PROPERTY(QStringList modeTitles READ modeTitles CONSTANT)
 public:
     explicit PlayerWindowModel(QObject *parent = nullptr);
@@ -233,6 +241,12 @@ public:
     // For a linked film: its old path with the home folder as "~", and what is kept.
     QString missingVideoPath() const;
     QString missingVideoNote() const;
+    bool showsCover() const;
+    bool coverDimmed() const;
+    QUrl coverURL() const;
+    QUrl coverRemoteURL() const;
+    bool coverIsAudio() const;
+    bool playbackFailed() const { return m_player && !m_playbackFailure.isEmpty(); }
     QVariantList highlightSpans() const;
     HighlightScrubberModel *scrubber() const { return m_scrubber; }
 
@@ -340,7 +354,7 @@ public:
     void setMode(const QString &mode);
     // The studio itself is not part of this window yet: studio mode shows the watch layout.
     bool isStudioActive() const { return false; }
-    bool showsModeSwitch() const { return m_player != nullptr; }
+    bool showsModeSwitch() const { return m_player != nullptr && !playbackFailed(); }
     static QStringList modeTitles();
 
     PlayerKeys::Context keyContext() const;
@@ -366,6 +380,7 @@ signals:
     void playingHighlightsChanged();
     void regenerateChanged();
     void modeChanged();
+    void coverChanged();
     // The view carries these out on its window.
     void fullScreenRequested(bool fullScreen);
     void closeRequested();
@@ -390,6 +405,7 @@ private:
     void videoChanged();
     double shownTime() const;
     void refreshSubtitleWork();
+    void playbackFailedWith(const QString &reason);
     void capture(const QString &event, const QVariantMap &properties) const;
 
     QString m_mediaID;
@@ -407,6 +423,7 @@ private:
     bool m_setUpAsked = false;
     bool m_shown = false;
     std::optional<QUrl> m_playerVideo; // what the player was built on
+    QString m_playbackFailure;         // mpv's reason, while the player's file does not play
     MediaItem::Ptr m_item;
     std::unique_ptr<PlayerModel> m_player;
     std::unique_ptr<OnlineStream> m_stream;

@@ -9,6 +9,7 @@ list(APPEND PELKO_UI_SOURCES
   player/HighlightScrubber.h player/HighlightScrubber.cpp
   player/HighlightScrubberModel.h player/HighlightScrubberModel.cpp
   player/HighlightSpans.h player/HighlightSpans.cpp
+  player/KeyFocusKeeper.h player/KeyFocusKeeper.cpp
   player/PlaybackEngine.h
   player/MpvEngine.h player/MpvEngine.cpp
   player/MpvVideoItem.h player/MpvVideoItem.cpp
@@ -33,3 +34,6 @@ list(APPEND PELKO_UI_QML_FILES
   player/StyleTabPane.qml
   player/SubtitleOverlay.qml
   player/TranscriptPanel.qml)
+list(APPEND PELKO_UI_SHADERS
+  player/shaders/dimmedcover.frag
+  player/shaders/subtitleshadow.frag)

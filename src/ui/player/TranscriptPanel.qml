@@ -60,6 +60,7 @@ Rectangle {
         }
         ToolButton {
             id: copy
+            objectName: "copyTranscriptButton"
             anchors { right: parent.right; rightMargin: 10; verticalCenter: parent.verticalCenter }
             text: qsTranslate("Player", "拷贝")
             font.pixelSize: 11

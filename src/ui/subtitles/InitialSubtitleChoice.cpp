@@ -3,6 +3,8 @@
 #include "model/SubtitleTrack.h"
 #include "settings/AppSettings.h"
 
+#include <algorithm>
+
 namespace pelko {
 
 SubtitleSelection primarySubtitleChoice(const MediaItem &item, const QString &primarySetting,
@@ -17,6 +19,17 @@ SubtitleSelection primarySubtitleChoice(const MediaItem &item, const QString &pr
         if ((first = item.track(candidate))) {
             selection.primary = candidate;
             break;
+        }
+    }
+    // A plain language with no plain track of it: the pipeline stores its translations with a
+    // variant, so the setting's language starts on its first track of any variant.
+    if (!first && !plain.isEmpty() && plain == primarySetting) {
+        const QList<SubtitleTrack> tracks = item.subtitleTracks();
+        const auto inLanguage = std::find_if(tracks.begin(), tracks.end(),
+                                             [&](const SubtitleTrack &t) { return t.languageCode == plain; });
+        if (inLanguage != tracks.end()) {
+            first = *inLanguage;
+            selection.primary = inLanguage->id();
         }
     }
     if (!first) {

@@ -96,6 +96,10 @@ T.Button {
     Popup {
         id: popup
         objectName: "subtitlePopover"
+        // Keys go to the popover while it is open (Escape closes it); a press on the button
+        // itself is left to the button, which closes it instead of reopening it.
+        focus: true
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
         y: button.height + 4
         x: Math.min(0, button.width - width)
         width: look.width

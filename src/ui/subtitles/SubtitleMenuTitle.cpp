@@ -40,6 +40,20 @@ QString subtitleMenuTitle(const QList<SubtitleWork> &works, const SubtitleSelect
     return selection.secondary ? player("%1 · 双语").arg(name) : name;
 }
 
+SubtitleSelection shownSelection(const SubtitleSelection &selection, const MediaItem &item,
+                                 const ItemSubtitles::LoadedCues &loaded)
+{
+    const auto shows = [&](const std::optional<QString> &id) {
+        return id && !ItemSubtitles::cues(id, item, loaded).isEmpty();
+    };
+    SubtitleSelection shown;
+    if (shows(selection.primary))
+        shown.primary = selection.primary;
+    if (shows(selection.secondary))
+        (shown.primary ? shown.secondary : shown.primary) = selection.secondary;
+    return shown;
+}
+
 bool subtitleMenuNeedsAttention(const QList<SubtitleWork> &works)
 {
     return std::any_of(works.begin(), works.end(), [](const SubtitleWork &work) {

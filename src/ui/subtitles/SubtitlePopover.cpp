@@ -186,6 +186,7 @@ void SubtitlePopover::watch()
     if (m_player) {
         on(m_player.data(), &PlayerModel::selectionChanged);
         on(m_player.data(), &PlayerModel::speakersChanged);
+        on(m_player.data(), &PlayerModel::transcriptChanged); // the tracks' files read anew
         if (MediaItem *film = m_player->itemPtr().get()) {
             on(film, &MediaItem::subtitleTracksChanged);
             on(film, &MediaItem::titleChanged);
@@ -305,7 +306,7 @@ void SubtitlePopover::refresh()
                 return; // the selection's change refreshes again
             }
         }
-        m_menuTitle = subtitleMenuTitle(all, m_player->selection(), *film);
+        m_menuTitle = subtitleMenuTitle(all, shownSelection(m_player->selection(), *film, m_player->cues()), *film);
         m_needsAttention = subtitleMenuNeedsAttention(all);
         if (!film->subtitleTracks().isEmpty() && !m_freshness.isActive())
             m_freshness.start();

@@ -45,5 +45,23 @@ TEST(AlertPrompter, QuestionsBecomeAlertsWithTheirButtonsByIndex)
     }
 }
 
+TEST(AlertPrompter, AFailureAlertOffersFeedbackAsItsLastButton)
+{
+    PromptRequest request;
+    request.kind = PromptRequest::Kind::Alert;
+    request.message = QStringLiteral("无法导入");
+    request.offersFeedback = true;
+    Alert alert = AlertPrompter::alertFor(request);
+    ASSERT_EQ(alert.buttons.size(), 2);
+    EXPECT_EQ(alert.buttons[0].text, QStringLiteral("好"));
+    EXPECT_EQ(alert.buttons[0].role, Role::Default);
+    EXPECT_EQ(alert.buttons[1].text, QStringLiteral("反馈…"));
+    EXPECT_EQ(alert.buttons[1].id, QStringLiteral("feedback"));
+    request.buttons = {QStringLiteral("重试"), QStringLiteral("取消")};
+    alert = AlertPrompter::alertFor(request);
+    ASSERT_EQ(alert.buttons.size(), 3);
+    EXPECT_EQ(alert.buttons[2].text, QStringLiteral("反馈…"));
+}
+
 } // namespace
 } // namespace pelko::test

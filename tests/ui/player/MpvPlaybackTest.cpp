@@ -104,6 +104,34 @@ TEST(MpvPlayback, ASwappedSourceNeverReportsThePlayHeadAtZero)
     EXPECT_NEAR(model.currentTime(), 2.5, frame);
 }
 
+// Without a sound device (JACK's server never runs here), a film of sound alone plays on
+// silently; a file that is no film fails with mpv's reason.
+TEST(MpvPlayback, PlaysSoundAloneWithoutADeviceAndSaysWhyAFileDoesNotPlay)
+{
+    auto made = std::make_unique<MpvEngine>(MpvEngine::Options{false, "jack"});
+    MpvEngine *engine = made.get();
+    QSignalSpy failed(engine, &PlaybackEngine::itemFailed);
+    PlayerModel model(film(), std::move(made),
+                      {QUrl::fromLocalFile(test::MediaFixtures::path(test::MediaFixtures::Kind::AudioOnly)), {}}, {}, 1.0f,
+                      [] {}, nullptr);
+    ASSERT_TRUE(waitFor(engine, [&] { return !engine->isLoading() && model.duration() > 1.9; }));
+    model.play();
+    ASSERT_TRUE(waitFor(engine, [&] { return engine->itemTime() > 0.5; }));
+    EXPECT_TRUE(engine->playsSilently());
+    EXPECT_TRUE(failed.isEmpty());
+
+    const QString noFilm = test::TestEnvironment::makeFolder("noise") + "/noise.mp4";
+    QFile bytes(noFilm);
+    ASSERT_TRUE(bytes.open(QIODevice::WriteOnly));
+    for (int i = 0; i < 4096; ++i)
+        bytes.write(QByteArray::number(i * 2654435761u, 16));
+    bytes.close();
+    engine->load({QUrl::fromLocalFile(noFilm), {}});
+    ASSERT_TRUE(failed.wait(15000));
+    EXPECT_FALSE(failed.first().first().toString().isEmpty());
+    EXPECT_FALSE(engine->isLoading());
+}
+
 TEST(MpvPlayback, HoldsTheScreenSaverOffExactlyWhilePlaying)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();

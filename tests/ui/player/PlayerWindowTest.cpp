@@ -4,6 +4,7 @@
 #include "AlertPrompter.h"
 #include "AppMenuCommands.h"
 #include "FilePanels.h"
+#include "library/ExportActions.h"
 #include "library/LibraryActions.h"
 #include "platform/UsageEvents.h"
 #include "PlayerWindowModel.h"
@@ -83,9 +84,9 @@ protected:
     }
     ~PlayerWindowTest() override { router.destroyAll(); }
 
-    void addTrack(const char *code, bool original, const QList<SubtitleCue> &cues)
+    void addTrack(const char *code, bool original, const QList<SubtitleCue> &cues, std::optional<QString> variant = {})
     {
-        SubtitleTrack track{code, {}, original, SubtitleTrack::makeFileName(code, {}), cues.size(), {}, {}, {}, {}, {}};
+        SubtitleTrack track{code, variant, original, SubtitleTrack::makeFileName(code, variant), cues.size(), {}, {}, {}, {}, {}};
         QFile file(film->folderPath() + "/" + track.fileName);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(SRTCodec::write(cues).toUtf8());
@@ -203,6 +204,46 @@ TEST_F(PlayerWindowTest, ShowsBothLinesInTheLibrarysStyleAndTheTranscriptFollows
     EXPECT_GT(screen.pixel({picture.left() + 20, pictureBottom - 12}).red(), 180); // the red bar
 }
 
+// On a white picture both lines stay legible: a soft dark shadow surrounds the glyphs, beyond
+// a one-pixel outline.
+TEST_F(PlayerWindowTest, TheLinesKeepASoftShadowOnAWhitePicture)
+{
+    const QString white = MediaFixtures::make("white-film.mp4",
+        {"-f", "lavfi", "-i", "color=c=white:size=320x180:rate=24:duration=8", "-c:v", "libx264", "-pix_fmt", "yuv420p"});
+    QFile::remove(film->folderPath() + "/video.mp4");
+    QFile::copy(white, film->folderPath() + "/video.mp4");
+    QQuickWindow *window = openExposed();
+    ASSERT_TRUE(window);
+    auto *vm = window->findChild<PlayerWindowModel *>();
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.attach(window));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->player() && !vm->player()->engine()->isLoading(); }, 15000));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->cueFirst() == QStringLiteral("你好"); }));
+    vm->player()->seek(1);
+    ASSERT_TRUE(screen.waitUntil([&] { return std::abs(vm->player()->engine()->itemTime() - 1) < 0.1; }));
+    ASSERT_TRUE(screen.settle(5));
+    screen.grab("white");
+    const QRectF picture = screen.sceneRect("videoSurface");
+    ASSERT_GT(screen.pixel(picture.topLeft() + QPointF(picture.width() / 2, picture.height() / 3)).lightness(), 240);
+    for (const char *line : {"subtitleFirstLine", "subtitleSecondLine"}) {
+        SCOPED_TRACE(line);
+        const QRectF text = screen.sceneRect(line);
+        // Just outside the line's left and right edges the picture is shaded.
+        double sum = 0;
+        int count = 0;
+        for (double y = text.top() + text.height() * 0.3; y < text.bottom() - text.height() * 0.3; y += 1) {
+            for (const double x : {text.left() - 2, text.right() + 2}) {
+                sum += screen.pixel({x, y}).lightness();
+                ++count;
+            }
+        }
+        ASSERT_GT(count, 0);
+        EXPECT_LT(sum / count, 240) << sum / count;
+        // The glyphs themselves stay light.
+        EXPECT_GT(screen.countPixels(text, QColor(line == std::string("subtitleFirstLine") ? 0xFFFFFF : 0xD8D8D8), 14), 20);
+    }
+}
+
 TEST_F(PlayerWindowTest, KeysActAsTheTableSays)
 {
     QQuickWindow *window = openExposed();
@@ -268,6 +309,119 @@ TEST_F(PlayerWindowTest, KeysActAsTheTableSays)
     EXPECT_TRUE(film->playbackPosition() >= 0);
 }
 
+// A click on any button of the toolbar, the stage or the sidebar leaves the keys to the key
+// table: Space plays or pauses, → skips, F enters theater mode and Escape leaves it.
+TEST_F(PlayerWindowTest, AfterAClickOnAnyButtonTheKeysActAsTheTableSays)
+{
+    shareLikeTheProgram();
+    ExportActions exportActions{environment.pipeline(), environment.settings(), environment.library()};
+    router.setSharedObject(QStringLiteral("exportActions"), &exportActions);
+    QQuickWindow *window = openExposed();
+    ASSERT_TRUE(window);
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    auto *vm = window->findChild<PlayerWindowModel *>();
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.attach(window));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->player() && !vm->player()->engine()->isLoading(); }, 15000));
+    PlayerModel *player = vm->player();
+    const auto click = [&](const char *name) {
+        QQuickItem *item = screen.find(name);
+        if (!item || !item->isVisible() || !item->isEnabled())
+            return false;
+        QTest::mouseClick(window, Qt::LeftButton, {}, screen.sceneRect(item).center().toPoint());
+        return true;
+    };
+    const auto shown = [&](const char *name) { return screen.find(name) && screen.find(name)->isVisible(); };
+    const auto popupOpen = [&](const char *name) { return screen.find(name) && screen.find(name)->property("opened").toBool(); };
+
+    // What each click opens is closed as a user closes it; then the keys go to the window.
+    struct Button {
+        const char *name;
+        std::function<void()> close;
+    };
+    const std::vector<Button> buttons = {
+        {"playPauseButton", {}},
+        {"subtitleMenu", [&] {
+             ASSERT_TRUE(screen.waitUntil([&] { return vm->chromeVisible() && screen.find("subtitleMenu")->property("isOpen").toBool(); }));
+             ASSERT_TRUE(click("subtitleMenu"));
+             ASSERT_TRUE(screen.waitUntil([&] { return !screen.find("subtitleMenu")->property("isOpen").toBool(); }));
+         }},
+        {"infoButton", [&] {
+             ASSERT_TRUE(screen.waitUntil([&] { return shown("infoMoreButton"); }));
+             ASSERT_TRUE(click("infoButton"));
+             ASSERT_TRUE(screen.waitUntil([&] { return !shown("infoMoreButton"); }));
+         }},
+        {"sidebarButton", {}},
+        {"sidebarButton", {}},
+        {"copyTranscriptButton", {}},
+        {"playerExportButton", [&] {
+             ASSERT_TRUE(screen.waitUntil([&] { return shown("sheetCancelButton"); }));
+             ASSERT_TRUE(screen.settle());
+             ASSERT_TRUE(click("sheetCancelButton"));
+             ASSERT_TRUE(screen.waitUntil([&] { return !popupOpen("exportSheetPopup"); }));
+         }},
+        {"mode-watch", {}},
+        {"speedMenuButton", [&] {
+             ASSERT_TRUE(screen.waitUntil([&] { return shown("speed2"); }));
+             ASSERT_TRUE(screen.settle());
+             ASSERT_TRUE(click("speed2"));
+             ASSERT_TRUE(screen.waitUntil([&] { return !popupOpen("speedMenu"); }));
+         }},
+        {"bigPlayButton", {}},
+    };
+    for (const Button &button : buttons) {
+        SCOPED_TRACE(button.name);
+        player->pause();
+        player->seek(0);
+        vm->showChrome();
+        ASSERT_TRUE(screen.waitUntil([&] {
+            return !player->isPlaying() && player->currentTime() < 0.1 && std::abs(player->engine()->itemTime()) < 0.1;
+        }));
+        ASSERT_TRUE(screen.settle());
+        ASSERT_TRUE(click(button.name));
+        if (button.close)
+            button.close();
+        ASSERT_TRUE(screen.settle());
+
+        const bool wasPlaying = player->isPlaying();
+        QTest::keyClick(window, Qt::Key_Space);
+        ASSERT_TRUE(screen.waitUntil([&] { return player->isPlaying() != wasPlaying; }));
+        player->pause();
+        ASSERT_TRUE(screen.waitUntil([&] { return !player->isPlaying(); }));
+        const double before = player->currentTime();
+        QTest::keyClick(window, Qt::Key_Right);
+        EXPECT_NEAR(player->currentTime(), before + 5, 0.5);
+        ASSERT_TRUE(screen.waitUntil([&] { return std::abs(player->engine()->itemTime() - (before + 5)) < 0.5; }));
+        EXPECT_NEAR(player->currentTime(), before + 5, 0.5);
+        QTest::keyClick(window, Qt::Key_F);
+        ASSERT_TRUE(vm->isTheater());
+        ASSERT_TRUE(screen.waitUntil([&] { return vm->windowFullScreen(); }));
+        QTest::keyClick(window, Qt::Key_Escape);
+        ASSERT_FALSE(vm->isTheater());
+        ASSERT_TRUE(screen.waitUntil([&] { return window->visibility() != QWindow::FullScreen; }));
+        ASSERT_TRUE(window->isVisible());
+    }
+
+    // The full-screen button enters theater mode; then the keys still act: F leaves it and
+    // Escape, in the window, closes it.
+    player->pause();
+    ASSERT_TRUE(screen.settle());
+    ASSERT_TRUE(click("fullScreenButton"));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->windowFullScreen(); }));
+    QTest::keyClick(window, Qt::Key_Space);
+    ASSERT_TRUE(screen.waitUntil([&] { return player->isPlaying(); }));
+    EXPECT_TRUE(vm->isTheater());
+    QTest::keyClick(window, Qt::Key_Space);
+    ASSERT_TRUE(screen.waitUntil([&] { return !player->isPlaying(); }));
+    QTest::keyClick(window, Qt::Key_F);
+    EXPECT_FALSE(vm->isTheater());
+    ASSERT_TRUE(screen.waitUntil([&] { return window->visibility() != QWindow::FullScreen; }));
+    QPointer<QQuickWindow> closing = window;
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(screen.waitUntil([&] { return !closing || !closing->isVisible(); }));
+}
+
 TEST_F(PlayerWindowTest, TheSpeedMenuOffersSevenSpeedsAndTheInformationNamesTheFilm)
 {
     film->setUploader(QString("Channel"));
@@ -322,6 +476,58 @@ TEST_F(PlayerWindowTest, AMovedOriginalShowsWhereItWasAndNoPlayer)
     EXPECT_FALSE(screen.find("controlsBar")->isVisible());
     screen.grab();
     EXPECT_TRUE(screen.sceneRect("playerStage").contains(screen.sceneRect("missingVideo")));
+}
+
+// A file that does not play shows the film's cover with the reason instead of a black stage
+// at 0:00; a file deleted while the program runs is found missing.
+TEST_F(PlayerWindowTest, AFileThatDoesNotPlayShowsTheCoverAndWhy)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> spoil;
+        const char *title;
+        bool reason;
+    };
+    const QString video = film->folderPath() + "/video.mp4";
+    // A bright cover, to see it drawn without colour.
+    QFile::copy(MediaFixtures::make("orange-cover.jpg", {"-f", "lavfi", "-i", "color=c=orange:size=320x180", "-frames:v", "1"}),
+                film->folderPath() + "/cover.jpg");
+    film->setThumbnailFileName(QStringLiteral("cover.jpg"));
+    const std::vector<Case> cases = {
+        {"noise", [&] {
+             QFile::remove(video);
+             QFile noise(video);
+             ASSERT_TRUE(noise.open(QIODevice::WriteOnly));
+             for (int i = 0; i < 4096; ++i)
+                 noise.write(QByteArray::number(i * 2654435761u, 16));
+         }, "无法播放", true},
+        {"deleted", [&] { ASSERT_TRUE(QFile::remove(video)); }, "视频文件不存在", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.spoil();
+        QQuickWindow *window = openExposed();
+        ASSERT_TRUE(window);
+        auto *vm = window->findChild<PlayerWindowModel *>();
+        ScreenshotHarness screen;
+        ASSERT_TRUE(screen.attach(window));
+        ASSERT_TRUE(screen.waitUntil([&] { return vm->missingVideoTitle() == QString::fromUtf8(c.title); }, 15000))
+            << vm->missingVideoTitle().toStdString();
+        ASSERT_TRUE(screen.settle());
+        screen.grab(c.name);
+        EXPECT_TRUE(screen.find("missingVideo")->isVisible());
+        EXPECT_TRUE(screen.find("stageCover")->isVisible());
+        EXPECT_FALSE(screen.find("controlsBar")->isVisible());
+        EXPECT_FALSE(screen.find("bigPlayButton") && screen.find("bigPlayButton")->isVisible());
+        EXPECT_EQ(vm->missingVideoNote().startsWith(QStringLiteral("原因：")), c.reason) << vm->missingVideoNote().toStdString();
+        // The cover, without colour, where the picture would be.
+        const QColor cover = screen.pixel(screen.sceneRect("stageCover").topLeft() + QPointF(12, 12));
+        EXPECT_LE(std::abs(cover.red() - cover.green()) + std::abs(cover.green() - cover.blue()), 6) << cover.name().toStdString();
+        EXPECT_GT(cover.red(), 40) << cover.name().toStdString();
+        EXPECT_FALSE(screen.find("cueOverlay")->isVisible() && !vm->cueFirst().isEmpty());
+        EXPECT_FALSE(vm->showsModeSwitch());
+        router.destroyAll();
+    }
 }
 
 TEST_F(PlayerWindowTest, HighlightsStandOnTheProgressBar)
@@ -397,6 +603,67 @@ TEST_F(PlayerWindowTest, TheFilmPanelDeletesTheFilmThroughTheProgramsAlertsAndTh
     EXPECT_FALSE(QFile::exists(folder));
 }
 
+// The deletion question of the film panel, as shown: its size is final before it is shown, so
+// that its buttons take their clicks where they are drawn, and its texts are whole.
+TEST_F(PlayerWindowTest, TheDeletionAlertIsSizedBeforeItShowsAndTakesClicksOnItsButtons)
+{
+    shareLikeTheProgram();
+    film->setTitle(QStringLiteral("一部名字相当长的影片，长到标题要换行才能放下"));
+    QQuickWindow *window = openExposed();
+    ASSERT_TRUE(window);
+    auto *vm = window->findChild<PlayerWindowModel *>();
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.attach(window));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->player() != nullptr; }, 15000));
+    QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("infoButton").toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("infoMoreButton") && screen.find("infoMoreButton")->isVisible(); }));
+    QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("infoMoreButton").toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("infoDeleteFilm") && screen.find("infoDeleteFilm")->isVisible(); }));
+
+    // The size the alert has when it is shown is the one it keeps.
+    struct ShowWatch : QObject {
+        QPointer<QQuickWindow> alert;
+        QSize shownSize;
+        bool eventFilter(QObject *object, QEvent *event) override
+        {
+            if (event->type() == QEvent::Show && object->objectName() == QLatin1String("alert") && !alert) {
+                alert = qobject_cast<QQuickWindow *>(object);
+                shownSize = alert ? alert->size() : QSize();
+            }
+            return false;
+        }
+    } watch;
+    qApp->installEventFilter(&watch);
+    QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("infoDeleteFilm").toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] { return watch.alert != nullptr; }));
+    qApp->removeEventFilter(&watch);
+    QQuickWindow *alert = watch.alert;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(alert));
+    ScreenshotHarness alertScreen;
+    ASSERT_TRUE(alertScreen.attach(alert));
+    ASSERT_TRUE(alertScreen.settle(5));
+    alertScreen.grab("deletion-alert");
+    EXPECT_EQ(alert->size(), watch.shownSize);
+    // Every text whole and inside the window, the buttons inside it, below the message.
+    const QRectF message = alertScreen.sceneRect("alertMessage");
+    const QRectF title = alertScreen.sceneRect("alertTitle");
+    const QRectF trash = alertScreen.sceneRect("alertButton_trash");
+    for (const QRectF &part : {title, message, trash})
+        EXPECT_TRUE(QRectF(QPointF(0, 0), alert->size()).contains(part)) << part.top() << " " << part.bottom();
+    EXPECT_GE(title.height(), alertScreen.find("alertTitle")->implicitHeight() - 0.5);
+    EXPECT_GE(message.height(), alertScreen.find("alertMessage")->implicitHeight() - 0.5);
+    EXPECT_GT(title.height(), 30); // two lines
+    EXPECT_GE(trash.top(), message.bottom());
+
+    // A click where the permanent button is drawn answers it.
+    const QString folder = film->folderPath();
+    QTest::mouseClick(alert, Qt::LeftButton, {}, alertScreen.centreOf("alertButton_permanent").toPoint());
+    QPointer<QQuickWindow> closing = window;
+    ASSERT_TRUE(screen.waitUntil([&] { return !closing || !closing->isVisible(); }, 10000));
+    EXPECT_FALSE(environment.library().item(film->id()));
+    EXPECT_FALSE(QFile::exists(folder));
+}
+
 TEST_F(PlayerWindowTest, SwitchingToTheStudioReachesEveryWindowAndOnlyTheSwitchingOneRecordsIt)
 {
     shareLikeTheProgram();
@@ -465,6 +732,70 @@ TEST_F(PlayerWindowTest, TheTranscriptHeadsEachSpeakerAndRenamesThemEverywhere)
     vm->transcript()->renameSpeaker(1, QStringLiteral("Ben"));
     ASSERT_TRUE(screen.waitUntil([&] { return headers().contains(QStringLiteral("Ben")); }));
     screen.grab("speakers");
+
+    // A click on a name opens the field with the old name selected: typing replaces it.
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QQuickItem *ben = nullptr;
+    std::function<void(QQuickItem *)> find = [&](QQuickItem *item) {
+        if (item->objectName() == QLatin1String("transcriptSpeakerHeader") && item->isVisible()
+            && item->findChild<QQuickItem *>("name")->property("text").toString() == QLatin1String("Ben"))
+            ben = item->findChild<QQuickItem *>("nameButton");
+        for (QQuickItem *child : item->childItems())
+            find(child);
+    };
+    find(window->contentItem());
+    ASSERT_TRUE(ben);
+    QTest::mouseClick(window, Qt::LeftButton, {}, screen.sceneRect(ben).center().toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] { return window->activeFocusItem() && window->activeFocusItem()->objectName() == "renameInput"; }));
+    for (const char letter : {'C', 'h', 'l', 'o', 'e'})
+        QTest::keyClick(window, letter);
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(screen.waitUntil([&] { return headers().contains(QStringLiteral("Chloe")); })) << headers().join(',').toStdString();
+    // The keys are the window's again.
+    QTest::keyClick(window, Qt::Key_Space);
+    EXPECT_TRUE(screen.waitUntil([&] { return vm->player()->isPlaying(); }));
+}
+
+// The pipeline stores its translations with a variant: the default first line "zh-Hans" finds
+// the film's Chinese translation all the same.
+TEST_F(PlayerWindowTest, TheDefaultFirstLineFindsATranslationStoredWithAVariant)
+{
+    film->editSubtitleTracks([](QList<SubtitleTrack> &tracks) { tracks.removeLast(); });
+    addTrack("zh-Hans", false, {{1, 0, 3, "你好"}, {2, 3, 8, "回头见"}}, QStringLiteral("a1b2c3"));
+    environment.library().save(film);
+    QQuickWindow *window = openExposed();
+    ASSERT_TRUE(window);
+    auto *vm = window->findChild<PlayerWindowModel *>();
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.attach(window));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->player() && !vm->player()->engine()->isLoading(); }, 15000));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->cueFirst() == QStringLiteral("你好"); }));
+    EXPECT_EQ(vm->cueSecond(), QStringLiteral("Hello there"));
+}
+
+// Subtitle files that cannot be read show no line, and the subtitle button says what did load.
+TEST_F(PlayerWindowTest, TheSubtitleButtonFollowsWhatLoadedFromBrokenFiles)
+{
+    struct Case {
+        const char *broken;
+        const char *title;
+    };
+    for (const Case &c : {Case{"video.zh-Hans.srt", "原声"}, Case{"video.en.srt", "字幕"}}) {
+        SCOPED_TRACE(c.broken);
+        QFile::remove(film->folderPath() + "/" + c.broken);
+        QQuickWindow *window = openExposed();
+        ASSERT_TRUE(window);
+        auto *vm = window->findChild<PlayerWindowModel *>();
+        ScreenshotHarness screen;
+        ASSERT_TRUE(screen.attach(window));
+        ASSERT_TRUE(screen.waitUntil([&] { return vm->player() && !vm->player()->engine()->isLoading(); }, 15000));
+        ASSERT_TRUE(screen.waitUntil([&] {
+            return screen.find("subtitleMenuTitle")->property("text").toString() == QString::fromUtf8(c.title);
+        })) << screen.find("subtitleMenuTitle")->property("text").toString().toStdString();
+        screen.grab(c.title);
+        router.destroyAll();
+    }
 }
 
 TEST_F(PlayerWindowTest, AFilmWithoutSubtitlesSaysWhileTheyAreBeingMade)
@@ -721,6 +1052,66 @@ TEST_F(PlayerWindowTest, TheMoreMenuHangsFromItsButtonAndDisabledEntriesLookFain
         QMetaObject::invokeMethod(panel, "close");
         ASSERT_TRUE(screen.waitUntil([&] { return !panel->property("opened").toBool() && !panel->property("visible").toBool(); }));
     }
+}
+
+// The long menu of spoken languages stays inside a small window: it moves up, and what does not
+// fit scrolls.
+TEST_F(PlayerWindowTest, ALongMenuStaysInsideASmallWindow)
+{
+    QQuickWindow *window = openExposed();
+    ASSERT_TRUE(window);
+    auto *vm = window->findChild<PlayerWindowModel *>();
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.attach(window));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->player() && vm->canRegenerate(); }, 15000));
+    resizeAndSettle(window, QSize(960, 600));
+    QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("infoButton").toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("infoMoreButton") && screen.find("infoMoreButton")->isVisible(); }));
+    QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("infoMoreButton").toPoint());
+    auto *menu = screen.find("infoMoreButton")->findChild<QObject *>("infoMoreMenu");
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(screen.waitUntil([&] { return menu->property("opened").toBool(); }));
+    QObject *languages = menu->findChild<QObject *>("infoRegenerate");
+    ASSERT_TRUE(languages);
+    QQuickItem *entry = nullptr;
+    for (int i = 0; !entry && i < menu->property("count").toInt(); ++i) {
+        QQuickItem *item = nullptr;
+        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, i));
+        if (item && item->property("subMenu").value<QObject *>() == languages)
+            entry = item;
+    }
+    ASSERT_TRUE(entry);
+    QTest::mouseClick(window, Qt::LeftButton, {}, screen.sceneRect(entry).center().toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] { return languages->property("opened").toBool(); }));
+    ASSERT_TRUE(screen.settle());
+    screen.grab("languages");
+    const QRectF shown = screen.sceneRect(languages->property("background").value<QQuickItem *>());
+    EXPECT_TRUE(QRectF(QPointF(0, 0), QSizeF(window->size())).contains(shown)) << shown.top() << " " << shown.bottom();
+    auto *list = languages->property("contentItem").value<QQuickItem *>();
+    ASSERT_TRUE(list);
+    const double needed = list->property("contentHeight").toDouble();
+    if (needed > list->height() + 1)
+        EXPECT_TRUE(list->property("interactive").toBool()) << needed << " in " << list->height();
+    QMetaObject::invokeMethod(languages, "close");
+    QMetaObject::invokeMethod(menu, "close");
+    QMetaObject::invokeMethod(screen.find("infoButton")->findChild<QObject *>("filmInfo"), "close");
+    ASSERT_TRUE(screen.settle());
+
+    // The subtitle popover's languages to translate into.
+    QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("subtitleMenu").toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("addTranslationEntry") && screen.find("addTranslationEntry")->isVisible(); }));
+    ASSERT_TRUE(screen.settle());
+    QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("addTranslationEntry").toPoint());
+    QObject *targets = screen.find("addTranslationEntry")->findChild<QObject *>("addTranslationMenu");
+    ASSERT_TRUE(targets);
+    ASSERT_TRUE(screen.waitUntil([&] { return targets->property("opened").toBool(); }));
+    ASSERT_TRUE(screen.settle());
+    screen.grab("translations");
+    const QRectF offered = screen.sceneRect(targets->property("background").value<QQuickItem *>());
+    EXPECT_TRUE(QRectF(QPointF(0, 0), QSizeF(window->size())).contains(offered)) << offered.top() << " " << offered.bottom();
+    auto *rows = targets->property("contentItem").value<QQuickItem *>();
+    if (rows->property("contentHeight").toDouble() > rows->height() + 1)
+        EXPECT_TRUE(rows->property("interactive").toBool());
 }
 
 // A long moved path keeps its start and its file name, shortened in the middle to fit one line.

@@ -32,6 +32,7 @@ const SubtitleTrack englishOriginal = track("en", true);
 const SubtitleTrack chineseOriginal = track("zh-Hans", true);
 const SubtitleTrack chinese = track("zh-Hans");
 const SubtitleTrack chineseGpt = track("zh-Hans", false, QStringLiteral("gpt"));
+const SubtitleTrack chineseClaude = track("zh-Hans", false, QStringLiteral("claude"));
 const SubtitleTrack japanese = track("ja");
 const std::optional<QString> none;
 const QString original = QStringLiteral("original");
@@ -66,6 +67,10 @@ INSTANTIATE_TEST_SUITE_P(
                    QStringLiteral("zh-Hans#gpt"), original},
         ChoiceCase{"variantFallsBackToLanguage", {englishOriginal, chinese}, "zh-Hans#gpt", "original",
                    QStringLiteral("zh-Hans"), original},
+        ChoiceCase{"plainLanguageTakesItsFirstVariant", {englishOriginal, japanese, chineseGpt, chineseClaude}, "zh-Hans",
+                   "original", QStringLiteral("zh-Hans#gpt"), original},
+        ChoiceCase{"variantSettingDoesNotTakeAnotherVariant", {englishOriginal, chineseClaude}, "zh-Hans#gpt", "original",
+                   original, none},
         ChoiceCase{"neitherFallsBackToOriginal", {englishOriginal, japanese}, "zh-Hans#gpt", "original", original, none},
         ChoiceCase{"neitherAndNoOriginal", {japanese}, "zh-Hans", "original", none, none},
         ChoiceCase{"emptyPrimary", {englishOriginal, chinese}, "", "", original, none},

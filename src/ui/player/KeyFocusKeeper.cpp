@@ -1,0 +1,110 @@
+#include "KeyFocusKeeper.h"
+
+#include <QQuickWindow>
+#include <QTimer>
+
+namespace pelko {
+namespace {
+
+bool isEditableText(const QQuickItem *item)
+{
+    if (!item->inherits("QQuickTextInput") && !item->inherits("QQuickTextEdit"))
+        return false;
+    return !item->property("readOnly").toBool();
+}
+
+// Popups and menus live on the window's overlay.
+bool isInPopup(const QQuickItem *item)
+{
+    for (const QQuickItem *at = item; at; at = at->parentItem()) {
+        if (at->inherits("QQuickPopupItem") || at->inherits("QQuickOverlay"))
+            return true;
+    }
+    return false;
+}
+
+bool cameByKeyboard(const QQuickItem *item)
+{
+    const QVariant reason = item->property("focusReason");
+    if (!reason.isValid())
+        return false;
+    const int why = reason.toInt();
+    return why == Qt::TabFocusReason || why == Qt::BacktabFocusReason || why == Qt::ShortcutFocusReason;
+}
+
+} // namespace
+
+void KeyFocusKeeper::setKeys(QQuickItem *keys)
+{
+    if (m_keys == keys)
+        return;
+    if (m_keys)
+        disconnect(m_keys, nullptr, this, nullptr);
+    m_keys = keys;
+    if (m_keys)
+        connect(m_keys, &QQuickItem::windowChanged, this, &KeyFocusKeeper::watchWindow);
+    watchWindow();
+    emit keysChanged();
+}
+
+bool KeyFocusKeeper::keepsFocus(const QQuickItem *item, const QQuickItem *keys)
+{
+    if (!item || !keys)
+        return true;
+    if (item == keys)
+        return true;
+    if (!item->isVisible())
+        return false;
+    return isEditableText(item) || isInPopup(item) || cameByKeyboard(item);
+}
+
+void KeyFocusKeeper::watchWindow()
+{
+    QQuickWindow *window = m_keys ? m_keys->window() : nullptr;
+    if (window == m_window)
+        return;
+    disconnect(m_windowConnection);
+    m_window = window;
+    if (m_window)
+        m_windowConnection = connect(m_window, &QQuickWindow::activeFocusItemChanged, this, &KeyFocusKeeper::focusMoved);
+    focusMoved();
+}
+
+void KeyFocusKeeper::focusMoved()
+{
+    disconnect(m_visibleConnection);
+    m_watched = m_window ? m_window->activeFocusItem() : nullptr;
+    if (!m_watched)
+        return;
+    // A control that keeps the focus (a field in a popup) may be hidden later, its popup closed.
+    m_visibleConnection = connect(m_watched, &QQuickItem::visibleChanged, this, [this] {
+        if (m_watched && !m_watched->isVisible())
+            reclaimLater();
+    });
+    if (!keepsFocus(m_watched, m_keys))
+        reclaimLater();
+}
+
+// After the event that moved the focus has been delivered: a button's press gives it the
+// focus before its click.
+void KeyFocusKeeper::reclaimLater()
+{
+    if (std::exchange(m_reclaimQueued, true))
+        return;
+    QTimer::singleShot(0, this, [this] {
+        m_reclaimQueued = false;
+        reclaim();
+    });
+}
+
+void KeyFocusKeeper::reclaim()
+{
+    if (!m_keys || !m_window)
+        return;
+    QQuickItem *focused = m_window->activeFocusItem();
+    if (focused && keepsFocus(focused, m_keys))
+        return;
+    m_keys->forceActiveFocus(Qt::OtherFocusReason);
+}
+
+} // namespace pelko

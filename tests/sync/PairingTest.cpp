@@ -1,0 +1,117 @@
+#include "sync/PairingMessages.h"
+
+#include "common/RecordJson.h"
+
+#include <QCryptographicHash>
+
+#include <gtest/gtest.h>
+
+namespace pelko {
+namespace {
+
+const QUuid phone(QStringLiteral("11111111-2222-3333-4444-555555555555"));
+const QUuid mac(QStringLiteral("aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee"));
+
+TEST(PairingJson, MessagesRoundTripWithUpperCaseIdsAndPaddedBase64)
+{
+    const PairStart start{1, phone, QStringLiteral("小王的 iPhone"), QByteArray(32, '\x01')};
+    const QJsonObject json = PairingJson::toJson(start);
+    EXPECT_EQ(json.value("deviceID").toString(), QStringLiteral("11111111-2222-3333-4444-555555555555"));
+    EXPECT_TRUE(json.value("commitment").toString().endsWith('='));
+    EXPECT_EQ(PairingJson::pairStart(json), start);
+    const PairOffer offer{1, mac, phone, QStringLiteral("工作室"), QByteArray("nonce")};
+    EXPECT_EQ(PairingJson::toJson(offer).value("macID").toString(), RecordJson::formatUuid(phone));
+    EXPECT_EQ(PairingJson::pairOffer(PairingJson::toJson(offer)), offer);
+    EXPECT_EQ(PairingJson::pairReveal(PairingJson::toJson(PairReveal{"abc"})).nonce, QByteArray("abc"));
+}
+
+TEST(PairingJson, ARefusalCarriesOnlyAcceptedAndANullTokenIsAbsent)
+{
+    EXPECT_EQ(PairingJson::toJson(PairResult{false, std::nullopt}), QJsonObject({{"accepted", false}}));
+    EXPECT_FALSE(PairingJson::pairResult({{"accepted", true}, {"token", QJsonValue::Null}}).token);
+    EXPECT_EQ(PairingJson::pairResult({{"accepted", true}, {"token", "t"}}).token, QStringLiteral("t"));
+}
+
+TEST(PairingJson, MalformedMessagesFailWhole)
+{
+    EXPECT_THROW(PairingJson::pairReveal({{"nonce", "not base64!"}}), RecordJsonError);
+    EXPECT_EQ(PairingJson::pairReveal({{"nonce", "YWJj"}, {"unknown", 1}}).nonce, QByteArray("abc"));
+    EXPECT_THROW(PairingJson::pairReveal({{"nonce", "YWI"}}), RecordJsonError); // padding missing
+    EXPECT_THROW(PairingJson::pairStart({{"version", 1}, {"deviceID", "x"}, {"deviceName", "n"}, {"commitment", ""}}),
+                 RecordJsonError);
+    EXPECT_THROW(PairingJson::pairStart({{"version", "1"}, {"deviceID", RecordJson::formatUuid(phone)},
+                                         {"deviceName", "n"}, {"commitment", ""}}),
+                 RecordJsonError);
+    EXPECT_THROW(PairingJson::pairResult({{"token", "t"}}), RecordJsonError);
+}
+
+struct DigestCase {
+    QByteArray prefix;
+    const char *code;
+};
+
+class ComparisonCodeOfDigest : public ::testing::TestWithParam<DigestCase> {};
+
+TEST_P(ComparisonCodeOfDigest, IsTheFirstFourBytesModuloTenThousand)
+{
+    QByteArray digest = GetParam().prefix;
+    digest.append(QByteArray(28, '\x5a'));
+    EXPECT_EQ(PairingCrypto::codeOfDigest(digest), QString::fromLatin1(GetParam().code));
+}
+
+INSTANTIATE_TEST_SUITE_P(Prefixes, ComparisonCodeOfDigest, ::testing::Values(
+    DigestCase{QByteArray::fromHex("FFFFFFFF"), "7295"},
+    DigestCase{QByteArray::fromHex("00000007"), "0007"},
+    DigestCase{QByteArray::fromHex("00000000"), "0000"},
+    DigestCase{QByteArray::fromHex("00002710"), "0000"},
+    DigestCase{QByteArray::fromHex("0001E23F"), "3455"}));
+
+TEST(ComparisonCode, HashesTheLabelTheBytesAndBothIdsInOrder)
+{
+    const QByteArray a("commit"), b("nonce-mac"), c("nonce-phone");
+    QByteArray buffer = PairingCrypto::comparisonLabel();
+    EXPECT_EQ(buffer.size(), 13);
+    buffer += a + b + c + RecordJson::formatUuid(phone).toUtf8() + RecordJson::formatUuid(mac).toUtf8();
+    const QString expected = PairingCrypto::codeOfDigest(QCryptographicHash::hash(buffer, QCryptographicHash::Sha256));
+    const QString code = PairingCrypto::comparisonCode(a, b, c, phone, mac);
+    EXPECT_EQ(code, expected);
+    EXPECT_EQ(code.size(), 4);
+    // The order of the arguments is part of the code.
+    EXPECT_NE(PairingCrypto::comparisonCode(a, b, c, mac, phone), code);
+    EXPECT_NE(PairingCrypto::comparisonCode(b, a, c, phone, mac), code);
+}
+
+TEST(ComparisonCode, IsShownWithOneBlankBetweenDigits)
+{
+    EXPECT_EQ(PairingCrypto::formatComparisonCode(QStringLiteral("0042")), QStringLiteral("0 0 4 2"));
+    EXPECT_EQ(PairingCrypto::formatComparisonCode(QString()), QString());
+    EXPECT_EQ(PairingCrypto::formatComparisonCode(QStringLiteral("é1")), QStringLiteral("é 1"));
+}
+
+TEST(PairingCrypto, TokensAreBase64UrlWithoutPaddingAndNeverRepeat)
+{
+    QSet<QString> seen;
+    for (int i = 0; i < 50; ++i) {
+        const QString token = PairingCrypto::makePairingToken();
+        EXPECT_EQ(token.size(), 43);
+        EXPECT_FALSE(token.contains('+') || token.contains('/') || token.contains('='));
+        seen.insert(token);
+    }
+    EXPECT_EQ(seen.size(), 50);
+    EXPECT_EQ(PairingCrypto::makeNonce().size(), 32);
+    EXPECT_EQ(PairingCrypto::secureRandomBytes(0).size(), 0);
+    EXPECT_EQ(PairingCrypto::makeCommitment("x").size(), 32);
+}
+
+TEST(PairingCrypto, Sha256HexIsLowerCaseAndStable)
+{
+    const QString hex = PairingCrypto::sha256Hex(QStringLiteral("token"));
+    EXPECT_EQ(hex, PairingCrypto::sha256Hex(QStringLiteral("token")));
+    EXPECT_EQ(hex.size(), 64);
+    EXPECT_EQ(hex, hex.toLower());
+    EXPECT_EQ(PairingCrypto::sha256Hex(QStringLiteral("abc")),
+              QStringLiteral("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
+}
+
+} // namespace
+} // namespace pelko

@@ -1,0 +1,248 @@
+#include "AppMenuCommands.h"
+#include "WindowRouter.h"
+#include "common/Darkroom.h"
+#include "library/LibraryService.h"
+#include "library/LibraryWindowModel.h"
+#include "AIProviderPageModel.h"
+#include "speech/SpeechModel.h"
+#include "ModelListState.h"
+#include "platform/KeychainStore.h"
+#include "settings/AppSettings.h"
+#include "settings/SettingsFixture.h"
+#include "settings/UserDefaults.h"
+#include "shell/AppEnvironment.h"
+#include "shell/AppNavigation.h"
+#include "support/LoopbackServer.h"
+#include "support/ScreenshotHarness.h"
+#include "support/TestTask.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace pelko::test {
+namespace {
+
+// The program's library window over an empty library, its settings reached as a user does.
+class SettingsScreen : public ::testing::Test {
+protected:
+    LoopbackServer provider;
+    std::unique_ptr<UserDefaults> defaults;
+    InMemoryKeychain keychain;
+    std::unique_ptr<AppEnvironment> environment;
+    std::unique_ptr<WindowRouter> router;
+    std::unique_ptr<AppMenuCommands> commands;
+    ScreenshotHarness screen;
+
+    void SetUp() override
+    {
+        QStringList ids;
+        for (int i = 0; i < 12; ++i)
+            ids << QString("{\"id\":\"gpt-x-%1\"}").arg(i);
+        provider.route("/v1/models", HttpResponse::json("{\"data\":[{\"id\":\"gpt-6-luna\"}," + ids.join(',').toUtf8() + "]}"));
+        const QString root = LibraryService::create(TestEnvironment::makeFolder("shelf") + "/片库");
+        const QString settingsPath = TestEnvironment::makeFolder("config") + "/settings.json";
+        const QJsonObject options{{"openai", QJsonObject{{"baseURL", provider.url("/v1").toString()}}}};
+        const QJsonObject seeded{{"currentLibraryPath", root},
+                                 {"hasCompletedOnboarding", true},
+                                 {"enabledProviders", QJsonArray{"openai", "ollama"}},
+                                 {"translationProvider", "openai"},
+                                 {"translationProviderOptions", QString::fromUtf8(QJsonDocument(options).toJson(QJsonDocument::Compact))}};
+        QFile file(settingsPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(seeded).toJson());
+        file.close();
+        keychain.set(QString("sk-test"), "translation-api-key.openai");
+        defaults = std::make_unique<UserDefaults>(settingsPath);
+        environment = std::make_unique<AppEnvironment>(*defaults, keychain);
+        await(environment->library().waitForReload());
+        router = std::make_unique<WindowRouter>(screen.engine());
+        for (const WindowScene &scene : WindowRouter::standardScenes())
+            router->addScene(scene);
+        const QVariantMap objects = environment->viewObjects();
+        for (auto it = objects.begin(); it != objects.end(); ++it)
+            router->setSharedObject(it.key(), it.value().value<QObject *>());
+        commands = std::make_unique<AppMenuCommands>(environment->navigation(), environment->library(),
+                                                     environment->updater(), *router);
+    }
+
+    QQuickWindow *showMain(QSize size)
+    {
+        QVariantMap objects = environment->viewObjects();
+        objects.insert("commands", QVariant::fromValue<QObject *>(commands.get()));
+        objects.insert("router", QVariant::fromValue<QObject *>(router.get()));
+        return screen.showWindow(QUrl("qrc:/Pelko/Ui/Main.qml"), objects, size);
+    }
+
+    QString textOf(const QString &objectName) const
+    {
+        QQuickItem *item = screen.find(objectName);
+        return item ? item->property("text").toString() : QString("<missing " + objectName + ">");
+    }
+
+    // The item lies inside the window and is not cut off on the right.
+    void expectInside(const QString &objectName) const
+    {
+        const QRectF rect = screen.sceneRect(objectName);
+        EXPECT_FALSE(rect.isEmpty()) << objectName.toStdString();
+        EXPECT_LE(rect.right(), screen.window()->width() + 0.5) << objectName.toStdString();
+        EXPECT_GE(rect.left(), 0) << objectName.toStdString();
+    }
+};
+
+TEST_F(SettingsScreen, TheAIServicesPageListsProvidersAndTheirForm)
+{
+    for (const QSize size : {QSize(1600, 1000), QSize(960, 600)}) {
+        ASSERT_TRUE(showMain(size));
+        ASSERT_TRUE(screen.waitUntil([&] { return screen.find("sidebarRow6") != nullptr; }));
+        // The sidebar's "AI 服务" row, clicked.
+        QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("sidebarRow6").toPoint());
+        ASSERT_TRUE(screen.waitUntil([&] { return screen.find("aiProviderPage") != nullptr; }));
+        // The fetched list has come (after the pause) and the spinner is gone.
+        auto *page = screen.window()->findChild<AIProviderPageModel *>();
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(screen.waitUntil([&] { return page->models()->ids().size() == 13 && !page->models()->isLoading(); }));
+        screen.settle();
+        const QString suffix = QString("%1x%2").arg(size.width()).arg(size.height());
+        screen.grab(suffix);
+
+        EXPECT_EQ(textOf("settingsTitle"), "AI 服务");
+        // 云服务 with sixteen rows, 本机 with two, 其他 with one.
+        for (const char *heading : {"providerHeading0", "providerHeading17", "providerHeading20"})
+            EXPECT_TRUE(screen.find(heading)) << heading;
+        EXPECT_LT(screen.sceneRect("providerRow_mimo").top(), screen.sceneRect("providerHeading17").top());
+        EXPECT_LT(screen.sceneRect("providerRow_lmstudio").top(), screen.sceneRect("providerHeading20").top());
+        EXPECT_LT(screen.sceneRect("providerList").left() - screen.sceneRect("sidebar").right(), 2)
+            << "the AI services page spans the whole detail area";
+        EXPECT_EQ(textOf("providerName"), "OpenAI");
+        EXPECT_EQ(textOf("providerFormat"), "OpenAI 兼容接口");
+        // The enabled providers carry the green dot.
+        QQuickItem *openAI = screen.find("providerRow_openai");
+        QQuickItem *ollama = screen.find("providerRow_ollama");
+        QQuickItem *groq = screen.find("providerRow_groq");
+        ASSERT_TRUE(openAI && ollama && groq);
+        EXPECT_TRUE(ScreenshotHarness::find("enabledDot", openAI)->isVisible());
+        EXPECT_TRUE(ScreenshotHarness::find("enabledDot", ollama)->isVisible());
+        EXPECT_FALSE(ScreenshotHarness::find("enabledDot", groq)->isVisible());
+        EXPECT_GT(screen.countPixels(screen.sceneRect(ScreenshotHarness::find("enabledDot", openAI)), Darkroom::green(), 30), 10);
+        for (const char *name : {"apiKeyField", "modelField", "modelMenuButton", "testButton", "addHeader", "providerSwitch"})
+            expectInside(name);
+        EXPECT_EQ(screen.find("apiKeyField")->property("text").toString(), "sk-test");
+
+        // The model menu with the fetched list.
+        QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("modelMenuButton").toPoint());
+        QObject *menu = screen.window()->findChild<QObject *>("modelMenu");
+        ASSERT_TRUE(menu);
+        ASSERT_TRUE(screen.waitUntil([&] { return menu->property("opened").toBool(); }));
+        screen.settle();
+        const QRectF menuRect = screen.sceneRect(qobject_cast<QQuickItem *>(menu->property("contentItem").value<QObject *>()));
+        EXPECT_LE(menuRect.bottom(), size.height());
+        EXPECT_LE(menuRect.right(), size.width());
+        screen.grab(suffix + "_menu");
+        QMetaObject::invokeMethod(menu, "close");
+        ASSERT_TRUE(screen.waitUntil([&] { return !menu->property("visible").toBool(); }));
+    }
+}
+
+TEST_F(SettingsScreen, AProviderWithoutAKeyAndTheCustomProvider)
+{
+    ASSERT_TRUE(showMain(QSize(1280, 800)));
+    environment->navigation().showSettings(SettingsPane::AiProviders);
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("providerRow_custom") != nullptr; }));
+    // Far down the list at this height: chosen as the list's click does.
+    screen.window()->findChild<AIProviderPageModel *>()->selectProvider("custom");
+    ASSERT_TRUE(screen.waitUntil([&] { return textOf("providerFormat") == "任何兼容 OpenAI 的接口"; }));
+    EXPECT_TRUE(screen.find("baseURLField")->isVisible());
+    EXPECT_FALSE(screen.find("addressPicker")->isVisible());
+    screen.settle();
+    screen.grab("custom");
+
+    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("providerRow_ollama").toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] { return textOf("providerName") == "Ollama"; }));
+    EXPECT_FALSE(screen.find("apiKeyField")->isVisible());
+    // Another pane shows its own page; the AI page's state goes with it.
+    environment->navigation().showSettings(SettingsPane::General);
+    ASSERT_TRUE(screen.waitUntil([&] { return textOf("settingsTitle") == "通用"; }));
+    EXPECT_FALSE(screen.find("aiProviderPage"));
+}
+
+} // namespace
+} // namespace pelko::test
+
+namespace pelko::test {
+namespace {
+
+TEST_F(SettingsScreen, TheTranslationPaneAndTheSmartTranslationWindow)
+{
+    for (const QSize size : {QSize(1600, 1000), QSize(960, 600)}) {
+        ASSERT_TRUE(showMain(size));
+        ASSERT_TRUE(screen.waitUntil([&] { return screen.find("sidebarRow7") != nullptr; }));
+        QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("sidebarRow7").toPoint());
+        ASSERT_TRUE(screen.waitUntil([&] { return screen.find("translationPage") != nullptr; }));
+        ASSERT_TRUE(screen.waitUntil([&] { return textOf("cacheSummary") != ""; }));
+        screen.settle();
+        const QString suffix = QString("%1x%2").arg(size.width()).arg(size.height());
+        screen.grab(suffix);
+        EXPECT_EQ(textOf("settingsTitle"), "翻译");
+        EXPECT_EQ(textOf("promptStatus"), "正在使用默认提示词");
+        EXPECT_TRUE(textOf("promptEditor").startsWith("You are a professional subtitle translator."));
+        for (const char *name : {"targetLanguagePicker", "fullContextSwitch", "promptEditor", "restorePrompt"})
+            expectInside(name);
+        EXPECT_GE(screen.sceneRect("promptEditor").height(), 140);
+    }
+
+    // The help button opens the explainer once; a second click brings back the same window.
+    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("fullContextHelpButton").toPoint());
+    QPointer<QQuickWindow> explainer;
+    ASSERT_TRUE(screen.waitUntil([&] {
+        explainer = router->window("smart-translation");
+        return explainer && explainer->isExposed();
+    }));
+    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("fullContextHelpButton").toPoint());
+    EXPECT_EQ(router->window("smart-translation"), explainer);
+    EXPECT_EQ(explainer->size(), QSize(600, 760));
+    ScreenshotHarness shot;
+    ASSERT_TRUE(shot.attach(explainer.data()));
+    ASSERT_TRUE(shot.settle());
+    shot.grab("explainer");
+    EXPECT_EQ(shot.find("firstButton")->property("text").toString(), "关闭此功能");
+    EXPECT_EQ(shot.find("secondButton")->property("text").toString(), "完成");
+    // Return answers "完成": the window closes and the mode stays on.
+    explainer->requestActivate();
+    ASSERT_TRUE(shot.waitUntil([&] { return explainer->isActive(); }));
+    QTest::keyClick(explainer, Qt::Key_Return);
+    ASSERT_TRUE(shot.waitUntil([&] { return !explainer || !explainer->isVisible(); }));
+    EXPECT_TRUE(environment->settings().translationUsesFullContext());
+}
+
+} // namespace
+} // namespace pelko::test
+
+namespace pelko::test {
+namespace {
+
+TEST_F(SettingsScreen, TheSpeechPaneListsTheModelsByEngine)
+{
+    for (const QSize size : {QSize(1600, 1000), QSize(960, 600)}) {
+        ASSERT_TRUE(showMain(size));
+        ASSERT_TRUE(screen.waitUntil([&] { return screen.find("sidebarRow5") != nullptr; }));
+        QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("sidebarRow5").toPoint());
+        ASSERT_TRUE(screen.waitUntil([&] { return screen.find("speechPage") != nullptr; }));
+        const QString first = "modelRow_" + SpeechModel::all().first().id;
+        ASSERT_TRUE(screen.waitUntil([&] { return screen.find(first) != nullptr; }));
+        screen.settle();
+        screen.grab(QString("%1x%2").arg(size.width()).arg(size.height()));
+        EXPECT_EQ(textOf("settingsTitle"), "语音识别");
+        expectInside(first);
+        QQuickItem *action = ScreenshotHarness::find("rowAction", screen.find(first));
+        ASSERT_TRUE(action);
+        EXPECT_EQ(action->property("text").toString(), "下载");
+        EXPECT_LE(screen.sceneRect(action).right(), size.width());
+    }
+}
+
+} // namespace
+} // namespace pelko::test

@@ -123,11 +123,39 @@ Pane {
             enabled: bar.compact || bar.finder.menusEnabled
 
             ClipFinderMenuButton {
+                id: modelButton
                 objectName: "clipFinderModel"
                 Layout.fillWidth: true
                 text: bar.finder.model
                 mono: true
                 ToolTip.text: qsTranslate("Studio", "用哪个模型读字幕")
+                onClicked: modelMenu.popup(modelButton, 0, modelButton.height)
+                DarkroomMenu {
+                    id: modelMenu
+                    Instantiator {
+                        model: bar.finder.modelItems
+                        delegate: MenuItem {
+                            required property var modelData
+                            text: modelData.text
+                            enabled: !modelData.heading
+                            font.weight: modelData.heading ? Font.DemiBold : Font.Normal
+                            checkable: !modelData.heading
+                            checked: modelData.heading ? false : modelData.checked
+                            readonly property int choice: modelData.heading ? -1 : modelData.index
+                        }
+                        onObjectAdded: (index, object) => {
+                            modelMenu.insertItem(index, object)
+                            const choice = object.choice
+                            object.triggered.connect(() => { if (choice >= 0) bar.finder.chooseModel(choice) })
+                        }
+                        onObjectRemoved: (index, object) => modelMenu.removeItem(object)
+                    }
+                    MenuSeparator {}
+                    MenuItem {
+                        text: bar.finder.manageProvidersText
+                        onTriggered: bar.finder.openSettings()
+                    }
+                }
             }
             ClipFinderMenuButton {
                 id: amountButton
@@ -135,7 +163,7 @@ Pane {
                 text: bar.finder.amountText
                 ToolTip.text: qsTranslate("Studio", "大约挑几段；字幕里没那么多好段落时会少给")
                 onClicked: amountMenu.popup(amountButton, 0, amountButton.height)
-                Menu {
+                DarkroomMenu {
                     id: amountMenu
                     title: qsTranslate("Studio", "大约挑几段")
                     MenuItem {

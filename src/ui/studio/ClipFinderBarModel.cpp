@@ -69,6 +69,29 @@ QVariantList ClipFinderBarModel::amountItems() const
     return items;
 }
 
+QVariantList ClipFinderBarModel::modelItems() const
+{
+    const std::optional<AppSettings::ClipFinderChoice> choice = m_settings.clipFinderChoice();
+    QVariantList items;
+    int index = 0;
+    for (const WorkflowMenus::Section &section :
+         ClipFinderBar::modelSections(WorkflowMenus::usableProviders(m_settings),
+                                      choice ? std::optional(choice->provider) : std::nullopt,
+                                      choice ? choice->model : QString())) {
+        items.append(QVariantMap{{QStringLiteral("text"), section.heading}, {QStringLiteral("heading"), true}});
+        for (const WorkflowMenus::Choice &model : section.choices)
+            items.append(QVariantMap{{QStringLiteral("text"), model.name}, {QStringLiteral("heading"), false},
+                                     {QStringLiteral("checked"), model.checked}, {QStringLiteral("index"), index++}});
+    }
+    return items;
+}
+
+void ClipFinderBarModel::chooseModel(int index)
+{
+    if (const auto found = ClipFinderBar::modelAt(WorkflowMenus::usableProviders(m_settings), index))
+        m_settings.setClipFinderChoice(AppSettings::ClipFinderChoice{found->first, found->second});
+}
+
 void ClipFinderBarModel::find()
 {
     refresh();

@@ -39,6 +39,8 @@ class ClipFinderBarModel : public QObject {
     Q_PROPERTY(QString model READ model NOTIFY changed)
     Q_PROPERTY(QString amountText READ amountText NOTIFY changed)
     Q_PROPERTY(QVariantList amountItems READ amountItems NOTIFY changed)
+    Q_PROPERTY(QVariantList modelItems READ modelItems NOTIFY changed)
+    Q_PROPERTY(QString manageProvidersText READ manageProvidersText CONSTANT)
 
 public:
     enum Layout { NoProvider, Running, Ready, Compact };
@@ -71,6 +73,10 @@ public:
     QString amountText() const { return ClipFinderBar::amountRangeText(m_inputs.amount); }
     // {text, checked} for few, some and many.
     QVariantList amountItems() const;
+    // The model menu as one list: {text, heading} for a provider, then {text, checked, index}
+    // for each of its models, `index` counting models over all providers.
+    QVariantList modelItems() const;
+    QString manageProvidersText() const { return ClipFinderBar::manageProviders(); }
 
     // Starts a request with the chosen provider and model and the amount; nothing without a
     // choice, without transcript lines, or while one runs.
@@ -79,6 +85,7 @@ public:
     // The compact layout's button: stops a running request, else starts one.
     Q_INVOKABLE void rerun();
     Q_INVOKABLE void setAmount(int index);
+    Q_INVOKABLE void chooseModel(int index);
     Q_INVOKABLE void openSettings();
     // For the feedback link of the message line.
     Q_INVOKABLE pelko::FeedbackContext feedbackContext() const;

@@ -1,6 +1,7 @@
 #include "ClipFinderBarState.h"
 
 #include "studio/ClipSuggester.h"
+#include "translation/LLMProviderPreset.h"
 
 #include <QCoreApplication>
 
@@ -35,6 +36,36 @@ QString amountRangeText(ClipAmount amount)
 QString amountItemText(ClipAmount amount)
 {
     return amountTitle(amount) + QStringLiteral(" · ") + amountRangeText(amount);
+}
+
+QList<WorkflowMenus::Section> modelSections(const QList<WorkflowMenus::UsableProvider> &usable,
+                                            std::optional<LLMProviderID> provider, const QString &model)
+{
+    QList<WorkflowMenus::Section> sections;
+    for (const WorkflowMenus::UsableProvider &entry : usable) {
+        WorkflowMenus::Section section{LLMProviderPreset::byID(entry.provider).name, {}};
+        for (const QString &name : entry.models)
+            section.choices << WorkflowMenus::Choice{name, {}, provider == entry.provider && name == model};
+        sections << section;
+    }
+    return sections;
+}
+
+std::optional<std::pair<LLMProviderID, QString>> modelAt(const QList<WorkflowMenus::UsableProvider> &usable, int index)
+{
+    if (index < 0)
+        return std::nullopt;
+    for (const WorkflowMenus::UsableProvider &entry : usable) {
+        if (index < entry.models.size())
+            return std::pair{entry.provider, entry.models[index]};
+        index -= int(entry.models.size());
+    }
+    return std::nullopt;
+}
+
+QString manageProviders()
+{
+    return tr("管理 AI 服务…");
 }
 
 State state(const Inputs &in)

@@ -2,8 +2,12 @@
 
 #include "feedback/FeedbackContext.h"
 #include "settings/SettingsChoices.h"
+#include "add/WorkflowMenus.h"
 
 #include <QString>
+
+#include <optional>
+#include <utility>
 
 namespace pelko::ClipFinderBar {
 
@@ -13,6 +17,13 @@ QString amountTitle(ClipAmount amount);
 QString amountRangeText(ClipAmount amount);
 // An item of the amount menu: "少一些 · 2–3 段".
 QString amountItemText(ClipAmount amount);
+
+// The model menu: a section per usable provider, marking only the chosen provider's chosen model.
+QList<WorkflowMenus::Section> modelSections(const QList<WorkflowMenus::UsableProvider> &usable,
+                                            std::optional<LLMProviderID> provider, const QString &model);
+// The n-th model over all sections, with its provider; none past the end.
+std::optional<std::pair<LLMProviderID, QString>> modelAt(const QList<WorkflowMenus::UsableProvider> &usable, int index);
+QString manageProviders();
 
 enum class Layout { NoProvider, Running, Ready, Compact };
 enum class Message { None, Error, NothingFound, Hint };

@@ -6,6 +6,7 @@ list(APPEND PELKO_UI_SOURCES
   studio/ClipFinderBarState.h studio/ClipFinderBarState.cpp
   studio/StudioListTexts.h studio/StudioListTexts.cpp
   studio/ClipRename.h studio/ClipRename.cpp
+  studio/ClipDeletion.h studio/ClipDeletion.cpp
   studio/TranscriptColumnState.h studio/TranscriptColumnState.cpp
   studio/StudioViewerGeometry.h studio/StudioViewerGeometry.cpp
   studio/SubtitleMarginDrag.h studio/SubtitleMarginDrag.cpp

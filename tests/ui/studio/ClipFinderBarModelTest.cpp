@@ -58,6 +58,28 @@ TEST(ClipFinderBarModel, AFailureOffersARetry)
     EXPECT_EQ(bar.bar->feedbackContext().source, FeedbackContext::Source::ClipsFailed);
 }
 
+TEST(ClipFinderBarModel, ModelMenuChoosesTheFinderModel)
+{
+    Bar bar;
+    bar.connectProvider();
+    QVariantList items = bar.bar->modelItems();
+    ASSERT_GE(items.size(), 3) << "DeepSeek offers more than one model";
+    EXPECT_EQ(items[0].toMap().value(QStringLiteral("text")).toString(), QStringLiteral("DeepSeek"));
+    EXPECT_TRUE(items[0].toMap().value(QStringLiteral("heading")).toBool());
+    const QString second = items[2].toMap().value(QStringLiteral("text")).toString();
+    bar.bar->chooseModel(items[2].toMap().value(QStringLiteral("index")).toInt());
+    EXPECT_EQ(bar.settings.clipFinderChoice()->model, second);
+    EXPECT_EQ(bar.bar->model(), second);
+
+    items = bar.bar->modelItems();
+    QStringList checked;
+    for (const QVariant &entry : items) {
+        if (entry.toMap().value(QStringLiteral("checked")).toBool())
+            checked << entry.toMap().value(QStringLiteral("text")).toString();
+    }
+    EXPECT_EQ(checked, QStringList{second});
+}
+
 TEST(ClipFinderBarModel, AmountMenu)
 {
     Bar bar;

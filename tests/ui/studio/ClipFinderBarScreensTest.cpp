@@ -3,6 +3,7 @@
 #include "support/ScreenshotHarness.h"
 
 #include <QQuickItem>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ TEST(ClipFinderBarScreens, EachLayoutAtTheInspectorsWidth)
 {
     Bar bar;
     bar.server.route(completions, HttpResponse::text(500, "服务暂时不可用"));
-    const QSize size(320, 200);
+    const QSize size(320, 260);
     {
         ScreenshotHarness screen;
         ASSERT_TRUE(screen.showComponent(QStringLiteral("ClipFinderBar"),
@@ -42,6 +43,12 @@ TEST(ClipFinderBarScreens, EachLayoutAtTheInspectorsWidth)
         screen.grab(QStringLiteral("ready"));
         EXPECT_TRUE(shown(screen, QStringLiteral("clipFinderFind")));
         EXPECT_EQ(textOf(screen, QStringLiteral("clipFinderMessage")), QStringLiteral("6 句字幕，大约半分钟。"));
+
+        QMetaObject::invokeMethod(screen.find(QStringLiteral("clipFinderModel")), "clicked");
+        ASSERT_TRUE(screen.settle());
+        screen.grab(QStringLiteral("modelmenu"));
+        QTest::keyClick(screen.window(), Qt::Key_Escape);
+        ASSERT_TRUE(screen.settle());
 
         // Grabbed at once: the loopback server answers within the next turns of the event loop.
         QMetaObject::invokeMethod(screen.find(QStringLiteral("clipFinderFind")), "clicked");

@@ -135,6 +135,25 @@ TEST(ClipFinderBarState, AmountTexts)
     EXPECT_EQ(amountItemText(ClipAmount::Many), QStringLiteral("多一些 · 8–12 段"));
 }
 
+TEST(ClipFinderBarState, ModelMenuMarksOnlyTheChosenProvidersModel)
+{
+    const QList<WorkflowMenus::UsableProvider> usable = {
+        {LLMProviderID::OpenAI, {QStringLiteral("gpt-4o"), QStringLiteral("shared")}},
+        {LLMProviderID::DeepSeek, {QStringLiteral("shared"), QStringLiteral("deepseek-chat")}},
+    };
+    const QList<WorkflowMenus::Section> sections = modelSections(usable, LLMProviderID::DeepSeek, QStringLiteral("shared"));
+    ASSERT_EQ(sections.size(), 2);
+    EXPECT_EQ(sections[1].heading, QStringLiteral("DeepSeek"));
+    EXPECT_FALSE(sections[0].choices[1].checked) << "the same name under another provider";
+    EXPECT_TRUE(sections[1].choices[0].checked);
+    EXPECT_FALSE(sections[1].choices[1].checked);
+
+    EXPECT_EQ(modelAt(usable, 0), std::pair(LLMProviderID::OpenAI, QStringLiteral("gpt-4o")));
+    EXPECT_EQ(modelAt(usable, 3), std::pair(LLMProviderID::DeepSeek, QStringLiteral("deepseek-chat")));
+    EXPECT_FALSE(modelAt(usable, 4));
+    EXPECT_FALSE(modelAt(usable, -1));
+}
+
 TEST(ClipFinderBarState, FeedbackCarriesTheFirstLineOfTheError)
 {
     const FeedbackContext failed = feedbackContext(QStringLiteral("OpenAI"), QStringLiteral("gpt-4o"),

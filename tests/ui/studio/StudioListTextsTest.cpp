@@ -1,3 +1,4 @@
+#include "ClipDeletion.h"
 #include "ClipRename.h"
 #include "StudioListTexts.h"
 
@@ -96,6 +97,34 @@ TEST(ClipRename, BlankTitlesKeepTheOldOneAndSaveNothing)
     studio.model->renameClip(original, QStringLiteral("  高潮 \n"));
     EXPECT_EQ(studio.item->clips().first().title, QStringLiteral("高潮"));
     EXPECT_EQ(studio.saves, 1);
+}
+
+TEST(ClipDeletion, ADeletedClipCanBeTakenBackInItsPlace)
+{
+    Studio studio;
+    const QList<Clip> clips = {clip(0, 5, QStringLiteral("甲")), clip(10, 15, QStringLiteral("乙")),
+                               clip(20, 25, QStringLiteral("丙"))};
+    studio.item->setClips(clips);
+    studio.model->setSelectedClipID(clips[1].id);
+    ClipDeletion deletion(*studio.model);
+    EXPECT_FALSE(deletion.canUndo());
+
+    deletion.remove(clips[1].id);
+    EXPECT_EQ(studio.item->clips(), QList<Clip>({clips[0], clips[2]}));
+    EXPECT_FALSE(studio.model->selectedClipID()) << "deleting the selected clip leaves none selected";
+    EXPECT_EQ(deletion.notice(), QStringLiteral("已删除「乙」"));
+    EXPECT_EQ(studio.saves, 1);
+
+    deletion.undo();
+    EXPECT_EQ(studio.item->clips(), clips);
+    EXPECT_EQ(studio.saves, 2);
+    EXPECT_FALSE(deletion.canUndo());
+    deletion.undo();
+    EXPECT_EQ(studio.item->clips(), clips) << "one deletion is taken back once";
+
+    deletion.remove(QUuid::createUuid());
+    EXPECT_FALSE(deletion.canUndo()) << "an unknown clip deletes nothing";
+    EXPECT_EQ(studio.saves, 2);
 }
 
 } // namespace

@@ -7,6 +7,9 @@
 #include "platform/DesktopEntry.h"
 #include "SchemeRequestHandler.h"
 #include "WindowRouter.h"
+#include "browser/BrowserModel.h"
+#include "browser/QuickWebView.h"
+#include "online/WebProfile.h"
 #include "library/LibraryActions.h"
 #include "player/AlertPrompter.h"
 #include "platform/KeychainStore.h"
@@ -118,8 +121,11 @@ int main(int argc, char *argv[])
     // entry of a build started where it was built (it runs xdg-mime), so that pelko: links reach it.
     QObject::connect(
         main, &QQuickWindow::frameSwapped, &environment,
-        [&environment] {
+        [&environment, &engine] {
             environment.startDeferredServices();
+            environment.browser().setViewFactory(pelko::QuickWebView::factory(engine, [&environment]() -> QObject * {
+                return environment.webProfile() ? environment.webProfile()->profileObject() : nullptr;
+            }));
             // The library window's launch task; it runs on by itself while the window is open.
             pelko::AppLaunch::prepareTools(environment.tools());
             if (!pelko::DesktopEntry::isInstalled())

@@ -30,6 +30,10 @@ int runChild(const QStringList &arguments)
         return wallLibraryOpenChild(rest);
     if (kind == QLatin1String("filter-list-compile"))
         return filterListCompileChild(rest);
+    if (kind == QLatin1String("browser-first-page-setup"))
+        return browserFirstPageSetupChild(rest);
+    if (kind == QLatin1String("browser-first-page"))
+        return browserFirstPageChild(rest);
     if (kind == QLatin1String("studio-peaks"))
         return studioPeaksChild(rest);
     if (kind == QLatin1String("studio-thumbnails"))
@@ -83,6 +87,7 @@ int main(int argc, char **argv)
         const Benchmark benchmarks[] = {{"srt", srtRoundTrip}, {"library", libraryOpen}, {"wall", wallFirstScreen},
                                         {"translation", translationThroughput}, {"startup", processStartup},
                                         {"blocker", filterListCompile}, {"blocker-match", ruleEngineMatch},
+                                        {"blocker", browserFirstPage}, {"blocker", browserRulesLoad},
                                         {"blocker-long", ruleEngineLongUrl8k}, {"blocker-long", ruleEngineLongUrl128k},
                                         {"blocker-long", ruleEngineLongUrl2m},
                                         {"window", windowStartup}, {"window", windowFirstStart},

@@ -28,6 +28,9 @@ BenchRow translationThroughput(const BenchContext &context);
 BenchRow processStartup(const BenchContext &context);
 BenchRow filterListCompile(const BenchContext &context);
 BenchRow ruleEngineMatch(const BenchContext &context);
+// The browser's first page waiting for the blocker's rules, which load after the first frame.
+BenchRow browserFirstPage(const BenchContext &context);
+BenchRow browserRulesLoad(const BenchContext &context);
 // Decisions on very long addresses (8 KB, 128 KB, 2 MB), against the same anchor.
 BenchRow ruleEngineLongUrl8k(const BenchContext &context);
 BenchRow ruleEngineLongUrl128k(const BenchContext &context);
@@ -50,6 +53,8 @@ int wallFirstScreenChild(const QStringList &arguments); // LIBRARY EXPECTED_FILM
 // The library open alone, ending as soon as the films are listed, as the wall's child does.
 int wallLibraryOpenChild(const QStringList &arguments); // LIBRARY EXPECTED_FILMS
 int filterListCompileChild(const QStringList &arguments); // LIST…
+int browserFirstPageSetupChild(const QStringList &arguments); // FOLDER
+int browserFirstPageChild(const QStringList &arguments);      // FOLDER OPEN_AFTER_MS ahead|loaded
 int studioPeaksChild(const QStringList &arguments);      // SOUND SECONDS
 int studioThumbnailsChild(const QStringList &arguments); // FILM
 // Leaves the generated library in FOLDER, for profiling by hand.

@@ -16,6 +16,7 @@ Q_LOGGING_CATEGORY(lcTranslation, "pelko.translation")
 Q_LOGGING_CATEGORY(lcExport, "pelko.export")
 Q_LOGGING_CATEGORY(lcSettings, "pelko.settings")
 Q_LOGGING_CATEGORY(lcPipeline, "pelko.pipeline")
+Q_LOGGING_CATEGORY(lcBrowser, "pelko.browser")
 Q_LOGGING_CATEGORY(lcShell, "pelko.shell")
 
 QString errorDetail(const std::exception &error)

@@ -21,6 +21,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcTranslation)
 Q_DECLARE_LOGGING_CATEGORY(lcExport)
 Q_DECLARE_LOGGING_CATEGORY(lcSettings)
 Q_DECLARE_LOGGING_CATEGORY(lcPipeline)
+Q_DECLARE_LOGGING_CATEGORY(lcBrowser)
 Q_DECLARE_LOGGING_CATEGORY(lcShell)
 
 // What a log line says of a failure: an AppError's user message with its reason and detail

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browser/BrowserModel.h"
 #include "export/ExportChoices.h"
 #include "library/LibraryService.h"
 #include "model/SubtitleChoices.h"
@@ -41,6 +42,13 @@ struct TranslationProviderSettingsRegistration {
     QML_FOREIGN(pelko::TranslationProviderSettings)
     QML_NAMED_ELEMENT(TranslationProviderSettings)
     QML_UNCREATABLE("handed out by AppSettings")
+};
+
+struct BrowserModelRegistration {
+    Q_GADGET
+    QML_FOREIGN(pelko::BrowserModel)
+    QML_NAMED_ELEMENT(BrowserModel)
+    QML_UNCREATABLE("created by the environment")
 };
 
 struct AppNavigationRegistration {

@@ -42,6 +42,8 @@ public:
     virtual ~WebEngineProfileBackend() = default;
 
     virtual QQuickWebEngineProfile *profile() const = 0;
+    // The same profile, as the QML views take it.
+    virtual QObject *profileObject() const = 0;
     virtual QWebEngineCookieStore *cookieStore() const = 0;
     virtual QString userAgent() const = 0;
     virtual QString storagePath() const = 0;

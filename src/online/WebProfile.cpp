@@ -52,6 +52,11 @@ QQuickWebEngineProfile *WebProfile::profile() const
     return m_backend ? m_backend->profile() : nullptr;
 }
 
+QObject *WebProfile::profileObject() const
+{
+    return m_backend ? m_backend->profileObject() : nullptr;
+}
+
 QWebEngineCookieStore *WebProfile::cookieStore() const
 {
     return m_backend ? m_backend->cookieStore() : nullptr;

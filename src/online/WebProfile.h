@@ -30,6 +30,8 @@ public:
     ~WebProfile() override;
 
     QQuickWebEngineProfile *profile() const;
+    // The profile as a QML view's `profile` takes it; null without the web engine.
+    QObject *profileObject() const;
     QWebEngineCookieStore *cookieStore() const;
     CookieMirror &cookies() { return m_cookies; }
 

@@ -3,6 +3,10 @@
 #include "blocker/ContentBlocker.h"
 #include "blocker/RuleStore.h"
 #include "blocker/WebContentBlocking.h"
+#include "browser/BrowserModel.h"
+#include "browser/PreviewLoader.h"
+#include "browser/YtDlpPageProbe.h"
+#include "shell/BlockerForBrowser.h"
 #include "library/LibraryService.h"
 #include "online/BrowserCookies.h"
 #include "online/WebProfile.h"
@@ -111,7 +115,19 @@ AppEnvironment::AppEnvironment(UserDefaults &defaults, KeychainStore &keychain, 
     });
     step("libraryWillClose", [this] { return m_pipeline != nullptr; });
     step("willTerminate", [this] { return m_pipeline != nullptr; });
-    step("browser", [] { return false; /* BrowserModel over cookies, settings, tools, pipeline */ });
+    step("browser", [this] {
+        // The web engine's parts (the view factory, the blocker) join with the web profile.
+        BrowserModel::Services services;
+        services.proxySetting = [this] { return m_settings->proxy(); };
+        services.applyProxy = [this](const QString &setting) {
+            if (m_browserCookies)
+                m_browserCookies->applyProxy(setting);
+        };
+        services.probe = makeYtDlpPageProbe(*m_tools, services.proxySetting, [this] { return m_browserCookies; });
+        services.loadPreview = makePreviewLoader(*m_tools, services.proxySetting, [this] { return m_browserCookies; });
+        m_browser = new BrowserModel(std::move(services), this);
+        return true;
+    });
     step("sync", [&] {
         // Switched off at every start; nothing serves the sharing protocol.
         m_pairedDevices = new PairedDevices(defaults, this);
@@ -132,6 +148,10 @@ AppEnvironment::AppEnvironment(UserDefaults &defaults, KeychainStore &keychain, 
 
 AppEnvironment::~AppEnvironment()
 {
+    // The browser goes before the blocker it asks.
+    delete m_browser;
+    m_browser = nullptr;
+    m_blockerForBrowser.reset();
     // The coordinator goes before the services it uses.
     m_pipeline = nullptr;
     m_pipelineStack.reset();
@@ -189,6 +209,15 @@ void AppEnvironment::makeContentBlocker()
     m_webBlocking->attach(*m_contentBlocker);
     // Installs the saved rules, then downloads the lists that are missing and checks for updates.
     m_contentBlocker->prepare();
+    // The browser's first page waits for that; a site's rules go in before its page loads.
+    if (m_browser) {
+        m_blockerForBrowser = std::make_unique<BlockerForBrowser>(*m_contentBlocker);
+        m_blockerForBrowser->setInstaller([web = QPointer<WebContentBlocking>(m_webBlocking)](const std::optional<QUrl> &page) {
+            if (web)
+                web->applyFor(page.value_or(QUrl()));
+        });
+        m_browser->setBlocking(m_blockerForBrowser.get());
+    }
 }
 
 void AppEnvironment::step(const char *name, const std::function<bool()> &create)
@@ -209,6 +238,7 @@ QVariantMap AppEnvironment::viewObjects() const
         {"pipeline", QVariant::fromValue<QObject *>(m_pipeline)},
         {"usage", QVariant::fromValue<QObject *>(m_usageRecorder)},
         {"sync", QVariant::fromValue<QObject *>(m_syncServer)},
+        {"browser", QVariant::fromValue<QObject *>(m_browser)},
     };
 }
 

@@ -9,6 +9,8 @@
 namespace pelko {
 
 class AppNavigation;
+class BlockerForBrowser;
+class BrowserModel;
 class BrowserCookies;
 class ContentBlocker;
 class WebContentBlocking;
@@ -68,6 +70,7 @@ public:
     WebProfile *webProfile() const { return m_webProfile; }
     ContentBlocker *contentBlocker() const { return m_contentBlocker; }
     WebContentBlocking *webContentBlocking() const { return m_webBlocking; }
+    BrowserModel &browser() const { return *m_browser; }
 
     // Every step of the start-up, in order.
     static const QStringList &plannedOrder();
@@ -105,6 +108,8 @@ private:
     PipelineCoordinator *m_pipeline = nullptr;
     PairedDevices *m_pairedDevices = nullptr;
     SyncServer *m_syncServer = nullptr;
+    BrowserModel *m_browser = nullptr;
+    std::unique_ptr<BlockerForBrowser> m_blockerForBrowser;
     QStringList m_startupOrder;
 };
 

@@ -24,6 +24,7 @@ DarkroomWindow {
     required property UsageRecorder usage
     required property AppMenuCommands commands
     required property WindowRouter router
+    required property BrowserModel browser
 
     menuBar: MenuBar {
         WindowMenu {
@@ -76,7 +77,7 @@ DarkroomWindow {
     }
 
     // The window's content: the library window's root view takes this place.
-    LibraryWindowRoot { id: content; anchors.fill: parent; settings: window.settings; navigation: window.navigation; library: window.library; pipeline: window.pipeline; tools: window.tools; models: window.models; usage: window.usage; router: window.router }
+    LibraryWindowRoot { id: content; anchors.fill: parent; settings: window.settings; navigation: window.navigation; library: window.library; pipeline: window.pipeline; tools: window.tools; models: window.models; usage: window.usage; router: window.router; browser: window.browser }
 
     // The menu's library commands act through this window's model.
     Binding { target: window.commands; property: "libraryWindow"; value: content.window }

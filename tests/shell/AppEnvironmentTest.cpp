@@ -37,7 +37,7 @@ TEST_F(SettingsTest, EnvironmentCreatesServicesInTheStartUpOrder)
     EXPECT_EQ(ran.mid(0, 4), (QStringList{"navigation", "updater", "settings", "usageAnalytics"}));
     EXPECT_TRUE(ran.contains("library"));
     // Without the web engine there is no cookie store; every headless service is made.
-    EXPECT_EQ(ran.mid(4), (QStringList{"tools", "models", "library", "pipeline", "libraryWillClose", "willTerminate", "sync", "launchEvent"}));
+    EXPECT_EQ(ran.mid(4), (QStringList{"tools", "models", "library", "pipeline", "libraryWillClose", "willTerminate", "browser", "sync", "launchEvent"}));
     EXPECT_EQ(environment.browserCookies(), nullptr);
     EXPECT_FALSE(environment.library().isOpen());
     EXPECT_EQ(AppEnvironment::plannedOrder().first(), "browserCookies");

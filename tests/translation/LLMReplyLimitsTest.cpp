@@ -59,7 +59,9 @@ TEST_P(LLMOversizeReply, EndsWithATooLargeErrorForCompletionsAndModelLists)
             ADD_FAILURE() << GetParam().name << ": no error";
         } catch (const LLMClientError &error) {
             EXPECT_EQ(error.kind(), LLMClientError::Kind::ReplyTooLarge) << GetParam().name;
-            EXPECT_EQ(error.userMessage(), QStringLiteral("接口返回的内容超过 8 MiB，已停止接收"));
+            // A model list is capped tighter than an answer.
+            EXPECT_EQ(error.userMessage(), which == 0 ? QStringLiteral("接口返回的内容超过 8 MiB，已停止接收")
+                                                      : QStringLiteral("接口返回的内容超过 2 MiB，已停止接收"));
             EXPECT_FALSE(error.isRetryable());
         }
     }

@@ -42,6 +42,7 @@ public:
     }
 
     QQuickWebEngineProfile *profile() const override { return m_profile; }
+    QObject *profileObject() const override { return m_profile; }
     QWebEngineCookieStore *cookieStore() const override { return m_profile->cookieStore(); }
     QString userAgent() const override { return m_profile->httpUserAgent(); }
     QString storagePath() const override { return m_profile->persistentStoragePath(); }

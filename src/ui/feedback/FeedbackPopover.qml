@@ -107,20 +107,42 @@ FocusScope {
                         onActivated: root.form.toggleAttachment()
                     }
                 }
+                // Each line can be selected and copied whole; a line too long for the box
+                // ends in "…" on screen.
                 Repeater {
                     model: root.form.attachmentLines
-                    delegate: Text {
+                    delegate: Item {
                         required property string modelData
                         required property int index
-                        objectName: "feedbackAttachmentLine" + index
                         width: attachment.width
-                        text: modelData
-                        textFormat: Text.PlainText
-                        elide: Text.ElideRight
-                        maximumLineCount: 1
-                        font.family: Darkroom.monoFontFamily
-                        font.pixelSize: 11
-                        color: Darkroom.textSecondary
+                        height: line.implicitHeight
+                        readonly property bool overflows: line.contentWidth > width
+                        TextEdit {
+                            id: line
+                            objectName: "feedbackAttachmentLine" + parent.index
+                            width: parent.overflows ? parent.width - more.implicitWidth - 2 : parent.width
+                            height: parent.height
+                            text: parent.modelData
+                            textFormat: TextEdit.PlainText
+                            wrapMode: TextEdit.NoWrap
+                            readOnly: true
+                            selectByMouse: true
+                            activeFocusOnPress: false
+                            clip: true
+                            font.family: Darkroom.monoFontFamily
+                            font.pixelSize: 11
+                            color: Darkroom.textSecondary
+                            selectionColor: Qt.rgba(Darkroom.amber.r, Darkroom.amber.g, Darkroom.amber.b, 0.4)
+                        }
+                        Text {
+                            id: more
+                            visible: parent.overflows
+                            anchors.right: parent.right
+                            text: "…"
+                            font.family: Darkroom.uiFontFamily
+                            font.pixelSize: 11
+                            color: Darkroom.textSecondary
+                        }
                     }
                 }
             }

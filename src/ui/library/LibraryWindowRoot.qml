@@ -15,6 +15,7 @@ Item {
     property SpeechModelStore models: null
     property UsageRecorder usage: null
     property WindowRouter router: null
+    property BrowserModel browser: null
     objectName: "libraryWindowRoot"
 
     readonly property LibraryWindowModel window: windowModel
@@ -43,11 +44,22 @@ Item {
                 library: root.library, pipeline: root.pipeline, settings: root.settings,
                 tools: root.tools, models: root.models, navigation: root.navigation,
                 actions: windowModel.actions, scope: windowModel.pageScope })
+        } else if (windowModel.pageKind === "browser" && root.browser) {
+            page.setSource("../browser/BrowserPage.qml", {
+                browser: root.browser, navigation: root.navigation, pipeline: root.pipeline })
         } else if (windowModel.pageKind === "settings") {
             page.setSource("../settings/SettingsPage.qml", { pane: windowModel.pagePane, settings: root.settings, router: root.router, models: root.models })
         } else {
             page.setSource("LibraryPagePlaceholder.qml", {
                 pageKind: windowModel.pageKind, pageTitle: windowModel.pageTitle })
+        }
+    }
+
+    Connections {
+        target: windowModel
+        function onBrowseRequested(url) {
+            if (root.browser)
+                root.browser.open(url)
         }
     }
 
@@ -122,9 +134,6 @@ Item {
                     library.playerRequested.connect(root.openPlayer)
                     library.page.feedbackRequested.connect(windowModel.requestFeedback)
                     library.page.signInRequested.connect(windowModel.requestSignIn)
-                } else if (page.item && page.item.feedbackRequested !== undefined) {
-                    // Any other page that reports (the settings panes) goes to the sheet too.
-                    page.item.feedbackRequested.connect(windowModel.requestFeedback)
                 }
             }
         }

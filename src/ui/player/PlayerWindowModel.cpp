@@ -289,7 +289,15 @@ void PlayerWindowModel::setUp()
         if (isPlaying())
             showChrome();
     });
-    connect(m_player.get(), &PlayerModel::currentTimeChanged, this, &PlayerWindowModel::timeChanged);
+    // The clock of the controls follows the play head only while the controls show: hidden,
+    // it would redraw the window for every tick besides the film's own frames.
+    connect(m_player.get(), &PlayerModel::currentTimeChanged, this, [this] {
+        if (m_chromeVisible || m_scrubTime)
+            emit timeChanged();
+        else
+            m_timeBehind = true;
+        updatePlayingHighlights();
+    });
     connect(m_player.get(), &PlayerModel::durationChanged, this, &PlayerWindowModel::timeChanged);
     connect(m_player.get(), &PlayerModel::durationChanged, this, &PlayerWindowModel::highlightsChanged);
     connect(m_player.get(), &PlayerModel::rateChanged, this, &PlayerWindowModel::speedChanged);
@@ -425,6 +433,8 @@ void PlayerWindowModel::setChromeVisible(bool visible)
     if (m_chromeVisible == visible)
         return;
     m_chromeVisible = visible;
+    if (visible && std::exchange(m_timeBehind, false))
+        emit timeChanged();
     emit chromeChanged();
     relayoutCue(); // the subtitles move with the chrome in theater mode
 }

@@ -431,6 +431,7 @@ private:
     bool m_useVideo = true;
     bool m_removed = false;
     bool m_chromeVisible = true;
+    bool m_timeBehind = false; // the play head moved while the controls were hidden
     bool m_isTheater = false;
     bool m_enteredFullScreen = false;
     bool m_windowFullScreen = false;

@@ -94,12 +94,22 @@ Flickable {
                             width: 20
                             height: 20
                             y: 10
-                            IconImage {
+                            Rectangle {
                                 anchors.fill: parent
-                                source: Icons.source(row.modelData.chosen ? "checkmark.circle.fill" : "circle")
-                                sourceSize.width: 20
-                                sourceSize.height: 20
-                                color: row.modelData.chosen ? Darkroom.amber : Darkroom.textSecondary
+                                radius: width / 2
+                                color: row.modelData.chosen ? Darkroom.amber : "transparent"
+                                border.width: row.modelData.chosen ? 0 : 1.5
+                                border.color: Darkroom.textSecondary
+                                IconImage {
+                                    visible: row.modelData.chosen
+                                    anchors.centerIn: parent
+                                    width: 12
+                                    height: 12
+                                    source: Icons.source("checkmark")
+                                    sourceSize.width: 12
+                                    sourceSize.height: 12
+                                    color: Darkroom.onAmber
+                                }
                             }
                             TapHandler { onTapped: page.choose(row.modelData.id) }
                             ToolTip.visible: chooseHover.hovered

@@ -244,6 +244,33 @@ TEST_F(PlayerWindowTest, TheLinesKeepASoftShadowOnAWhitePicture)
     }
 }
 
+// While a film of 10 frames a second plays with the chrome hidden, the window draws for the
+// film's frames, not for the clock of the controls nobody sees.
+TEST_F(PlayerWindowTest, WithTheChromeHiddenTheWindowDrawsForTheFilmsFrames)
+{
+    const QString slow = MediaFixtures::make("ten-fps.mp4",
+        {"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=10:duration=8", "-c:v", "libx264", "-pix_fmt", "yuv420p"});
+    QFile::remove(film->folderPath() + "/video.mp4");
+    QFile::copy(slow, film->folderPath() + "/video.mp4");
+    film->editSubtitleTracks([](QList<SubtitleTrack> &tracks) { tracks.clear(); });
+    QQuickWindow *window = openExposed();
+    ASSERT_TRUE(window);
+    auto *vm = window->findChild<PlayerWindowModel *>();
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.attach(window));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->player() && !vm->player()->engine()->isLoading(); }, 15000));
+    vm->setHideDelay(50);
+    vm->player()->play();
+    ASSERT_TRUE(screen.waitUntil([&] { return !vm->chromeVisible(); }));
+    screen.waitUntil([] { return false; }, 400); // the fade ends
+    QSignalSpy frames(window, &QQuickWindow::frameSwapped);
+    const double start = vm->player()->engine()->itemTime();
+    screen.waitUntil([] { return false; }, 2000); // a stretch of playing, counted
+    const double played = vm->player()->engine()->itemTime() - start;
+    ASSERT_GT(played, 1);
+    EXPECT_LE(frames.count(), played * 10 * 1.5 + 2) << frames.count() << " frames for " << played << " s";
+}
+
 TEST_F(PlayerWindowTest, KeysActAsTheTableSays)
 {
     QQuickWindow *window = openExposed();

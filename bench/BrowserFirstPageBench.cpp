@@ -1,0 +1,204 @@
+// The wait of the browser's first page for the content blocker's rules. The program starts
+// loading the compiled EasyList and EasyPrivacy right after its first frame; the first page is
+// asked for a second later (the soonest a person reaches the browser and enters an address),
+// and waits only for what is left. The anchor is the same open with the rules already loaded.
+// A second line reports the load itself, a page asked for at the first frame.
+#include "Benchmarks.h"
+
+#include "BenchProcess.h"
+#include "async/BlockingWait.h"
+#include "async/TaskHandle.h"
+#include "blocker/ContentBlocker.h"
+#include "blocker/RuleStore.h"
+#include "browser/BrowserBlocking.h"
+#include "browser/BrowserModel.h"
+#include "browser/BrowserWebView.h"
+#include "settings/UserDefaults.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace pelko::bench {
+namespace {
+
+const QString easyListFolder = QStringLiteral("/usr/share/chromium/extensions/ublock-origin/assets/thirdparties/easylist");
+constexpr double targetMs = 300;
+
+// Counts the moment the page is loaded; nothing else.
+class TimedView : public BrowserWebView {
+public:
+    QUrl url() const override { return m_url; }
+    bool isLoading() const override { return false; }
+    double progress() const override { return 0; }
+    bool canGoBack() const override { return false; }
+    bool canGoForward() const override { return false; }
+    void load(const QUrl &url) override
+    {
+        m_url = url;
+        if (onLoad)
+            onLoad();
+    }
+    void stop() override {}
+    void reload() override {}
+    void goBack() override {}
+    void goForward() override {}
+    void runScript(const QString &, ScriptResult done) override { done(false); }
+    void setNavigationPolicy(NavigationPolicy) override {}
+    std::function<void()> onLoad;
+
+private:
+    QUrl m_url;
+};
+
+class Blocking : public BrowserBlocking {
+public:
+    explicit Blocking(ContentBlocker &blocker) : m_blocker(blocker) {}
+    Task<> prepare() override { return m_blocker.prepare(); }
+    bool isBlocking(const QUrl &page) const override { return m_blocker.isBlocking(page); }
+    void setBlocking(bool on, const QUrl &page) override { m_blocker.setBlocking(on, page); }
+    bool blocksPopup(const QUrl &target, const std::optional<QUrl> &opener) const override
+    {
+        return m_blocker.popupFilter().decide(target, opener);
+    }
+    void applyFor(const std::optional<QUrl> &) override {}
+    void setOnRulesChange(std::function<void()> hook) override { m_blocker.setOnRulesChange(std::move(hook)); }
+
+private:
+    ContentBlocker &m_blocker;
+};
+
+struct Profile {
+    explicit Profile(const QString &folder)
+        : defaults(folder + QStringLiteral("/settings.json")), lists(folder + QStringLiteral("/FilterLists")),
+          store(lists + QStringLiteral("/Compiled"))
+    {
+    }
+    UserDefaults defaults;
+    QString lists;
+    RuleStore store;
+};
+
+} // namespace
+
+int browserFirstPageSetupChild(const QStringList &arguments)
+{
+    // No filter-list host answers: a list "downloaded" is only the file put in place.
+    qputenv("PELKO_FILTER_LISTS_BASE", "http://127.0.0.1:9");
+    Profile profile(arguments.value(0));
+    QDir().mkpath(profile.lists);
+    for (const auto &[id, file] : {std::pair{"ads", "easylist.txt"}, std::pair{"privacy", "easyprivacy.txt"}}) {
+        if (!QFile::copy(easyListFolder + QLatin1Char('/') + QLatin1String(file), profile.lists + QLatin1Char('/') + QLatin1String(id) + ".txt"))
+            return 3;
+    }
+    profile.defaults.setValue(QStringLiteral("blockerEnabledLists"), QJsonArray{"ads", "privacy"});
+    ContentBlocker blocker(profile.lists, profile.defaults, profile.store);
+    blockingWait(blocker.rebuild());
+    return blocker.rules().isEmpty() ? 4 : 0;
+}
+
+int browserFirstPageChild(const QStringList &arguments)
+{
+    qputenv("PELKO_FILTER_LISTS_BASE", "http://127.0.0.1:9");
+    qputenv("PELKO_RELEASE_API_HOST", "http://127.0.0.1:9/");
+    Profile profile(arguments.value(0));
+    const int openAfterMs = arguments.value(1).toInt();
+    const bool loadedFirst = arguments.value(2) == QLatin1String("loaded");
+    ContentBlocker blocker(profile.lists, profile.defaults, profile.store);
+    Blocking blocking(blocker);
+    if (loadedFirst)
+        blockingWait(blocker.prepare());
+
+    QElapsedTimer waited;
+    QEventLoop loop;
+    BrowserModelServices services;
+    services.blocking = &blocking;
+    services.makeView = [&] {
+        auto view = std::make_unique<TimedView>();
+        view->onLoad = [&] { loop.quit(); };
+        return view;
+    };
+    BrowserModel model(std::move(services));
+    // The program's hook after the first frame.
+    const TaskHandle<> ahead = TaskHandle<>::spawn([&blocker](CancelToken) { return blocker.prepare(); });
+    QTimer::singleShot(openAfterMs, &loop, [&] {
+        waited.start();
+        model.open(QUrl(QStringLiteral("https://example.com/")));
+    });
+    loop.exec();
+    const double ms = double(waited.nsecsElapsed()) / 1e6;
+    std::printf("%.3f\n", ms);
+    return blocker.rules().isEmpty() ? 3 : 0;
+}
+
+namespace {
+
+BenchRow measure(const BenchContext &context, const QString &name, int openAfterMs)
+{
+    BenchRow row;
+    row.name = name;
+    const QString folder = context.workFolder + QStringLiteral("/browser-first-page");
+    if (!QFile::exists(folder + QStringLiteral("/FilterLists/ads.txt"))) {
+        const ChildRun setup = spawnAndWait(context.self, {QStringLiteral("--child"), QStringLiteral("browser-first-page-setup"), folder});
+        if (setup.exitCode != 0) {
+            row.failure = QStringLiteral("setup failed (exit %1; webext-ublock-origin-chromium?)").arg(setup.exitCode);
+            return row;
+        }
+    }
+    const auto wait = [&](const QString &mode) -> std::optional<double> {
+        const ChildRun run = spawnAndWait(context.self,
+                                          {QStringLiteral("--child"), QStringLiteral("browser-first-page"), folder,
+                                           QString::number(openAfterMs), mode},
+                                          true);
+        bool ok = false;
+        const double ms = QString::fromLatin1(run.output).trimmed().toDouble(&ok);
+        if (run.exitCode != 0 || !ok)
+            return std::nullopt;
+        return ms;
+    };
+    alternate(context.runs,
+        [&](bool counted) {
+            const std::optional<double> ms = wait(QStringLiteral("ahead"));
+            if (!ms)
+                row.failure = QStringLiteral("the first page never loaded");
+            else if (counted)
+                row.oursMs << *ms;
+        },
+        [&](bool counted) {
+            const std::optional<double> ms = wait(QStringLiteral("loaded"));
+            if (ms && counted)
+                row.anchorMs << *ms;
+        });
+    if (row.failure.isEmpty() && (row.oursMs.isEmpty() || row.anchorMs.isEmpty()))
+        row.failure = QStringLiteral("no measured run");
+    return row;
+}
+
+} // namespace
+
+BenchRow browserFirstPage(const BenchContext &context)
+{
+    BenchRow row = measure(context, QStringLiteral("browser first page wait"), 1000);
+    row.target = QStringLiteral("< 300 ms");
+    if (row.failure.isEmpty()) {
+        row.extraConditionsHold = median(row.oursMs) < targetMs;
+        row.notes << QStringLiteral("page asked for 1 s after the first frame");
+    }
+    return row;
+}
+
+BenchRow browserRulesLoad(const BenchContext &context)
+{
+    BenchRow row = measure(context, QStringLiteral("blocker rules load"), 0);
+    row.target = QStringLiteral("report only");
+    if (row.failure.isEmpty())
+        row.notes << QStringLiteral("page asked for at the first frame");
+    return row;
+}
+
+} // namespace pelko::bench

@@ -1,0 +1,241 @@
+#include "browser/BrowserModel.h"
+
+#include "async/Latch.h"
+#include "browser/BrowserAddress.h"
+#include "browser/BrowserBlocking.h"
+#include "browser/BrowserWebView.h"
+#include "browser/LoadFailure.h"
+#include "common/Logging.h"
+
+#include <cmath>
+
+namespace pelko {
+
+const QString &BrowserModel::pageCheckScript()
+{
+    static const QString script = QStringLiteral(
+        "document.querySelector('video, iframe[src], embed, meta[property=\"og:video\"], "
+        "meta[property=\"og:video:url\"]') !== null");
+    return script;
+}
+
+BrowserModel::BrowserModel(Services services, QObject *parent) : QObject(parent), m_services(std::move(services))
+{
+    setBlocking(m_services.blocking);
+}
+
+BrowserModel::~BrowserModel()
+{
+    if (m_services.blocking)
+        m_services.blocking->setOnRulesChange({});
+}
+
+void BrowserModel::setBlocking(BrowserBlocking *blocking)
+{
+    if (m_services.blocking && m_services.blocking != blocking)
+        m_services.blocking->setOnRulesChange({});
+    m_services.blocking = blocking;
+    if (!blocking)
+        return;
+    // The new rules apply to the page shown; the page is not reloaded.
+    QPointer<BrowserModel> self(this);
+    blocking->setOnRulesChange([self] {
+        if (!self)
+            return;
+        BrowserWebView *view = self->existingWebView();
+        self->applyBlocking(view && !view->url().isEmpty() ? std::optional<QUrl>(view->url()) : std::nullopt);
+    });
+}
+
+QString BrowserModel::detectionKind() const
+{
+    return rawValue(m_detection.kind);
+}
+
+QObject *BrowserModel::viewItem() const
+{
+    return m_webView ? m_webView->item() : nullptr;
+}
+
+BrowserWebView *BrowserModel::webView()
+{
+    if (m_webView)
+        return m_webView.get();
+    if (!m_services.makeView)
+        return nullptr;
+    m_webView = m_services.makeView();
+    if (!m_webView)
+        return nullptr;
+    attachView(*m_webView);
+    emit webViewChanged();
+    return m_webView.get();
+}
+
+void BrowserModel::attachView(BrowserWebView &view)
+{
+    connect(&view, &BrowserWebView::stateChanged, this, &BrowserModel::syncFromWebView);
+    connect(&view, &BrowserWebView::loadStarted, this, &BrowserModel::onLoadStarted);
+    connect(&view, &BrowserWebView::loadFinished, this, &BrowserModel::syncFromWebView);
+    connect(&view, &BrowserWebView::loadFailed, this, [this](const QUrl &url, int engineCode) {
+        const std::optional<int> code = LoadFailure::browserCode(engineCode);
+        if (code)
+            handleLoadFailure(*code, url.isEmpty() ? std::nullopt : std::optional<QUrl>(url));
+        else
+            syncFromWebView();
+    });
+    connect(&view, &BrowserWebView::newWindowRequested, this, &BrowserModel::onNewWindow);
+    connect(&view, &BrowserWebView::scriptMessage, this, [this](const QVariant &body) {
+        if (const std::optional<Sighting> sighting = MediaSniffer::decode(body))
+            receiveSighting(*sighting);
+    });
+    connect(&view, &BrowserWebView::consoleMessage, this, [this](const QString &message) {
+        if (const std::optional<Sighting> sighting = MediaSniffer::decodeConsoleMessage(message))
+            receiveSighting(*sighting);
+    });
+    connect(&view, &BrowserWebView::renderProcessGone, this, [this] {
+        // The page is dead: the error view offers to load it again.
+        const QUrl shown = m_webView ? m_webView->url() : QUrl();
+        const std::optional<QUrl> page = !shown.isEmpty() ? std::optional<QUrl>(shown) : m_url;
+        qCInfo(lcBrowser) << "the page's render process is gone:" << page.value_or(QUrl());
+        handleLoadFailure(LoadFailure::renderProcessGone, page);
+    });
+    QPointer<BrowserModel> self(this);
+    view.setNavigationPolicy([self](const QUrl &url, bool isMainFrame) {
+        return self && self->decideNavigation(url, isMainFrame);
+    });
+}
+
+bool BrowserModel::decideNavigation(const QUrl &url, bool isMainFrame)
+{
+    if (!BrowserAddress::allowsNavigation(url)) {
+        qCInfo(lcBrowser) << "refused a navigation to" << url.scheme() << "address";
+        return false;
+    }
+    if (isMainFrame)
+        applyBlocking(url);
+    return true;
+}
+
+void BrowserModel::onLoadStarted(const QUrl &)
+{
+    m_sightings.clear();
+    resetPreviews();
+    syncFromWebView();
+}
+
+void BrowserModel::onNewWindow(const QUrl &target)
+{
+    BrowserWebView *view = existingWebView();
+    if (!view || target.isEmpty() || !BrowserAddress::allowsNavigation(target))
+        return;
+    const QUrl opener = view->url();
+    BrowserBlocking *blocking = m_services.blocking;
+    const bool openerUnblocked = !opener.isEmpty() && blocking && !blocking->isBlocking(opener);
+    if (!openerUnblocked && blocking &&
+        blocking->blocksPopup(target, opener.isEmpty() ? std::nullopt : std::optional<QUrl>(opener))) {
+        emit popupBlocked(target);
+        return;
+    }
+    // The pop-up becomes the next page of the one view; back returns to its opener.
+    view->load(target);
+}
+
+void BrowserModel::applyBlocking(const std::optional<QUrl> &url)
+{
+    if (m_webView && m_services.blocking)
+        m_services.blocking->applyFor(url);
+}
+
+void BrowserModel::syncFromWebView()
+{
+    BrowserWebView *view = existingWebView();
+    if (!view)
+        return;
+    const QUrl shown = view->url();
+    setURL(m_isShowingStart ? std::nullopt
+           : m_failedURL    ? m_failedURL
+           : shown.isEmpty() ? std::nullopt
+                             : std::optional<QUrl>(shown));
+    setLoading(!m_isShowingStart && view->isLoading());
+    setProgress(view->progress());
+    setCanGoBack(!m_isShowingStart);
+    setCanGoForward(m_isShowingStart ? !shown.isEmpty() : view->canGoForward());
+    if (!m_isLoading)
+        detectOnPageChange();
+}
+
+void BrowserModel::handleLoadFailure(int browserCode, const std::optional<QUrl> &url)
+{
+    if (url) {
+        setFailedURL(url, browserCode);
+        clearDetection();
+    }
+    syncFromWebView();
+}
+
+void BrowserModel::clearDetection()
+{
+    if (m_detectionTask)
+        m_detectionTask->cancel();
+    m_detectedURL.reset();
+    setDetection(BrowserDetection::idle());
+}
+
+void BrowserModel::setShowingStart(bool value)
+{
+    if (std::exchange(m_isShowingStart, value) != value)
+        emit isShowingStartChanged();
+}
+
+void BrowserModel::setURL(const std::optional<QUrl> &value)
+{
+    if (m_url == value)
+        return;
+    m_url = value;
+    emit urlChanged();
+}
+
+void BrowserModel::setLoading(bool value)
+{
+    if (std::exchange(m_isLoading, value) != value)
+        emit isLoadingChanged();
+}
+
+void BrowserModel::setProgress(double value)
+{
+    if (m_progress == value && !std::isnan(value))
+        return;
+    m_progress = value;
+    emit progressChanged();
+}
+
+void BrowserModel::setCanGoBack(bool value)
+{
+    if (std::exchange(m_canGoBack, value) != value)
+        emit canGoBackChanged();
+}
+
+void BrowserModel::setCanGoForward(bool value)
+{
+    if (std::exchange(m_canGoForward, value) != value)
+        emit canGoForwardChanged();
+}
+
+void BrowserModel::setFailedURL(const std::optional<QUrl> &value, int code)
+{
+    if (m_failedURL == value && m_failureCode == code)
+        return;
+    m_failedURL = value;
+    m_failureCode = value ? code : 0;
+    emit failedURLChanged();
+}
+
+void BrowserModel::setDetection(BrowserDetection value)
+{
+    if (m_detection == value)
+        return;
+    m_detection = std::move(value);
+    emit detectionChanged();
+}
+
+} // namespace pelko

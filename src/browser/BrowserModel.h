@@ -1,0 +1,208 @@
+#pragma once
+
+#include "async/CancelToken.h"
+#include "async/Task.h"
+#include "async/TaskHandle.h"
+#include "browser/BrowserDetection.h"
+#include "browser/MediaSniffer.h"
+#include "browser/VideoPreviewer.h"
+
+#include <QHash>
+#include <QList>
+#include <QVariantMap>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace pelko {
+
+class BrowserBlocking;
+class BrowserWebView;
+
+// What the browser model works with; every part may come later (the web engine's parts
+// start after the first window) or stay absent in a test.
+struct BrowserModelServices {
+    using ViewFactory = std::function<std::unique_ptr<BrowserWebView>()>;
+    // The yt-dlp probe of a page with the browser's cookies; empty when it fails.
+    using PageProbe = std::function<Task<QList<FoundVideo>>(QUrl page, CancelToken token)>;
+
+    ViewFactory makeView;
+    BrowserBlocking *blocking = nullptr;
+    PageProbe probe;
+    std::function<QString()> proxySetting;
+    std::function<void(const QString &)> applyProxy;
+    // A found video's picture and duration.
+    using PreviewLoader = std::function<Task<VideoPreviewer::Result>(FoundVideo video, CancelToken token)>;
+    PreviewLoader loadPreview;
+};
+
+// The built-in browser: its one web view (made on first use, dropped by close()), what the
+// browser shows (the start page, a page, or the error view of a failed page), the page's
+// videos found from its address, a page check, the yt-dlp probe and the sniffed media, and
+// the navigation the toolbar drives. Created once by the environment. Main thread; its
+// tasks hold it weakly.
+class BrowserModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isShowingStart READ isShowingStart NOTIFY isShowingStartChanged)
+    // Empty when absent (the start page).
+    Q_PROPERTY(QUrl url READ urlValue NOTIFY urlChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
+    Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY canGoBackChanged)
+    Q_PROPERTY(bool canGoForward READ canGoForward NOTIFY canGoForwardChanged)
+    Q_PROPERTY(QUrl failedURL READ failedURLValue NOTIFY failedURLChanged)
+    Q_PROPERTY(int failureCode READ failureCode NOTIFY failedURLChanged)
+    // The detection's raw value: "found", "idle", "searching", "none", "protected".
+    Q_PROPERTY(QString detectionKind READ detectionKind NOTIFY detectionChanged)
+    Q_PROPERTY(int foundCount READ foundCount NOTIFY detectionChanged)
+    // The web view's item while there is a web view.
+    Q_PROPERTY(QObject *viewItem READ viewItem NOTIFY webViewChanged)
+
+public:
+    using Sighting = MediaSniffer::Sighting;
+    using ViewFactory = BrowserModelServices::ViewFactory;
+    using PageProbe = BrowserModelServices::PageProbe;
+    using Services = BrowserModelServices;
+
+    struct Preview {
+        std::optional<QByteArray> image;
+        std::optional<double> duration;
+        bool isLoading = true;
+        bool operator==(const Preview &) const = default;
+    };
+
+    struct PageSighting {
+        QUrl page;
+        Sighting sighting;
+    };
+
+    // A page cannot flood the model: sightings beyond this many per page are dropped.
+    static constexpr int maxSightingsPerPage = 512;
+    static constexpr int previewsAtOnce = 3;
+    // Previews made per page load at most; later videos get none.
+    static constexpr int maxPreviewsPerPage = 64;
+    // The page check: is there anything video-like on the page at all?
+    static const QString &pageCheckScript();
+
+    explicit BrowserModel(Services services = {}, QObject *parent = nullptr);
+    ~BrowserModel() override;
+
+    void setViewFactory(ViewFactory factory) { m_services.makeView = std::move(factory); }
+    void setBlocking(BrowserBlocking *blocking);
+    void setProbe(PageProbe probe) { m_services.probe = std::move(probe); }
+
+    bool isShowingStart() const { return m_isShowingStart; }
+    const std::optional<QUrl> &url() const { return m_url; }
+    QUrl urlValue() const { return m_url.value_or(QUrl()); }
+    bool isLoading() const { return m_isLoading; }
+    double progress() const { return m_progress; }
+    bool canGoBack() const { return m_canGoBack; }
+    bool canGoForward() const { return m_canGoForward; }
+    const std::optional<QUrl> &failedURL() const { return m_failedURL; }
+    QUrl failedURLValue() const { return m_failedURL.value_or(QUrl()); }
+    int failureCode() const { return m_failureCode; }
+    const BrowserDetection &detection() const { return m_detection; }
+    QString detectionKind() const;
+    int foundCount() const { return int(m_detection.videos.size()); }
+    const QList<PageSighting> &sightings() const { return m_sightings; }
+    const std::optional<QUrl> &detectedURL() const { return m_detectedURL; }
+    QObject *viewItem() const;
+    const QHash<QString, Preview> &previews() const { return m_previews; }
+    int runningPreviews() const { return int(m_previewTasks.size()); }
+    // For the views: "image" (a data URL, or empty), "duration" (seconds, or absent) and "isLoading".
+    Q_INVOKABLE QVariantMap previewOf(const QString &url) const;
+
+    // The web view, made when missing (null without a factory).
+    BrowserWebView *webView();
+    BrowserWebView *existingWebView() const { return m_webView.get(); }
+    // Resolves once the last open() started its load (or was dropped); for tests.
+    Task<> waitForOpen();
+
+    // Navigation.
+    Q_INVOKABLE void submit(const QString &text);
+    Q_INVOKABLE void open(const QUrl &url);
+    Q_INVOKABLE void goBack();
+    Q_INVOKABLE void goForward();
+    Q_INVOKABLE void reloadOrStop();
+    Q_INVOKABLE void close();
+    Q_INVOKABLE void showStart();
+    Q_INVOKABLE void setBlockingForPage(bool on);
+
+    void applyBlocking(const std::optional<QUrl> &url);
+    void syncFromWebView();
+    // A failed load with the browser's error code (LoadFailure).
+    void handleLoadFailure(int browserCode, const std::optional<QUrl> &url);
+
+    // Detection.
+    void detectOnPageChange();
+    void updateDetection();
+    void receiveSighting(const Sighting &sighting);
+
+    // Previews.
+    void enqueuePreviews(const QList<FoundVideo> &videos);
+    void startPreviews();
+    void resetPreviews();
+
+signals:
+    void isShowingStartChanged();
+    void urlChanged();
+    void isLoadingChanged();
+    void progressChanged();
+    void canGoBackChanged();
+    void canGoForwardChanged();
+    void failedURLChanged();
+    void detectionChanged();
+    void webViewChanged();
+    void previewsChanged();
+    // A page's pop-up was dropped by the pop-up rules.
+    void popupBlocked(const QUrl &url);
+
+private:
+    void attachView(BrowserWebView &view);
+    void onNewWindow(const QUrl &target);
+    bool decideNavigation(const QUrl &url, bool isMainFrame);
+    void onLoadStarted(const QUrl &url);
+    Task<> loadWhenPrepared(QUrl url, QPointer<BrowserWebView> view);
+    Task<> runDetection(QUrl page, CancelToken token);
+    Task<QList<FoundVideo>> findVideos(QUrl page, CancelToken token);
+    Task<std::optional<QVariant>> evaluate(QString source);
+    void clearDetection();
+    Task<> runPreview(FoundVideo video, int id, CancelToken token);
+
+    void setShowingStart(bool value);
+    void setURL(const std::optional<QUrl> &value);
+    void setLoading(bool value);
+    void setProgress(double value);
+    void setCanGoBack(bool value);
+    void setCanGoForward(bool value);
+    void setFailedURL(const std::optional<QUrl> &value, int code = 0);
+    void setDetection(BrowserDetection value);
+
+    Services m_services;
+    bool m_isShowingStart = true;
+    std::optional<QUrl> m_url;
+    bool m_isLoading = false;
+    double m_progress = 0;
+    bool m_canGoBack = false;
+    bool m_canGoForward = false;
+    std::optional<QUrl> m_failedURL;
+    int m_failureCode = 0;
+    BrowserDetection m_detection;
+    std::unique_ptr<BrowserWebView> m_webView;
+    std::optional<TaskHandle<>> m_detectionTask;
+    std::optional<QUrl> m_detectedURL;
+    std::optional<QList<FoundVideo>> m_pageVideos;
+    QList<PageSighting> m_sightings;
+    QList<TaskHandle<>> m_opens;
+    QHash<QString, Preview> m_previews;
+    QList<FoundVideo> m_previewQueue;
+    QHash<int, TaskHandle<>> m_previewTasks;
+    int m_nextPreview = 0;
+};
+
+} // namespace pelko

@@ -1,0 +1,143 @@
+// The browser's navigation: address entry, open, back, forward, reload or stop, close and
+// blocking for the current site.
+#include "browser/BrowserModel.h"
+
+#include "browser/BrowserAddress.h"
+#include "browser/BrowserBlocking.h"
+#include "browser/BrowserWebView.h"
+
+namespace pelko {
+
+void BrowserModel::submit(const QString &text)
+{
+    if (const std::optional<QUrl> address = BrowserAddress::submission(text))
+        open(*address);
+}
+
+void BrowserModel::open(const QUrl &url)
+{
+    if (m_services.applyProxy)
+        m_services.applyProxy(m_services.proxySetting ? m_services.proxySetting() : QString());
+    setFailedURL(std::nullopt);
+    setShowingStart(false);
+    QPointer<BrowserWebView> view(webView());
+    if (!view)
+        return;
+    m_opens.removeIf([](const TaskHandle<> &handle) { return handle.isFinished(); });
+    QPointer<BrowserModel> self(this);
+    m_opens.append(TaskHandle<>::spawn([self, url, view](CancelToken) -> Task<> {
+        if (self)
+            co_await self->loadWhenPrepared(url, view);
+    }));
+}
+
+Task<> BrowserModel::loadWhenPrepared(QUrl url, QPointer<BrowserWebView> view)
+{
+    QPointer<BrowserModel> self(this);
+    if (BrowserBlocking *blocking = m_services.blocking)
+        co_await blocking->prepare();
+    // A close() meanwhile dropped this view, and with it the load.
+    if (!self || !view || view != self->m_webView.get())
+        co_return;
+    self->applyBlocking(url);
+    view->load(url);
+    self->syncFromWebView();
+}
+
+Task<> BrowserModel::waitForOpen()
+{
+    if (m_opens.isEmpty())
+        co_return;
+    const TaskHandle<> last = m_opens.last();
+    co_await last.join();
+}
+
+void BrowserModel::goBack()
+{
+    BrowserWebView *view = existingWebView();
+    if (m_failedURL) {
+        setFailedURL(std::nullopt);
+        if (view && !view->url().isEmpty())
+            syncFromWebView();
+        else
+            showStart();
+        return;
+    }
+    if (view && view->canGoBack() && !m_isShowingStart)
+        view->goBack();
+    else
+        showStart();
+}
+
+void BrowserModel::showStart()
+{
+    setShowingStart(true);
+    syncFromWebView();
+}
+
+void BrowserModel::goForward()
+{
+    BrowserWebView *view = existingWebView();
+    if (!view)
+        return;
+    if (m_isShowingStart && !view->url().isEmpty()) {
+        setShowingStart(false);
+        syncFromWebView();
+        detectOnPageChange();
+        return;
+    }
+    if (!m_isShowingStart)
+        view->goForward();
+}
+
+void BrowserModel::reloadOrStop()
+{
+    BrowserWebView *view = existingWebView();
+    if (m_isLoading) {
+        if (view)
+            view->stop();
+        return;
+    }
+    if (m_failedURL) {
+        open(*m_failedURL);
+        return;
+    }
+    if (!view)
+        return;
+    m_detectedURL.reset();
+    view->reload();
+}
+
+void BrowserModel::close()
+{
+    if (m_webView) {
+        m_webView->stop();
+        m_webView->disconnect(this);
+        m_webView.reset();
+        emit webViewChanged();
+    }
+    clearDetection();
+    m_pageVideos.reset();
+    m_sightings.clear();
+    resetPreviews();
+    setFailedURL(std::nullopt);
+    setShowingStart(true);
+    setURL(std::nullopt);
+    setLoading(false);
+    setProgress(0);
+    setCanGoBack(false);
+    setCanGoForward(false);
+}
+
+void BrowserModel::setBlockingForPage(bool on)
+{
+    BrowserWebView *view = existingWebView();
+    if (!view || view->url().isEmpty() || !m_services.blocking)
+        return;
+    const QUrl page = view->url();
+    m_services.blocking->setBlocking(on, page);
+    applyBlocking(page);
+    view->reload();
+}
+
+} // namespace pelko

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <optional>
+
+namespace pelko {
+
+// The web engine's load failures in the error codes the browser shows its error view for:
+// −1009 offline, −1003 host not found, −1004 cannot connect, −1001 timed out, −1005
+// connection lost, −1006 name lookup failed, −1200 secure connection failed (−1018, roaming
+// off, has no counterpart here). Every other failure — an aborted load (−3) above all, and
+// HTTP status codes — shows none.
+namespace LoadFailure {
+
+// The browser's code for one of Chromium's net errors, or nothing when no error view is due.
+std::optional<int> browserCode(int engineCode);
+
+// A crashed or killed render process: shown with the error view like a lost connection.
+inline constexpr int renderProcessGone = -1005;
+
+} // namespace LoadFailure
+} // namespace pelko

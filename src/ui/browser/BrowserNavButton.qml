@@ -1,0 +1,32 @@
+import QtQuick
+import QtQuick.Controls
+import Pelko.Ui
+
+// One of the toolbar's four navigation buttons: a symbol in a 28-point box.
+AbstractButton {
+    id: button
+    property string symbol
+    property string help
+    implicitWidth: 28
+    implicitHeight: 28
+    focusPolicy: Qt.NoFocus
+    hoverEnabled: true
+    ToolTip.visible: hovered && help.length > 0
+    ToolTip.text: help
+    ToolTip.delay: 600
+    background: Rectangle {
+        radius: 6
+        color: button.enabled && button.hovered ? Qt.rgba(1, 1, 1, 0.05) : "transparent"
+    }
+    contentItem: Item {
+        Image {
+            anchors.centerIn: parent
+            width: 12
+            height: 12
+            source: Icons.source(button.symbol)
+            sourceSize.width: 24
+                sourceSize.height: 24
+            opacity: button.enabled ? 0.85 : 0.35
+        }
+    }
+}

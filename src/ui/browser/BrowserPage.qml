@@ -1,0 +1,305 @@
+import QtQuick
+import QtQuick.Controls
+import Pelko.Core
+import Pelko.Ui
+
+// The built-in browser: the toolbar, then the start page, the error view or the live page.
+Item {
+    id: root
+    required property BrowserModel browser
+    property AppNavigation navigation: null
+    property PipelineCoordinator pipeline: null
+    objectName: "browserPage"
+
+    BrowserPageModel {
+        id: page
+        browser: root.browser
+        navigation: root.navigation
+        pipeline: root.pipeline
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Darkroom.base
+    }
+
+    Shortcut {
+        sequence: "Ctrl+L"
+        onActivated: {
+            address.forceActiveFocus()
+            address.selectAll()
+        }
+    }
+
+    Item {
+        id: toolbar
+        objectName: "browserToolbar"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        height: 52
+
+        Row {
+            id: navButtons
+            anchors.left: parent.left
+            anchors.leftMargin: 12
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 2
+            BrowserNavButton {
+                objectName: "browserBack"
+                symbol: "chevron.left"
+                help: page.texts[BrowserPageModel.Back]
+                enabled: root.browser.canGoBack
+                onClicked: root.browser.goBack()
+            }
+            BrowserNavButton {
+                objectName: "browserForward"
+                symbol: "chevron.right"
+                help: page.texts[BrowserPageModel.Forward]
+                enabled: root.browser.canGoForward
+                onClicked: root.browser.goForward()
+            }
+            BrowserNavButton {
+                objectName: "browserReload"
+                symbol: page.reloadSymbol
+                help: page.reloadHelp
+                enabled: !root.browser.isShowingStart
+                onClicked: root.browser.reloadOrStop()
+            }
+            BrowserNavButton {
+                objectName: "browserClose"
+                symbol: "house"
+                help: page.texts[BrowserPageModel.Close]
+                enabled: !root.browser.isShowingStart
+                onClicked: root.browser.close()
+            }
+        }
+
+        Rectangle {
+            id: field
+            anchors.left: navButtons.right
+            anchors.leftMargin: 8
+            anchors.right: notice.visible ? notice.left : offerButton.left
+            anchors.rightMargin: notice.visible ? 12 : 8
+            anchors.verticalCenter: parent.verticalCenter
+            height: 30
+            radius: height / 2
+            color: Darkroom.panel
+            border.width: 1
+            border.color: address.activeFocus ? Qt.rgba(Darkroom.amber.r, Darkroom.amber.g, Darkroom.amber.b, 0.5)
+                                              : Darkroom.hairline
+            Image {
+                id: fieldIcon
+                anchors.left: parent.left
+                anchors.leftMargin: 12
+                anchors.verticalCenter: parent.verticalCenter
+                width: 11
+                height: 11
+                source: Icons.source(page.content === "error" ? "wifi.slash" : "globe")
+                sourceSize.width: 22
+                sourceSize.height: 22
+                opacity: 0.7
+            }
+            TextField {
+                id: address
+                objectName: "browserAddress"
+                anchors.left: fieldIcon.right
+                anchors.leftMargin: 8
+                anchors.right: parent.right
+                anchors.rightMargin: 12
+                anchors.verticalCenter: parent.verticalCenter
+                background: null
+                padding: 0
+                font.family: Darkroom.uiFontFamily
+                font.pixelSize: 12
+                color: Qt.rgba(Darkroom.text.r, Darkroom.text.g, Darkroom.text.b, 0.82)
+                placeholderText: page.texts[BrowserPageModel.Placeholder]
+                placeholderTextColor: Darkroom.textTertiary
+                selectByMouse: true
+                text: activeFocus ? page.fullAddress : page.addressText
+                onAccepted: {
+                    root.browser.submit(text)
+                    root.forceActiveFocus()
+                }
+                Keys.onEscapePressed: root.forceActiveFocus()
+            }
+        }
+
+        Label {
+            id: notice
+            anchors.right: offerButton.left
+            anchors.rightMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            text: page.notice
+            visible: text.length > 0
+            font.family: Darkroom.uiFontFamily
+            font.pixelSize: 12
+            color: page.offer === "protected" ? Darkroom.amberSoft
+                 : page.offer === "started" ? Darkroom.text : Darkroom.textSecondary
+        }
+
+        Item {
+            id: offerButton
+            anchors.right: parent.right
+            anchors.rightMargin: 16
+            anchors.verticalCenter: parent.verticalCenter
+            width: page.offer === "one" ? amber.implicitWidth
+                 : page.offer === "several" ? pill.implicitWidth : quiet.implicitWidth
+            height: 28
+            AmberButton {
+                id: amber
+                objectName: "browserDownloadOne"
+                visible: page.offer === "one"
+                buttonHeight: 28
+                text: page.offerTitle
+                focusPolicy: Qt.NoFocus
+                onClicked: page.takeOffer()
+            }
+            PlatePill {
+                id: pill
+                objectName: "browserDownloadSeveral"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: page.offer === "several"
+                isPrimary: true
+                showsChevron: true
+                title: page.offerTitle
+                onClicked: page.takeOffer()
+                DownloadMenu {
+                    menu: page.menu
+                    x: pill.width - width
+                    y: pill.height + 6
+                }
+            }
+            QuietButton {
+                id: quiet
+                objectName: "browserDownloadQuiet"
+                visible: page.offer !== "one" && page.offer !== "several"
+                buttonHeight: 28
+                text: page.offerTitle
+                enabled: page.offer === "started"
+                opacity: enabled ? 1 : 0.4
+                focusPolicy: Qt.NoFocus
+                onClicked: page.takeOffer()
+            }
+        }
+
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: 1
+            color: Darkroom.hairline
+        }
+        Rectangle {
+            objectName: "browserProgress"
+            anchors.left: parent.left
+            anchors.bottom: parent.bottom
+            height: 2
+            visible: root.browser.isLoading
+            width: Math.max(root.browser.progress, 0.05) * toolbar.width
+            color: Darkroom.amber
+            Behavior on width { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
+        }
+    }
+
+    Item {
+        id: content
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: toolbar.bottom
+        anchors.bottom: parent.bottom
+
+        Item {
+            id: host
+            objectName: "browserWebHost"
+            anchors.fill: parent
+            visible: page.content === "page"
+            readonly property Item webItem: root.browser.viewItem as Item
+            onWebItemChanged: attach()
+            Component.onCompleted: attach()
+            function attach() {
+                if (webItem) {
+                    webItem.parent = host
+                    webItem.anchors.fill = host
+                }
+            }
+        }
+
+        Column {
+            objectName: "browserStartPage"
+            visible: page.content === "start"
+            anchors.centerIn: parent
+            spacing: 0
+            Image {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 22
+                height: 22
+                source: Icons.source("globe")
+                sourceSize.width: 44
+                sourceSize.height: 44
+                opacity: 0.7
+            }
+            Item { width: 1; height: 14 }
+            Label {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: page.texts[BrowserPageModel.StartTitle]
+                font.family: Darkroom.uiFontFamily
+                font.pixelSize: 15
+                font.weight: Font.DemiBold
+                color: Darkroom.text
+            }
+            Item { width: 1; height: 6 }
+            Label {
+                width: 360
+                text: page.texts[BrowserPageModel.StartHint]
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+                font.family: Darkroom.uiFontFamily
+                font.pixelSize: 13
+                lineHeight: 1.2
+                color: Darkroom.textSecondary
+            }
+        }
+
+        Column {
+            objectName: "browserErrorView"
+            visible: page.content === "error"
+            anchors.centerIn: parent
+            spacing: 8
+            Image {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 20
+                height: 20
+                source: Icons.source("wifi.slash")
+                sourceSize.width: 40
+                sourceSize.height: 40
+                opacity: 0.7
+            }
+            Item { width: 1; height: 4 }
+            Label {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: page.texts[BrowserPageModel.ErrorTitle]
+                font.family: Darkroom.uiFontFamily
+                font.pixelSize: 13
+                font.weight: Font.DemiBold
+                color: Darkroom.text
+            }
+            Label {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: page.texts[BrowserPageModel.ErrorHint]
+                font.family: Darkroom.uiFontFamily
+                font.pixelSize: 12
+                color: Darkroom.textSecondary
+            }
+            Item { width: 1; height: 6 }
+            QuietButton {
+                objectName: "browserRetry"
+                anchors.horizontalCenter: parent.horizontalCenter
+                buttonHeight: 28
+                text: page.texts[BrowserPageModel.Retry]
+                focusPolicy: Qt.NoFocus
+                onClicked: page.retry()
+            }
+        }
+    }
+}

@@ -1,0 +1,151 @@
+#include "BrowserPageModel.h"
+
+#include "browser/BrowserModel.h"
+#include "pipeline/PipelineCoordinator.h"
+#include "pipeline/PipelineJob.h"
+#include "shell/AppNavigation.h"
+
+#include <QCoreApplication>
+
+namespace pelko {
+
+using Offer = BrowserToolbarRules::Offer;
+
+BrowserPageModel::BrowserPageModel(QObject *parent) : QObject(parent) {}
+
+void BrowserPageModel::setBrowser(BrowserModel *browser)
+{
+    if (m_browser == browser)
+        return;
+    if (m_browser)
+        m_browser->disconnect(this);
+    m_browser = browser;
+    m_menu.setBrowser(browser);
+    if (browser) {
+        for (auto signal : {&BrowserModel::isShowingStartChanged, &BrowserModel::urlChanged, &BrowserModel::isLoadingChanged,
+                            &BrowserModel::failedURLChanged, &BrowserModel::detectionChanged})
+            connect(browser, signal, this, &BrowserPageModel::changed);
+    }
+    emit changed();
+}
+
+void BrowserPageModel::setPipeline(PipelineCoordinator *pipeline)
+{
+    if (m_pipeline == pipeline)
+        return;
+    if (m_pipeline)
+        m_pipeline->disconnect(this);
+    m_pipeline = pipeline;
+    if (pipeline)
+        connect(pipeline, &PipelineCoordinator::jobsChanged, this, &BrowserPageModel::changed);
+    emit changed();
+}
+
+QString BrowserPageModel::content() const
+{
+    if (!m_browser || m_browser->isShowingStart())
+        return QStringLiteral("start");
+    return m_browser->failedURL() ? QStringLiteral("error") : QStringLiteral("page");
+}
+
+QString BrowserPageModel::addressText() const
+{
+    return m_browser ? BrowserToolbarRules::displayText(m_browser->url()) : QString();
+}
+
+QString BrowserPageModel::fullAddress() const
+{
+    return m_browser && m_browser->url() ? m_browser->url()->toString(QUrl::FullyEncoded) : QString();
+}
+
+Offer BrowserPageModel::currentOffer() const
+{
+    if (!m_browser)
+        return Offer::Nothing;
+    const BrowserToolbarRules::PageState state{m_browser->isShowingStart(), m_browser->failedURL().has_value(),
+                                               m_browser->isLoading(), m_browser->url(), m_browser->detection()};
+    return BrowserToolbarRules::offer(state, [this](const FoundVideo &video) { return isDownloadStarted(video); });
+}
+
+bool BrowserPageModel::isDownloadStarted(const FoundVideo &video) const
+{
+    if (!m_pipeline)
+        return false;
+    for (const JobPointer &job : m_pipeline->jobs()) {
+        for (const PipelineStep &step : job->steps()) {
+            if (const auto *download = std::get_if<steps::Download>(&step); download && download->request.url == video.url)
+                return true;
+        }
+    }
+    return false;
+}
+
+QString BrowserPageModel::offerTitle() const
+{
+    return BrowserToolbarRules::offerTitle(currentOffer(), m_browser ? m_browser->foundCount() : 0);
+}
+
+QString BrowserPageModel::reloadHelp() const
+{
+    return QCoreApplication::translate("Browser", m_browser && m_browser->isLoading() ? "停止" : "重新载入");
+}
+
+QString BrowserPageModel::reloadSymbol() const
+{
+    return m_browser && m_browser->isLoading() ? QStringLiteral("xmark") : QStringLiteral("arrow.clockwise");
+}
+
+QStringList BrowserPageModel::texts() const
+{
+    const auto t = [](const char *source) { return QCoreApplication::translate("Browser", source); };
+    return {t("后退"),
+            t("前进"),
+            t("关闭网页，回到起始页"),
+            t("输入网址，或搜索"),
+            t("打开有视频的网页"),
+            t("在上方地址栏输入网址或搜索，然后点右上角「下载视频」。在这里登录过的网站，下载时会带上登录状态。"),
+            t("打不开这个网页"),
+            t("检查网络连接后再试一次。"),
+            t("重试")};
+}
+
+void BrowserPageModel::takeOffer()
+{
+    if (!m_browser || !m_navigation)
+        return;
+    const Offer offer = currentOffer();
+    if (offer == Offer::Started) {
+        const std::optional<SidebarItem> shown = m_navigation->sidebar();
+        if (!shown || !shown->isLibrary() || !shown->scope().value_or(LibraryScope::all()).isAll())
+            m_navigation->setSidebar(SidebarItem::library());
+        return;
+    }
+    if (offer == Offer::One) {
+        requestDownload(m_browser->detection().videos.mid(0, 1));
+    } else if (offer == Offer::Several) {
+        QPointer<BrowserPageModel> self(this);
+        m_menu.show(m_browser->detection().videos, [self](const QList<FoundVideo> &picked) {
+            if (self)
+                self->requestDownload(picked);
+        });
+    }
+}
+
+void BrowserPageModel::requestDownload(const QList<FoundVideo> &videos)
+{
+    if (!m_browser || !m_navigation)
+        return;
+    const std::optional<BrowserToolbarRules::DownloadHandOff> handOff = BrowserToolbarRules::handOff(m_browser->url(), videos);
+    if (!handOff)
+        return;
+    m_navigation->setPendingDownloadReferer(handOff->referer);
+    m_navigation->setPendingDownload(handOff->urls);
+}
+
+void BrowserPageModel::retry()
+{
+    if (m_browser && m_browser->failedURL())
+        m_browser->open(*m_browser->failedURL());
+}
+
+} // namespace pelko

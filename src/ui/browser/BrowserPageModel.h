@@ -1,0 +1,79 @@
+#pragma once
+
+#include "BrowserToolbarRules.h"
+#include "DownloadMenuModel.h"
+#include "browser/BrowserModel.h"
+#include "pipeline/PipelineCoordinator.h"
+#include "shell/AppNavigation.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+namespace pelko {
+
+// The browser page and its toolbar over the browser model: the texts they show, the offer
+// of the page's videos and the hand-over of chosen videos to the download dialog. Main thread.
+class BrowserPageModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(pelko::BrowserModel *browser READ browser WRITE setBrowser NOTIFY changed)
+    Q_PROPERTY(pelko::AppNavigation *navigation MEMBER m_navigation NOTIFY changed)
+    Q_PROPERTY(pelko::PipelineCoordinator *pipeline READ pipeline WRITE setPipeline NOTIFY changed)
+    // "start", "error" or "page": what the content area shows.
+    Q_PROPERTY(QString content READ content NOTIFY changed)
+    Q_PROPERTY(QString addressText READ addressText NOTIFY changed)
+    Q_PROPERTY(QString fullAddress READ fullAddress NOTIFY changed)
+    // A raw value of BrowserToolbarRules::Offer.
+    Q_PROPERTY(QString offer READ offer NOTIFY changed)
+    Q_PROPERTY(QString notice READ notice NOTIFY changed)
+    Q_PROPERTY(QString offerTitle READ offerTitle NOTIFY changed)
+    Q_PROPERTY(QString reloadHelp READ reloadHelp NOTIFY changed)
+    Q_PROPERTY(QString reloadSymbol READ reloadSymbol NOTIFY changed)
+    Q_PROPERTY(QStringList texts READ texts CONSTANT)
+    Q_PROPERTY(pelko::DownloadMenuModel *menu READ menu CONSTANT)
+
+public:
+    // Indices into `texts`.
+    enum Text { Back, Forward, Close, Placeholder, StartTitle, StartHint, ErrorTitle, ErrorHint, Retry };
+    Q_ENUM(Text)
+
+    explicit BrowserPageModel(QObject *parent = nullptr);
+
+    BrowserModel *browser() const { return m_browser; }
+    void setBrowser(BrowserModel *browser);
+    PipelineCoordinator *pipeline() const { return m_pipeline; }
+    void setPipeline(PipelineCoordinator *pipeline);
+
+    QString content() const;
+    QString addressText() const;
+    QString fullAddress() const;
+    QString offer() const { return rawValue(currentOffer()); }
+    QString notice() const { return BrowserToolbarRules::notice(currentOffer()); }
+    QString offerTitle() const;
+    QString reloadHelp() const;
+    QString reloadSymbol() const;
+    QStringList texts() const;
+    DownloadMenuModel *menu() { return &m_menu; }
+
+    // The offer button: the one video, or every video of the page, to the download dialog;
+    // after a started download, the library.
+    Q_INVOKABLE void takeOffer();
+    // The error view's retry.
+    Q_INVOKABLE void retry();
+
+signals:
+    void changed();
+
+private:
+    BrowserToolbarRules::Offer currentOffer() const;
+    bool isDownloadStarted(const FoundVideo &video) const;
+    void requestDownload(const QList<FoundVideo> &videos);
+
+    QPointer<BrowserModel> m_browser;
+    QPointer<AppNavigation> m_navigation;
+    QPointer<PipelineCoordinator> m_pipeline;
+    DownloadMenuModel m_menu;
+};
+
+} // namespace pelko

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "browser/BrowserDetection.h"
+#include "common/RawValue.h"
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+namespace pelko {
+
+// What the browser toolbar offers and shows, from the browser model's state.
+namespace BrowserToolbarRules {
+
+enum class Offer { One, Started, Several, Nothing, Searching, NoVideo, Protected };
+
+struct PageState {
+    bool isShowingStart = true;
+    bool hasFailed = false;
+    bool isLoading = false;
+    std::optional<QUrl> url;
+    BrowserDetection detection;
+};
+
+// `isStarted` answers whether a video already has a download job.
+Offer offer(const PageState &state, const std::function<bool(const FoundVideo &)> &isStarted);
+// The status notice beside the offer button; empty for none.
+QString notice(Offer offer);
+// The offer button's title for a number of videos.
+QString offerTitle(Offer offer, int videoCount);
+// The address as the field shows it while not editing: without "https://", "http://",
+// "www." and a lone trailing "/".
+QString displayText(const std::optional<QUrl> &url);
+
+// What the download dialog is handed for the chosen videos on a page: the addresses, and as
+// referer the first video's own, else the page. Nothing without a page or a video.
+struct DownloadHandOff {
+    QStringList urls;
+    QString referer;
+};
+std::optional<DownloadHandOff> handOff(const std::optional<QUrl> &page, const QList<FoundVideo> &videos);
+
+} // namespace BrowserToolbarRules
+
+template <> struct RawValues<BrowserToolbarRules::Offer> {
+    static constexpr std::array<std::string_view, 7> texts{"one", "started", "several", "nothing", "searching", "noVideo", "protected"};
+};
+
+} // namespace pelko

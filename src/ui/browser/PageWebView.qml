@@ -1,0 +1,54 @@
+import QtQuick
+import QtWebEngine
+import QtWebChannel
+
+// The browser's web view: the web engine's view in the browser's profile, reporting to its
+// bridge (QuickWebView), which the browser model drives.
+WebEngineView {
+    id: view
+    property QtObject bridge: null
+    property string snifferScript: ""
+
+    settings.errorPageEnabled: false
+    settings.unknownUrlSchemePolicy: WebEngineSettings.DisallowUnknownUrlSchemes
+    settings.fullScreenSupportEnabled: true
+    backgroundColor: "#0A0908"
+    webChannel: channel
+
+    WebChannel {
+        id: channel
+    }
+
+    function runScript(id, source) {
+        runJavaScript(source, (result) => { if (view.bridge) view.bridge.reportScriptResult(id, result) })
+    }
+
+    onUrlChanged: if (bridge) bridge.reportChange()
+    onLoadProgressChanged: if (bridge) bridge.reportChange()
+    onCanGoBackChanged: if (bridge) bridge.reportChange()
+    onCanGoForwardChanged: if (bridge) bridge.reportChange()
+    onLoadingChanged: (info) => { if (bridge) bridge.reportLoading(info.url, info.status, info.errorCode) }
+    onNavigationRequested: (request) => {
+        if (!bridge || !bridge.allowsNavigation(request.url, request.isMainFrame))
+            request.reject()
+    }
+    onNewWindowRequested: (request) => { if (bridge) bridge.reportNewWindow(request.requestedUrl) }
+    onJavaScriptConsoleMessage: (level, message, lineNumber, sourceID) => {
+        if (bridge) bridge.reportConsoleMessage(message)
+    }
+    onRenderProcessTerminated: (status, exitCode) => {
+        if (bridge && status !== WebEngineView.NormalTerminationStatus) bridge.reportProcessGone()
+    }
+
+    Component.onCompleted: {
+        const script = WebEngine.script()
+        script.name = "pelko-media-sniffer"
+        script.sourceCode = view.snifferScript
+        script.injectionPoint = WebEngineScript.DocumentCreation
+        script.worldId = WebEngineScript.MainWorld
+        script.runsOnSubFrames = true
+        view.userScripts.insert(script)
+        if (bridge)
+            channel.registerObjects({ "pelkoMedia": bridge.mediaHandler })
+    }
+}

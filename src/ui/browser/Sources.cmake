@@ -1,0 +1,13 @@
+# The built-in browser's page: the toolbar, the start page, the error view and the web view.
+list(APPEND PELKO_UI_QML_FILES
+  browser/BrowserPage.qml
+  browser/BrowserNavButton.qml
+  browser/DownloadMenu.qml
+  browser/DownloadMenuRow.qml)
+list(APPEND PELKO_UI_SOURCES
+  browser/BrowserToolbarRules.h browser/BrowserToolbarRules.cpp
+  browser/BrowserPageModel.h browser/BrowserPageModel.cpp
+  browser/DownloadMenuModel.h browser/DownloadMenuModel.cpp
+  browser/QuickWebView.h browser/QuickWebView.cpp)
+# Loaded only when the browser makes its web view, so that nothing imports the web engine before.
+list(APPEND PELKO_UI_RESOURCES browser/PageWebView.qml)

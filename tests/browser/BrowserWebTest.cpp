@@ -1,0 +1,245 @@
+// The browser model in the real web profile, offscreen, against loopback "sites": every host
+// name resolves to 127.0.0.1 inside the web engine.
+#include "browser/BrowserModel.h"
+#include "browser/FakeBrowserParts.h"
+#include "browser/QuickWebView.h"
+#include "online/WebProfile.h"
+#include "support/LoopbackServer.h"
+#include "support/TestTask.h"
+
+#include <QDesktopServices>
+#include <QEventLoop>
+#include <QQmlEngine>
+#include <QTcpServer>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace pelko;
+using namespace pelko::test;
+
+namespace {
+
+// Read by the web engine when it starts, which is after main() begins.
+const bool resolverMapped = [] {
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--host-resolver-rules=\"MAP * 127.0.0.1\"");
+    return true;
+}();
+
+// Records every address a desktop handler would have been asked to open.
+class ExternalOpens : public QObject {
+    Q_OBJECT
+public:
+    ExternalOpens()
+    {
+        for (const char *scheme : {"pelko", "file", "mailto"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
+    }
+    ~ExternalOpens() override
+    {
+        for (const char *scheme : {"pelko", "file", "mailto"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    }
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
+struct WebBrowser {
+    WebBrowser()
+    {
+        EXPECT_TRUE(resolverMapped);
+        blocking.ready.open();
+        BrowserModel::Services services;
+        services.makeView = QuickWebView::factory(engine, [this] { return profile.profileObject(); });
+        services.blocking = &blocking;
+        services.probe = [this](QUrl page, CancelToken) -> Task<QList<FoundVideo>> {
+            probed.append(page);
+            co_return QList<FoundVideo>();
+        };
+        model = std::make_unique<BrowserModel>(std::move(services));
+    }
+    ~WebBrowser() { model.reset(); }
+
+    QString site(const char *host, const QString &path) const
+    {
+        return QStringLiteral("http://%1:%2%3").arg(QLatin1String(host)).arg(server.port()).arg(path);
+    }
+
+    // Runs the event loop until `done` holds, checking at every change of the model; false
+    // after 30 s.
+    bool waitUntil(const std::function<bool()> &done)
+    {
+        if (done())
+            return true;
+        QEventLoop loop;
+        const auto check = [&] {
+            if (done())
+                loop.quit();
+        };
+        for (auto signal : {&BrowserModel::urlChanged, &BrowserModel::isLoadingChanged, &BrowserModel::progressChanged,
+                            &BrowserModel::failedURLChanged, &BrowserModel::detectionChanged, &BrowserModel::canGoForwardChanged})
+            QObject::connect(model.get(), signal, &loop, check);
+        QTimer sightings;
+        QObject::connect(&sightings, &QTimer::timeout, &loop, check);
+        sightings.start(50); // sightings have no signal of their own
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+        loop.exec();
+        return done();
+    }
+    bool loaded(const QString &address)
+    {
+        return waitUntil([&] { return model->url() == QUrl(address) && !model->isLoading(); });
+    }
+
+    LoopbackServer server;
+    WebProfile profile;
+    QQmlEngine engine;
+    FakeBlocking blocking;
+    QList<QUrl> probed;
+    std::unique_ptr<BrowserModel> model;
+};
+
+HttpResponse page(const QByteArray &body)
+{
+    return HttpResponse::text(200, "<!doctype html><html><head><meta charset=\"utf-8\"></head><body>" + body + "</body></html>",
+                              "text/html; charset=utf-8");
+}
+
+TEST(BrowserWeb, AddressLoadingProgressAndHistoryFollowTheView)
+{
+    WebBrowser browser;
+    ASSERT_NE(browser.profile.profileObject(), nullptr);
+    browser.server.route("/one", page("one"));
+    browser.server.route("/two", page("two"));
+    struct Snapshot {
+        QUrl url;
+        bool loading;
+        double progress;
+        bool back;
+        bool forward;
+    };
+    QList<Snapshot> settled;
+    QObject::connect(browser.model.get(), &BrowserModel::isLoadingChanged, [&] {
+        const BrowserModel &m = *browser.model;
+        if (!m.isLoading())
+            settled.append({m.urlValue(), m.isLoading(), m.progress(), m.canGoBack(), m.canGoForward()});
+    });
+
+    const QString one = browser.site("first.test", "/one");
+    const QString two = browser.site("second.test", "/two");
+    browser.model->open(QUrl(one));
+    ASSERT_TRUE(browser.loaded(one));
+    browser.model->open(QUrl(two));
+    ASSERT_TRUE(browser.loaded(two));
+    browser.model->goBack();
+    ASSERT_TRUE(browser.waitUntil([&] {
+        return browser.model->url() == QUrl(one) && browser.model->canGoForward() && !browser.model->isLoading();
+    }));
+
+    // When loading ends the address is the new page's and the progress is complete, so that
+    // detection runs for the page shown.
+    ASSERT_GE(settled.size(), 2);
+    EXPECT_EQ(settled[0].url, QUrl(one));
+    EXPECT_EQ(settled[0].progress, 1.0);
+    EXPECT_FALSE(settled[0].forward);
+    EXPECT_EQ(settled[1].url, QUrl(two));
+    EXPECT_TRUE(settled[1].back);
+    EXPECT_EQ(browser.model->detectedURL(), QUrl(one));
+    EXPECT_TRUE(browser.model->canGoForward());
+    EXPECT_TRUE(browser.waitUntil([&] { return browser.model->detection().kind == BrowserDetection::Kind::None; }))
+        << "no video element, no probe";
+    EXPECT_TRUE(browser.probed.isEmpty());
+
+    // Back from the first page shows the start page; forward brings the page back as it was.
+    browser.model->goBack();
+    EXPECT_TRUE(browser.model->isShowingStart());
+    EXPECT_FALSE(browser.model->url());
+    browser.model->goForward();
+    EXPECT_EQ(browser.model->url(), QUrl(one));
+}
+
+TEST(BrowserWeb, AClosedPortShowsTheErrorViewWithCannotConnect)
+{
+    WebBrowser browser;
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost));
+    const quint16 port = listener.serverPort();
+    listener.close();
+    const QUrl closed(QStringLiteral("http://closed.test:%1/").arg(port));
+    browser.model->open(closed);
+    ASSERT_TRUE(browser.waitUntil([&] { return browser.model->failedURL().has_value(); }));
+    EXPECT_EQ(browser.model->failedURL(), closed);
+    EXPECT_EQ(browser.model->failureCode(), -1004);
+    EXPECT_EQ(browser.model->url(), closed);
+    EXPECT_EQ(browser.model->detection().kind, BrowserDetection::Kind::Idle);
+}
+
+TEST(BrowserWeb, ReportsArriveFromTheMainFrameAndFromACrossOriginFrame)
+{
+    WebBrowser browser;
+    const QString frame = browser.site("other.test", "/frame");
+    browser.server.route("/post", page("<script>window.webkit.messageHandlers.pelkoMedia.postMessage("
+                                       "{kind: 'hls', url: 'http://cdn.test/main.m3u8', frame: location.href});</script>"
+                                       "<iframe src=\"" + frame.toUtf8() + "\"></iframe>"));
+    browser.server.route("/frame", page("<script>window.webkit.messageHandlers.pelkoMedia.postMessage("
+                                        "{kind: 'hls', url: 'http://cdn.test/frame.m3u8', frame: location.href});</script>"));
+    const QString main = browser.site("main.test", "/post");
+    browser.model->open(QUrl(main));
+    ASSERT_TRUE(browser.waitUntil([&] { return browser.model->sightings().size() >= 2; }));
+    QStringList frames;
+    for (const BrowserModel::PageSighting &seen : browser.model->sightings()) {
+        EXPECT_EQ(seen.page, QUrl(main));
+        if (seen.sighting.url.endsWith("main.m3u8"))
+            EXPECT_EQ(seen.sighting.frame, main);
+        if (seen.sighting.url.endsWith("frame.m3u8"))
+            EXPECT_EQ(seen.sighting.frame, frame);
+        frames.append(seen.sighting.frame);
+    }
+    EXPECT_TRUE(frames.contains(main));
+    EXPECT_TRUE(frames.contains(frame));
+}
+
+TEST(BrowserWeb, AFetchedMasterPlaylistIsTheOneOfferWithTheFrameAsReferer)
+{
+    WebBrowser browser;
+    browser.server.route("/v/master.m3u8", HttpResponse::text(200, "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=800000\nlow/index.m3u8\n",
+                                                              "application/vnd.apple.mpegurl"));
+    browser.server.route("/v/low/index.m3u8", HttpResponse::text(200, "#EXTM3U\n#EXT-X-TARGETDURATION:4\n#EXTINF:4,\na.ts\n",
+                                                                 "application/vnd.apple.mpegurl"));
+    browser.server.route("/watch", page("<video id=v></video><script>"
+                                        "fetch('/v/master.m3u8').then(r => r.text()).then(() => fetch('/v/low/index.m3u8'));"
+                                        "</script>"));
+    const QString watch = browser.site("player.test", "/watch");
+    browser.model->open(QUrl(watch));
+    ASSERT_TRUE(browser.waitUntil([&] {
+        return browser.model->detection().kind == BrowserDetection::Kind::Found && browser.model->sightings().size() >= 2;
+    }));
+    ASSERT_TRUE(browser.waitUntil([&] { return !browser.probed.isEmpty(); })) << "a video element: the probe runs";
+    const QList<FoundVideo> &videos = browser.model->detection().videos;
+    ASSERT_EQ(videos.size(), 1);
+    EXPECT_EQ(videos.first().url, browser.site("player.test", "/v/master.m3u8"));
+    EXPECT_EQ(videos.first().referer, watch);
+}
+
+TEST(BrowserWeb, NavigationsOffTheWebAreRefusedAndStartNoHandler)
+{
+    WebBrowser browser;
+    ExternalOpens external;
+    browser.server.route("/leave", page("<a id=a href=\"pelko://x\">x</a><script>"
+                                        "location.href = 'pelko://x';"
+                                        "setTimeout(() => { location.href = 'file:///etc/passwd'; }, 100);"
+                                        "setTimeout(() => { window.open('pelko://y'); }, 200);"
+                                        "setTimeout(() => { location.href = '/after'; }, 400);"
+                                        "</script>"));
+    browser.server.route("/after", page("after"));
+    const QString after = browser.site("leaving.test", "/after");
+    browser.model->open(QUrl(browser.site("leaving.test", "/leave")));
+    ASSERT_TRUE(browser.loaded(after));
+    EXPECT_TRUE(external.opened.isEmpty()) << external.opened.value(0).toString().toStdString();
+    EXPECT_FALSE(browser.model->failedURL());
+}
+
+} // namespace
+
+#include "BrowserWebTest.moc"

@@ -1,0 +1,131 @@
+#include "BrowserToolbarRules.h"
+#include "DownloadMenuModel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace pelko;
+using namespace pelko::BrowserToolbarRules;
+
+namespace {
+
+FoundVideo video(const QString &url, std::optional<QString> referer = std::nullopt)
+{
+    FoundVideo found;
+    found.url = url;
+    found.referer = std::move(referer);
+    return found;
+}
+
+TEST(BrowserToolbarAddress, ShowsTheShortFormOfTheAddress)
+{
+    struct Case {
+        const char *url;
+        const char *shown;
+    };
+    for (const Case &c : {Case{"https://www.example.com/", "example.com"}, Case{"https://example.com/a/", "example.com/a/"},
+                          Case{"https://example.com/?q=1", "example.com/?q=1"}, Case{"http://www.example.com/x", "example.com/x"},
+                          Case{"https://wwwexample.com/", "wwwexample.com"}, Case{"about:blank", "about:blank"}})
+        EXPECT_EQ(displayText(QUrl(c.url)), QString::fromUtf8(c.shown)) << c.url;
+    EXPECT_EQ(displayText(std::nullopt), QString());
+}
+
+TEST(BrowserToolbarOffer, FollowsThePageAndTheDetection)
+{
+    const QUrl watch("https://www.youtube.com/watch?v=abc");
+    const QUrl blog("https://blog.test/post");
+    const auto found = [](int n) {
+        QList<FoundVideo> videos;
+        for (int i = 0; i < n; ++i)
+            videos << video(QString("https://cdn.test/%1.m3u8").arg(i));
+        return BrowserDetection::found(videos);
+    };
+    const auto never = [](const FoundVideo &) { return false; };
+    const auto always = [](const FoundVideo &) { return true; };
+    struct Case {
+        const char *name;
+        PageState state;
+        std::function<bool(const FoundVideo &)> started;
+        Offer offer;
+    };
+    const QList<Case> cases{
+        {"start page", {true, false, false, std::nullopt, found(1)}, never, Offer::Nothing},
+        {"failed page", {false, true, false, blog, found(2)}, never, Offer::Nothing},
+        {"still loading", {false, false, true, watch, found(1)}, never, Offer::Nothing},
+        {"idle", {false, false, false, blog, BrowserDetection::idle()}, never, Offer::Nothing},
+        {"searching", {false, false, false, blog, BrowserDetection::of(BrowserDetection::Kind::Searching)}, never, Offer::Searching},
+        {"none", {false, false, false, blog, BrowserDetection::of(BrowserDetection::Kind::None)}, never, Offer::NoVideo},
+        {"protected", {false, false, false, blog, BrowserDetection::of(BrowserDetection::Kind::Protected)}, never, Offer::Protected},
+        {"one on a video page", {false, false, false, watch, found(1)}, never, Offer::One},
+        {"one on another page", {false, false, false, blog, found(1)}, never, Offer::Several},
+        {"one already downloading", {false, false, false, watch, found(1)}, always, Offer::Started},
+        {"two, one downloading", {false, false, false, watch, found(2)}, always, Offer::Several},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(offer(c.state, c.started), c.offer) << c.name;
+    EXPECT_EQ(notice(Offer::Searching), QString::fromUtf8("正在找视频…"));
+    EXPECT_EQ(notice(Offer::One), QString());
+    EXPECT_EQ(offerTitle(Offer::Several, 2), QString::fromUtf8("下载视频 · 2"));
+    EXPECT_EQ(offerTitle(Offer::Several, 1), QString::fromUtf8("下载视频"));
+    EXPECT_EQ(offerTitle(Offer::Started, 1), QString::fromUtf8("在资料库中查看"));
+}
+
+TEST(BrowserToolbarHandOff, TheFirstVideosRefererElseThePage)
+{
+    const QUrl page("https://site.test/watch?x=1");
+    const auto handed = handOff(page, {video("https://cdn.test/a.m3u8"), video("https://cdn.test/b.m3u8", "https://frame.test/")});
+    ASSERT_TRUE(handed);
+    EXPECT_EQ(handed->urls, (QStringList{"https://cdn.test/a.m3u8", "https://cdn.test/b.m3u8"}));
+    EXPECT_EQ(handed->referer, "https://site.test/watch?x=1");
+    EXPECT_EQ(handOff(page, {video("https://cdn.test/b.m3u8", "https://frame.test/")})->referer, "https://frame.test/");
+    EXPECT_FALSE(handOff(std::nullopt, {video("https://cdn.test/a.m3u8")}));
+    EXPECT_FALSE(handOff(page, {}));
+}
+
+TEST(DownloadMenuDuration, RoundsHalvesUpAndShowsHoursOnlyWhenThereAreAny)
+{
+    struct Case {
+        double seconds;
+        const char *text;
+    };
+    for (const Case &c : {Case{59.4, "0:59"}, Case{59.5, "1:00"}, Case{754, "12:34"}, Case{3600, "1:00:00"},
+                          Case{3725, "1:02:05"}, Case{0, "0:00"}})
+        EXPECT_EQ(durationText(c.seconds), QString::fromLatin1(c.text)) << c.seconds;
+    EXPECT_FALSE(durationText(std::nan("")));
+    EXPECT_FALSE(durationText(-1));
+    EXPECT_FALSE(durationText(INFINITY));
+}
+
+TEST(DownloadMenuRows, NumberUntitledVideosAndPickInRange)
+{
+    DownloadMenuModel menu;
+    FoundVideo titled = video("https://cdn.test/a.m3u8");
+    titled.title = QString::fromUtf8("片头");
+    titled.duration = 61;
+    QList<QList<FoundVideo>> picks;
+    menu.show({titled, video("https://cdn.test/b.m3u8")}, [&](const QList<FoundVideo> &picked) { picks << picked; });
+    EXPECT_TRUE(menu.isVisible());
+    EXPECT_EQ(menu.header(), QString::fromUtf8("这一页有 2 个视频"));
+    EXPECT_EQ(menu.allText(), QString::fromUtf8("全部下载（2 个）"));
+    EXPECT_TRUE(menu.offersAll());
+    EXPECT_EQ(menu.data(menu.index(0), DownloadMenuModel::TitleRole).toString(), QString::fromUtf8("片头"));
+    EXPECT_EQ(menu.data(menu.index(0), DownloadMenuModel::DurationRole).toString(), "1:01");
+    EXPECT_EQ(menu.data(menu.index(1), DownloadMenuModel::TitleRole).toString(), QString::fromUtf8("视频 2"));
+    EXPECT_EQ(menu.data(menu.index(1), DownloadMenuModel::DurationRole).toString(), QString());
+    EXPECT_TRUE(menu.data(menu.index(1), DownloadMenuModel::IsLoadingRole).toBool()) << "no preview yet";
+    menu.pick(5);
+    EXPECT_TRUE(picks.isEmpty());
+    menu.pick(1);
+    ASSERT_EQ(picks.size(), 1);
+    EXPECT_EQ(picks[0], QList<FoundVideo>{video("https://cdn.test/b.m3u8")});
+    EXPECT_FALSE(menu.isVisible());
+    menu.pickAll();
+    EXPECT_EQ(picks[1].size(), 2);
+
+    menu.show({titled}, {});
+    EXPECT_FALSE(menu.offersAll()) << "one video: no entry for all";
+    EXPECT_EQ(menu.header(), QString::fromUtf8("这一页有 1 个视频"));
+}
+
+} // namespace

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import QtQuick.Controls.impl
 import Pelko.Ui
 
@@ -10,7 +11,9 @@ AbstractButton {
     property bool mono: false
 
     implicitHeight: 30
-    implicitWidth: label.implicitWidth + chevron.width + 8 + 8 + 6
+    implicitWidth: implicitContentWidth + leftPadding + rightPadding
+    leftPadding: 8
+    rightPadding: 8
     hoverEnabled: true
     ToolTip.visible: hovered && ToolTip.text !== ""
     ToolTip.delay: 600
@@ -21,14 +24,10 @@ AbstractButton {
         border.width: 1
         border.color: Darkroom.hairline
     }
-    contentItem: Item {
+    contentItem: RowLayout {
+        spacing: 6
         Text {
-            id: label
-            anchors.left: parent.left
-            anchors.leftMargin: 8
-            anchors.right: chevron.left
-            anchors.rightMargin: 6
-            anchors.verticalCenter: parent.verticalCenter
+            Layout.fillWidth: true
             text: control.text
             textFormat: Text.PlainText
             elide: Text.ElideMiddle
@@ -38,10 +37,6 @@ AbstractButton {
             color: control.mono ? Darkroom.textSecondary : Darkroom.text
         }
         IconImage {
-            id: chevron
-            anchors.right: parent.right
-            anchors.rightMargin: 8
-            anchors.verticalCenter: parent.verticalCenter
             source: Icons.source("chevron.up.chevron.down")
             sourceSize.width: 9
             sourceSize.height: 9

@@ -47,7 +47,8 @@ TEST(ClipFinderBarScreens, EachLayoutAtTheInspectorsWidth)
         QMetaObject::invokeMethod(screen.find(QStringLiteral("clipFinderModel")), "clicked");
         ASSERT_TRUE(screen.settle());
         screen.grab(QStringLiteral("modelmenu"));
-        QTest::keyClick(screen.window(), Qt::Key_Escape);
+        // A press outside the menu closes it.
+        QTest::mouseClick(screen.window(), Qt::LeftButton, {}, QPoint(size.width() - 10, 10));
         ASSERT_TRUE(screen.settle());
 
         // Grabbed at once: the loopback server answers within the next turns of the event loop.

@@ -38,6 +38,8 @@ AbstractButton {
         x: Math.round((root.width - width) / 2)
         y: root.height + 10
         padding: 0
+        margins: 8
+        focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
         background: Rectangle {
             color: Darkroom.raised

@@ -25,7 +25,7 @@ Rectangle {
     signal updateRequested()
 
     objectName: "blockerPopoverContent"
-    width: 300
+    implicitWidth: 300
     implicitHeight: column.implicitHeight + 28
     color: Darkroom.raised
 

@@ -62,6 +62,8 @@ class BrowserModel : public QObject {
     Q_PROPERTY(int foundCount READ foundCount NOTIFY detectionChanged)
     // The web view's item while there is a web view.
     Q_PROPERTY(QObject *viewItem READ viewItem NOTIFY webViewChanged)
+    // The content blocker whose lists and sites the toolbar's shield shows; none until it exists.
+    Q_PROPERTY(QObject *blocker READ blocker NOTIFY blockerChanged)
 
 public:
     using Sighting = MediaSniffer::Sighting;
@@ -95,6 +97,12 @@ public:
     void setViewFactory(ViewFactory factory) { m_services.makeView = std::move(factory); }
     void setBlocking(BrowserBlocking *blocking);
     void setProbe(PageProbe probe) { m_services.probe = std::move(probe); }
+    QObject *blocker() const { return m_blocker; }
+    void setBlocker(QObject *blocker)
+    {
+        m_blocker = blocker;
+        emit blockerChanged();
+    }
 
     bool isShowingStart() const { return m_isShowingStart; }
     const std::optional<QUrl> &url() const { return m_url; }
@@ -149,6 +157,7 @@ public:
     void resetPreviews();
 
 signals:
+    void blockerChanged();
     void isShowingStartChanged();
     void urlChanged();
     void isLoadingChanged();
@@ -184,6 +193,7 @@ private:
     void setDetection(BrowserDetection value);
 
     Services m_services;
+    QPointer<QObject> m_blocker;
     bool m_isShowingStart = true;
     std::optional<QUrl> m_url;
     bool m_isLoading = false;

@@ -217,6 +217,7 @@ void AppEnvironment::makeContentBlocker()
                 web->applyFor(page.value_or(QUrl()));
         });
         m_browser->setBlocking(m_blockerForBrowser.get());
+        m_browser->setBlocker(m_contentBlocker);
     }
 }
 

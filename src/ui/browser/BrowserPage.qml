@@ -11,6 +11,11 @@ Item {
     property PipelineCoordinator pipeline: null
     objectName: "browserPage"
 
+    BlockerPopoverModel {
+        id: blockerModel
+        browser: root.browser
+    }
+
     BrowserPageModel {
         id: page
         browser: root.browser
@@ -105,8 +110,8 @@ Item {
                 objectName: "browserAddress"
                 anchors.left: fieldIcon.right
                 anchors.leftMargin: 8
-                anchors.right: parent.right
-                anchors.rightMargin: 12
+                anchors.right: shield.visible ? shield.left : parent.right
+                anchors.rightMargin: shield.visible ? 8 : 12
                 anchors.verticalCenter: parent.verticalCenter
                 background: null
                 padding: 0
@@ -122,6 +127,14 @@ Item {
                     root.forceActiveFocus()
                 }
                 Keys.onEscapePressed: root.forceActiveFocus()
+            }
+            BlockerButton {
+                id: shield
+                blocker: blockerModel
+                anchors.right: parent.right
+                anchors.rightMargin: 12 - 6
+                anchors.verticalCenter: parent.verticalCenter
+                visible: page.content === "page" && root.browser.url.toString().length > 0 && !address.activeFocus
             }
         }
 

@@ -133,9 +133,13 @@ Column {
         }
     }
 
+    // Under the main line, in line with the name.
+    readonly property real textIndent: badge.width + 12
+
     Column {
         visible: row.entry.showsProgress
-        width: row.width
+        x: row.textIndent
+        width: row.width - x
         spacing: 4
         ProgressBar {
             objectName: "toolProgress"
@@ -168,7 +172,8 @@ Column {
 
     Row {
         visible: row.entry.failure !== ""
-        width: row.width
+        x: row.textIndent
+        width: row.width - x
         spacing: 8
         TextEdit {
             objectName: "toolFailure"

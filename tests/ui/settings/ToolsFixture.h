@@ -3,6 +3,7 @@
 #include "async/Sleep.h"
 #include "process/ToolManager.h"
 #include "platform/AppDirectories.h"
+#include "support/LoopbackServer.h"
 #include "support/TestEnvironment.h"
 #include "support/TestTask.h"
 
@@ -16,12 +17,24 @@ namespace pelko::test {
 
 // A real tool manager whose custom paths the cases set: at nothing (missing), at small
 // stand-in executables (an FFmpeg without libass, a yt-dlp of a known version), or with an
-// install that fails or keeps running.
+// install that fails or keeps running. The automatic installs it starts by itself ask a
+// loopback host that has no releases, never the network.
 struct ToolsFixture {
+    LoopbackServer releases;
     QHash<ExternalTool, QString> customPaths;
     ToolManager tools{CustomToolPaths{[this](ExternalTool tool) { return customPaths.value(tool); },
                                       [this](ExternalTool tool, const QString &path) { customPaths.insert(tool, path); }},
-                      std::make_shared<ToolInstaller>(AppDirectories::toolsFolder())};
+                      std::make_shared<ToolInstaller>(AppDirectories::toolsFolder(), loopbackHosts())};
+
+    ToolReleaseHosts loopbackHosts()
+    {
+        ToolReleaseHosts hosts;
+        hosts.site = releases.url(QStringLiteral("/"));
+        hosts.api = releases.url(QStringLiteral("/api/"));
+        hosts.siteOverridden = true;
+        hosts.apiOverridden = true;
+        return hosts;
+    }
 
     ~ToolsFixture()
     {

@@ -103,6 +103,28 @@ TEST(ExternalToolsScreen, FailedUnsupportedAndRunningThenFound)
     EXPECT_EQ(textIn("toolStatusLine", screen.find("toolRow1")), "6.1-standin · 自定义路径");
     EXPECT_FALSE(ScreenshotHarness::find("toolAction", screen.find("toolRow1"))->isVisible());
     EXPECT_GT(screen.countPixels(screen.sceneRect(ScreenshotHarness::find("toolBadge", screen.find("toolRow1"))), Darkroom::green(), 40), 10);
+
+    // The FFmpeg row's menu: its own executable, back to detection, the file manager.
+    QQuickItem *menuButton = ScreenshotHarness::find("toolMenuButton", screen.find("toolRow1"));
+    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.sceneRect(menuButton).center().toPoint());
+    QObject *menu = nullptr;
+    ASSERT_TRUE(screen.waitUntil([&] {
+        for (QObject *candidate : menuButton->findChildren<QObject *>("toolMenu"))
+            if (candidate->property("opened").toBool())
+                menu = candidate;
+        return menu != nullptr;
+    }));
+    screen.settle();
+    screen.grab("menu");
+    QStringList titles;
+    for (const char *name : {"toolMenuItem0", "toolMenuItem1", "toolMenuItem2"}) {
+        QQuickItem *item = ScreenshotHarness::find(name, screen.window()->contentItem()->parentItem()
+                                                              ? screen.window()->contentItem()->parentItem()
+                                                              : screen.window()->contentItem());
+        titles << (item ? item->property("text").toString() : QString());
+    }
+    EXPECT_EQ(titles, (QStringList{"选择可执行文件…", "恢复自动检测", "在文件管理器中显示"}));
+    QMetaObject::invokeMethod(menu, "close");
 }
 
 } // namespace

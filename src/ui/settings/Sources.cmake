@@ -8,7 +8,9 @@ list(APPEND PELKO_UI_SOURCES
   settings/SettingsPageModel.h settings/SettingsPageModel.cpp
   settings/TranslationPageModel.h settings/TranslationPageModel.cpp
   settings/FullContextExplainer.h settings/FullContextExplainer.cpp
-  settings/SpeechPageModel.h settings/SpeechPageModel.cpp)
+  settings/SpeechPageModel.h settings/SpeechPageModel.cpp
+  settings/ToolRowLook.h settings/ToolRowLook.cpp
+  settings/ExternalToolsSectionModel.h settings/ExternalToolsSectionModel.cpp)
 list(APPEND PELKO_UI_QML_FILES
   settings/SettingsPage.qml
   settings/SettingsPlaceholderPane.qml
@@ -24,4 +26,7 @@ list(APPEND PELKO_UI_QML_FILES
   settings/HeadersSection.qml
   settings/TranslationSettingsPage.qml
   settings/SmartTranslationWindow.qml
-  settings/SpeechSettingsPage.qml)
+  settings/SpeechSettingsPage.qml
+  settings/ExternalToolsSection.qml
+  settings/ToolRow.qml
+  settings/SettingsIcon.qml)

@@ -8,10 +8,10 @@ list(APPEND PELKO_UI_SOURCES
   settings/SettingsPageModel.h settings/SettingsPageModel.cpp
   settings/TranslationPageModel.h settings/TranslationPageModel.cpp
   settings/FullContextExplainer.h settings/FullContextExplainer.cpp
-  settings/SpeechPageModel.h settings/SpeechPageModel.cpp)
+  settings/SpeechPageModel.h settings/SpeechPageModel.cpp
+  settings/GeneralPageModel.h settings/GeneralPageModel.cpp)
 list(APPEND PELKO_UI_QML_FILES
   settings/SettingsPage.qml
-  settings/SettingsPlaceholderPane.qml
   settings/AIProviderSettingsPage.qml
   settings/ProviderList.qml
   settings/ProviderHeader.qml
@@ -24,4 +24,5 @@ list(APPEND PELKO_UI_QML_FILES
   settings/HeadersSection.qml
   settings/TranslationSettingsPage.qml
   settings/SmartTranslationWindow.qml
-  settings/SpeechSettingsPage.qml)
+  settings/SpeechSettingsPage.qml
+  settings/GeneralSettingsPage.qml)

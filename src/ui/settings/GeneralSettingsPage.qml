@@ -302,7 +302,6 @@ Flickable {
         objectName: "accessPrompt"
         parent: Overlay.overlay
         anchors.centerIn: parent
-        width: Math.min(440, root.width - 40)
         modal: true
         title: page.accessPromptTitle
         focus: true
@@ -318,11 +317,19 @@ Flickable {
         }
         onRejected: page.declineBrowser()
         onAccepted: page.openAccessGuide()
-        Label {
-            width: accessPrompt.availableWidth
-            text: page.label("accessMessage")
-            wrapMode: Text.Wrap
-            font.pixelSize: 13
+        contentItem: Item {
+            implicitWidth: 400
+            implicitHeight: promptText.implicitHeight
+            focus: true
+            Keys.onReturnPressed: accessPrompt.accept()
+            Keys.onEnterPressed: accessPrompt.accept()
+            Label {
+                id: promptText
+                width: 400
+                text: page.label("accessMessage")
+                wrapMode: Text.Wrap
+                font.pixelSize: 13
+            }
         }
         footer: DialogButtonBox {
             QuietButton {
@@ -334,7 +341,5 @@ Flickable {
                 DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
             }
         }
-        Keys.onReturnPressed: accept()
-        Keys.onEnterPressed: accept()
     }
 }

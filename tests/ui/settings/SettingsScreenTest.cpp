@@ -244,5 +244,44 @@ TEST_F(SettingsScreen, TheSpeechPaneListsTheModelsByEngine)
     }
 }
 
+// Ctrl+, in the real window opens the general pane; every section fits at both sizes.
+TEST_F(SettingsScreen, CtrlCommaOpensTheGeneralPage)
+{
+    // The main window as the program opens it, so that the menu's command finds it again.
+    router->setSharedObject("commands", commands.get());
+    router->setSharedObject("router", router.get());
+    ASSERT_TRUE(screen.attach(router->openMain()));
+    screen.window()->resize(1600, 1000);
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("sidebar") != nullptr; }));
+    EXPECT_FALSE(screen.find("generalPage"));
+    // Shortcuts reach the menu once the window holds the focus.
+    screen.window()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.window(), 20000));
+    QTest::keyClick(screen.window(), Qt::Key_Comma, Qt::ControlModifier);
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("generalPage") != nullptr; }));
+    for (const QSize size : {QSize(1600, 1000), QSize(960, 600)}) {
+        screen.window()->resize(size);
+        ASSERT_TRUE(screen.waitUntil([&] { return screen.window()->size() == size; }));
+        QQuickItem *page = screen.find("generalPage");
+        page->setProperty("contentY", 0);
+        screen.settle();
+        const QString suffix = QString("general_%1x%2").arg(size.width()).arg(size.height());
+        screen.grab(suffix);
+        EXPECT_EQ(textOf("settingsTitle"), "通用");
+        EXPECT_TRUE(textOf("libraryPath").contains("/shelf/片库")) << textOf("libraryPath").toStdString();
+        for (const char *name : {"libraryPath", "revealLibrary", "switchLibrary", "languagePicker", "autoFullScreenSwitch", "browserPicker"})
+            expectInside(name);
+        EXPECT_FALSE(screen.find("relaunchRow")->isVisible());
+        EXPECT_FALSE(screen.find("accessRow")->isVisible());
+
+        // The lower half of the page, scrolled to.
+        page->setProperty("contentY", std::max(0.0, page->property("contentHeight").toDouble() - page->height()));
+        screen.settle();
+        screen.grab(suffix + "_lower");
+        for (const char *name : {"proxyField", "usageDataSwitch", "writeFeedback"})
+            expectInside(name);
+    }
+}
+
 } // namespace
 } // namespace pelko::test

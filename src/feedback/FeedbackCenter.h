@@ -50,6 +50,8 @@ public:
     // A new form for a context; the caller (the view) owns it.
     Q_INVOKABLE pelko::FeedbackForm *makeForm(const pelko::FeedbackContext &context);
     // A form for the report a surface names by its source's raw value and lines.
+    // A form for the report waiting its turn (or the general one).
+    Q_INVOKABLE pelko::FeedbackForm *makePendingForm() { return makeForm(pendingOrGeneral()); }
     Q_INVOKABLE pelko::FeedbackForm *makeReportForm(const QString &source, const QStringList &lines);
 
 signals:

@@ -51,6 +51,12 @@ LibraryError LibraryError::trashFailed(const QString &folderName, const QString 
     return LibraryError(tr("无法将「%1」移到回收站").arg(folderName), QStringLiteral("trash_failed"), detail);
 }
 
+LibraryError LibraryError::libraryReadOnly(const QString &detail)
+{
+    return LibraryError(tr("资料库所在的位置是只读的（磁盘以只读方式挂载，或没有写入它的权限），影片不能移到回收站，也不能删除。"),
+                        QStringLiteral("library_read_only"), detail);
+}
+
 TrashUnavailable::TrashUnavailable(QString underlying)
     : AppError(QCoreApplication::translate("Library", "这个位置不支持回收站"), QStringLiteral("trash_unavailable"),
                std::move(underlying))

@@ -22,6 +22,8 @@ public:
     static LibraryError nothingToExport();
     static LibraryError manifestUnreadable(const QString &folderName, const QString &detail);
     static LibraryError trashFailed(const QString &folderName, const QString &detail);
+    // The library's folder cannot be written: neither the Trash nor a deletion can help.
+    static LibraryError libraryReadOnly(const QString &detail);
 };
 
 // A move to the Trash that the volume cannot do. Callers recognise it by type and may offer

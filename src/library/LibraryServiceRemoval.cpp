@@ -43,6 +43,8 @@ Task<> LibraryService::moveToTrash(MediaItem::Ptr item)
     });
     if (result.outcome == Trash::Outcome::NotSupported)
         throw TrashUnavailable(result.detail);
+    if (result.outcome == Trash::Outcome::ReadOnly)
+        throw LibraryError::libraryReadOnly(result.detail);
     if (result.outcome == Trash::Outcome::Failed)
         throw LibraryError::trashFailed(QFileInfo(folder).fileName(), result.detail);
     if (self)

@@ -6,8 +6,10 @@
 
 #include "platform/FileReveal.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -45,6 +47,17 @@ bool revealInFileManager(const QString &path)
 bool openFolder(const QString &path)
 {
     return launchDefault(QFileInfo(path).absoluteFilePath());
+}
+
+QString revealFailureTitle()
+{
+    return QCoreApplication::translate("Library", "无法在文件管理器中显示");
+}
+
+QString revealFailureMessage(const QString &path)
+{
+    return QCoreApplication::translate("Library", "这台电脑没有能打开文件夹的文件管理器。它在：%1")
+        .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
 }
 
 } // namespace pelko

@@ -12,4 +12,9 @@ bool revealInFileManager(const QString &path);
 // Opens a folder in the file manager.
 bool openFolder(const QString &path);
 
+// What to tell the user when neither a file manager nor a folder handler answered: the title
+// and a message that names where the file is.
+QString revealFailureTitle();
+QString revealFailureMessage(const QString &path);
+
 } // namespace pelko

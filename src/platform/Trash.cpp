@@ -4,7 +4,11 @@
 #include "platform/Trash.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
+
+#include <cerrno>
+#include <cstring>
 
 #include <unistd.h>
 
@@ -24,6 +28,13 @@ Result moveToTrash(const QString &path)
     if (error) {
         result.detail = QString::fromUtf8(error->message);
         g_error_free(error);
+    }
+    // Moving needs the folder that holds the path to be writable; GIO may report that it found
+    // no Trash when the real cause is a read-only place, which no Trash would change.
+    const QByteArray parent = QFileInfo(path).absolutePath().toUtf8();
+    if (::access(parent.constData(), W_OK) != 0 && (errno == EROFS || errno == EACCES || errno == EPERM)) {
+        result.outcome = Outcome::ReadOnly;
+        result.detail = QString::fromLocal8Bit(std::strerror(errno));
     }
     return result;
 }

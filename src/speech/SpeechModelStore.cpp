@@ -1,5 +1,7 @@
 #include "speech/SpeechModelStore.h"
 
+#include "speech/WhisperTranscriber.h"
+
 #include "common/AppError.h"
 #include "async/MainThread.h"
 #include "process/FileDownloader.h"
@@ -25,8 +27,14 @@ struct SpeechModelStore::Running {
 };
 
 SpeechModelStore::SpeechModelStore(SpeechModelSettings settings, QString modelsFolder, QObject *parent)
-    : QObject(parent), m_settings(std::move(settings)), m_modelsFolder(std::move(modelsFolder))
+    : QObject(parent), m_settings(std::move(settings)), m_modelsFolder(std::move(modelsFolder)),
+      m_whisperEngine(WhisperTranscriber::engineAvailable())
 {
+}
+
+bool SpeechModelStore::engineAvailable(const SpeechModel &model) const
+{
+    return model.engine != SpeechModel::Engine::Whisper || m_whisperEngine;
 }
 
 SpeechModelStore::~SpeechModelStore() = default;

@@ -48,6 +48,12 @@ public:
     const QHash<QString, qint64> &partialBytes() const { return m_partialBytes; }
     const QHash<QString, DownloadState> &downloads() const { return m_downloads; }
     const std::optional<QString> &lastError() const { return m_lastError; }
+    // Whether this build can run the model's engine: a whisper model needs the whisper engine,
+    // which is compiled only where libwhisper was found. MOSS models are judged when they run.
+    bool engineAvailable(const SpeechModel &model) const;
+    bool whisperEngineAvailable() const { return m_whisperEngine; }
+    // Tests stand for a build with or without the whisper engine.
+    void setWhisperEngineAvailable(bool available) { m_whisperEngine = available; }
     bool isDownloading(const QString &id) const { return m_tasks.contains(id); }
     QString modelsFolder() const { return m_modelsFolder; }
     QString filePath(const SpeechModel &model) const;
@@ -93,6 +99,7 @@ private:
     QHash<QString, DownloadState> m_downloads;
     std::optional<QString> m_lastError;
     QHash<QString, std::shared_ptr<Running>> m_tasks;
+    bool m_whisperEngine = false;
 };
 
 } // namespace pelko

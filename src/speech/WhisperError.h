@@ -30,8 +30,19 @@ public:
     }
     static WhisperError whisperUnavailable()
     {
-        return WhisperError(QCoreApplication::translate("Subtitles", "这个版本没有包含 whisper 语音引擎，请在设置中选择 MOSS 模型。"),
-                            QStringLiteral("engine_missing"));
+        return WhisperError(engineMissingText(), QStringLiteral("engine_missing"));
+    }
+    // What a build without libwhisper says wherever a whisper model would be offered.
+    static QString engineMissingText()
+    {
+        return QCoreApplication::translate("Subtitles", "这个版本不能用 Whisper 识别语音：构建时没有找到 libwhisper（whisper.cpp）。"
+                                                        "装上 libwhisper 后重新构建 Pelko 就能用。");
+    }
+    static QString engineMissingTitle() { return QCoreApplication::translate("Subtitles", "这个版本不能用 Whisper 识别语音"); }
+    // The short form, under that title.
+    static QString engineMissingHint()
+    {
+        return QCoreApplication::translate("Subtitles", "需要装上 libwhisper 后重新构建");
     }
     static WhisperError mossUnavailable()
     {

@@ -3,6 +3,7 @@
 #include "common/TextFormat.h"
 #include "studio/ReplyJson.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -175,8 +176,12 @@ QList<ClipSuggestion> parseReply(const QString &reply, const QList<ComposedCue> 
     }
     std::stable_sort(taken.begin(), taken.end(),
                      [](const ClipSuggestion &a, const ClipSuggestion &b) { return a.start < b.start; });
-    for (qsizetype i = 0; i < taken.size(); ++i)
+    for (qsizetype i = 0; i < taken.size(); ++i) {
         taken[i].number = i + 1;
+        // A suggestion is listed and taken in by its title: one left empty gets a name.
+        if (taken[i].title.isEmpty())
+            taken[i].title = QCoreApplication::translate("Studio", "片段 %1").arg(taken[i].number);
+    }
     return taken;
 }
 

@@ -52,7 +52,8 @@ std::optional<QList<Item>> decodeItems(const QJsonDocument &document);
 
 // The suggestions of a reply against the lines that were sent, sorted by start and numbered
 // from 1: items outside the lines, shorter than 3 s or longer than 300 s, or overlapping an
-// earlier item of the reply are dropped. Never fails; an unreadable reply gives none.
+// earlier item of the reply are dropped; a title left empty becomes "片段 N" (N its number).
+// Never fails; an unreadable reply gives none.
 QList<ClipSuggestion> parseReply(const QString &reply, const QList<ComposedCue> &lines);
 
 } // namespace ClipSuggester

@@ -23,8 +23,8 @@ class SyncLinkModel : public QObject {
     Q_PROPERTY(pelko::SyncServer *server READ server WRITE setServer NOTIFY serverChanged)
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString statusText READ statusText NOTIFY statusChanged)
-    Q_PROPERTY(QColor dotColor READ dotColor NOTIFY statusChanged)
-    Q_PROPERTY(QColor statusColor READ statusColor NOTIFY statusChanged)
+    Q_PROPERTY(QString dotColor READ dotColor NOTIFY statusChanged)
+    Q_PROPERTY(QString statusColor READ statusColor NOTIFY statusChanged)
     Q_PROPERTY(bool isOpen READ isOpen WRITE setOpen NOTIFY openChanged)
     Q_PROPERTY(bool isHovering READ isHovering WRITE setHovering NOTIFY highlightChanged)
     Q_PROPERTY(bool isHighlighted READ isHighlighted NOTIFY highlightChanged)
@@ -42,8 +42,9 @@ public:
     static QString title();
     const SyncLinkStatus &status() const { return m_status; }
     QString statusText() const { return m_status.text(); }
-    QColor dotColor() const { return m_status.dotColor(); }
-    QColor statusColor() const { return m_status.textColor(); }
+    // As "#AARRGGBB" text: this headless module has no QML colour type for the views to check.
+    QString dotColor() const { return m_status.dotColor().name(QColor::HexArgb); }
+    QString statusColor() const { return m_status.textColor().name(QColor::HexArgb); }
     bool isOpen() const { return m_open; }
     void setOpen(bool open);
     Q_INVOKABLE void toggle() { setOpen(!m_open); }

@@ -46,6 +46,9 @@ struct RealPipeline : RecordedUsageOfARun, HeadlessPipeline {
     RealPipeline()
         : HeadlessPipeline(TestEnvironment::makeFolder(QStringLiteral("config")) + QStringLiteral("/settings.json"), usage)
     {
+        // The views over it are those of a build with the whisper engine; tests of a build
+        // without it say so.
+        models.setWhisperEngineAvailable(true);
         openLibrary(libraryFolder);
     }
 

@@ -125,6 +125,12 @@ TEST(ClipSuggesterReplies, LengthBoundsAndTrimmedTexts)
     EXPECT_EQ(found[1].title, QStringLiteral("五分钟"));
     EXPECT_EQ(found[1].reason, QString());
     EXPECT_NE(found[0].id, found[1].id);
+
+    const QList<ClipSuggestion> untitled = ClipSuggester::parseReply(
+        QStringLiteral(R"([{"title": "  ", "first": 1, "last": 1}, {"title": "有名字", "first": 2, "last": 2}])"), timed);
+    ASSERT_EQ(untitled.size(), 2);
+    EXPECT_EQ(untitled[0].title, QStringLiteral("片段 1"));
+    EXPECT_EQ(untitled[1].title, QStringLiteral("有名字"));
 }
 
 TEST(ReplyJson, ManyStrayBracketsCostLittleAndFindNothing)

@@ -56,6 +56,8 @@ std::optional<Blocker> toolsBlocker(const ToolManager &tools)
 std::optional<Blocker> recognitionBlocker(const Context &context)
 {
     const SpeechModel model = chosenModel(context.settings);
+    if (!context.models.engineAvailable(model))
+        return Blocker{Blocker::Kind::EngineMissing, {}, false, {}, model};
     if (context.models.installedModelIDs().contains(model.id))
         return std::nullopt;
     return Blocker{Blocker::Kind::Model, {}, false, {}, model};
@@ -151,7 +153,7 @@ bool stepNeedsFix(Step step, const Context &context)
     case Step::Download:
         return found->kind == Blocker::Kind::Tools;
     case Step::Recognition:
-        return found->kind == Blocker::Kind::Model;
+        return found->kind == Blocker::Kind::Model || found->kind == Blocker::Kind::EngineMissing;
     case Step::Translation:
         return found->kind == Blocker::Kind::TranslationNotConfigured;
     case Step::ImportVideo:
@@ -223,7 +225,9 @@ QString stepCaption(Step step, bool playsOnline, const Context &context)
         const auto found = blocker(step, context);
         if (!found)
             return tr("用 AI 服务翻译，生成双语字幕");
-        return found->kind == Blocker::Kind::Model ? tr("语音识别准备好后可用") : tr("需要一个 AI 服务");
+        return found->kind == Blocker::Kind::Model || found->kind == Blocker::Kind::EngineMissing
+            ? tr("语音识别准备好后可用")
+            : tr("需要一个 AI 服务");
     }
     }
     return {};

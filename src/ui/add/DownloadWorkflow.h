@@ -27,12 +27,13 @@ enum class StepState { Always, On, Off, Unavailable };
 
 // Why a step cannot run now.
 struct Blocker {
-    enum class Kind { Tools, Model, TranslationNotConfigured };
+    // `EngineMissing`: the chosen model's engine is not in this build; nothing to download fixes it.
+    enum class Kind { Tools, Model, EngineMissing, TranslationNotConfigured };
     Kind kind = Kind::Tools;
     QList<ExternalTool> tools;   // `tools`: in the order yt-dlp, FFmpeg
     bool toolsFailed = false;    // `tools`: at least one of them failed to install
     QString failureMessage;      // `tools`: the first failure's message
-    std::optional<SpeechModel> model; // `model`: the catalogue entry that is not downloaded
+    std::optional<SpeechModel> model; // `model`, `engineMissing`: the chosen catalogue entry
     bool operator==(const Blocker &) const = default;
 };
 

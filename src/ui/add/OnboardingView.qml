@@ -17,6 +17,7 @@ Item {
     required property AppNavigation navigation
     required property LibraryActions actions
     property UsageRecorder usage: null
+    property SpeechModelStore models: null
 
     OnboardingFlow { id: flow }
     MascotPointer { id: mascotPointer; space: onboarding }
@@ -79,6 +80,7 @@ Item {
         id: subtitleStep
         SubtitleStepView {
             settings: onboarding.settings
+            models: onboarding.models
             pointer: mascotPointer
             onContinued: flow.continueFromSubtitles()
         }

@@ -29,7 +29,7 @@ Rectangle {
         }
         Label {
             anchors.verticalCenter: parent.verticalCenter
-            width: row.width - mark.width - button.width - 2 * row.spacing
+            width: row.width - mark.width - row.spacing - (button.visible ? button.width + row.spacing : 0)
             text: notice.message
             wrapMode: Text.Wrap
             maximumLineCount: 3

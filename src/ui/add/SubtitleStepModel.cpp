@@ -3,7 +3,10 @@
 #include "OnboardingMetrics.h"
 #include "SubtitleStep.h"
 #include "model/SubtitleLanguage.h"
+#include "DownloadWorkflow.h"
 #include "settings/AppSettings.h"
+#include "speech/SpeechModelStore.h"
+#include "speech/WhisperError.h"
 
 #include <QCoreApplication>
 
@@ -31,9 +34,25 @@ void SubtitleStepModel::setSettings(AppSettings *settings)
     refresh();
 }
 
+SpeechModelStore *SubtitleStepModel::models() const { return m_models; }
+
+void SubtitleStepModel::setModels(SpeechModelStore *models)
+{
+    if (m_models == models)
+        return;
+    m_models = models;
+    emit settingsChanged();
+    refresh();
+}
+
+bool SubtitleStepModel::recognitionAvailable() const
+{
+    return !m_models || !m_settings || m_models->engineAvailable(DownloadWorkflow::chosenModel(*m_settings));
+}
+
 void SubtitleStepModel::clickRow(int row)
 {
-    if (!m_settings)
+    if (!m_settings || !recognitionAvailable())
         return;
     if (row == 0)
         SubtitleStep::toggleTranscription(*m_settings);
@@ -59,6 +78,7 @@ void SubtitleStepModel::refresh()
     QVariantMap view;
     if (m_settings) {
         const DownloadSubtitlePlan plan = m_settings->downloadSubtitlePlan();
+        const bool available = recognitionAvailable();
         OnboardingHeaderLook header;
         header.prop = MascotModel::Prop::Subtitles;
         header.title = onboardingText("下载后要字幕吗？");
@@ -66,14 +86,18 @@ void SubtitleStepModel::refresh()
         const QVariantList rows{
             QVariantMap{{QStringLiteral("systemImage"), QStringLiteral("waveform")},
                         {QStringLiteral("title"), onboardingText("转译", "Transcribe, not translate")},
-                        {QStringLiteral("caption"), onboardingText("使用本地模型转译字幕")},
-                        {QStringLiteral("selected"), SubtitleStep::transcriptionSelected(plan)},
-                        {QStringLiteral("hasMenu"), false}},
+                        {QStringLiteral("caption"), available ? onboardingText("使用本地模型转译字幕")
+                                                              : WhisperError::engineMissingTitle()},
+                        {QStringLiteral("selected"), available && SubtitleStep::transcriptionSelected(plan)},
+                        {QStringLiteral("hasMenu"), false},
+                        {QStringLiteral("available"), available}},
             QVariantMap{{QStringLiteral("systemImage"), QStringLiteral("character.bubble")},
                         {QStringLiteral("title"), onboardingText("翻译字幕")},
-                        {QStringLiteral("caption"), onboardingText("使用你自己的 LLM 接口翻译字幕")},
-                        {QStringLiteral("selected"), SubtitleStep::translationSelected(plan)},
-                        {QStringLiteral("hasMenu"), SubtitleStep::translationSelected(plan)}},
+                        {QStringLiteral("caption"), available ? onboardingText("使用你自己的 LLM 接口翻译字幕")
+                                                              : onboardingText("翻译要先有识别出的原文")},
+                        {QStringLiteral("selected"), available && SubtitleStep::translationSelected(plan)},
+                        {QStringLiteral("hasMenu"), available && SubtitleStep::translationSelected(plan)},
+                        {QStringLiteral("available"), available}},
         };
         QStringList languages;
         int languageIndex = -1;

@@ -8,6 +8,7 @@
 namespace pelko {
 
 class AppSettings;
+class SpeechModelStore;
 
 // The subtitle step for the views: its header, the two rows over the download subtitle plan and
 // the target-language menu of the translation row. Every click is stored at once; the rows
@@ -16,8 +17,11 @@ class SubtitleStepModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_MOC_INCLUDE("settings/AppSettings.h")
+    Q_MOC_INCLUDE("speech/SpeechModelStore.h")
     Q_PROPERTY(pelko::AppSettings *settings READ settings WRITE setSettings NOTIFY settingsChanged)
-    // {header, rows: [{systemImage, title, caption, selected, hasMenu}], languages: [names],
+    // Where the chosen model's engine is not in this build, the rows say so and take no click.
+    Q_PROPERTY(pelko::SpeechModelStore *models READ models WRITE setModels NOTIFY settingsChanged)
+    // {header, rows: [{systemImage, title, caption, selected, hasMenu, available}], languages: [names],
     //  languageIndex, languageLabel, continueTitle, skipTitle}
     Q_PROPERTY(QVariantMap view READ view NOTIFY viewChanged)
 public:
@@ -25,6 +29,8 @@ public:
 
     AppSettings *settings() const;
     void setSettings(AppSettings *settings);
+    SpeechModelStore *models() const;
+    void setModels(SpeechModelStore *models);
     QVariantMap view() const { return m_view; }
 
     // 0: transcription, 1: translation.
@@ -39,8 +45,10 @@ signals:
 
 private:
     void refresh();
+    bool recognitionAvailable() const;
 
     QPointer<AppSettings> m_settings;
+    QPointer<SpeechModelStore> m_models;
     QList<QMetaObject::Connection> m_connections;
     QVariantMap m_view;
 };

@@ -11,6 +11,7 @@ Column {
     objectName: "subtitleStep"
     required property AppSettings settings
     required property MascotPointer pointer
+    property SpeechModelStore models: null
     signal continued()
     readonly property var view: subtitleModel.view
     spacing: OnboardingMetrics.stepSpacing
@@ -18,6 +19,7 @@ Column {
     SubtitleStepModel {
         id: subtitleModel
         settings: step.settings
+        models: step.models
     }
 
     OnboardingHeader {
@@ -39,6 +41,8 @@ Column {
                 text: modelData.title
                 caption: modelData.caption
                 selected: modelData.selected
+                enabled: modelData.available !== false
+                opacity: enabled ? 1 : 0.5
                 hasMenu: modelData.hasMenu
                 menuEntries: step.view.languages || []
                 menuIndex: step.view.languageIndex

@@ -8,6 +8,7 @@
 #include "settings/AppSettings.h"
 #include "shell/AppNavigation.h"
 #include "speech/SpeechModelStore.h"
+#include "speech/WhisperError.h"
 #include "translation/LLMProviderPreset.h"
 
 #include <QCoreApplication>
@@ -95,7 +96,11 @@ QVariantMap recognitionBox(const Context &context, Source source)
         {QStringLiteral("models"), models},
         {QStringLiteral("manageModels"), tr("管理语音模型…")},
     };
-    if (!installed) {
+    if (!context.models.engineAvailable(model)) {
+        // No download would make it work: say what this build lacks instead of offering one.
+        box.insert(QStringLiteral("noticeMessage"), WhisperError::engineMissingText());
+        box.remove(QStringLiteral("modelSize"));
+    } else if (!installed) {
         const auto &downloads = context.models.downloads();
         if (downloads.contains(model.id)) {
             const auto progress = downloads.value(model.id);

@@ -14,7 +14,8 @@ Item {
     implicitHeight: 18
 
     function open() {
-        const made = link.report()
+        const report = link.report
+        const made = report()
         popup.show(FeedbackCenter.makeReportForm(made.source, made.lines))
     }
 

@@ -114,7 +114,7 @@ FocusScope {
                     delegate: Item {
                         required property string modelData
                         required property int index
-                        width: attachment.width
+                        width: parent ? parent.width : 0
                         height: line.implicitHeight
                         readonly property bool overflows: line.contentWidth > width
                         TextEdit {

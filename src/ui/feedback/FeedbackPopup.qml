@@ -14,26 +14,26 @@ Popup {
     modal: false
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     background: null
-    contentItem: Loader {
-        id: content
-        active: popup.form !== null
-        sourceComponent: FeedbackPopover {
-            form: popup.form
-        }
-    }
+    // No id inside: an id would make the deferred content item immediate.
+    contentItem: Loader {}
+    readonly property Loader content: contentItem as Loader
     onOpened: {
         if (content.item)
-            content.item.present()
+            (content.item as FeedbackPopover).present()
     }
     // The form's own close (cancel, the thank-you's timeout, the mail fallback).
     Connections {
         target: popup.form
         function onCloseRequested() { popup.close() }
     }
-    onClosed: form = null
+    onClosed: {
+        content.source = ""
+        form = null
+    }
 
     function show(form) {
         popup.form = form
+        content.setSource("FeedbackPopover.qml", { form: form })
         popup.open()
     }
 }

@@ -12,9 +12,10 @@ Item {
 
     // A fresh form for every report, its editor focused.
     function refresh() {
-        content.active = false
-        sheet.form = FeedbackCenter.hasPending ? FeedbackCenter.makeForm(FeedbackCenter.pending) : null
-        content.active = sheet.form !== null
+        content.source = ""
+        sheet.form = FeedbackCenter.hasPending ? FeedbackCenter.makePendingForm() : null
+        if (sheet.form !== null)
+            content.setSource("FeedbackPopover.qml", { form: sheet.form })
     }
     Component.onCompleted: refresh()
     Connections {
@@ -39,10 +40,6 @@ Item {
     Loader {
         id: content
         anchors.centerIn: parent
-        active: false
-        sourceComponent: FeedbackPopover {
-            form: sheet.form
-            Component.onCompleted: present()
-        }
+        onLoaded: (content.item as FeedbackPopover).present()
     }
 }

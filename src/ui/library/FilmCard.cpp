@@ -184,6 +184,12 @@ void FilmCard::refresh()
     emit faceChanged();
 }
 
+void FilmCard::reveal(const QString &path)
+{
+    if (!revealInFileManager(path))
+        emit actionFailed(revealFailureTitle(), revealFailureMessage(path));
+}
+
 std::shared_ptr<PipelineJob> FilmCard::activeExport() const
 {
     if (!m_item)
@@ -361,6 +367,7 @@ PlateContent FilmCard::currentPlate() const
         inputs.modelDownloads = m_services.models.downloads();
         inputs.modelPartialBytes = m_services.models.partialBytes();
         inputs.isInstallingSetup = m_services.pipeline.isInstallingSetup();
+        inputs.whisperEngineAvailable = m_services.models.whisperEngineAvailable();
         inputs.ytDlp = m_services.tools.status(ExternalTool::YtDlp);
         inputs.ffmpeg = m_services.tools.status(ExternalTool::FFmpeg);
         return Plates::forJob(*job, inputs);
@@ -481,16 +488,15 @@ void FilmCard::run(Command command)
         break;
     case Command::RevealOriginal:
         if (item && item->videoURL())
-            revealInFileManager(item->videoURL()->toLocalFile());
+            reveal(item->videoURL()->toLocalFile());
         break;
     case Command::RevealFolder:
         if (item)
-            revealInFileManager(item->folderPath());
+            reveal(item->folderPath());
         break;
     case Command::Reveal:
         if (item)
-            revealInFileManager(item->hasPlayableVideo() && item->videoURL() ? item->videoURL()->toLocalFile()
-                                                                             : item->folderPath());
+            reveal(item->hasPlayableVideo() && item->videoURL() ? item->videoURL()->toLocalFile() : item->folderPath());
         break;
     case Command::CopyIntoLibrary:
         if (item)

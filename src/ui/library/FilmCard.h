@@ -74,6 +74,8 @@ private:
     void watchServices();
     void watchExports();
     void refresh();
+    // Shows the file in the file manager, or says why it cannot.
+    void reveal(const QString &path);
     QVariantMap computeFace() const;
     // The one plate over the cover now: a fix plate, an online notice or the missing original.
     PlateContent currentPlate() const;

@@ -319,8 +319,8 @@ Task<> LibraryActions::openLibraryPanel(int unfinishedJobs)
 
 void LibraryActions::revealInFileManager()
 {
-    if (m_library.isOpen())
-        m_reveal(m_library.rootPath());
+    if (m_library.isOpen() && !m_reveal(m_library.rootPath()))
+        showFailure(revealFailureTitle(), revealFailureMessage(m_library.rootPath()));
 }
 
 void LibraryActions::switchToLibrary(const QUrl &folder)

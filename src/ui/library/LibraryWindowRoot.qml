@@ -86,7 +86,7 @@ Item {
         else if (onboarding.status === Loader.Null)
             onboarding.setSource("../add/OnboardingView.qml", {
                 settings: root.settings, library: root.library, tools: root.tools,
-                navigation: root.navigation, actions: windowModel.actions, usage: root.usage })
+                navigation: root.navigation, actions: windowModel.actions, usage: root.usage, models: root.models })
     }
 
     Item {

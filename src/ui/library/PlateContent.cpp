@@ -5,6 +5,7 @@
 #include "pipeline/FailureReasons.h"
 #include "pipeline/PipelineJob.h"
 #include "speech/SpeechModel.h"
+#include "speech/WhisperError.h"
 
 #include <QCoreApplication>
 #include <QUrl>
@@ -45,6 +46,9 @@ std::optional<double> fraction(std::optional<double> value)
 PlateContent modelPlate(const QString &modelID, const PlateInputs &inputs)
 {
     const SpeechModel &model = SpeechModel::modelOrDefault(modelID);
+    // No download makes a whisper model work in a build without the whisper engine.
+    if (model.engine == SpeechModel::Engine::Whisper && !inputs.whisperEngineAvailable)
+        return plate(Kind::EngineMissing, WhisperError::engineMissingTitle(), WhisperError::engineMissingHint(), {});
     if (const auto download = inputs.modelDownloads.find(model.id); download != inputs.modelDownloads.end()) {
         PlateContent content = plate(Kind::ModelDownloading, tr("正在下载语音模型"),
                                      formatByteCount(download->received) + QStringLiteral(" / ") +

@@ -21,7 +21,7 @@ class PipelineJob;
 struct PlateContent {
     enum class Kind {
         None, SignIn, SignInWithBrowser, DiskAccess, Failure, Stopped, // the fix plates
-        ModelDownloading, ModelMissing, TranslationService, ToolsInstalling, ToolsMissing, ToolsFailed, // setup
+        ModelDownloading, ModelMissing, EngineMissing, TranslationService, ToolsInstalling, ToolsMissing, ToolsFailed, // setup
         MissingOriginal,
         VideoFetch, VideoRemoved, // the online notices of an online film
     };
@@ -57,6 +57,7 @@ struct PlateInputs {
     QHash<QString, SpeechModelStore::DownloadState> modelDownloads;
     QHash<QString, qint64> modelPartialBytes;
     bool isInstallingSetup = false;
+    bool whisperEngineAvailable = true;
     ToolStatus ytDlp;
     ToolStatus ffmpeg;
 };

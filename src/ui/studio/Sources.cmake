@@ -2,9 +2,19 @@
 # timeline panel with its canvas.
 list(APPEND PELKO_UI_SOURCES
   studio/StyleTabModel.h studio/StyleTabModel.cpp
-  studio/TimelineCanvasItem.h studio/TimelineCanvasItem.cpp)
+  studio/TimelineCanvasItem.h studio/TimelineCanvasItem.cpp
+  studio/ClipFinderBarState.h studio/ClipFinderBarState.cpp
+  studio/StudioListTexts.h studio/StudioListTexts.cpp
+  studio/ClipRename.h studio/ClipRename.cpp
+  studio/ClipDeletion.h studio/ClipDeletion.cpp
+  studio/TranscriptColumnState.h studio/TranscriptColumnState.cpp
+  studio/StudioViewerGeometry.h studio/StudioViewerGeometry.cpp
+  studio/SubtitleMarginDrag.h studio/SubtitleMarginDrag.cpp
+  studio/ClipFinderBarModel.h studio/ClipFinderBarModel.cpp)
 list(APPEND PELKO_UI_QML_FILES
   studio/StudioSectionTitle.qml
+  studio/ClipFinderBar.qml
+  studio/ClipFinderMenuButton.qml
   studio/StudioStyleTab.qml
   studio/StyleRow.qml
   studio/StyleStepper.qml

@@ -20,7 +20,6 @@ T.AbstractButton {
     contentItem: Item {
         readonly property color ink: hover.hovered ? Darkroom.text : Darkroom.textSecondary
         Rectangle {
-            id: lens
             x: 3
             y: 3
             width: 10
@@ -40,16 +39,16 @@ T.AbstractButton {
             color: parent.ink
         }
         Rectangle {
-            x: lens.x + 2.5
-            y: lens.y + 4.25
+            x: 5.5 // the lens is at 3, 3
+            y: 7.25
             width: 5
             height: 1.5
             color: parent.ink
         }
         Rectangle {
             visible: control.zoomsIn
-            x: lens.x + 4.25
-            y: lens.y + 2.5
+            x: 7.25
+            y: 5.5
             width: 1.5
             height: 5
             color: parent.ink

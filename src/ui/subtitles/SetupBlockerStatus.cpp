@@ -1,5 +1,8 @@
 #include "SetupBlockerStatus.h"
 
+#include "speech/SpeechModel.h"
+#include "speech/WhisperError.h"
+
 #include <QCoreApplication>
 
 namespace pelko {
@@ -28,6 +31,10 @@ SourceTrackStatus setupBlockerStatus(const std::optional<SetupRequirement> &requ
                                      const SetupBlockerContext &context)
 {
     using Kind = SetupRequirement::Kind;
+    // A whisper model in a build without the whisper engine: no download would help.
+    if (requirement && requirement->kind == Kind::WhisperModel && !context.whisperEngineAvailable &&
+        SpeechModel::modelOrDefault(requirement->modelID).engine == SpeechModel::Engine::Whisper)
+        return SourceTrackStatus::of(SourceTrackStatus::Kind::warning, WhisperError::engineMissingText(), std::nullopt);
     if (requirement && requirement->kind == Kind::WhisperModel) {
         const auto download = context.downloads.constFind(requirement->modelID);
         if (download != context.downloads.constEnd()) {

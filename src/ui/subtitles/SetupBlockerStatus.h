@@ -14,6 +14,7 @@ namespace pelko {
 struct SetupBlockerContext {
     QHash<QString, SpeechModelStore::DownloadState> downloads; // SpeechModelStore::downloads
     bool isInstallingSetup = false;                            // PipelineCoordinator::isInstallingSetup
+    bool whisperEngineAvailable = true;                        // SpeechModelStore::whisperEngineAvailable
 };
 
 // The line of a work blocked on `requirement` (none: the job records no blocker): the download

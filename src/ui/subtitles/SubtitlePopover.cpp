@@ -266,8 +266,10 @@ void SubtitlePopover::refresh()
     if (film) {
         const QList<SubtitleWork> all = works();
         SetupBlockerContext blockers;
-        if (m_models)
+        if (m_models) {
             blockers.downloads = m_models->downloads();
+            blockers.whisperEngineAvailable = m_models->whisperEngineAvailable();
+        }
         blockers.isInstallingSetup = m_pipeline && m_pipeline->isInstallingSetup();
         const QDateTime now = QDateTime::currentDateTimeUtc();
         const auto addRow = [&](Row row) {

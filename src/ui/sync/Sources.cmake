@@ -2,4 +2,5 @@
 list(APPEND PELKO_UI_QML_FILES
   sync/SyncLink.qml
   sync/SyncLinkRow.qml
-  sync/SyncPopover.qml)
+  sync/SyncPopover.qml
+  sync/SyncDeviceRow.qml)

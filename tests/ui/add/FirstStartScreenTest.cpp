@@ -11,6 +11,7 @@
 #include "settings/SettingsFixture.h"
 #include "settings/UserDefaults.h"
 #include "shell/AppEnvironment.h"
+#include "speech/SpeechModelStore.h"
 #include "shell/AppNavigation.h"
 #include "support/ScreenshotHarness.h"
 #include "support/TestEnvironment.h"
@@ -51,6 +52,7 @@ protected:
         environment.reset();
         defaults = std::make_unique<UserDefaults>(settingsPath);
         environment = std::make_unique<AppEnvironment>(*defaults, keychain, &usage);
+        environment->models().setWhisperEngineAvailable(true); // the onboarding of a build with it
         router = std::make_unique<WindowRouter>(screen.engine());
         commands = std::make_unique<AppMenuCommands>(environment->navigation(), environment->library(),
                                                      environment->updater(), *router);

@@ -151,6 +151,31 @@ TEST(SubtitleStepModelTest, RowsFollowThePlanAndTheMenuWritesTheLanguage)
     EXPECT_EQ(model.view().value("header").toMap().value("title").toString(), "下载后要字幕吗？");
 }
 
+// Without the whisper engine the onboarding offers no recognition that could never run.
+TEST(SubtitleStepModelTest, WithoutTheWhisperEngineTheRowsSaySoAndTakeNoClick)
+{
+    test::WorkflowFixture fixture;
+    AppSettings &settings = fixture.pipeline.settings;
+    settings.setDownloadSubtitlePlan(DownloadSubtitlePlan::None);
+    fixture.pipeline.models.setWhisperEngineAvailable(false);
+    SubtitleStepModel model;
+    model.setSettings(&settings);
+    model.setModels(&fixture.pipeline.models);
+    const QVariantList rows = model.view().value("rows").toList();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].toMap().value("caption").toString(), "这个版本不能用 Whisper 识别语音");
+    EXPECT_FALSE(rows[0].toMap().value("available").toBool());
+    EXPECT_FALSE(rows[1].toMap().value("available").toBool());
+    model.clickRow(0);
+    model.clickRow(1);
+    EXPECT_EQ(settings.downloadSubtitlePlan(), DownloadSubtitlePlan::None);
+
+    fixture.pipeline.models.setWhisperEngineAvailable(true);
+    model.setModels(nullptr);
+    model.setModels(&fixture.pipeline.models);
+    EXPECT_EQ(model.view().value("rows").toList()[0].toMap().value("caption").toString(), "使用本地模型转译字幕");
+}
+
 struct LayoutCase {
     qreal viewWidth;
     qreal column;

@@ -94,3 +94,33 @@ TEST(ImportRail, ALinkToTheSettingsLeavesTheSheetFirstAndWithoutServicesTheRailI
 }
 
 } // namespace
+
+namespace {
+
+// A build without the whisper engine offers no model download that could never be used: the
+// recognition step is unavailable and its box says what this build lacks, in both rails.
+TEST(ImportRail, WithoutTheWhisperEngineRecognitionSaysWhyAndOffersNoDownload)
+{
+    WorkflowFixture fixture;
+    AppNavigation navigation;
+    fixture.pipeline.models.setWhisperEngineAvailable(false);
+    fixture.pipeline.settings.setDownloadSubtitlePlan(DownloadSubtitlePlan::Original);
+    for (const Source source : {Source::ImportVideos, Source::Download}) {
+        WorkflowRail rail(source);
+        rail.setServices(&fixture.pipeline.settings, &fixture.tools, &fixture.pipeline.models, &navigation);
+        const QVariantMap recognition = rowOf(rail, "recognition");
+        EXPECT_EQ(recognition.value("state"), QStringLiteral("unavailable"));
+        EXPECT_TRUE(recognition.value("needsFix").toBool());
+        const QVariantMap box = recognition.value("recognition").toMap();
+        EXPECT_TRUE(box.value("noticeMessage").toString().contains(QStringLiteral("不能用 Whisper 识别语音")))
+            << box.value("noticeMessage").toString().toStdString();
+        EXPECT_TRUE(box.value("noticeMessage").toString().contains(QStringLiteral("libwhisper")));
+        EXPECT_FALSE(box.contains("noticeAction"));
+        EXPECT_FALSE(box.contains("modelSize"));
+        EXPECT_EQ(rowOf(rail, "translation").value("state"), QStringLiteral("unavailable"));
+    }
+    // Nothing recognises: the plan the settings hold does not turn the step on.
+    EXPECT_FALSE(isStepEnabled(Step::Recognition, fixture.context));
+}
+
+} // namespace

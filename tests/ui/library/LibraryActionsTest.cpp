@@ -98,6 +98,19 @@ TEST_F(LibraryActionsTest, OtherTrashFailuresSayTheFilmCouldNotBeDeleted)
     EXPECT_EQ(library.service->items().size(), 1);
 }
 
+// A read-only library names that cause, and asks no permanent deletion that could not work.
+TEST_F(LibraryActionsTest, AReadOnlyLibrarySaysSoInsteadOfOfferingAPermanentDelete)
+{
+    library.service->setTrashMover([](const QString &) { return Trash::Result{Trash::Outcome::ReadOnly, "Read-only file system"}; });
+    const MediaItem::Ptr film = importedFilm();
+    await(actions.deleteFilm(film));
+    ASSERT_EQ(prompter.requests.size(), 1);
+    EXPECT_EQ(prompter.requests.first().message, "无法删除「" + film->title() + "」");
+    EXPECT_TRUE(prompter.requests.first().informative.contains("只读")) << prompter.requests.first().informative.toStdString();
+    EXPECT_FALSE(prompter.requests.first().informative.contains("回收站的磁盘"));
+    EXPECT_EQ(library.service->items().size(), 1);
+}
+
 TEST_F(LibraryActionsTest, SwitchingAsksWithTheRealCountAndCancelKeepsEverything)
 {
     const QString before = library.root;

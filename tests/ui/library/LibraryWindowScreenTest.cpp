@@ -87,6 +87,8 @@ protected:
         defaults = std::make_unique<UserDefaults>(settingsPath);
         environment = std::make_unique<AppEnvironment>(*defaults, keychain, &usage);
         await(environment->library().waitForReload());
+        // The window of a build with the whisper engine, unless a test says otherwise.
+        environment->models().setWhisperEngineAvailable(true);
         router = std::make_unique<WindowRouter>(screen.engine());
         commands = std::make_unique<AppMenuCommands>(environment->navigation(), environment->library(),
                                                      environment->updater(), *router);
@@ -514,6 +516,63 @@ TEST_F(LibraryWindowScreen, TheSmallestWindowKeepsTheQueueButtonAndTheMenuWhole)
     EXPECT_TRUE(hints.contains("Ctrl+I")) << hints.join(' ').toStdString();
     EXPECT_TRUE(hints.contains("Ctrl+O"));
     QMetaObject::invokeMethod(menu, "close");
+}
+
+// Where the desktop has neither a file manager service nor a program for folders, "在文件管理器
+// 中显示" says so and names where the file is, instead of doing nothing.
+TEST_F(LibraryWindowScreen, RevealingWithoutAFileManagerSaysSo)
+{
+    // No folder handler: the desktop files are looked for in an empty folder only.
+    qputenv("XDG_DATA_DIRS", TestEnvironment::makeFolder("no-applications").toUtf8());
+    ASSERT_TRUE(showMain(QSize(1280, 800)));
+    ASSERT_TRUE(screen.waitUntil([&] { return windowModel() && windowModel()->ready() && screen.find("wallGrid"); }));
+    const MediaItem::Ptr film = environment->library().items().first();
+    auto *page = screen.window()->findChild<LibraryPageModel *>();
+    FilmWallModel *wall = page->wall();
+    wall->card(wall->rowOf(film->id().toString(QUuid::WithoutBraces)))->run(FilmCard::Command::RevealFolder);
+    ASSERT_TRUE(screen.waitUntil([&] { return textOf("alertMessage") == "无法在文件管理器中显示"; }))
+        << textOf("alertMessage").toStdString();
+    EXPECT_TRUE(textOf("alertInformative").contains(film->folderPath())) << textOf("alertInformative").toStdString();
+    screen.grab("noFileManager");
+    windowModel()->prompter()->answer(0);
+    ASSERT_TRUE(screen.waitUntil([&] { return !windowModel()->prompter()->active(); }));
+
+    // The library's own "在文件管理器中显示资料库" too.
+    windowModel()->actions()->revealLibrary();
+    ASSERT_TRUE(screen.waitUntil([&] { return textOf("alertMessage") == "无法在文件管理器中显示"; }));
+    EXPECT_TRUE(textOf("alertInformative").contains(root));
+    windowModel()->prompter()->answer(0);
+}
+
+// A build without the whisper engine offers no speech-model download that could never be
+// used: the download dialog's recognition step and a waiting card say what the build lacks.
+TEST_F(LibraryWindowScreen, WithoutTheWhisperEngineNoModelDownloadIsOffered)
+{
+    environment->models().setWhisperEngineAvailable(false);
+    environment->settings().setDownloadSubtitlePlan(DownloadSubtitlePlan::Original);
+    ASSERT_TRUE(showMain(QSize(960, 600)));
+    ASSERT_TRUE(screen.waitUntil([&] { return windowModel() && windowModel()->ready() && screen.find("wallGrid"); }));
+    environment->navigation().setPendingDownload({site.url("/films/harbour.mp4").toString()});
+    QQuickItem *notice = nullptr;
+    ASSERT_TRUE(screen.waitUntil([&] {
+        QQuickItem *recognition = screen.find("step-recognition");
+        notice = recognition ? screen.find("modelNotice", recognition) : nullptr;
+        return notice && notice->isVisible();
+    }));
+    screen.grab("downloadDialog");
+    EXPECT_TRUE(notice->property("message").toString().contains("不能用 Whisper 识别语音"));
+    EXPECT_FALSE(screen.find("modelNoticeButton", notice)->isVisible());
+    EXPECT_GT(screen.countPixels(screen.sceneRect(notice), Darkroom::amberSoft(), 40), 40);
+    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("downloadCancel").toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] { return environment->navigation().pendingDownload().isEmpty(); }));
+
+    const MediaItem::Ptr film = environment->library().items().first();
+    environment->pipeline().add(std::make_shared<PipelineJob>(
+        film->title(), QList<PipelineStep>{steps::Transcribe{"auto", std::nullopt, std::nullopt}}, film->id()));
+    ASSERT_TRUE(screen.waitUntil([&] { return textOf("plateTitle") == "这个版本不能用 Whisper 识别语音"; }))
+        << textOf("plateTitle").toStdString();
+    screen.grab("card");
+    environment->pipeline().cancelAll();
 }
 
 // The import sheet's rail opens its explainers through the window's router.

@@ -161,6 +161,11 @@ INSTANTIATE_TEST_SUITE_P(Plates, SetupPlateChoice, ::testing::Values(
                   in.ytDlp = ToolStatus::failed(QStringLiteral("无法连接到服务器"));
               },
               Kind::ToolsInstalling, "正在安装 yt-dlp", "", {}, true, std::nullopt},
+    SetupCase{"a whisper model in a build without the whisper engine offers no download",
+              {SetupRequirement::whisperModel(turbo), ytDlp}, [](PlateInputs &in) { in.whisperEngineAvailable = false; },
+              Kind::EngineMissing, "这个版本不能用 Whisper 识别语音",
+              "需要装上 libwhisper 后重新构建",
+              {}, false, {}},
     SetupCase{"a model first shows only the model", {SetupRequirement::whisperModel(turbo), ytDlp}, {}, Kind::ModelMissing,
               "语音识别需要语音模型", "Large v3 Turbo（压缩版） · 574 MB · 只需一次", {"下载*"}, false, {}},
     SetupCase{"a partly downloaded model continues", {SetupRequirement::whisperModel(turbo)},

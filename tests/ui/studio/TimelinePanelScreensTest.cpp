@@ -110,6 +110,18 @@ TEST(TimelinePanelScreens, AMouseDragMarksAsTheGesturesSay)
     pure.release();
     EXPECT_EQ(marked, (std::pair{6.0, 7.0}));
 
+    // Playback within a cue repaints nothing; into the next cue, exactly the two cue columns.
+    auto *canvasItem = qobject_cast<TimelineCanvasItem *>(screen.find(QStringLiteral("timelineCanvas")));
+    ASSERT_TRUE(canvasItem);
+    panel.setTime(3.5);
+    canvasItem->clearRequestedRepaints();
+    const double before = canvasItem->playheadX();
+    panel.setTime(3.9);
+    EXPECT_TRUE(canvasItem->requestedRepaints().isEmpty());
+    EXPECT_NEAR(canvasItem->playheadX() - before, 48, 1) << "the playhead moved";
+    panel.setTime(5.5);
+    EXPECT_EQ(canvasItem->requestedRepaints().size(), 2);
+
     // A press in the ruler seeks at once.
     film.player.seeks.clear();
     QTest::mouseClick(screen.window(), Qt::LeftButton, {}, (origin + QPointF(128, 10)).toPoint());

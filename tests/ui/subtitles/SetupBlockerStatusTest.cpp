@@ -93,3 +93,21 @@ INSTANTIATE_TEST_SUITE_P(, ModelDownloadLine, ::testing::Values(
     DownloadCase{"negative received", -4, 10, QStringLiteral("下载语音模型 · 0%"), 0}));
 
 } // namespace
+
+namespace {
+
+// A build without the whisper engine: a work waiting for a whisper model says why it cannot
+// run and offers no download; a tool it waits for is still offered.
+TEST(BlockerLineWithoutWhisper, SaysTheBuildCannotRecogniseAndOffersNoDownload)
+{
+    SetupBlockerContext context;
+    context.whisperEngineAvailable = false;
+    const SourceTrackStatus line = setupBlockerStatus(SetupRequirement::whisperModel(QStringLiteral("small")), context);
+    EXPECT_EQ(line.kind, Kind::warning);
+    EXPECT_TRUE(line.text.contains(QStringLiteral("不能用 Whisper 识别语音"))) << line.text.toStdString();
+    EXPECT_EQ(line.action, std::nullopt);
+    const SourceTrackStatus toolLine = setupBlockerStatus(SetupRequirement::forTool(ExternalTool::YtDlp), context);
+    EXPECT_EQ(toolLine.text, QStringLiteral("需要先安装组件，装好后自动继续"));
+}
+
+} // namespace

@@ -1,0 +1,75 @@
+#include "ClipFinderFixture.h"
+
+#include "support/ScreenshotHarness.h"
+
+#include <QQuickItem>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace pelko::test {
+namespace {
+
+QString textOf(const ScreenshotHarness &screen, const QString &name)
+{
+    QQuickItem *item = screen.find(name);
+    return item ? item->property("text").toString() : QString();
+}
+
+bool shown(const ScreenshotHarness &screen, const QString &name)
+{
+    QQuickItem *item = screen.find(name);
+    return item && item->isVisible();
+}
+
+TEST(ClipFinderBarScreens, EachLayoutAtTheInspectorsWidth)
+{
+    Bar bar;
+    bar.server.route(completions, HttpResponse::text(500, "服务暂时不可用"));
+    const QSize size(320, 260);
+    {
+        ScreenshotHarness screen;
+        ASSERT_TRUE(screen.showComponent(QStringLiteral("ClipFinderBar"),
+                                         {{QStringLiteral("finder"), QVariant::fromValue<QObject *>(bar.bar.get())},
+                                          {QStringLiteral("width"), size.width()}},
+                                         size));
+        ASSERT_TRUE(screen.settle());
+        screen.grab(QStringLiteral("noprovider"));
+        EXPECT_TRUE(shown(screen, QStringLiteral("clipFinderSettings")));
+        EXPECT_FALSE(shown(screen, QStringLiteral("clipFinderFind")));
+
+        bar.connectProvider();
+        ASSERT_TRUE(screen.settle());
+        screen.grab(QStringLiteral("ready"));
+        EXPECT_TRUE(shown(screen, QStringLiteral("clipFinderFind")));
+        EXPECT_EQ(textOf(screen, QStringLiteral("clipFinderMessage")), QStringLiteral("6 句字幕，大约半分钟。"));
+
+        QMetaObject::invokeMethod(screen.find(QStringLiteral("clipFinderModel")), "clicked");
+        ASSERT_TRUE(screen.settle());
+        screen.grab(QStringLiteral("modelmenu"));
+        // A press outside the menu closes it.
+        QTest::mouseClick(screen.window(), Qt::LeftButton, {}, QPoint(size.width() - 10, 10));
+        ASSERT_TRUE(screen.settle());
+
+        // Grabbed at once: the loopback server answers within the next turns of the event loop.
+        QMetaObject::invokeMethod(screen.find(QStringLiteral("clipFinderFind")), "clicked");
+        EXPECT_TRUE(shown(screen, QStringLiteral("clipFinderStop")));
+        EXPECT_EQ(textOf(screen, QStringLiteral("clipFinderStatus")), QStringLiteral("正在读 6 句字幕…"));
+        screen.grab(QStringLiteral("running"));
+        bar.waitUntilIdle();
+        ASSERT_TRUE(screen.settle());
+        screen.grab(QStringLiteral("failed"));
+        EXPECT_EQ(textOf(screen, QStringLiteral("clipFinderFind")), QStringLiteral("重试"));
+        EXPECT_TRUE(textOf(screen, QStringLiteral("clipFinderMessage")).endsWith(QStringLiteral("可以重试，或换一个模型。")));
+
+        bar.studio.item->setClipSuggestions({ClipSuggestion{QUuid::createUuid(), 1, QStringLiteral("开场"), {}, 0, 20}});
+        ASSERT_TRUE(screen.settle());
+        screen.grab(QStringLiteral("compact"));
+        EXPECT_FALSE(shown(screen, QStringLiteral("clipFinderHeader")));
+        EXPECT_TRUE(shown(screen, QStringLiteral("clipFinderRerun")));
+        EXPECT_FALSE(shown(screen, QStringLiteral("clipFinderFind")));
+    }
+}
+
+} // namespace
+} // namespace pelko::test

@@ -4,6 +4,7 @@
 #include "library/LibraryService.h"
 #include "library/LibraryWindowModel.h"
 #include "AIProviderPageModel.h"
+#include "GeneralPageModel.h"
 #include "speech/SpeechModel.h"
 #include "ModelListState.h"
 #include "platform/KeychainStore.h"
@@ -281,6 +282,25 @@ TEST_F(SettingsScreen, CtrlCommaOpensTheGeneralPage)
         for (const char *name : {"proxyField", "usageDataSwitch", "writeFeedback"})
             expectInside(name);
     }
+
+    // A browser whose profile folder cannot be read: the question at once, the lock row under it.
+    auto *general = screen.window()->findChild<GeneralPageModel *>();
+    ASSERT_TRUE(general);
+    general->setInstalledBrowsers([] { return QList<CookieBrowser>{CookieBrowser::None, CookieBrowser::Chrome}; });
+    general->setAccessCheck([](CookieBrowser browser) { return browser == CookieBrowser::Chrome; });
+    screen.find("generalPage")->setProperty("contentY", 0);
+    general->chooseBrowser(1);
+    QObject *prompt = screen.window()->findChild<QObject *>("accessPrompt");
+    ASSERT_TRUE(prompt);
+    ASSERT_TRUE(screen.waitUntil([&] { return prompt->property("opened").toBool(); }));
+    EXPECT_TRUE(screen.find("accessRow")->isVisible());
+    screen.settle();
+    screen.grab("general_accessPrompt");
+    // Escape declines: back to no browser, the row gone.
+    QTest::keyClick(screen.window(), Qt::Key_Escape);
+    ASSERT_TRUE(screen.waitUntil([&] { return !prompt->property("visible").toBool(); }));
+    EXPECT_EQ(environment->settings().cookieBrowser(), CookieBrowser::None);
+    EXPECT_FALSE(screen.find("accessRow")->isVisible());
 }
 
 } // namespace

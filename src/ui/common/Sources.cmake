@@ -57,4 +57,5 @@ endforeach()
 list(APPEND PELKO_UI_QML_FILES
   common/AmberSegments.qml
   common/LazyLayer.qml
-  common/WindowMenu.qml)
+  common/WindowMenu.qml
+  common/WindowMenuEntryContent.qml)

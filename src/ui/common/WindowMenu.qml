@@ -19,25 +19,6 @@ Menu {
         implicitHeight: 30
         leftPadding: 12
         rightPadding: 12
-        contentItem: Item {
-            implicitWidth: label.implicitWidth + (keys.text !== "" ? 32 + keys.implicitWidth : 0)
-            implicitHeight: label.implicitHeight
-            Text {
-                id: label
-                anchors.verticalCenter: parent.verticalCenter
-                text: entry.text
-                color: entry.enabled ? Darkroom.text : Darkroom.textFaint
-                font.pixelSize: 13
-            }
-            Text {
-                id: keys
-                objectName: "shortcutHint"
-                anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
-                text: entry.action && entry.action.shortcut ? String(entry.action.shortcut) : ""
-                color: entry.enabled ? Darkroom.textTertiary : Darkroom.textFaint
-                font.pixelSize: 12
-            }
-        }
+        contentItem: WindowMenuEntryContent { entry: entry }
     }
 }

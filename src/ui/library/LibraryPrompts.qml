@@ -21,7 +21,7 @@ Item {
             alert.close()
         if (k === "saveFile") {
             saveFolder = prompter.startFolder
-            nameField.text = prompter.proposedName
+            savePanel.nameField.text = prompter.proposedName
             savePanel.open()
         } else {
             savePanel.close()
@@ -50,7 +50,7 @@ Item {
         // Escape closes the card without a choice; Return presses its default button. The card
         // takes the keys as it opens, whatever had them before.
         onClosed: if (prompts.kind === "alert" || prompts.kind === "question") prompts.prompter.dismiss()
-        onOpened: alertContent.forceActiveFocus()
+        onOpened: alert.contentItem.forceActiveFocus()
         Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
         background: Rectangle {
             radius: 12
@@ -59,7 +59,6 @@ Item {
             border.color: Darkroom.hairline
         }
         contentItem: Column {
-            id: alertContent
             objectName: "alertContent"
             spacing: 10
             focus: true
@@ -142,15 +141,19 @@ Item {
         anchors.centerIn: Overlay.overlay
         width: 460
         padding: 20
+        // Set by the field itself: an id inside the deferred content would make it immediate.
+        property TextField nameField: null
+        property Item chooseButton: null
         onClosed: if (prompts.kind === "saveFile" && !parentPicker.visible) prompts.prompter.dismiss()
         // The name is ready to be typed over; Return anywhere in the panel creates.
         onOpened: {
-            nameField.forceActiveFocus()
-            nameField.select(0, Math.max(0, nameField.text.lastIndexOf(".")) || nameField.text.length)
+            const field = savePanel.nameField
+            field.forceActiveFocus()
+            field.select(0, Math.max(0, field.text.lastIndexOf(".")) || field.text.length)
         }
         function confirm() {
-            if (prompts.prompter.isUsableName(nameField.text))
-                prompts.prompter.saveInto(prompts.saveFolder, nameField.text)
+            if (prompts.prompter.isUsableName(savePanel.nameField.text))
+                prompts.prompter.saveInto(prompts.saveFolder, savePanel.nameField.text)
         }
         Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
         background: Rectangle {
@@ -189,8 +192,8 @@ Item {
                     color: Darkroom.textSecondary
                 }
                 TextField {
-                    id: nameField
                     objectName: "saveName"
+                    Component.onCompleted: savePanel.nameField = this
                     width: parent.width - 52
                     font.pixelSize: 13
                     color: Darkroom.text
@@ -199,7 +202,7 @@ Item {
                         radius: 6
                         color: Darkroom.raised
                         border.width: 1
-                        border.color: nameField.activeFocus ? Darkroom.amber : Darkroom.hairline
+                        border.color: parent.activeFocus ? Darkroom.amber : Darkroom.hairline
                     }
                 }
             }
@@ -215,7 +218,7 @@ Item {
                 }
                 Label {
                     objectName: "saveFolder"
-                    width: parent.width - 52 - chooseButton.width - 8
+                    width: parent.width - 52 - (savePanel.chooseButton ? savePanel.chooseButton.width : 0) - 8
                     anchors.verticalCenter: parent.verticalCenter
                     text: prompts.prompter.folderText(prompts.saveFolder)
                     elide: Text.ElideMiddle
@@ -223,7 +226,7 @@ Item {
                     color: Darkroom.text
                 }
                 LibraryButton {
-                    id: chooseButton
+                    Component.onCompleted: savePanel.chooseButton = this
                     capsuleHeight: 24
                     text: prompts.request.chooseTitle || ""
                     onClicked: parentPicker.open()
@@ -242,7 +245,7 @@ Item {
                     objectName: "saveConfirm"
                     capsuleHeight: 28
                     amber: true
-                    enabled: prompts.prompter.isUsableName(nameField.text)
+                    enabled: savePanel.nameField !== null && prompts.prompter.isUsableName(savePanel.nameField.text)
                     text: prompts.request.prompt || ""
                     onClicked: savePanel.confirm()
                 }

@@ -48,7 +48,8 @@ Item {
             page.setSource("../browser/BrowserPage.qml", {
                 browser: root.browser, navigation: root.navigation, pipeline: root.pipeline })
         } else if (windowModel.pageKind === "settings") {
-            page.setSource("../settings/SettingsPage.qml", { pane: windowModel.pagePane, settings: root.settings, router: root.router, models: root.models })
+            page.setSource("../settings/SettingsPage.qml", { pane: windowModel.pagePane, settings: root.settings, router: root.router, models: root.models,
+                                                           library: root.library, actions: windowModel.actions })
         } else {
             page.setSource("LibraryPagePlaceholder.qml", {
                 pageKind: windowModel.pageKind, pageTitle: windowModel.pageTitle })

@@ -11,6 +11,8 @@ Item {
     required property AppSettings settings
     property WindowRouter router: null
     property SpeechModelStore models: null
+    property LibraryService library: null
+    property LibraryActions actions: null
     objectName: "settingsPage"
     // A settings action that failed with no view of its own to report from (the feedback form
     // opens as a sheet): its source and context lines.
@@ -56,7 +58,7 @@ Item {
             else if (page.pane === "translation")
                 setSource("TranslationSettingsPage.qml", { settings: page.settings, router: page.router })
             else
-                setSource("SettingsPlaceholderPane.qml", { title: frame.title })
+                setSource("GeneralSettingsPage.qml", { settings: page.settings, library: page.library, actions: page.actions })
         }
     }
 }

@@ -10,10 +10,10 @@ list(APPEND PELKO_UI_SOURCES
   settings/FullContextExplainer.h settings/FullContextExplainer.cpp
   settings/SpeechPageModel.h settings/SpeechPageModel.cpp
   settings/ToolRowLook.h settings/ToolRowLook.cpp
-  settings/ExternalToolsSectionModel.h settings/ExternalToolsSectionModel.cpp)
+  settings/ExternalToolsSectionModel.h settings/ExternalToolsSectionModel.cpp
+  settings/GeneralPageModel.h settings/GeneralPageModel.cpp)
 list(APPEND PELKO_UI_QML_FILES
   settings/SettingsPage.qml
-  settings/SettingsPlaceholderPane.qml
   settings/AIProviderSettingsPage.qml
   settings/ProviderList.qml
   settings/ProviderHeader.qml
@@ -29,4 +29,5 @@ list(APPEND PELKO_UI_QML_FILES
   settings/SpeechSettingsPage.qml
   settings/ExternalToolsSection.qml
   settings/ToolRow.qml
-  settings/SettingsIcon.qml)
+  settings/SettingsIcon.qml
+  settings/GeneralSettingsPage.qml)

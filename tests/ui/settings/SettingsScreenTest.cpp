@@ -4,6 +4,7 @@
 #include "library/LibraryService.h"
 #include "library/LibraryWindowModel.h"
 #include "AIProviderPageModel.h"
+#include "GeneralPageModel.h"
 #include "speech/SpeechModel.h"
 #include "ModelListState.h"
 #include "platform/KeychainStore.h"
@@ -242,6 +243,64 @@ TEST_F(SettingsScreen, TheSpeechPaneListsTheModelsByEngine)
         EXPECT_EQ(action->property("text").toString(), "下载");
         EXPECT_LE(screen.sceneRect(action).right(), size.width());
     }
+}
+
+// Ctrl+, in the real window opens the general pane; every section fits at both sizes.
+TEST_F(SettingsScreen, CtrlCommaOpensTheGeneralPage)
+{
+    // The main window as the program opens it, so that the menu's command finds it again.
+    router->setSharedObject("commands", commands.get());
+    router->setSharedObject("router", router.get());
+    ASSERT_TRUE(screen.attach(router->openMain()));
+    screen.window()->resize(1600, 1000);
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("sidebar") != nullptr; }));
+    EXPECT_FALSE(screen.find("generalPage"));
+    // Shortcuts reach the menu once the window holds the focus.
+    screen.window()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.window(), 20000));
+    QTest::keyClick(screen.window(), Qt::Key_Comma, Qt::ControlModifier);
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("generalPage") != nullptr; }));
+    for (const QSize size : {QSize(1600, 1000), QSize(960, 600)}) {
+        screen.window()->resize(size);
+        ASSERT_TRUE(screen.waitUntil([&] { return screen.window()->size() == size; }));
+        QQuickItem *page = screen.find("generalPage");
+        page->setProperty("contentY", 0);
+        screen.settle();
+        const QString suffix = QString("general_%1x%2").arg(size.width()).arg(size.height());
+        screen.grab(suffix);
+        EXPECT_EQ(textOf("settingsTitle"), "通用");
+        EXPECT_TRUE(textOf("libraryPath").contains("/shelf/片库")) << textOf("libraryPath").toStdString();
+        for (const char *name : {"libraryPath", "revealLibrary", "switchLibrary", "languagePicker", "autoFullScreenSwitch", "browserPicker"})
+            expectInside(name);
+        EXPECT_FALSE(screen.find("relaunchRow")->isVisible());
+        EXPECT_FALSE(screen.find("accessRow")->isVisible());
+
+        // The lower half of the page, scrolled to.
+        page->setProperty("contentY", std::max(0.0, page->property("contentHeight").toDouble() - page->height()));
+        screen.settle();
+        screen.grab(suffix + "_lower");
+        for (const char *name : {"proxyField", "usageDataSwitch", "writeFeedback"})
+            expectInside(name);
+    }
+
+    // A browser whose profile folder cannot be read: the question at once, the lock row under it.
+    auto *general = screen.window()->findChild<GeneralPageModel *>();
+    ASSERT_TRUE(general);
+    general->setInstalledBrowsers([] { return QList<CookieBrowser>{CookieBrowser::None, CookieBrowser::Chrome}; });
+    general->setAccessCheck([](CookieBrowser browser) { return browser == CookieBrowser::Chrome; });
+    screen.find("generalPage")->setProperty("contentY", 0);
+    general->chooseBrowser(1);
+    QObject *prompt = screen.window()->findChild<QObject *>("accessPrompt");
+    ASSERT_TRUE(prompt);
+    ASSERT_TRUE(screen.waitUntil([&] { return prompt->property("opened").toBool(); }));
+    EXPECT_TRUE(screen.find("accessRow")->isVisible());
+    screen.settle();
+    screen.grab("general_accessPrompt");
+    // Escape declines: back to no browser, the row gone.
+    QTest::keyClick(screen.window(), Qt::Key_Escape);
+    ASSERT_TRUE(screen.waitUntil([&] { return !prompt->property("visible").toBool(); }));
+    EXPECT_EQ(environment->settings().cookieBrowser(), CookieBrowser::None);
+    EXPECT_FALSE(screen.find("accessRow")->isVisible());
 }
 
 } // namespace

@@ -1,0 +1,394 @@
+#include "GeneralPageModel.h"
+
+#include "common/FullDiskAccessGuide.h"
+#include "common/TextFormat.h"
+#include "feedback/FeedbackCenter.h"
+#include "feedback/FeedbackSender.h"
+#include "library/LibraryActions.h"
+#include "library/LibraryService.h"
+#include "online/CookieBrowserAccess.h"
+#include "platform/SystemProxy.h"
+#include "settings/AppSettings.h"
+#include "shell/AppUpdater.h"
+#include "shell/Relaunch.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QGuiApplication>
+#include <QUrlQuery>
+#include <QVariantMap>
+#include <QQuickWindow>
+#include <QtQml/qqml.h>
+
+namespace pelko {
+namespace {
+QString text(const char *source) { return QCoreApplication::translate("Settings", source); }
+
+// The maker's handles, settings of the build like the chat link and the mail address.
+const char *const xProfile = "https://x.com/pelkoapp";
+const char *const xHandle = "@pelkoapp";
+const char *const telegramProfile = "https://t.me/pelkoapp";
+
+QString withoutScheme(const QUrl &url)
+{
+    return url.toString(QUrl::RemoveScheme).mid(2);
+}
+
+// The interface languages in the picker's order; the first is looked up, the others are
+// their own names in every language.
+const QList<AppLanguage> &languages()
+{
+    static const QList<AppLanguage> all{AppLanguage::System, AppLanguage::SimplifiedChinese,
+                                        AppLanguage::TraditionalChinese, AppLanguage::English,
+                                        AppLanguage::Japanese, AppLanguage::Korean};
+    return all;
+}
+} // namespace
+
+GeneralPageModel::GeneralPageModel(QObject *parent)
+    : QObject(parent), m_accessCheck(CookieBrowserAccess::needsFullDiskAccess),
+      m_installed(CookieBrowserAccess::installed)
+{
+    // Permission given in another program takes effect on the way back.
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                checkBrowserAccess();
+        });
+    }
+}
+
+QObject *GeneralPageModel::settingsObject() const { return m_settings; }
+
+void GeneralPageModel::setSettingsObject(QObject *settings) { setSettings(qobject_cast<AppSettings *>(settings)); }
+
+void GeneralPageModel::setSettings(AppSettings *settings)
+{
+    if (m_settings == settings)
+        return;
+    if (m_settings)
+        disconnect(m_settings, nullptr, this, nullptr);
+    m_settings = settings;
+    if (m_settings) {
+        connect(m_settings, &AppSettings::appLanguageChanged, this, &GeneralPageModel::changed);
+        connect(m_settings, &AppSettings::cinemaAutoFullScreenChanged, this, &GeneralPageModel::changed);
+        connect(m_settings, &AppSettings::proxyChanged, this, &GeneralPageModel::changed);
+        connect(m_settings, &AppSettings::sharesUsageDataChanged, this, &GeneralPageModel::changed);
+        connect(m_settings, &AppSettings::cookieBrowserChanged, this, [this] {
+            emit changed();
+            checkBrowserAccess();
+        });
+    }
+    emit changed();
+    checkBrowserAccess();
+}
+
+QObject *GeneralPageModel::libraryObject() const { return m_library; }
+
+void GeneralPageModel::setLibraryObject(QObject *library)
+{
+    auto *service = qobject_cast<LibraryService *>(library);
+    if (m_library == service)
+        return;
+    if (m_library)
+        disconnect(m_library, nullptr, this, nullptr);
+    m_library = service;
+    if (m_library)
+        connect(m_library, &LibraryService::rootURLChanged, this, &GeneralPageModel::libraryChanged);
+    emit libraryChanged();
+}
+
+void GeneralPageModel::setInstalledBrowsers(std::function<QList<CookieBrowser>()> installed)
+{
+    m_installed = std::move(installed);
+    emit browsersChanged();
+    emit changed();
+}
+
+QVariantList GeneralPageModel::sections() const
+{
+    const bool updates = m_updatesConfigured.value_or(AppUpdater::isConfigured());
+    QVariantList list;
+    const auto add = [&list](const char *key, const QString &title, const QString &footer) {
+        list.append(QVariantMap{{"key", QString::fromLatin1(key)}, {"title", title}, {"footer", footer}});
+    };
+    add("library", text("资料库"),
+        text("每部影片是资料库里的一个文件夹，视频、封面、字幕和 item.json 都是普通文件。切换资料库会停止进行中的任务。"));
+    add("language", text("语言"), {});
+    if (updates)
+        add("updates", text("更新"), {});
+    add("playback", text("播放"), {});
+    add("tools", {}, {});
+    add("network", text("网络"), text("只有会员、年龄限制等需要登录的视频才用得到。读取失败时会自动改为不登录下载。"));
+    add("privacy", text("隐私"), text("只记录用了哪些功能，帮助改进 Pelko。不会发送链接、片名、字幕内容或 API Key。"));
+    add("feedback", text("反馈"), {});
+    return list;
+}
+
+QString GeneralPageModel::libraryPath() const
+{
+    if (!m_library || !m_library->isOpen())
+        return {};
+    return abbreviateHomePath(m_library->rootPath());
+}
+
+QStringList GeneralPageModel::languageNames() const
+{
+    return {text("跟随系统"), QStringLiteral("简体中文"), QStringLiteral("繁體中文"), QStringLiteral("English"),
+            QStringLiteral("日本語"), QStringLiteral("한국어")};
+}
+
+int GeneralPageModel::languageIndex() const
+{
+    return m_settings ? int(languages().indexOf(m_settings->appLanguage())) : 0;
+}
+
+void GeneralPageModel::setLanguageIndex(int index)
+{
+    if (m_settings && index >= 0 && index < languages().size())
+        m_settings->setAppLanguage(languages()[index]);
+}
+
+bool GeneralPageModel::needsRelaunch() const
+{
+    return m_settings && m_settings->appLanguage() != m_settings->launchLanguage();
+}
+
+bool GeneralPageModel::autoFullScreen() const { return m_settings && m_settings->cinemaAutoFullScreen(); }
+
+void GeneralPageModel::setAutoFullScreen(bool on)
+{
+    if (m_settings)
+        m_settings->setCinemaAutoFullScreen(on);
+}
+
+QList<CookieBrowser> GeneralPageModel::installedBrowsers() const
+{
+    QList<CookieBrowser> list = m_installed ? m_installed() : QList<CookieBrowser>{CookieBrowser::None};
+    // The stored choice stays pickable even when its profile folder has gone.
+    if (!list.contains(browser()))
+        list.append(browser());
+    return list;
+}
+
+QStringList GeneralPageModel::browserNames() const
+{
+    QStringList names;
+    for (CookieBrowser each : installedBrowsers())
+        names.append(cookieBrowserDisplayName(each));
+    return names;
+}
+
+CookieBrowser GeneralPageModel::browser() const
+{
+    return m_settings ? m_settings->cookieBrowser() : CookieBrowser::None;
+}
+
+int GeneralPageModel::browserIndex() const { return int(installedBrowsers().indexOf(browser())); }
+
+void GeneralPageModel::chooseBrowser(int index)
+{
+    const QList<CookieBrowser> list = installedBrowsers();
+    if (!m_settings || index < 0 || index >= list.size() || list[index] == browser())
+        return;
+    m_settings->setCookieBrowser(list[index]);
+    checkBrowserAccess();
+    if (m_browserBlocked && !m_showsAccessPrompt) {
+        m_showsAccessPrompt = true;
+        emit accessChanged();
+    }
+}
+
+void GeneralPageModel::checkBrowserAccess()
+{
+    const CookieBrowser chosen = browser();
+    const bool blocked = chosen != CookieBrowser::None && m_accessCheck && m_accessCheck(chosen);
+    if (blocked == m_browserBlocked)
+        return;
+    m_browserBlocked = blocked;
+    emit accessChanged();
+}
+
+QString GeneralPageModel::accessLine() const
+{
+    return text("Pelko 无法读取 %1 的数据").arg(cookieBrowserDisplayName(browser()));
+}
+
+QString GeneralPageModel::accessDetail() const
+{
+    const QString folder = abbreviateHomePath(CookieBrowserAccess::profileFolder(browser(), QDir::homePath()));
+    return text("没有读取 %1 的权限。放开这个文件夹的读取权限，回到这里会自动生效。").arg(folder);
+}
+
+QString GeneralPageModel::accessPromptTitle() const
+{
+    return text("允许 Pelko 读取 %1 的登录信息").arg(cookieBrowserDisplayName(browser()));
+}
+
+void GeneralPageModel::openAccessGuide()
+{
+    closeAccessPrompt();
+    const CookieBrowser chosen = browser();
+    if (m_presentGuide) {
+        m_presentGuide(chosen);
+        return;
+    }
+    if (!m_guide)
+        m_guide = new FullDiskAccessGuide(qmlEngine(this), browserDataAccess, this);
+    m_guide->present(chosen);
+}
+
+void GeneralPageModel::declineBrowser()
+{
+    closeAccessPrompt();
+    if (m_settings)
+        m_settings->setCookieBrowser(CookieBrowser::None);
+    checkBrowserAccess();
+}
+
+void GeneralPageModel::closeAccessPrompt()
+{
+    if (!m_showsAccessPrompt)
+        return;
+    m_showsAccessPrompt = false;
+    emit accessChanged();
+}
+
+QString GeneralPageModel::proxyText() const { return m_settings ? m_settings->proxy() : QString(); }
+
+QString GeneralPageModel::proxyPlaceholder() const
+{
+    const std::optional<QString> system = systemProxy();
+    return system ? text("跟随系统（%1）").arg(*system) : text("跟随系统");
+}
+
+std::optional<QString> GeneralPageModel::proxyProblem(const QString &entered)
+{
+    const QString trimmed = entered.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    // A bare "host:port" is an HTTP proxy.
+    const QString full = trimmed.contains(QStringLiteral("://")) ? trimmed : QStringLiteral("http://") + trimmed;
+    const QUrl url(full, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    static const QStringList schemes{"http", "https", "socks", "socks4", "socks4a", "socks5", "socks5h"};
+    if (!url.isValid() || !schemes.contains(scheme))
+        return text("代理的协议只能是 http、https 或 socks5。");
+    if (url.host().isEmpty())
+        return text("代理缺少主机名，请写成 http://主机:端口。");
+    if (url.port() < 1 || url.port() > 65535)
+        return text("代理缺少端口或端口无效，请写成 http://主机:端口。");
+    if (!url.path().isEmpty() && url.path() != QStringLiteral("/"))
+        return text("代理地址只写主机和端口，不要带路径。");
+    if (!url.userName().isEmpty() || !url.password().isEmpty())
+        return text("代理里的用户名和密码不会明文保存，请改用不需要登录的代理。");
+    return std::nullopt;
+}
+
+bool GeneralPageModel::commitProxy(const QString &entered)
+{
+    const std::optional<QString> problem = proxyProblem(entered);
+    const QString error = problem.value_or(QString());
+    if (error != m_proxyError) {
+        m_proxyError = error;
+        emit proxyErrorChanged();
+    }
+    if (problem || !m_settings)
+        return false;
+    m_settings->setProxy(entered.trimmed());
+    return true;
+}
+
+bool GeneralPageModel::sharesUsageData() const { return m_settings && m_settings->sharesUsageData(); }
+
+void GeneralPageModel::setSharesUsageData(bool on)
+{
+    if (m_settings)
+        m_settings->setSharesUsageData(on);
+}
+
+QVariantList GeneralPageModel::contacts() const
+{
+    const auto row = [](const QString &title, const char *icon, const QUrl &url, const QString &shown) {
+        return QVariantMap{{"title", title}, {"icon", QString::fromLatin1(icon)}, {"url", url},
+                           {"text", shown + QStringLiteral(" \u2197")}};
+    };
+    const QUrl chat = FeedbackSender::communityChatURL();
+    const QUrl telegram(QString::fromLatin1(telegramProfile));
+    return {row(QStringLiteral("Discord"), "link", chat, withoutScheme(chat)),
+            row(text("邮件"), "envelope", contactMailURL(), FeedbackSender::supportMailAddress()),
+            row(QStringLiteral("X"), "link", QUrl(QString::fromLatin1(xProfile)), QString::fromLatin1(xHandle)),
+            row(QStringLiteral("Telegram"), "link", telegram, withoutScheme(telegram))};
+}
+
+QString GeneralPageModel::label(const QString &name) const
+{
+    static const QMap<QString, const char *> labels{
+        {"currentLibrary", "当前资料库"},
+        {"reveal", "在文件管理器中显示"},
+        {"switch", "切换"},
+        {"openOther", "打开其他资料库…"},
+        {"newLibrary", "新建资料库…"},
+        {"language", "界面语言"},
+        {"relaunchNote", "重新打开 Pelko 后生效"},
+        {"relaunch", "重新打开"},
+        {"autoUpdate", "自动检查更新"},
+        {"checkUpdates", "检查更新…"},
+        {"autoFullScreen", "打开影片时全屏"},
+        {"cookieBrowser", "使用浏览器登录信息"},
+        {"accessGuide", "查看说明"},
+        {"accessMessage", "Pelko 只在能读取浏览器资料文件夹时才用得到登录信息：放开这个文件夹的读取权限，回到 Pelko 后自动生效。"},
+        {"decline", "暂不使用"},
+        {"proxy", "代理"},
+        {"usageData", "发送匿名使用数据"},
+        {"writeToDeveloper", "直接写给开发者"},
+        {"writeFeedback", "写反馈…"},
+    };
+    const auto found = labels.find(name);
+    return found == labels.end() ? QString() : text(found.value());
+}
+
+void GeneralPageModel::relaunch() { relaunchApplication(); }
+
+void GeneralPageModel::revealLibrary()
+{
+    if (auto *actions = qobject_cast<LibraryActions *>(m_actionsObject); actions && m_library && m_library->isOpen())
+        actions->revealLibrary();
+}
+
+void GeneralPageModel::openOtherLibrary()
+{
+    if (auto *actions = qobject_cast<LibraryActions *>(m_actionsObject))
+        actions->chooseLibrary();
+}
+
+void GeneralPageModel::newLibrary()
+{
+    if (auto *actions = qobject_cast<LibraryActions *>(m_actionsObject))
+        actions->createLibrary();
+}
+
+void GeneralPageModel::writeFeedback() { FeedbackCenter::shared().postGeneral(); }
+
+void GeneralPageModel::openContact(const QUrl &url) { QDesktopServices::openUrl(url); }
+
+QString GeneralPageModel::versionLine(const QString &version, const QString &build)
+{
+    return version + QStringLiteral(" (") + build + QStringLiteral(")");
+}
+
+QString GeneralPageModel::versionLine() { return versionLine(FeedbackSender::appVersion(), FeedbackSender::appBuild()); }
+
+QUrl GeneralPageModel::contactMailURL()
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("mailto"));
+    url.setPath(FeedbackSender::supportMailAddress());
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("subject"), QStringLiteral("Pelko ") + versionLine());
+    url.setQuery(query);
+    return url;
+}
+
+} // namespace pelko

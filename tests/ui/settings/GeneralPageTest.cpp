@@ -1,0 +1,237 @@
+#include "GeneralPageModel.h"
+
+#include "feedback/FeedbackCenter.h"
+#include "settings/SettingsFixture.h"
+
+#include <QJsonObject>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+namespace pelko::test {
+namespace {
+
+struct SectionRow {
+    const char *key;
+    const char *title;
+    const char *footer;
+};
+
+TEST(GeneralPageSections, ComeInOrderWithTheirTexts)
+{
+    const SectionRow rows[] = {
+        {"library", "资料库", "每部影片是资料库里的一个文件夹，视频、封面、字幕和 item.json 都是普通文件。切换资料库会停止进行中的任务。"},
+        {"language", "语言", ""},
+        {"updates", "更新", ""},
+        {"playback", "播放", ""},
+        {"tools", "", ""},
+        {"network", "网络", "只有会员、年龄限制等需要登录的视频才用得到。读取失败时会自动改为不登录下载。"},
+        {"privacy", "隐私", "只记录用了哪些功能，帮助改进 Pelko。不会发送链接、片名、字幕内容或 API Key。"},
+        {"feedback", "反馈", ""},
+    };
+    GeneralPageModel page;
+    page.setUpdatesConfigured(true);
+    const QVariantList sections = page.sections();
+    ASSERT_EQ(sections.size(), std::size(rows));
+    for (qsizetype i = 0; i < sections.size(); ++i) {
+        const QVariantMap section = sections[i].toMap();
+        EXPECT_EQ(section["key"].toString(), rows[i].key);
+        EXPECT_EQ(section["title"].toString(), QString::fromUtf8(rows[i].title)) << rows[i].key;
+        EXPECT_EQ(section["footer"].toString(), QString::fromUtf8(rows[i].footer)) << rows[i].key;
+    }
+
+    // Without an update-signing key there is no updates section.
+    page.setUpdatesConfigured(false);
+    QStringList keys;
+    for (const QVariant &section : page.sections())
+        keys << section.toMap()["key"].toString();
+    EXPECT_EQ(keys, QStringList({"library", "language", "playback", "tools", "network", "privacy", "feedback"}));
+    GeneralPageModel shipped;
+    EXPECT_EQ(shipped.sections().size(), 7) << "this build carries no signing key";
+}
+
+TEST(GeneralPageTexts, RowsAndLanguagesReadAsShown)
+{
+    GeneralPageModel page;
+    const std::pair<const char *, const char *> labels[] = {
+        {"currentLibrary", "当前资料库"}, {"reveal", "在文件管理器中显示"}, {"switch", "切换"},
+        {"openOther", "打开其他资料库…"}, {"newLibrary", "新建资料库…"}, {"language", "界面语言"},
+        {"relaunchNote", "重新打开 Pelko 后生效"}, {"relaunch", "重新打开"}, {"autoFullScreen", "打开影片时全屏"},
+        {"cookieBrowser", "使用浏览器登录信息"}, {"decline", "暂不使用"}, {"proxy", "代理"},
+        {"usageData", "发送匿名使用数据"}, {"writeToDeveloper", "直接写给开发者"}, {"writeFeedback", "写反馈…"},
+    };
+    for (const auto &[name, expected] : labels)
+        EXPECT_EQ(page.label(name), QString::fromUtf8(expected)) << name;
+    EXPECT_EQ(page.label("nothing"), "");
+    EXPECT_EQ(page.languageNames(), QStringList({"跟随系统", "简体中文", "繁體中文", "English", "日本語", "한국어"}));
+}
+
+TEST(GeneralPageContacts, FourLinksWithArrowsAndAMailSubject)
+{
+    GeneralPageModel page;
+    const QVariantList contacts = page.contacts();
+    ASSERT_EQ(contacts.size(), 4);
+    QStringList titles;
+    for (const QVariant &contact : contacts) {
+        const QVariantMap row = contact.toMap();
+        titles << row["title"].toString();
+        EXPECT_TRUE(row["text"].toString().endsWith(QString::fromUtf8(" ↗"))) << row["title"].toString().toStdString();
+        const QUrl url = row["url"].toUrl();
+        EXPECT_TRUE(url.scheme() == "https" || url.scheme() == "mailto");
+        EXPECT_FALSE(row["text"].toString().contains("://"));
+    }
+    EXPECT_EQ(titles, QStringList({"Discord", "邮件", "X", "Telegram"}));
+    EXPECT_TRUE(contacts[2].toMap()["text"].toString().startsWith('@'));
+
+    EXPECT_EQ(GeneralPageModel::versionLine("1.4.2", "87"), "1.4.2 (87)");
+    EXPECT_EQ(GeneralPageModel::versionLine("", ""), " ()");
+    const QUrl mail = GeneralPageModel::contactMailURL();
+    EXPECT_EQ(mail.scheme(), "mailto");
+    EXPECT_TRUE(mail.path().contains('@'));
+    EXPECT_EQ(QUrlQuery(mail).queryItemValue("subject", QUrl::FullyDecoded), "Pelko " + GeneralPageModel::versionLine());
+    EXPECT_EQ(contacts[1].toMap()["text"].toString(), mail.path() + QString::fromUtf8(" ↗"));
+}
+
+TEST(GeneralPageProxy, IsCheckedBeforeItIsUsed)
+{
+    struct Case {
+        const char *text;
+        bool usable;
+        const char *why;
+    };
+    const Case cases[] = {
+        {"", true, ""},
+        {"   ", true, ""},
+        {"http://127.0.0.1:7890", true, ""},
+        {"127.0.0.1:7890", true, "a bare host and port is HTTP"},
+        {"socks5://proxy.lan:1080", true, ""},
+        {"HTTPS://proxy.lan:443", true, ""},
+        {"ftp://proxy.lan:21", false, "not a proxy scheme"},
+        {"http://:8080", false, "no host"},
+        {"http://proxy.lan", false, "no port"},
+        {"http://proxy.lan:0", false, "port out of range"},
+        {"http://proxy.lan:70000", false, "port out of range"},
+        {"http://proxy.lan:8080/path", false, "a path"},
+        {"http://user:secret@proxy.lan:8080", false, "a password never goes into the settings file"},
+        {"代理", false, "not an address"},
+    };
+    for (const Case &each : cases)
+        EXPECT_EQ(!GeneralPageModel::proxyProblem(QString::fromUtf8(each.text)).has_value(), each.usable)
+            << each.text << " " << each.why;
+}
+
+TEST_F(SettingsTest, AProxyIsStoredOnlyWhenUsable)
+{
+    const auto settings = load();
+    GeneralPageModel page;
+    page.setSettings(settings.get());
+    EXPECT_TRUE(page.commitProxy(" http://127.0.0.1:7890 "));
+    EXPECT_EQ(settings->proxy(), "http://127.0.0.1:7890");
+    EXPECT_EQ(page.proxyError(), "");
+
+    EXPECT_FALSE(page.commitProxy("http://user:secret@proxy.lan:8080"));
+    EXPECT_EQ(settings->proxy(), "http://127.0.0.1:7890") << "the last usable proxy stays";
+    EXPECT_FALSE(page.proxyError().isEmpty());
+    EXPECT_EQ(stored().value("proxy").toString(), "http://127.0.0.1:7890");
+
+    EXPECT_FALSE(page.commitProxy("http://proxy.lan"));
+    EXPECT_TRUE(page.proxyError().contains("端口"));
+    EXPECT_TRUE(page.commitProxy(""));
+    EXPECT_EQ(settings->proxy(), "");
+    EXPECT_EQ(page.proxyError(), "");
+}
+
+TEST_F(SettingsTest, PickingAnotherLanguageAsksForARelaunchUntilPickedBack)
+{
+    const auto settings = load();
+    GeneralPageModel page;
+    page.setSettings(settings.get());
+    EXPECT_EQ(page.languageIndex(), 0);
+    EXPECT_FALSE(page.needsRelaunch());
+    page.setLanguageIndex(3);
+    EXPECT_EQ(settings->appLanguage(), AppLanguage::English);
+    EXPECT_TRUE(page.needsRelaunch());
+    page.setLanguageIndex(0);
+    EXPECT_FALSE(page.needsRelaunch());
+    page.setLanguageIndex(9);
+    EXPECT_EQ(settings->appLanguage(), AppLanguage::System);
+
+    page.setAutoFullScreen(!page.autoFullScreen());
+    EXPECT_EQ(settings->cinemaAutoFullScreen(), page.autoFullScreen());
+    page.setSharesUsageData(false);
+    EXPECT_FALSE(settings->sharesUsageData());
+}
+
+// The browser-data permission: a closed folder asks at once when chosen, shows the lock row,
+// and the row goes when the folder opens or the choice is declined.
+TEST_F(SettingsTest, AClosedBrowserFolderAsksWhenChosenAndClearsWhenReadable)
+{
+    const auto settings = load();
+    bool closed = true;
+    QList<CookieBrowser> shown;
+    GeneralPageModel page;
+    page.setInstalledBrowsers([] { return QList<CookieBrowser>{CookieBrowser::None, CookieBrowser::Chrome, CookieBrowser::Firefox}; });
+    page.setAccessCheck([&closed](CookieBrowser browser) { return closed && browser == CookieBrowser::Chrome; });
+    page.setGuidePresenter([&shown](CookieBrowser browser) { shown << browser; });
+    page.setSettings(settings.get());
+    EXPECT_EQ(page.browserNames(), QStringList({"不使用", "Chrome", "Firefox"}));
+    EXPECT_EQ(page.browserIndex(), 0);
+    EXPECT_FALSE(page.browserBlocked());
+
+    page.chooseBrowser(2);
+    EXPECT_EQ(settings->cookieBrowser(), CookieBrowser::Firefox);
+    EXPECT_FALSE(page.browserBlocked());
+    EXPECT_FALSE(page.showsAccessPrompt());
+
+    page.chooseBrowser(1);
+    EXPECT_TRUE(page.browserBlocked());
+    EXPECT_TRUE(page.showsAccessPrompt());
+    EXPECT_EQ(page.accessPromptTitle(), "允许 Pelko 读取 Chrome 的登录信息");
+    EXPECT_EQ(page.accessLine(), "Pelko 无法读取 Chrome 的数据");
+    EXPECT_TRUE(page.accessDetail().contains("google-chrome"));
+    page.declineBrowser();
+    EXPECT_EQ(settings->cookieBrowser(), CookieBrowser::None);
+    EXPECT_FALSE(page.browserBlocked());
+    EXPECT_FALSE(page.showsAccessPrompt());
+
+    page.chooseBrowser(1);
+    page.openAccessGuide();
+    EXPECT_EQ(shown, QList<CookieBrowser>{CookieBrowser::Chrome});
+    EXPECT_FALSE(page.showsAccessPrompt());
+    EXPECT_TRUE(page.browserBlocked());
+    closed = false;
+    page.checkBrowserAccess(); // as on the way back to the program
+    EXPECT_FALSE(page.browserBlocked());
+
+    // A page opened with a closed browser already chosen shows the row but does not ask.
+    closed = true;
+    GeneralPageModel reopened;
+    reopened.setAccessCheck([&closed](CookieBrowser browser) { return closed && browser == CookieBrowser::Chrome; });
+    reopened.setSettings(settings.get());
+    EXPECT_TRUE(reopened.browserBlocked());
+    EXPECT_FALSE(reopened.showsAccessPrompt());
+}
+
+TEST(GeneralPageFeedback, AlwaysOpensTheGeneralReport)
+{
+    FeedbackCenter &center = FeedbackCenter::shared();
+    center.dismiss();
+    GeneralPageModel page;
+    page.writeFeedback();
+    ASSERT_TRUE(center.hasPending());
+    EXPECT_EQ(center.pending()->source, FeedbackContext::Source::General);
+    EXPECT_TRUE(center.pending()->lines.isEmpty());
+    center.dismiss();
+}
+
+TEST(GeneralPageLibrary, NoLibraryShowsAnEmptyPathAndRevealDoesNothing)
+{
+    GeneralPageModel page;
+    EXPECT_EQ(page.libraryPath(), "");
+    page.revealLibrary();
+    page.openOtherLibrary();
+    page.newLibrary();
+}
+
+} // namespace
+} // namespace pelko::test

@@ -25,6 +25,7 @@ DarkroomWindow {
     required property AppMenuCommands commands
     required property WindowRouter router
     required property BrowserModel browser
+    property FilePanels panels: null
 
     menuBar: MenuBar {
         WindowMenu {
@@ -77,7 +78,7 @@ DarkroomWindow {
     }
 
     // The window's content: the library window's root view takes this place.
-    LibraryWindowRoot { id: content; anchors.fill: parent; settings: window.settings; navigation: window.navigation; library: window.library; pipeline: window.pipeline; tools: window.tools; models: window.models; usage: window.usage; router: window.router; browser: window.browser }
+    LibraryWindowRoot { id: content; anchors.fill: parent; settings: window.settings; navigation: window.navigation; library: window.library; pipeline: window.pipeline; tools: window.tools; models: window.models; usage: window.usage; router: window.router; browser: window.browser; panels: window.panels }
 
     // The menu's library commands act through this window's model.
     Binding { target: window.commands; property: "libraryWindow"; value: content.window }

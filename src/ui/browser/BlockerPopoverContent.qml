@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Pelko.Ui
@@ -90,11 +92,12 @@ Rectangle {
                 Repeater {
                     model: root.lists
                     delegate: Column {
+                        id: entry
                         required property var modelData
                         required property int index
                         width: rows.width
                         Rectangle {
-                            visible: index > 0
+                            visible: entry.index > 0
                             width: parent.width
                             height: 1
                             color: Darkroom.hairline
@@ -112,7 +115,7 @@ Rectangle {
                                 spacing: 2
                                 Label {
                                     width: parent.width
-                                    text: modelData.title
+                                    text: entry.modelData.title
                                     elide: Text.ElideRight
                                     font.family: Darkroom.uiFontFamily
                                     font.pixelSize: 12
@@ -121,11 +124,11 @@ Rectangle {
                                 }
                                 Label {
                                     width: parent.width
-                                    text: modelData.statusLine
+                                    text: entry.modelData.statusLine
                                     elide: Text.ElideRight
                                     font.family: Darkroom.uiFontFamily
                                     font.pixelSize: 11
-                                    color: modelData.isAlert ? Darkroom.amberSoft : Darkroom.textTertiary
+                                    color: entry.modelData.isAlert ? Darkroom.amberSoft : Darkroom.textTertiary
                                 }
                             }
                             Item {
@@ -133,28 +136,28 @@ Rectangle {
                                 anchors.right: parent.right
                                 anchors.rightMargin: 8
                                 anchors.verticalCenter: parent.verticalCenter
-                                width: modelData.isFailed ? retry.implicitWidth : listSwitch.implicitWidth
-                                height: modelData.isFailed ? retry.implicitHeight : listSwitch.implicitHeight
+                                width: entry.modelData.isFailed ? retry.implicitWidth : listSwitch.implicitWidth
+                                height: entry.modelData.isFailed ? retry.implicitHeight : listSwitch.implicitHeight
                                 QuietButton {
                                     id: retry
-                                    objectName: "blockerRetry_" + modelData.id
-                                    visible: modelData.isFailed
+                                    objectName: "blockerRetry_" + entry.modelData.id
+                                    visible: entry.modelData.isFailed
                                     buttonHeight: 28
                                     text: root.retryTitle
                                     focusPolicy: Qt.NoFocus
-                                    onClicked: root.retryRequested(modelData.id)
+                                    onClicked: root.retryRequested(entry.modelData.id)
                                 }
                                 MiniSwitch {
                                     id: listSwitch
-                                    objectName: "blockerSwitch_" + modelData.id
-                                    visible: !modelData.isFailed
+                                    objectName: "blockerSwitch_" + entry.modelData.id
+                                    visible: !entry.modelData.isFailed
                                     anchors.verticalCenter: parent.verticalCenter
-                                    checked: modelData.isOn
+                                    checked: entry.modelData.isOn
                                     focusPolicy: Qt.NoFocus
                                     onToggled: {
                                         const wanted = checked
-                                        checked = Qt.binding(() => modelData.isOn)
-                                        root.enabledRequested(modelData.id, wanted)
+                                        checked = Qt.binding(() => entry.modelData.isOn)
+                                        root.enabledRequested(entry.modelData.id, wanted)
                                     }
                                 }
                             }

@@ -134,7 +134,7 @@ Item {
                 anchors.right: parent.right
                 anchors.rightMargin: 12 - 6
                 anchors.verticalCenter: parent.verticalCenter
-                visible: page.content === "page" && root.browser.url.toString().length > 0 && !address.activeFocus
+                visible: page.content === "page" && String(root.browser.url).length > 0 && !address.activeFocus
             }
         }
 

@@ -12,6 +12,7 @@ Item {
     required property LibraryService library
     required property PipelineCoordinator pipeline
     property ToolManager tools: null
+    property FilePanels panels: null
     property SpeechModelStore models: null
     property UsageRecorder usage: null
     property WindowRouter router: null
@@ -49,7 +50,8 @@ Item {
                 browser: root.browser, navigation: root.navigation, pipeline: root.pipeline })
         } else if (windowModel.pageKind === "settings") {
             page.setSource("../settings/SettingsPage.qml", { pane: windowModel.pagePane, settings: root.settings, router: root.router, models: root.models,
-                                                           library: root.library, actions: windowModel.actions })
+                                                           library: root.library, actions: windowModel.actions,
+                                                           tools: root.tools, panels: root.panels })
         } else {
             page.setSource("LibraryPagePlaceholder.qml", {
                 pageKind: windowModel.pageKind, pageTitle: windowModel.pageTitle })

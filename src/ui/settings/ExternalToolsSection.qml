@@ -23,7 +23,7 @@ Column {
 
     FormSection {
         width: section.width
-        title: sectionModel.texts.header
+        title: sectionModel.text("header")
         Repeater {
             model: sectionModel.rows
             Column {
@@ -57,7 +57,7 @@ Column {
             anchors.right: redetect.left
             anchors.rightMargin: 12
             leftPadding: 4
-            text: sectionModel.texts.footer
+            text: sectionModel.text("footer")
             wrapMode: Text.Wrap
             font.pixelSize: 11
             color: Darkroom.textTertiary
@@ -67,7 +67,7 @@ Column {
             objectName: "toolsRedetect"
             anchors.right: parent.right
             anchors.rightMargin: 4
-            text: sectionModel.texts.redetect
+            text: sectionModel.text("redetect")
             font.pixelSize: 11
             onClicked: sectionModel.redetect()
         }

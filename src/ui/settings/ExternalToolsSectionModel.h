@@ -43,6 +43,7 @@ public:
 
     QVariantList rows() const { return m_rows; }
     QVariantMap texts() const;
+    Q_INVOKABLE QString text(const QString &key) const { return texts().value(key).toString(); }
     QList<ToolRowLook> looks() const;
 
     // The same detection, with its automatic installs and updates, that start-up runs.

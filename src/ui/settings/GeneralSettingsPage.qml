@@ -10,6 +10,8 @@ Flickable {
     required property AppSettings settings
     property LibraryService library: null
     property LibraryActions actions: null
+    property ToolManager tools: null
+    property FilePanels panels: null
     objectName: "generalPage"
     clip: true
     contentHeight: form.implicitHeight + 40
@@ -32,11 +34,13 @@ Flickable {
     }
 
     component LinkText: Label {
+        id: link
         property url target
+        signal activated(url target)
         font.pixelSize: 13
         color: linkHover.hovered ? Darkroom.amber : Darkroom.textSecondary
         HoverHandler { id: linkHover; cursorShape: Qt.PointingHandCursor }
-        TapHandler { onTapped: page.openContact(parent.target) }
+        TapHandler { onTapped: link.activated(link.target) }
     }
 
     Column {
@@ -79,7 +83,7 @@ Flickable {
                             width: 16
                             height: 16
                             source: Icons.source("folder")
-                            sourceSize: Qt.size(16, 16)
+                            sourceSize.width: 16; sourceSize.height: 16
                             color: revealHover.hovered ? Darkroom.text : Darkroom.textSecondary
                         }
                         Accessible.name: page.label("reveal")
@@ -147,7 +151,11 @@ Flickable {
             }
         }
 
-        // EXTERNAL TOOLS SECTION GOES HERE
+        Loader {
+            objectName: "externalToolsLoader"
+            width: form.width
+            Component.onCompleted: if (root.tools) setSource("ExternalToolsSection.qml", { tools: root.tools, panels: root.panels })
+        }
 
         FormSection {
             objectName: "networkSection"
@@ -180,7 +188,7 @@ Flickable {
                     width: 16
                     height: 16
                     source: Icons.source("lock.fill")
-                    sourceSize: Qt.size(16, 16)
+                    sourceSize.width: 16; sourceSize.height: 16
                     color: Darkroom.amber
                 }
                 Column {
@@ -276,7 +284,7 @@ Flickable {
                             width: 14
                             height: 14
                             source: Icons.source(contact.modelData.icon)
-                            sourceSize: Qt.size(14, 14)
+                            sourceSize.width: 14; sourceSize.height: 14
                             color: Darkroom.textSecondary
                         }
                         Label {
@@ -290,6 +298,7 @@ Flickable {
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
                         target: contact.modelData.url
+                        onActivated: (target) => page.openContact(target)
                         text: contact.modelData.text
                     }
                 }
@@ -319,12 +328,12 @@ Flickable {
         onAccepted: page.openAccessGuide()
         contentItem: Item {
             implicitWidth: 400
-            implicitHeight: promptText.implicitHeight
+            // No id inside: the content item is deferred.
+            implicitHeight: children[0].implicitHeight
             focus: true
             Keys.onReturnPressed: accessPrompt.accept()
             Keys.onEnterPressed: accessPrompt.accept()
             Label {
-                id: promptText
                 width: 400
                 text: page.label("accessMessage")
                 wrapMode: Text.Wrap
@@ -334,11 +343,11 @@ Flickable {
         footer: DialogButtonBox {
             QuietButton {
                 text: page.label("decline")
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+                DialogButtonBox.buttonRole: 2 // the rejecting role
             }
             AmberButton {
                 text: page.label("accessGuide")
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+                DialogButtonBox.buttonRole: 0 // the accepting role
             }
         }
     }

@@ -13,6 +13,8 @@ Item {
     property SpeechModelStore models: null
     property LibraryService library: null
     property LibraryActions actions: null
+    property ToolManager tools: null
+    property FilePanels panels: null
     objectName: "settingsPage"
     // A settings action that failed with no view of its own to report from (the feedback form
     // opens as a sheet): its source and context lines.
@@ -58,7 +60,8 @@ Item {
             else if (page.pane === "translation")
                 setSource("TranslationSettingsPage.qml", { settings: page.settings, router: page.router })
             else
-                setSource("GeneralSettingsPage.qml", { settings: page.settings, library: page.library, actions: page.actions })
+                setSource("GeneralSettingsPage.qml", { settings: page.settings, library: page.library, actions: page.actions,
+                                                      tools: page.tools, panels: page.panels })
         }
     }
 }

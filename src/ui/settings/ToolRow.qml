@@ -195,7 +195,7 @@ Column {
         CardLinkButton {
             id: feedbackLink
             objectName: "toolFeedback"
-            text: row.section.texts.feedback
+            text: row.section.text("feedback")
             font.pixelSize: 11
             onClicked: row.section.reportFailure(row.entry.tool)
         }

@@ -343,11 +343,11 @@ Flickable {
         footer: DialogButtonBox {
             QuietButton {
                 text: page.label("decline")
-                DialogButtonBox.buttonRole: 2 // the rejecting role
+                onClicked: accessPrompt.reject()
             }
             AmberButton {
                 text: page.label("accessGuide")
-                DialogButtonBox.buttonRole: 0 // the accepting role
+                onClicked: accessPrompt.accept()
             }
         }
     }

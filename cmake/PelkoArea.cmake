@@ -15,7 +15,7 @@ endfunction()
 # APP screen: screenshot tests of views (tests/support/ScreenshotHarness.h), also labelled "screen",
 # each case run on an X server of its own.
 function(pelko_add_tests name)
-  cmake_parse_arguments(A "" "APP" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(A "SERIAL" "APP" "SOURCES;LINKS" ${ARGN})
   if(NOT A_APP)
     set(A_APP core)
   endif()
@@ -31,6 +31,12 @@ function(pelko_add_tests name)
     # Each case on an X server of its own: see tests/support/own-display.
     set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tests/support/own-display)
   endif()
+  # SERIAL: a long end-to-end road runs alone, since a loaded machine makes its clicks on
+  # animating menus miss.
+  set(serial)
+  if(A_SERIAL)
+    set(serial RUN_SERIAL TRUE)
+  endif()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-    PROPERTIES TIMEOUT 300 LABELS "${labels}")
+    PROPERTIES TIMEOUT 300 LABELS "${labels}" ${serial})
 endfunction()

@@ -141,10 +141,7 @@ protected:
     }
 };
 
-// Off for now: since the player's and the settings' work came together, the translation started
-// from the player's menu at the end of this road never arrives (the steps on the AI services
-// page before it pass). The road goes back on once that is found.
-TEST_F(KeyToTranslation, DISABLED_AKeyTypedOnTheOpenAIPageTranslatesAFilmFromThePlayer)
+TEST_F(KeyToTranslation, AKeyTypedOnTheOpenAIPageTranslatesAFilmFromThePlayer)
 {
     QVariantMap objects = environment->viewObjects();
     objects.insert("router", QVariant::fromValue<QObject *>(router.get()));
@@ -223,6 +220,12 @@ TEST_F(KeyToTranslation, DISABLED_AKeyTypedOnTheOpenAIPageTranslatesAFilmFromThe
     ASSERT_TRUE(playerScreen.waitUntil([&] { return playerScreen.find("addTranslationEntry") && playerScreen.find("addTranslationEntry")->isVisible(); }));
     QTest::mouseClick(player, Qt::LeftButton, {}, playerScreen.centreOf("addTranslationEntry").toPoint());
     ASSERT_TRUE(playerScreen.waitUntil([&] { return playerScreen.find("addTranslation-ja") && playerScreen.find("addTranslation-ja")->isVisible(); }));
+    // The menu is placed once it has opened: a click before lands where it was made.
+    ASSERT_TRUE(playerScreen.waitUntil([&] {
+        QObject *menu = player->findChild<QObject *>("addTranslationMenu");
+        return menu && menu->property("opened").toBool();
+    }));
+    ASSERT_TRUE(playerScreen.settle());
     QTest::mouseClick(player, Qt::LeftButton, {}, playerScreen.centreOf("addTranslation-ja").toPoint());
     ASSERT_TRUE(playerScreen.waitUntil([&] { return film->track("ja").has_value(); }, 30000));
     const QList<HttpRequest> sent = server.requestsTo("/v1/chat/completions");

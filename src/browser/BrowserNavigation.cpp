@@ -73,6 +73,7 @@ void BrowserModel::showStart()
 {
     setShowingStart(true);
     syncFromWebView();
+    refreshSignedInSitesSoon();
 }
 
 void BrowserModel::goForward()
@@ -127,6 +128,7 @@ void BrowserModel::close()
     setProgress(0);
     setCanGoBack(false);
     setCanGoForward(false);
+    refreshSignedInSitesSoon();
 }
 
 void BrowserModel::setBlockingForPage(bool on)

@@ -3,11 +3,14 @@
 #include "browser/BrowserModel.h"
 #include "browser/FakeBrowserParts.h"
 #include "browser/QuickWebView.h"
+#include "online/BrowserCookies.h"
 #include "online/WebProfile.h"
+#include "pipeline/PipelineJob.h"
 #include "support/LoopbackServer.h"
 #include "support/TestTask.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QEventLoop>
 #include <QQmlEngine>
 #include <QTcpServer>
@@ -57,8 +60,11 @@ struct WebBrowser {
             probed.append(page);
             co_return QList<FoundVideo>();
         };
+        services.retry = [this](const std::shared_ptr<PipelineJob> &job) { retried.append(job); };
+        services.confirm = [](BrowserQuestion) { return yes(); };
         model = std::make_unique<BrowserModel>(std::move(services));
     }
+    static Task<bool> yes() { co_return true; }
     ~WebBrowser() { model.reset(); }
 
     QString site(const char *host, const QString &path) const
@@ -97,6 +103,7 @@ struct WebBrowser {
     QQmlEngine engine;
     FakeBlocking blocking;
     QList<QUrl> probed;
+    QList<std::shared_ptr<PipelineJob>> retried;
     std::unique_ptr<BrowserModel> model;
 };
 
@@ -238,6 +245,60 @@ TEST(BrowserWeb, NavigationsOffTheWebAreRefusedAndStartNoHandler)
     ASSERT_TRUE(browser.loaded(after));
     EXPECT_TRUE(external.opened.isEmpty()) << external.opened.value(0).toString().toStdString();
     EXPECT_FALSE(browser.model->failedURL());
+}
+
+TEST(BrowserWeb, ASignInCookieRetriesTheJobOnceAndClearingSignsOutAndWipesStorageAtTheNextStart)
+{
+    QString storage;
+    {
+        WebBrowser browser;
+        BrowserCookies cookies(browser.profile);
+        browser.model->followCookies(cookies);
+        storage = browser.profile.storagePath();
+        // The site's sign-in page sets its session cookie for the whole site and keeps
+        // something in the page's storage.
+        browser.server.route("/login", page("<script>const open = indexedDB.open('pelko', 1);"
+                                            "open.onupgradeneeded = () => open.result.createObjectStore('s');"
+                                            "open.onsuccess = () => open.result.transaction('s', 'readwrite')"
+                                            ".objectStore('s').put('kept', 'k');</script>")
+                                           .withHeader("Set-Cookie", "SESSDATA=abc; Domain=.bilibili.com; Path=/; Max-Age=3600"));
+        browser.server.route("/later", page("later").withHeader("Set-Cookie", "bili_jct=1; Domain=.bilibili.com; Path=/"));
+
+        const auto waiting = std::make_shared<PipelineJob>(QStringLiteral("Film"), QList<PipelineStep>{});
+        browser.model->signIn(waiting, QStringLiteral("https://www.bilibili.com/video/BV1"));
+        ASSERT_TRUE(browser.model->pendingSignIn());
+        // No TLS site answers here: the passport page fails; the user signs in on the loopback one.
+        ASSERT_TRUE(browser.waitUntil([&] { return browser.model->failedURL().has_value(); }));
+        EXPECT_EQ(browser.model->failedURL()->host(), "passport.bilibili.com");
+        browser.model->open(QUrl(browser.site("passport.bilibili.com", "/login")));
+        ASSERT_TRUE(browser.waitUntil([&] { return !browser.retried.isEmpty(); }));
+        EXPECT_EQ(browser.retried, QList<std::shared_ptr<PipelineJob>>{waiting});
+        EXPECT_FALSE(browser.model->pendingSignIn());
+        EXPECT_EQ(browser.model->signedInSiteList(), QStringList{"bilibili.com"});
+
+        // More cookies of the signed-in site retry nothing more.
+        const QString later = browser.site("www.bilibili.com", "/later");
+        browser.model->open(QUrl(later));
+        ASSERT_TRUE(browser.loaded(later));
+        ASSERT_TRUE(browser.waitUntil([&] {
+            const QList<QNetworkCookie> &held = browser.profile.cookies().cookies();
+            return std::any_of(held.begin(), held.end(), [](const QNetworkCookie &c) { return c.name() == "bili_jct"; });
+        }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(browser.retried.size(), 1);
+        ASSERT_TRUE(browser.waitUntil([&] { return QDir(storage + "/IndexedDB").exists(); })) << storage.toStdString();
+
+        browser.model->clearLoginData();
+        await(browser.model->waitForClearLoginData());
+        EXPECT_TRUE(browser.model->signedInSites().isEmpty());
+        EXPECT_TRUE(browser.profile.cookies().cookies().isEmpty());
+        EXPECT_TRUE(await(cookies.loggedInSites()).isEmpty());
+    }
+    // The next start: the page's storage is gone before the profile opens, and so is the sign-in.
+    WebProfile restarted;
+    EXPECT_FALSE(QDir(storage + "/IndexedDB").exists());
+    BrowserCookies cookies(restarted);
+    EXPECT_TRUE(await(cookies.loggedInSites()).isEmpty());
 }
 
 } // namespace

@@ -21,7 +21,7 @@ const QStringList &folderNames()
     static const QStringList names{
         QStringLiteral("Local Storage"), QStringLiteral("Session Storage"), QStringLiteral("IndexedDB"),
         QStringLiteral("Service Worker"), QStringLiteral("databases"),      QStringLiteral("File System"),
-        QStringLiteral("WebStorage"),     QStringLiteral("shared_proto_db"),
+        QStringLiteral("WebStorage"),     QStringLiteral("shared_proto_db"), QStringLiteral("blob_storage"),
     };
     return names;
 }

@@ -182,6 +182,17 @@ TEST(BrowserWeb, AClosedPortShowsTheErrorViewWithCannotConnect)
     EXPECT_EQ(browser.model->detection().kind, BrowserDetection::Kind::Idle);
 }
 
+TEST(BrowserWeb, APortTheEngineRefusesShowsTheErrorView)
+{
+    // Port 9 is one of the ports the engine never connects to.
+    WebBrowser browser;
+    const QUrl refused(QStringLiteral("http://127.0.0.1:9/"));
+    browser.model->open(refused);
+    ASSERT_TRUE(browser.waitUntil([&] { return browser.model->failedURL().has_value(); }));
+    EXPECT_EQ(browser.model->failedURL(), refused);
+    EXPECT_EQ(browser.model->failureCode(), -1004);
+}
+
 TEST(BrowserWeb, ReportsArriveFromTheMainFrameAndFromACrossOriginFrame)
 {
     WebBrowser browser;

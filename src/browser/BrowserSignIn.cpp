@@ -44,25 +44,23 @@ QStringList BrowserModel::signedInSiteList() const
 
 QUrl BrowserModel::signInPage(const QString &site, const QUrl &address)
 {
+    const auto page = [](QLatin1String host, const QString &path, const QUrlQuery &query = {}) {
+        QUrl url;
+        url.setScheme(QStringLiteral("https"));
+        url.setHost(host);
+        url.setPath(path);
+        url.setQuery(query);
+        return url;
+    };
     if (site == SiteHosts::youtube) {
-        QUrl page;
-        page.setScheme(QStringLiteral("https"));
-        page.setHost(SiteHosts::googleAccounts);
-        page.setPath(QStringLiteral("/ServiceLogin"));
         QUrlQuery query;
         query.addQueryItem(QStringLiteral("service"), QStringLiteral("youtube"));
         query.addQueryItem(QStringLiteral("continue"),
                            QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("https://www.youtube.com/"))));
-        page.setQuery(query);
-        return page;
+        return page(SiteHosts::googleAccounts, QStringLiteral("/ServiceLogin"), query);
     }
-    if (site == SiteHosts::bilibili) {
-        QUrl page;
-        page.setScheme(QStringLiteral("https"));
-        page.setHost(SiteHosts::bilibiliPassport);
-        page.setPath(QStringLiteral("/login"));
-        return page;
-    }
+    if (site == SiteHosts::bilibili)
+        return page(SiteHosts::bilibiliPassport, QStringLiteral("/login"));
     return address;
 }
 

@@ -124,6 +124,8 @@ Item {
                 placeholderTextColor: Darkroom.textTertiary
                 selectByMouse: true
                 text: activeFocus ? page.fullAddress : page.addressText
+                // A long address shows its start while the field is not being edited.
+                onTextChanged: if (!activeFocus) cursorPosition = 0
                 onAccepted: {
                     root.browser.submit(text)
                     root.forceActiveFocus()

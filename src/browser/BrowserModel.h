@@ -196,7 +196,7 @@ public:
     Task<> refreshSignedInSites();
     // The same, started from the event loop: cookie changes, the page coming on screen.
     Q_INVOKABLE void refreshSignedInSitesSoon();
-    // After the user confirms: signs the browser out of every site and clears its data.
+    // Asks the user first; on "清除", signs the browser out of every site and clears its data.
     Q_INVOKABLE void clearLoginData();
     Task<> waitForClearLoginData();
     // The banner's retry: the pending job, if any still is, goes back to the job runner.

@@ -286,6 +286,8 @@ TEST(BrowserWeb, ASignInCookieRetriesTheJobOnceAndClearingSignsOutAndWipesStorag
         EXPECT_EQ(browser.retried, QList<std::shared_ptr<PipelineJob>>{waiting});
         EXPECT_FALSE(browser.model->pendingSignIn());
         EXPECT_EQ(browser.model->signedInSiteList(), QStringList{"bilibili.com"});
+        // The page stays until its storage is on disk.
+        ASSERT_TRUE(browser.waitUntil([&] { return QDir(storage + "/IndexedDB").exists(); })) << storage.toStdString();
 
         // More cookies of the signed-in site retry nothing more.
         const QString later = browser.site("www.bilibili.com", "/later");
@@ -297,7 +299,6 @@ TEST(BrowserWeb, ASignInCookieRetriesTheJobOnceAndClearingSignsOutAndWipesStorag
         }));
         QCoreApplication::processEvents();
         EXPECT_EQ(browser.retried.size(), 1);
-        ASSERT_TRUE(browser.waitUntil([&] { return QDir(storage + "/IndexedDB").exists(); })) << storage.toStdString();
 
         browser.model->clearLoginData();
         await(browser.model->waitForClearLoginData());

@@ -2,7 +2,8 @@
 
 #include "platform/KeychainStore.h"
 #include "platform/SecretWriter.h"
-#include "settings/ProxyText.h"
+
+#include <QUrl>
 
 namespace pelko {
 
@@ -15,7 +16,7 @@ void ProxyCredentials::load()
 
 QString ProxyCredentials::user() const
 {
-    return ProxyText::split(m_userInfo + QStringLiteral("@h")).user;
+    return QUrl::fromPercentEncoding(m_userInfo.section(QLatin1Char(':'), 0, 0).toUtf8());
 }
 
 void ProxyCredentials::setUserInfo(const QString &encoded)

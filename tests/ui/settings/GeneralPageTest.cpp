@@ -5,11 +5,13 @@
 #include "platform/SecretWriter.h"
 #include "settings/ProxyCredentials.h"
 #include "settings/SettingsFixture.h"
+#include "shell/AppUpdater.h"
 #include "support/LoopbackServer.h"
 #include "support/TestTask.h"
 
 #include <QJsonObject>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTest>
 #include <QUrlQuery>
 #include <QUuid>
@@ -58,6 +60,30 @@ TEST(GeneralPageSections, ComeInOrderWithTheirTexts)
     EXPECT_EQ(keys, QStringList({"library", "language", "playback", "tools", "network", "privacy", "feedback"}));
     GeneralPageModel shipped;
     EXPECT_EQ(shipped.sections().size(), 7) << "this build carries no signing key";
+}
+
+// The updates section follows the updater it is given: present with a signing key, and its
+// button asks the updater only while a check can start.
+TEST(GeneralPageUpdates, FollowTheUpdater)
+{
+    GeneralPageModel page;
+    AppUpdater unsigned_;
+    page.setUpdater(&unsigned_);
+    EXPECT_EQ(page.sections().size(), 7);
+    EXPECT_FALSE(page.canCheckForUpdates());
+
+    AppUpdater configured(QStringLiteral("test-signing-key"));
+    QSignalSpy checks(&configured, &AppUpdater::checkRequested);
+    page.setUpdater(&configured);
+    ASSERT_EQ(page.sections().size(), 8);
+    EXPECT_EQ(page.sections()[2].toMap()["key"], "updates");
+    EXPECT_TRUE(page.canCheckForUpdates());
+    page.checkForUpdates();
+    EXPECT_EQ(checks.size(), 1);
+    page.setAutomaticallyChecksForUpdates(true);
+    EXPECT_TRUE(configured.automaticallyChecksForUpdates());
+    EXPECT_TRUE(page.automaticallyChecksForUpdates());
+    EXPECT_EQ(page.versionTitle(), "当前版本 " + GeneralPageModel::versionLine());
 }
 
 TEST(GeneralPageTexts, RowsAndLanguagesReadAsShown)

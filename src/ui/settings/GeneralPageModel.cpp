@@ -354,6 +354,8 @@ std::optional<QString> GeneralPageModel::proxyProblem(const QString &entered)
 {
     // The user and password are checked by the proxy, not here.
     const QString trimmed = ProxyText::split(entered.trimmed()).address;
+    if (trimmed.isEmpty() && !entered.trimmed().isEmpty())
+        return text("代理缺少主机名，请写成 http://主机:端口。"); // a login alone
     if (trimmed.isEmpty())
         return std::nullopt;
     // A bare "host:port" is an HTTP proxy.

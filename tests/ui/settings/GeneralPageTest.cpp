@@ -151,6 +151,7 @@ TEST(GeneralPageProxy, IsCheckedBeforeItIsUsed)
         {"http://user:secret@proxy.lan:8080", true, "the user and password go to the keyring"},
         {"http://user:p@ss@proxy.lan:8080", true, "the last @ ends the user info"},
         {"user@:8080", false, "no host"},
+        {"user:secret@", false, "a login alone"},
         {"代理", false, "not an address"},
     };
     for (const Case &each : cases)

@@ -170,6 +170,9 @@ public:
     Q_INVOKABLE void close();
     Q_INVOKABLE void showStart();
     Q_INVOKABLE void setBlockingForPage(bool on);
+    // Pauses what the page plays (its frames of the same origin too); makes no web view.
+    Q_INVOKABLE void pauseMedia();
+    static const QString &pauseMediaScript();
 
     void applyBlocking(const std::optional<QUrl> &url);
     void syncFromWebView();

@@ -193,6 +193,53 @@ TEST(BrowserWeb, APortTheEngineRefusesShowsTheErrorView)
     EXPECT_EQ(browser.model->failureCode(), -1004);
 }
 
+// One second of silence as 8 kHz mono 16-bit PCM.
+QByteArray silentWave()
+{
+    const quint32 samples = 8000;
+    QByteArray wave;
+    const auto put = [&](quint32 value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            wave.append(char((value >> (8 * i)) & 0xff));
+    };
+    wave += "RIFF";
+    put(36 + samples * 2, 4);
+    wave += "WAVEfmt ";
+    put(16, 4), put(1, 2), put(1, 2), put(8000, 4), put(16000, 4), put(2, 2), put(16, 2);
+    wave += "data";
+    put(samples * 2, 4);
+    wave += QByteArray(int(samples * 2), '\0');
+    return wave;
+}
+
+TEST(BrowserWeb, TheStartPageSilencesThePageBehindIt)
+{
+    WebBrowser browser;
+    browser.server.route("/tone.wav", HttpResponse::file(silentWave(), "audio/wav"));
+    // The page says on the console whenever its video starts or stops.
+    browser.server.route("/play", page("<video id=v src=\"/tone.wav\" muted loop></video><script>"
+                                       "for (const e of ['playing', 'pause']) v.addEventListener(e, () => console.log('media:' + e));"
+                                       "</script>"));
+    const QString play = browser.site("player.test", "/play");
+    browser.model->open(QUrl(play));
+    ASSERT_TRUE(browser.loaded(play));
+    QString state;
+    QObject::connect(browser.model->existingWebView(), &BrowserWebView::consoleMessage, [&](const QString &message) {
+        if (message.startsWith("media:"))
+            state = message.mid(6);
+    });
+    // A muted video may be started by a script.
+    browser.model->existingWebView()->runScript("v.play(); 1", [](std::optional<QVariant>) {});
+    ASSERT_TRUE(browser.waitUntil([&] { return state == "playing"; }));
+
+    browser.model->showStart();
+    EXPECT_TRUE(browser.waitUntil([&] { return state == "pause"; }));
+    // Back on the page, it shows where it was, paused.
+    browser.model->goForward();
+    EXPECT_EQ(browser.model->url(), QUrl(play));
+    EXPECT_EQ(state, "pause");
+}
+
 TEST(BrowserWeb, ReportsArriveFromTheMainFrameAndFromACrossOriginFrame)
 {
     WebBrowser browser;

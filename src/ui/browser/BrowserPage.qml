@@ -29,6 +29,8 @@ Item {
     }
 
     Component.onCompleted: page.appeared()
+    // The page stays loaded while the library shows, silent.
+    Component.onDestruction: if (root.browser) root.browser.pauseMedia()
 
     Shortcut {
         sequence: "Ctrl+L"

@@ -142,13 +142,37 @@ Task<std::optional<QUrl>> FilePanels::chooseExecutable(QWindow *over)
 Task<QList<QUrl>> FilePanels::chooseMediaFiles(QWindow *over)
 {
     const QUrl folder = QUrl::fromLocalFile(AppDirectories::proposedVideosFolder());
+    if (!m_dialog && !m_portalShowing && m_portal.isAvailable()) {
+        PortalFileChooser::Request request;
+        QWindow *owner = ownerWindow(over);
+        if (owner && QGuiApplication::platformName() == QLatin1String("xcb"))
+            request.parentWindow = QStringLiteral("x11:%1").arg(owner->winId(), 0, 16);
+        const QString filter = mediaNameFilter();
+        request.filterName = filter.left(filter.indexOf(QLatin1String(" (")));
+        request.patterns = filter.mid(request.filterName.size() + 2).chopped(1).split(QLatin1Char(' '));
+        request.folder = folder.toLocalFile();
+        request.multiple = true;
+        using Answer = std::pair<PortalFileChooser::Outcome, QList<QUrl>>;
+        PendingAnswer<Answer> answer;
+        m_portalShowing = true;
+        m_portal.openFiles(request, [answer](PortalFileChooser::Outcome outcome, const QList<QUrl> &files) {
+            answer.answer({outcome, files});
+        });
+        QPointer<FilePanels> self(this);
+        const Answer chosen = co_await answer.wait();
+        if (!self)
+            co_return QList<QUrl>();
+        m_portalShowing = false;
+        if (chosen.first != PortalFileChooser::Outcome::Unavailable)
+            co_return chosen.second;
+    }
     const std::optional<QList<QUrl>> chosen = co_await run({Kind::OpenFiles, {}, {mediaNameFilter()}, folder, {}}, over);
     co_return chosen.value_or(QList<QUrl>());
 }
 
 Task<std::optional<QList<QUrl>>> FilePanels::run(Request request, QWindow *over)
 {
-    if (m_dialog) {
+    if (m_dialog || m_portalShowing) {
         qCWarning(lcPanels) << "a file panel is already shown";
         co_return std::nullopt;
     }

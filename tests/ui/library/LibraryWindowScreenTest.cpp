@@ -27,6 +27,7 @@
 #include "shell/AppEnvironment.h"
 #include "shell/AppNavigation.h"
 #include "shell/AppUpdater.h"
+#include "support/FakeFilePortal.h"
 #include "support/LoopbackServer.h"
 #include "support/MediaFixtures.h"
 #include "support/SpeechModelFixtures.h"
@@ -784,6 +785,36 @@ TEST_F(LibraryWindowScreen, FileMenuImportsAndSwitchesThroughTheWindow)
         EXPECT_EQ(environment->pipeline().jobs().size(), 1);
     }
     environment->pipeline().cancelAll();
+    commands->setFilePanels(nullptr);
+}
+
+// Where the session has a desktop portal, Ctrl+I asks its file chooser for several files, and
+// the import sheet takes all that were chosen.
+TEST_F(LibraryWindowScreen, TheImportPanelTakesSeveralFilesFromTheDesktopPortal)
+{
+    FakeFilePortal portal;
+    if (!portal.isRegistered())
+        GTEST_SKIP() << "no D-Bus session of the test's own (run under dbus-run-session)";
+    for (const auto kind : {MediaFixtures::Kind::Portrait, MediaFixtures::Kind::AudioOnly, MediaFixtures::Kind::SilentVideo})
+        portal.uris << QUrl::fromLocalFile(MediaFixtures::path(kind)).toString();
+    FilePanels panels(screen.engine());
+    commands->setFilePanels(&panels);
+    ASSERT_TRUE(showMain(QSize(1280, 800)));
+    ASSERT_TRUE(screen.waitUntil([&] { return windowModel() && windowModel()->ready(); }));
+    screen.window()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.window(), 20000));
+
+    QTest::keyClick(screen.window(), Qt::Key_I, Qt::ControlModifier);
+    ASSERT_TRUE(screen.waitUntil([&] {
+        QQuickItem *title = screen.find("importTitle");
+        return title && title->isVisible() && title->property("text").toString() == "导入 3 个视频";
+    }));
+    EXPECT_EQ(panels.currentDialog(), nullptr); // no second panel of Qt's own
+    ASSERT_EQ(portal.calls.size(), 1);
+    EXPECT_TRUE(portal.calls.first().options.value("multiple").toBool());
+    EXPECT_EQ(portal.calls.first().parentWindow, QString("x11:%1").arg(screen.window()->winId(), 0, 16));
+    EXPECT_EQ(portal.calls.first().options.value("current_folder").toByteArray(), QFile::encodeName(QDir::homePath()) + '\0');
+    screen.grab("importFromPortal");
     commands->setFilePanels(nullptr);
 }
 

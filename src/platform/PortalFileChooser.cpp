@@ -1,4 +1,5 @@
 #include "platform/PortalFileChooser.h"
+#include "platform/PortalRequest.h"
 
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
@@ -64,58 +65,6 @@ Q_DECLARE_METATYPE(pelko::PortalFilter)
 namespace pelko {
 namespace {
 
-// Waits for the Response of one request object and answers once; deletes itself after.
-class PortalRequest : public QObject {
-    Q_OBJECT
-public:
-    PortalRequest(QDBusConnection bus, PortalFileChooser::Done done) : m_bus(std::move(bus)), m_done(std::move(done)) {}
-
-    bool listen(const QString &path)
-    {
-        if (m_paths.contains(path))
-            return true;
-        if (!m_bus.connect(QString(), path, QLatin1String(requestInterface), QStringLiteral("Response"), this,
-                           SLOT(response(uint, QVariantMap))))
-            return false;
-        m_paths << path;
-        return true;
-    }
-
-    void finish(PortalFileChooser::Outcome outcome, const QList<QUrl> &files = {})
-    {
-        for (const QString &path : std::as_const(m_paths))
-            m_bus.disconnect(QString(), path, QLatin1String(requestInterface), QStringLiteral("Response"), this,
-                             SLOT(response(uint, QVariantMap)));
-        m_paths.clear();
-        if (auto done = std::exchange(m_done, nullptr))
-            done(outcome, files);
-        deleteLater();
-    }
-
-public slots:
-    void response(uint code, const QVariantMap &results)
-    {
-        if (code == 1)
-            return finish(PortalFileChooser::Outcome::Cancelled);
-        if (code != 0) {
-            qCWarning(lcPortal) << "the portal's file chooser ended with" << code;
-            return finish(PortalFileChooser::Outcome::Unavailable);
-        }
-        QList<QUrl> files;
-        for (const QString &uri : results.value(QStringLiteral("uris")).toStringList()) {
-            const QUrl url(uri);
-            if (url.isValid())
-                files << url;
-        }
-        finish(PortalFileChooser::Outcome::Chosen, files);
-    }
-
-private:
-    QDBusConnection m_bus;
-    PortalFileChooser::Done m_done;
-    QStringList m_paths;
-};
-
 // The request object the portal makes for a call with `token`, named after our bus name.
 QString requestPath(const QDBusConnection &bus, const QString &token)
 {
@@ -125,6 +74,50 @@ QString requestPath(const QDBusConnection &bus, const QString &token)
 }
 
 } // namespace
+
+PortalRequest::PortalRequest(QDBusConnection bus, PortalFileChooser::Done done)
+    : m_bus(std::move(bus)), m_done(std::move(done))
+{
+}
+
+bool PortalRequest::listen(const QString &path)
+{
+    if (m_paths.contains(path))
+        return true;
+    if (!m_bus.connect(QString(), path, QLatin1String(requestInterface), QStringLiteral("Response"), this,
+                       SLOT(response(uint, QVariantMap))))
+        return false;
+    m_paths << path;
+    return true;
+}
+
+void PortalRequest::finish(PortalFileChooser::Outcome outcome, const QList<QUrl> &files)
+{
+    for (const QString &path : std::as_const(m_paths))
+        m_bus.disconnect(QString(), path, QLatin1String(requestInterface), QStringLiteral("Response"), this,
+                         SLOT(response(uint, QVariantMap)));
+    m_paths.clear();
+    if (auto done = std::exchange(m_done, nullptr))
+        done(outcome, files);
+    deleteLater();
+}
+
+void PortalRequest::response(uint code, const QVariantMap &results)
+{
+    if (code == 1)
+        return finish(PortalFileChooser::Outcome::Cancelled);
+    if (code != 0) {
+        qCWarning(lcPortal) << "the portal's file chooser ended with" << code;
+        return finish(PortalFileChooser::Outcome::Unavailable);
+    }
+    QList<QUrl> files;
+    for (const QString &uri : results.value(QStringLiteral("uris")).toStringList()) {
+        const QUrl url(uri);
+        if (url.isValid())
+            files << url;
+    }
+    finish(PortalFileChooser::Outcome::Chosen, files);
+}
 
 bool PortalFileChooser::isAvailable() const
 {
@@ -182,4 +175,3 @@ void PortalFileChooser::openFiles(const Request &request, Done done) const
 
 } // namespace pelko
 
-#include "PortalFileChooser.moc"

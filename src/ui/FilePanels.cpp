@@ -88,6 +88,16 @@ FilePanels::~FilePanels()
 
 QString FilePanels::mediaNameFilter()
 {
+    return mediaFilterName() + QStringLiteral(" (") + mediaPatterns().join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
+QString FilePanels::mediaFilterName()
+{
+    return QCoreApplication::translate("App", "视频和音频");
+}
+
+QStringList FilePanels::mediaPatterns()
+{
     std::set<QString> patterns;
     for (const QMimeType &type : QMimeDatabase().allMimeTypes()) {
         bool media = type.name().startsWith(QLatin1String("video/")) || type.name().startsWith(QLatin1String("audio/"));
@@ -100,9 +110,7 @@ QString FilePanels::mediaNameFilter()
                 patterns.insert(pattern.toLower());
         }
     }
-    QStringList list(patterns.begin(), patterns.end());
-    return QCoreApplication::translate("App", "视频和音频") + QStringLiteral(" (") + list.join(QLatin1Char(' '))
-        + QLatin1Char(')');
+    return QStringList(patterns.begin(), patterns.end());
 }
 
 Task<std::optional<QUrl>> FilePanels::save(QString suggestedName, QStringList suffixes, QWindow *over)
@@ -147,9 +155,8 @@ Task<QList<QUrl>> FilePanels::chooseMediaFiles(QWindow *over)
         QWindow *owner = ownerWindow(over);
         if (owner && QGuiApplication::platformName() == QLatin1String("xcb"))
             request.parentWindow = QStringLiteral("x11:%1").arg(owner->winId(), 0, 16);
-        const QString filter = mediaNameFilter();
-        request.filterName = filter.left(filter.indexOf(QLatin1String(" (")));
-        request.patterns = filter.mid(request.filterName.size() + 2).chopped(1).split(QLatin1Char(' '));
+        request.filterName = mediaFilterName();
+        request.patterns = mediaPatterns();
         request.folder = folder.toLocalFile();
         request.multiple = true;
         using Answer = std::pair<PortalFileChooser::Outcome, QList<QUrl>>;

@@ -45,9 +45,13 @@ public:
     // also while the portal's panel shows.
     QObject *currentDialog() const { return m_dialog; }
     bool showsPortalPanel() const { return m_portalShowing; }
+    // The desktop portal asked first for media files; tests hand in one on a bus of their own.
+    void setPortal(PortalFileChooser portal) { m_portal = std::move(portal); }
 
     // "视频和音频 (*.mp4 *.mkv …)": every extension the MIME database gives video and audio types.
     static QString mediaNameFilter();
+    static QString mediaFilterName();
+    static QStringList mediaPatterns();
     static QString executableFolder() { return QStringLiteral("/usr/local/bin"); }
 
 private:

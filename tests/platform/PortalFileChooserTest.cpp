@@ -21,10 +21,10 @@ struct Result {
     QList<QUrl> files;
 };
 
-std::optional<Result> choose(const PortalFileChooser::Request &request)
+std::optional<Result> choose(const PortalFileChooser &chooser, const PortalFileChooser::Request &request)
 {
     std::optional<Result> result;
-    PortalFileChooser().openFiles(request, [&](PortalFileChooser::Outcome outcome, const QList<QUrl> &files) {
+    chooser.openFiles(request, [&](PortalFileChooser::Outcome outcome, const QList<QUrl> &files) {
         result = Result{outcome, files};
     });
     QTest::qWaitFor([&] { return result.has_value(); }, 10000);
@@ -35,22 +35,20 @@ std::optional<Result> choose(const PortalFileChooser::Request &request)
 
 TEST(PortalFileChooser, AsksForSeveralFilesAndReadsTheAnswer)
 {
-    if (!QDBusConnection::sessionBus().isConnected())
-        GTEST_SKIP() << "no D-Bus session (run under dbus-run-session)";
-    if (!PortalFileChooser().isAvailable()) {
-        // Without a portal nobody is asked.
-        const std::optional<Result> none = choose({});
-        ASSERT_TRUE(none);
-        EXPECT_EQ(none->outcome, PortalFileChooser::Outcome::Unavailable);
-    }
+    // Without a bus, or without a portal on it, nobody is asked.
+    EXPECT_FALSE(PortalFileChooser(QDBusConnection(QString())).isAvailable());
+    const std::optional<Result> none = choose(PortalFileChooser(QDBusConnection(QString())), {});
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->outcome, PortalFileChooser::Outcome::Unavailable);
+
     FakeFilePortal portal;
-    if (!portal.isRegistered())
-        GTEST_SKIP() << "a desktop portal runs on this bus";
-    EXPECT_TRUE(PortalFileChooser().isAvailable());
+    ASSERT_TRUE(portal.isRegistered());
+    const PortalFileChooser chooser(portal.clientBus());
+    EXPECT_TRUE(chooser.isAvailable());
 
     portal.uris = {"file:///films/a.mp4", "file:///films/%E5%A4%9C%E8%88%AA.mkv", "file:///films/c.webm"};
     PortalFileChooser::Request request{"x11:1a", "", "视频和音频", {"*.mp4", "*.mkv"}, "/films/家", true};
-    const std::optional<Result> chosen = choose(request);
+    const std::optional<Result> chosen = choose(chooser, request);
     ASSERT_TRUE(chosen);
     EXPECT_EQ(chosen->outcome, PortalFileChooser::Outcome::Chosen);
     EXPECT_EQ(chosen->files, (QList<QUrl>{QUrl::fromLocalFile("/films/a.mp4"), QUrl::fromLocalFile("/films/夜航.mkv"),
@@ -66,7 +64,7 @@ TEST(PortalFileChooser, AsksForSeveralFilesAndReadsTheAnswer)
     for (auto [answer, outcome] : {std::pair{FakeFilePortal::Answer::Cancel, PortalFileChooser::Outcome::Cancelled},
                                    std::pair{FakeFilePortal::Answer::NoChooser, PortalFileChooser::Outcome::Unavailable}}) {
         portal.answer = answer;
-        const std::optional<Result> ended = choose(request);
+        const std::optional<Result> ended = choose(chooser, request);
         ASSERT_TRUE(ended);
         EXPECT_EQ(ended->outcome, outcome);
         EXPECT_TRUE(ended->files.isEmpty());

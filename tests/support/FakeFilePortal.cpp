@@ -6,21 +6,46 @@
 
 namespace pelko::test {
 
-FakeFilePortal::FakeFilePortal()
-    : m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("pelko-fake-portal")))
+namespace {
+constexpr const char *serviceConnection = "pelko-fake-portal";
+constexpr const char *clientConnection = "pelko-fake-portal-client";
+
+QString startDaemon(QProcess &daemon)
 {
-    m_registered = m_bus.isConnected()
+    daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                 QStringLiteral("--print-address=1")});
+    if (!daemon.waitForStarted(5000))
+        return {};
+    while (!daemon.canReadLine() && daemon.waitForReadyRead(5000)) {
+    }
+    return QString::fromUtf8(daemon.readLine()).trimmed();
+}
+} // namespace
+
+FakeFilePortal::FakeFilePortal()
+    : m_bus(QString()), m_client(QString())
+{
+    const QString address = startDaemon(m_daemon);
+    if (address.isEmpty())
+        return;
+    m_bus = QDBusConnection::connectToBus(address, QLatin1String(serviceConnection));
+    m_client = QDBusConnection::connectToBus(address, QLatin1String(clientConnection));
+    m_registered = m_bus.isConnected() && m_client.isConnected()
         && m_bus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), this, QDBusConnection::ExportAllSlots)
         && m_bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop"));
 }
 
 FakeFilePortal::~FakeFilePortal()
 {
-    if (m_bus.isConnected()) {
-        m_bus.unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
-        m_bus.unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop"));
+    QDBusConnection::disconnectFromBus(QLatin1String(clientConnection));
+    QDBusConnection::disconnectFromBus(QLatin1String(serviceConnection));
+    if (m_daemon.state() != QProcess::NotRunning) {
+        m_daemon.terminate();
+        if (!m_daemon.waitForFinished(5000)) {
+            m_daemon.kill();
+            m_daemon.waitForFinished();
+        }
     }
-    QDBusConnection::disconnectFromBus(QStringLiteral("pelko-fake-portal"));
 }
 
 QDBusObjectPath FakeFilePortal::OpenFile(const QString &parentWindow, const QString &title, const QVariantMap &options,

@@ -4,14 +4,17 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QObject>
+#include <QProcess>
 #include <QStringList>
 #include <QVariantMap>
 
 namespace pelko::test {
 
-// The desktop portal's file chooser on the session bus, on a connection of its own: it
-// records each OpenFile call and answers it through the caller's request object as the real
-// portal does, with the files it is given (or a cancel, or an error when it has no chooser).
+// The desktop portal's file chooser on a private session bus of its own (a dbus-daemon it
+// starts and ends), so that tests running beside it never meet it: it records each OpenFile
+// call and answers it through the caller's request object as the real portal does, with the
+// files it is given (or a cancel, or an error when it has no chooser). `clientBus()` is the
+// connection the code under test asks through.
 class FakeFilePortal : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.FileChooser")
@@ -25,8 +28,9 @@ public:
 
     FakeFilePortal();
     ~FakeFilePortal() override;
-    // False without a session bus (run under dbus-run-session) or when a portal runs already.
+    // False when the private bus could not be started.
     bool isRegistered() const { return m_registered; }
+    QDBusConnection clientBus() const { return m_client; }
 
     Answer answer = Answer::Files;
     QStringList uris;
@@ -37,7 +41,9 @@ public slots:
                              const QDBusMessage &message);
 
 private:
+    QProcess m_daemon;
     QDBusConnection m_bus;
+    QDBusConnection m_client;
     bool m_registered = false;
 };
 

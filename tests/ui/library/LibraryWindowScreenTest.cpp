@@ -794,11 +794,11 @@ TEST_F(LibraryWindowScreen, FileMenuImportsAndSwitchesThroughTheWindow)
 TEST_F(LibraryWindowScreen, TheImportPanelTakesSeveralFilesFromTheDesktopPortal)
 {
     FakeFilePortal portal;
-    if (!portal.isRegistered())
-        GTEST_SKIP() << "no D-Bus session of the test's own (run under dbus-run-session)";
+    ASSERT_TRUE(portal.isRegistered());
     for (const auto kind : {MediaFixtures::Kind::Portrait, MediaFixtures::Kind::AudioOnly, MediaFixtures::Kind::SilentVideo})
         portal.uris << QUrl::fromLocalFile(MediaFixtures::path(kind)).toString();
     FilePanels panels(screen.engine());
+    panels.setPortal(PortalFileChooser(portal.clientBus()));
     commands->setFilePanels(&panels);
     ASSERT_TRUE(showMain(QSize(1280, 800)));
     ASSERT_TRUE(screen.waitUntil([&] { return windowModel() && windowModel()->ready(); }));

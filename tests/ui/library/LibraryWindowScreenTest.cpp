@@ -5,6 +5,7 @@
 #include "library/LibraryService.h"
 #include "library/LibraryTestSupport.h"
 #include "library/ExportActions.h"
+#include "library/ExportNoticeModel.h"
 #include "library/FilmCard.h"
 #include "library/FilmWallModel.h"
 #include "library/LibraryPageModel.h"
@@ -643,6 +644,22 @@ TEST_F(LibraryWindowScreen, ExportNoticeSitsInTheCornerAndCloses)
     const QRectF failed = screen.sceneRect("exportNotice");
     EXPECT_NEAR(failed.bottom(), 600 - 20, 1);
     EXPECT_GT(failed.top(), 300);
+
+    // With neither a file manager nor a folder handler, the reveal says where the file is.
+    windowModel()->notice()->setRevealer([](const QString &) { return false; });
+    const QString output = root + "/exports/港口的早晨.mp4";
+    environment->pipeline().postExportNotice(ExportNotice{QUuid::createUuid(), "港口的早晨", QUrl::fromLocalFile(output),
+                                                          std::nullopt, std::nullopt});
+    ASSERT_TRUE(screen.waitUntil([&] { return textOf("noticeHeadline") == "导出完成" && screen.find("noticeReveal")->isVisible(); }));
+    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("noticeReveal").toPoint());
+    QObject *alert = screen.window()->findChild<QObject *>("libraryAlert");
+    ASSERT_TRUE(alert);
+    ASSERT_TRUE(screen.waitUntil([&] { return alert->property("opened").toBool(); }));
+    EXPECT_EQ(textOf("alertMessage"), "无法在文件管理器中显示");
+    EXPECT_EQ(textOf("alertInformative"), "这台电脑没有能打开文件夹的文件管理器。它在：" + output);
+    screen.grab("revealWithoutFileManager");
+    windowModel()->prompter()->answer(0);
+    ASSERT_TRUE(screen.waitUntil([&] { return !windowModel()->prompter()->active(); }));
 }
 
 TEST_F(LibraryWindowScreen, WithoutAnOpenLibraryTheWindowOffersToMakeOne)

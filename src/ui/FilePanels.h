@@ -22,7 +22,8 @@ namespace pelko {
 // one (GTK, or the XDG desktop portal), else Qt's own dialog inside the window it belongs to.
 // Qt's own dialog picks one file only: the media panel asks the desktop portal's file chooser
 // first, where the session has a portal, and falls back to the dialog without one.
-// None sets a title or button label of its own, except the executable panel's "选择可执行文件".
+// None sets a title or button label of its own, except the executable panel's "选择可执行文件",
+// which starts in /usr/local/bin and lists hidden files.
 // The answer counts only when the panel ends with its confirm button. One panel at a time: a
 // second request while one shows answers "cancelled" at once. Main thread only.
 class FilePanels : public QObject {
@@ -62,6 +63,7 @@ private:
         QStringList nameFilters;
         QUrl folder;
         QString suggestedName;
+        bool showsHidden = false; // tools often live under dot folders (~/.local/bin)
     };
     // The chosen locations, or none when the panel was cancelled or could not show.
     Task<std::optional<QList<QUrl>>> run(Request request, QWindow *over);

@@ -10,7 +10,11 @@ list(APPEND PELKO_UI_SOURCES
   studio/TranscriptColumnState.h studio/TranscriptColumnState.cpp
   studio/StudioViewerGeometry.h studio/StudioViewerGeometry.cpp
   studio/SubtitleMarginDrag.h studio/SubtitleMarginDrag.cpp
-  studio/ClipFinderBarModel.h studio/ClipFinderBarModel.cpp)
+  studio/ClipFinderBarModel.h studio/ClipFinderBarModel.cpp
+  studio/StudioFilmFacts.h studio/StudioFilmFacts.cpp
+  studio/ClipWaveformBars.h studio/ClipWaveformBars.cpp
+  studio/ClipWaveformItem.h studio/ClipWaveformItem.cpp
+  studio/SuggestionListModel.h studio/SuggestionListModel.cpp)
 list(APPEND PELKO_UI_QML_FILES
   studio/StudioSectionTitle.qml
   studio/ClipFinderBar.qml
@@ -21,4 +25,8 @@ list(APPEND PELKO_UI_QML_FILES
   studio/StyleSwatch.qml
   studio/StylePresetCard.qml
   studio/StudioTimelinePanel.qml
-  studio/TimelineZoomButton.qml)
+  studio/TimelineZoomButton.qml
+  studio/ClipThumbnail.qml
+  studio/ClipWaveform.qml
+  studio/ClipCover.qml
+  studio/SuggestionList.qml)

@@ -14,7 +14,8 @@ list(APPEND PELKO_UI_SOURCES
   studio/StudioFilmFacts.h studio/StudioFilmFacts.cpp
   studio/ClipWaveformBars.h studio/ClipWaveformBars.cpp
   studio/ClipWaveformItem.h studio/ClipWaveformItem.cpp
-  studio/SuggestionListModel.h studio/SuggestionListModel.cpp)
+  studio/SuggestionListModel.h studio/SuggestionListModel.cpp
+  studio/ClipListModel.h studio/ClipListModel.cpp)
 list(APPEND PELKO_UI_QML_FILES
   studio/StudioSectionTitle.qml
   studio/ClipFinderBar.qml
@@ -29,4 +30,6 @@ list(APPEND PELKO_UI_QML_FILES
   studio/ClipThumbnail.qml
   studio/ClipWaveform.qml
   studio/ClipCover.qml
-  studio/SuggestionList.qml)
+  studio/SuggestionList.qml
+  studio/ClipRow.qml
+  studio/StudioInspector.qml)

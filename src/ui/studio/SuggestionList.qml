@@ -89,12 +89,12 @@ Column {
                     acceptedButtons: Qt.LeftButton | Qt.RightButton
                     onClicked: (mouse) => {
                         if (mouse.button === Qt.RightButton)
-                            menu.popup()
+                            menu.popup(mouse.x, mouse.y)
                         else
                             rows.select(row.index)
                     }
                 }
-                Menu {
+                DarkroomMenu {
                     id: menu
                     MenuItem {
                         text: qsTranslate("Studio", "收进片段")

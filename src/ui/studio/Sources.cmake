@@ -15,7 +15,9 @@ list(APPEND PELKO_UI_SOURCES
   studio/ClipWaveformBars.h studio/ClipWaveformBars.cpp
   studio/ClipWaveformItem.h studio/ClipWaveformItem.cpp
   studio/SuggestionListModel.h studio/SuggestionListModel.cpp
-  studio/ClipListModel.h studio/ClipListModel.cpp)
+  studio/ClipListModel.h studio/ClipListModel.cpp
+  studio/WatermarkLabelItem.h studio/WatermarkLabelItem.cpp
+  studio/WatermarkPlacement.h studio/WatermarkPlacement.cpp)
 list(APPEND PELKO_UI_QML_FILES
   studio/StudioSectionTitle.qml
   studio/ClipFinderBar.qml
@@ -32,4 +34,5 @@ list(APPEND PELKO_UI_QML_FILES
   studio/ClipCover.qml
   studio/SuggestionList.qml
   studio/ClipRow.qml
-  studio/StudioInspector.qml)
+  studio/StudioInspector.qml
+  studio/StudioWatermark.qml)

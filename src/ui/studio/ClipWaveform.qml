@@ -1,5 +1,4 @@
 import QtQuick
-import Pelko.Core
 import Pelko.Ui
 
 // The miniature waveform of a stretch of the film: 14 amber bars from the studio's peaks, or

@@ -17,7 +17,12 @@ list(APPEND PELKO_UI_SOURCES
   studio/SuggestionListModel.h studio/SuggestionListModel.cpp
   studio/ClipListModel.h studio/ClipListModel.cpp
   studio/WatermarkLabelItem.h studio/WatermarkLabelItem.cpp
-  studio/WatermarkPlacement.h studio/WatermarkPlacement.cpp)
+  studio/WatermarkPlacement.h studio/WatermarkPlacement.cpp
+  studio/FilmSubtitleWork.h studio/FilmSubtitleWork.cpp
+  studio/TrackSwitcherState.h studio/TrackSwitcherState.cpp
+  studio/TrackSwitcherModel.h studio/TrackSwitcherModel.cpp
+  studio/TranscriptColumnModel.h studio/TranscriptColumnModel.cpp
+  studio/StudioLinesModel.h studio/StudioLinesModel.cpp)
 list(APPEND PELKO_UI_QML_FILES
   studio/StudioSectionTitle.qml
   studio/ClipFinderBar.qml
@@ -35,4 +40,8 @@ list(APPEND PELKO_UI_QML_FILES
   studio/SuggestionList.qml
   studio/ClipRow.qml
   studio/StudioInspector.qml
-  studio/StudioWatermark.qml)
+  studio/StudioWatermark.qml
+  studio/StudioTrackSwitcher.qml
+  studio/StudioRecognizeButton.qml
+  studio/StudioTranscriptLine.qml
+  studio/StudioTranscriptColumn.qml)

@@ -19,6 +19,7 @@ list(APPEND PELKO_UI_SOURCES
   studio/WatermarkLabelItem.h studio/WatermarkLabelItem.cpp
   studio/WatermarkPlacement.h studio/WatermarkPlacement.cpp
   studio/FilmSubtitleWork.h studio/FilmSubtitleWork.cpp
+  studio/StudioFilmBinding.h studio/StudioFilmBinding.cpp
   studio/TrackSwitcherState.h studio/TrackSwitcherState.cpp
   studio/TrackSwitcherModel.h studio/TrackSwitcherModel.cpp
   studio/TranscriptColumnModel.h studio/TranscriptColumnModel.cpp

@@ -1,26 +1,17 @@
 #pragma once
 
-#include "FilmSubtitleWork.h"
+#include "StudioFilmBinding.h"
 #include "TrackSwitcherState.h"
 
-#include <QObject>
-#include <QPointer>
 #include <QtQml/qqmlregistration.h>
-
-#include "pipeline/PipelineCoordinator.h"
-#include "player/PlayerModel.h"
-#include "studio/StudioModel.h"
 
 namespace pelko {
 
 // What the track switcher of the studio's transcript column shows: the transcript's tracks and
 // the film's subtitle work under way, following the player, the film and the pipeline.
-class TrackSwitcherModel : public QObject {
+class TrackSwitcherModel : public pelko::StudioFilmBinding {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(pelko::StudioModel *studio READ studio WRITE setStudio NOTIFY servicesChanged)
-    Q_PROPERTY(pelko::PlayerModel *player READ player WRITE setPlayer NOTIFY servicesChanged)
-    Q_PROPERTY(pelko::PipelineCoordinator *pipeline READ pipeline WRITE setPipeline NOTIFY servicesChanged)
     Q_PROPERTY(QString badge READ badge NOTIFY changed)
     Q_PROPERTY(QString name READ name NOTIFY changed)
     Q_PROPERTY(QString secondName READ secondName NOTIFY changed)
@@ -32,13 +23,6 @@ class TrackSwitcherModel : public QObject {
 public:
     explicit TrackSwitcherModel(QObject *parent = nullptr);
 
-    StudioModel *studio() const { return m_studio; }
-    void setStudio(StudioModel *studio);
-    PlayerModel *player() const { return m_player; }
-    void setPlayer(PlayerModel *player);
-    PipelineCoordinator *pipeline() const { return m_work.pipeline(); }
-    void setPipeline(PipelineCoordinator *pipeline);
-
     const TrackSwitcher::State &state() const { return m_state; }
     QString badge() const { return m_state.badge; }
     QString name() const { return m_state.name; }
@@ -49,15 +33,11 @@ public:
     double progressOpacity() const { return m_state.progressOpacity; }
 
 signals:
-    void servicesChanged();
     void changed();
 
 private:
     void refresh();
 
-    QPointer<StudioModel> m_studio;
-    QPointer<PlayerModel> m_player;
-    FilmSubtitleWork m_work;
     TrackSwitcher::State m_state;
 };
 

@@ -1,28 +1,21 @@
 #pragma once
 
-#include "FilmSubtitleWork.h"
+#include "StudioFilmBinding.h"
 #include "TranscriptColumnState.h"
 
-#include <QObject>
-#include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
-#include "pipeline/PipelineCoordinator.h"
-#include "player/PlayerModel.h"
-#include "studio/StudioModel.h"
+#include <memory>
 
 namespace pelko {
 
 // The studio's transcript column around its lines: which content it shows (the lines or what
 // stands in their way), the header's buttons, and the make-clip bar over the marked range.
 // Follows the player's transcript, the film's tracks, the pipeline's work and the marks.
-class TranscriptColumnModel : public QObject {
+class TranscriptColumnModel : public pelko::StudioFilmBinding {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(pelko::StudioModel *studio READ studio WRITE setStudio NOTIFY servicesChanged)
-    Q_PROPERTY(pelko::PlayerModel *player READ player WRITE setPlayer NOTIFY servicesChanged)
-    Q_PROPERTY(pelko::PipelineCoordinator *pipeline READ pipeline WRITE setPipeline NOTIFY servicesChanged)
-    Q_PROPERTY(bool isStage READ isStage WRITE setIsStage NOTIFY servicesChanged)
+    Q_PROPERTY(bool isStage READ isStage WRITE setIsStage NOTIFY isStageChanged)
     Q_PROPERTY(Content content READ content NOTIFY changed)
     Q_PROPERTY(double progress READ progress NOTIFY changed)
     Q_PROPERTY(double progressOpacity READ progressOpacity NOTIFY changed)
@@ -31,9 +24,9 @@ class TranscriptColumnModel : public QObject {
     Q_PROPERTY(bool showsTrackSwitcher READ showsTrackSwitcher NOTIFY changed)
     Q_PROPERTY(bool showsCopyButton READ showsCopyButton NOTIFY changed)
     Q_PROPERTY(QString filmTitle READ filmTitle NOTIFY changed)
-    Q_PROPERTY(bool showsMakeClip READ showsMakeClip NOTIFY rangeChanged)
-    Q_PROPERTY(QString makeClipTitle READ makeClipTitle NOTIFY rangeChanged)
-    Q_PROPERTY(QString makeClipRange READ makeClipRange NOTIFY rangeChanged)
+    Q_PROPERTY(bool showsMakeClip READ showsMakeClip NOTIFY marksChanged)
+    Q_PROPERTY(QString makeClipTitle READ makeClipTitle NOTIFY marksChanged)
+    Q_PROPERTY(QString makeClipRange READ makeClipRange NOTIFY marksChanged)
 
 public:
     enum Content { Lines, Progress, Failure, Prompt, StageWorking, StageRecognize, StageCover };
@@ -41,12 +34,6 @@ public:
 
     explicit TranscriptColumnModel(QObject *parent = nullptr);
 
-    StudioModel *studio() const { return m_studio; }
-    void setStudio(StudioModel *studio);
-    PlayerModel *player() const { return m_player; }
-    void setPlayer(PlayerModel *player);
-    PipelineCoordinator *pipeline() const { return m_work.pipeline(); }
-    void setPipeline(PipelineCoordinator *pipeline);
     bool isStage() const { return m_isStage; }
     void setIsStage(bool isStage);
 
@@ -68,16 +55,12 @@ public:
     Q_INVOKABLE void retry();
 
 signals:
-    void servicesChanged();
+    void isStageChanged();
     void changed();
-    void rangeChanged();
 
 private:
     void refresh();
 
-    QPointer<StudioModel> m_studio;
-    QPointer<PlayerModel> m_player;
-    FilmSubtitleWork m_work;
     bool m_isStage = false;
     TranscriptColumn::State m_state;
     QString m_filmTitle;

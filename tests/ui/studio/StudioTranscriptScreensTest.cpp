@@ -71,6 +71,12 @@ TEST(StudioTranscriptScreens, LinesSelectWithShiftAndBecomeAClip)
     film.studio->markOut();
     EXPECT_EQ(text(screen, QStringLiteral("makeClipTitle")), QStringLiteral("入点到出点"));
 
+    ScreenshotHarness small;
+    ASSERT_TRUE(small.showComponent(QStringLiteral("StudioTranscriptColumn"), film.properties(false, {300, 330}),
+                                    QSize(300, 330)));
+    ASSERT_TRUE(small.settle());
+    small.grab(QStringLiteral("small"));
+
     ScreenshotHarness stage;
     ASSERT_TRUE(stage.showComponent(QStringLiteral("StudioTranscriptColumn"), film.properties(true, {960, 600}),
                                     QSize(960, 600)));

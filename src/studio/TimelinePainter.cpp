@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 namespace pelko::TimelinePainter {
 namespace {
@@ -47,6 +49,7 @@ struct Context {
     QRectF visible; // the dirty part within the bounds
     double t0 = 0;
     double t1 = 0;
+    std::vector<QRectF> labels; // the label pills drawn so far, which later ones keep clear of
 
     double x(double t) const { return xOf(t, pps); }
     double bandTop() const { return layout.video.y - 2; }
@@ -205,6 +208,7 @@ void drawClips(Context &c)
             QPainterPath path;
             path.addRoundedRect(pill, 3, 3);
             c.painter.fillPath(path, selected ? Darkroom::amber() : faded(Darkroom::amber(), 0.6));
+            c.labels.push_back(pill);
             drawElided(c.painter, pill.adjusted(6, 2, -6, -2).adjusted(0, -1, 0, 1), label, font, Darkroom::onAmber());
         }
     }
@@ -229,7 +233,33 @@ void drawSparkles(QPainter &painter, QPointF topLeft, const QColor &color)
     painter.restore();
 }
 
-void drawSuggestionLabel(Context &c, const ClipSuggestion &suggestion, bool selected, double left, double width)
+constexpr double labelGap = 3;
+
+// Where a label of at least `minimum` points starting at `left` fits beside the labels drawn
+// already: moved right past those in its way, and the room up to the next one.
+std::pair<double, double> freeRoom(const std::vector<QRectF> &labels, double left, double minimum)
+{
+    double x = left;
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const QRectF &taken : labels) {
+            if (taken.left() < x + minimum + labelGap && x < taken.right() + labelGap) {
+                x = taken.right() + labelGap;
+                moved = true;
+            }
+        }
+    }
+    double room = std::numeric_limits<double>::infinity();
+    for (const QRectF &taken : labels) {
+        if (taken.left() >= x)
+            room = std::min(room, taken.left() - labelGap - x);
+    }
+    return {x, room};
+}
+
+// The pill of a suggestion's number and title, kept clear of the clip labels and the
+// suggestion labels before it; no pill when not even the number fits.
+void drawSuggestionLabel(Context &c, const ClipSuggestion &suggestion, bool selected, const QRectF &band)
 {
     const QColor ink = selected ? Darkroom::onAmber() : Darkroom::amberSoft();
     QFont numberFont = interfaceFont(10.5, QFont::Black);
@@ -240,10 +270,17 @@ void drawSuggestionLabel(Context &c, const ClipSuggestion &suggestion, bool sele
     const QString number = QString::number(suggestion.number);
     const double numberWidth = numberMetrics.horizontalAdvance(number);
     const double lead = 5 + iconWidth + 2 + numberWidth + 5;
+    const auto [left, room] = freeRoom(c.labels, band.left(), lead);
+    if (room < lead || (left > band.left() && left >= band.right()))
+        return;
+    const double width = std::min(band.right() - left, room);
     const double pillWidth = width >= lead + 24
                                  ? std::min(lead + titleMetrics.horizontalAdvance(suggestion.title) + 6, width)
                                  : lead;
     const QRectF pill(left, 2, pillWidth, 16);
+    c.labels.push_back(pill);
+    if (!(c.t0 <= suggestion.end && suggestion.start <= c.t1))
+        return;
     QPainterPath path;
     path.addRoundedRect(pill, 3, 3);
     if (selected) {
@@ -272,11 +309,16 @@ void drawSuggestionLabel(Context &c, const ClipSuggestion &suggestion, bool sele
 void drawSuggestions(Context &c)
 {
     for (const ClipSuggestion &suggestion : c.state.suggestions) {
-        if (!(c.t0 <= suggestion.end && suggestion.start <= c.t1))
-            continue;
         const bool selected = c.state.selectedSuggestionID == suggestion.id;
         const QRectF band(c.x(suggestion.start), c.bandTop(),
                           std::max(2.0, c.x(suggestion.end) - c.x(suggestion.start)), c.bandHeight());
+        // Labels before the drawn span can reach into it and push the ones after them.
+        if (suggestion.start > c.t1)
+            continue;
+        if (suggestion.end < c.t0) {
+            drawSuggestionLabel(c, suggestion, selected, band);
+            continue;
+        }
         c.painter.fillRect(band, faded(Darkroom::amber(), selected ? 0.14 : 0.06));
         const QColor bracket = selected ? Darkroom::amber() : faded(Darkroom::amber(), 0.55);
         const double k = selected ? 2 : 1;
@@ -287,7 +329,7 @@ void drawSuggestions(Context &c)
                                     QRectF(band.left(), band.bottom() - k, arm, k),
                                     QRectF(band.right() - arm, band.bottom() - k, arm, k)})
             c.painter.fillRect(piece, bracket);
-        drawSuggestionLabel(c, suggestion, selected, band.left(), band.width());
+        drawSuggestionLabel(c, suggestion, selected, band);
     }
 }
 

@@ -52,8 +52,10 @@ bool isCommonToken(std::string_view token)
 
 } // namespace
 
-struct RuleSet::Choice {
-    std::vector<quint64> keys;
+// One way to find a rule: its keys are those from `firstKey` up to the next way's, with a
+// penalty for keys that many addresses hold.
+struct RuleSet::Way {
+    quint32 firstKey = 0;
     quint64 penalty = 0;
 };
 
@@ -252,48 +254,59 @@ bool RuleSet::applies(const Compiled &rule, const RuleRequest &request) const
     return matchesPattern(rule, request);
 }
 
-// Each inner list is one way to find the rule: the rule is filed under every key of the way
-// that is chosen. An empty result means the rule is tried on every request.
-std::vector<RuleSet::Choice> RuleSet::keyChoices(const Compiled &rule) const
+// Appends each way to find the rule: the rule is filed under every key of the way that is
+// chosen. No way means the rule is tried on every request.
+void RuleSet::addWays(const Compiled &rule, std::vector<quint64> &keys, std::vector<Way> &ways) const
 {
-    std::vector<Choice> choices;
+    const auto addWay = [&](quint64 penalty) { ways.push_back(Way{static_cast<quint32>(keys.size()), penalty}); };
     if (rule.hasIfDomain && rule.ifDomainCount != 0) {
-        Choice choice;
+        addWay(0);
         for (quint32 i = rule.firstIfDomain; i < rule.firstIfDomain + rule.ifDomainCount; ++i)
-            choice.keys.push_back(keyOf(KeyKind::Domain, text(m_domains[i].name)));
-        choices.push_back(std::move(choice));
+            keys.push_back(keyOf(KeyKind::Domain, text(m_domains[i].name)));
     }
     if (rule.regex != noRegex || rule.matchesAll)
-        return choices;
-    std::string piece;
+        return;
     for (size_t k = 0; k < rule.pieceCount; ++k) {
-        piece = text(m_pieces[rule.firstPiece + k]);
-        for (char &c : piece)
-            c = lower(c);
+        const std::string_view piece = text(m_pieces[rule.firstPiece + k]);
         bool leftBounded = k == 0 && rule.anchor != Anchor::None;
         size_t i = 0;
         while (i < piece.size()) {
-            if (!isAlnum(piece[i])) {
+            if (!isAlnum(lower(piece[i]))) {
                 leftBounded = true;
                 ++i;
                 continue;
             }
+            char run[64];
             size_t end = i;
-            while (end < piece.size() && isAlnum(piece[end]))
+            while (end < piece.size() && isAlnum(lower(piece[end])))
                 ++end;
             const bool rightBounded = end < piece.size() || (k + 1 == rule.pieceCount && rule.endAnchor);
-            const std::string_view run = std::string_view(piece).substr(i, end - i);
-            const quint64 common = isCommonToken(run) ? 100000 : 0;
-            if (leftBounded && rightBounded)
-                choices.push_back({{keyOf(KeyKind::Token, run)}, common + (run.size() < 3 ? 2000 : 0)});
-            if (leftBounded && run.size() >= affixLength)
-                choices.push_back({{keyOf(KeyKind::Prefix, run.substr(0, affixLength))}, common + 200});
-            if (rightBounded && run.size() >= affixLength)
-                choices.push_back({{keyOf(KeyKind::Suffix, run.substr(run.size() - affixLength))}, common + 200});
+            std::string lowered;
+            std::string_view token;
+            if (end - i <= sizeof run) {
+                std::transform(piece.begin() + i, piece.begin() + end, run, lower);
+                token = std::string_view(run, end - i);
+            } else {
+                lowered.assign(piece.substr(i, end - i));
+                std::transform(lowered.begin(), lowered.end(), lowered.begin(), lower);
+                token = lowered;
+            }
+            const quint64 common = isCommonToken(token) ? 100000 : 0;
+            if (leftBounded && rightBounded) {
+                addWay(common + (token.size() < 3 ? 2000 : 0));
+                keys.push_back(keyOf(KeyKind::Token, token));
+            }
+            if (leftBounded && token.size() >= affixLength) {
+                addWay(common + 200);
+                keys.push_back(keyOf(KeyKind::Prefix, token.substr(0, affixLength)));
+            }
+            if (rightBounded && token.size() >= affixLength) {
+                addWay(common + 200);
+                keys.push_back(keyOf(KeyKind::Suffix, token.substr(token.size() - affixLength)));
+            }
             i = end;
         }
     }
-    return choices;
 }
 
 quint64 RuleSet::indexFingerprint()
@@ -397,60 +410,102 @@ std::unique_ptr<re2::RE2> RuleSet::compileRegex(std::string_view pattern, bool c
     return regex;
 }
 
+namespace {
+
+// How many ways hold each key: an open-addressing table over keys that are never 0.
+class KeyCounts {
+public:
+    explicit KeyCounts(size_t keys)
+    {
+        size_t size = 16;
+        while (size < keys * 2)
+            size *= 2;
+        m_keys.assign(size, 0);
+        m_counts.assign(size, 0);
+    }
+    void add(quint64 key) { ++m_counts[find(key)]; }
+    quint32 operator[](quint64 key) { return m_counts[find(key)]; }
+
+private:
+    size_t find(quint64 key)
+    {
+        const size_t mask = m_keys.size() - 1;
+        size_t at = key & mask;
+        while (m_keys[at] != key && m_keys[at] != 0)
+            at = (at + 1) & mask;
+        m_keys[at] = key;
+        return at;
+    }
+    std::vector<quint64> m_keys;
+    std::vector<quint32> m_counts;
+};
+
+} // namespace
+
 // Files each request rule under its rarest way of being found.
 void RuleSet::buildIndex()
 {
-    std::vector<std::vector<Choice>> choices(m_rules.size());
-    std::unordered_map<quint64, quint32> counts;
+    std::vector<quint64> keys;
+    std::vector<Way> ways;
+    std::vector<quint32> firstWay(m_rules.size() + 1, 0);
     for (size_t i = 0; i < m_rules.size(); ++i) {
+        firstWay[i] = static_cast<quint32>(ways.size());
         const Compiled &rule = m_rules[i];
-        if (rule.action == Compiled::Action::Hide) {
+        if (rule.action == Compiled::Action::Hide)
             m_hiding.push_back(static_cast<quint32>(i));
-            continue;
-        }
-        if (rule.action != Compiled::Action::Block && rule.action != Compiled::Action::Ignore)
-            continue;
-        choices[i] = keyChoices(rule);
-        for (const auto &choice : choices[i])
-            for (const quint64 key : choice.keys)
-                ++counts[key];
+        else if (rule.action == Compiled::Action::Block || rule.action == Compiled::Action::Ignore)
+            addWays(rule, keys, ways);
     }
-    std::unordered_map<quint64, std::vector<quint32>> index;
+    firstWay[m_rules.size()] = static_cast<quint32>(ways.size());
+    ways.push_back(Way{static_cast<quint32>(keys.size()), 0}); // where the last way's keys end
+
+    KeyCounts counts(keys.size());
+    for (const quint64 key : keys)
+        counts.add(key);
+    std::vector<std::pair<quint64, quint32>> filed; // key, rule
     for (size_t i = 0; i < m_rules.size(); ++i) {
         const Compiled &rule = m_rules[i];
         if (rule.action != Compiled::Action::Block && rule.action != Compiled::Action::Ignore)
             continue;
-        const std::vector<quint64> *best = nullptr;
+        qsizetype best = -1;
         quint64 bestCost = ~0ull;
-        for (const auto &choice : choices[i]) {
-            quint64 cost = choice.penalty;
-            for (const quint64 key : choice.keys)
-                cost += counts[key];
+        for (quint32 way = firstWay[i]; way < firstWay[i + 1]; ++way) {
+            quint64 cost = ways[way].penalty;
+            for (quint32 k = ways[way].firstKey; k < ways[way + 1].firstKey; ++k)
+                cost += counts[keys[k]];
             if (cost < bestCost) {
                 bestCost = cost;
-                best = &choice.keys;
+                best = way;
             }
         }
-        if (!best) {
+        if (best < 0) {
             m_unindexed.push_back(static_cast<quint32>(i));
             continue;
         }
-        for (const quint64 key : *best) {
-            std::vector<quint32> &bucket = index[key];
-            if (bucket.empty() || bucket.back() != i)
-                bucket.push_back(static_cast<quint32>(i));
-        }
+        for (quint32 k = ways[best].firstKey; k < ways[best + 1].firstKey; ++k)
+            filed.emplace_back(keys[k], static_cast<quint32>(i));
     }
+    // Sorted, each key's rules are one ascending run.
+    std::sort(filed.begin(), filed.end());
+    filed.erase(std::unique(filed.begin(), filed.end()), filed.end());
+    size_t distinct = 0;
+    for (size_t i = 0; i < filed.size(); ++i)
+        distinct += i == 0 || filed[i].first != filed[i - 1].first;
     size_t slotCount = 16;
-    while (slotCount < index.size() * 2)
+    while (slotCount < distinct * 2)
         slotCount *= 2;
     m_slots.assign(slotCount, Slot{});
-    for (const auto &[key, bucket] : index) {
+    m_postings.reserve(filed.size());
+    for (size_t run = 0; run < filed.size();) {
+        const quint64 key = filed[run].first;
+        size_t end = run;
+        while (end < filed.size() && filed[end].first == key)
+            m_postings.push_back(filed[end++].second);
         size_t at = key & (slotCount - 1);
         while (m_slots[at].key != 0)
             at = (at + 1) & (slotCount - 1);
-        m_slots[at] = Slot{key, static_cast<quint32>(m_postings.size()), static_cast<quint32>(bucket.size())};
-        m_postings.insert(m_postings.end(), bucket.begin(), bucket.end());
+        m_slots[at] = Slot{key, static_cast<quint32>(run), static_cast<quint32>(end - run)};
+        run = end;
     }
 }
 

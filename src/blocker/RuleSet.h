@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace re2 {
@@ -96,7 +95,7 @@ private:
         quint32 begin = 0;
         quint32 count = 0;
     };
-    struct Choice;
+    struct Way;
 
     std::string_view text(Text t) const { return std::string_view(m_text).substr(t.offset, t.size); }
     Text addText(std::string_view text);
@@ -106,7 +105,7 @@ private:
     bool matchesPattern(const Compiled &rule, const RuleRequest &request) const;
     bool applies(const Compiled &rule, const RuleRequest &request) const;
     bool domainMatches(quint32 first, quint32 count, std::string_view host) const;
-    std::vector<Choice> keyChoices(const Compiled &rule) const;
+    void addWays(const Compiled &rule, std::vector<quint64> &keys, std::vector<Way> &ways) const;
     void buildIndex();
 
     void collect(const RuleRequest &request, std::vector<quint32> &out) const;

@@ -234,6 +234,29 @@ TEST(TimelinePainting, SuggestionLabelKeepsClearOfTheClipLabel)
     for (int x = pillRight + 2; x < int(TimelineGeometry::xOf(12, state.pixelsPerSecond)); ++x)
         suggestionInk += both.pixelColor(x, 10) != clipOnly.pixelColor(x, 10);
     EXPECT_GT(suggestionInk, 10) << "the suggestion's label follows the clip's";
+
+    // A short clip's label pushes the suggestion's out of the clip's band: a strip beside the
+    // clip, drawn alone as when a thumbnail arrives, shows the same label as the whole.
+    state.clips.first().end = 5;
+    const QImage whole = painted(state, TimelineLayout::withVideo());
+    const QRectF strip(TimelineGeometry::xOf(6, state.pixelsPerSecond), 0, 6 * state.pixelsPerSecond, 22);
+    QImage part(whole.size(), QImage::Format_RGB32);
+    part.fill(Qt::magenta);
+    {
+        QPainter painter(&part);
+        const TimelinePainter::Scene scene{state, TimelineLayout::withVideo(), nullptr, std::nullopt, {}};
+        TimelinePainter::paint(painter, scene, strip, QRectF(QPointF(0, 0), QSizeF(whole.size())));
+    }
+    int differing = 0;
+    int ink = 0;
+    for (int y = int(strip.top()); y < int(strip.bottom()); ++y) {
+        for (int x = int(strip.left()); x < int(strip.right()); ++x) {
+            differing += part.pixelColor(x, y) != whole.pixelColor(x, y);
+            ink += whole.pixelColor(x, y) != Darkroom::panel();
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(ink, 20) << "the strip holds part of the suggestion's label";
 }
 
 TEST(TimelinePainting, FirstVisibleCueLooksBackAtMostFour)

@@ -135,13 +135,14 @@ public:
         if (padded(size) > static_cast<quint64>(m_payload.size()) - m_at)
             return false;
         out.resize(count);
-        std::memcpy(out.data(), m_payload.data() + m_at, size);
+        if (size != 0)
+            std::memcpy(out.data(), m_payload.data() + m_at, size);
         m_at += padded(size);
         return true;
     }
     bool read(quint64 size, std::string &out)
     {
-        if (padded(size) > static_cast<quint64>(m_payload.size()) - m_at)
+        if (size > static_cast<quint64>(m_payload.size()) || padded(size) > static_cast<quint64>(m_payload.size()) - m_at)
             return false;
         out.assign(m_payload.data() + m_at, size);
         m_at += padded(size);

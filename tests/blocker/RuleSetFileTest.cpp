@@ -165,11 +165,11 @@ TEST(RuleSetFile, DamagedFilesFallBackToTheJson)
     EXPECT_FALSE(QFile::exists(builtPath));
 
     // The payload hash sits at byte 40 of the header; recomputed, a changed byte reaches the
-    // checks of the records themselves.
+    // checks of the header's counts and of the records themselves.
     constexpr qsizetype header = 40 + 8 + 8 * 8;
     for (qsizetype cut = 0; cut < good.size(); ++cut)
         EXPECT_EQ(RuleSetFile::decode(good.left(cut), listJson), nullptr) << cut;
-    for (qsizetype at = header; at < good.size(); ++at) {
+    for (qsizetype at = 0; at < good.size(); ++at) {
         for (const char flip : {char(0x01), char(0x80), char(0xff)}) {
             QByteArray changed = good;
             changed[at] = static_cast<char>(changed[at] ^ flip);
@@ -178,6 +178,12 @@ TEST(RuleSetFile, DamagedFilesFallBackToTheJson)
             if (const std::shared_ptr<const RuleSet> odd = RuleSetFile::decode(changed, listJson))
                 decisionsOf(*odd); // any answer, but an answer
         }
+    }
+    const quint64 huge = ~quint64(0);
+    for (qsizetype count = 0; count < 8; ++count) {
+        QByteArray changed = good;
+        std::memcpy(changed.data() + 48 + count * 8, &huge, sizeof huge);
+        EXPECT_EQ(RuleSetFile::decode(changed, listJson), nullptr) << count;
     }
 }
 

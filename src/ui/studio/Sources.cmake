@@ -10,7 +10,21 @@ list(APPEND PELKO_UI_SOURCES
   studio/TranscriptColumnState.h studio/TranscriptColumnState.cpp
   studio/StudioViewerGeometry.h studio/StudioViewerGeometry.cpp
   studio/SubtitleMarginDrag.h studio/SubtitleMarginDrag.cpp
-  studio/ClipFinderBarModel.h studio/ClipFinderBarModel.cpp)
+  studio/ClipFinderBarModel.h studio/ClipFinderBarModel.cpp
+  studio/StudioFilmFacts.h studio/StudioFilmFacts.cpp
+  studio/ClipWaveformBars.h studio/ClipWaveformBars.cpp
+  studio/ClipWaveformItem.h studio/ClipWaveformItem.cpp
+  studio/SuggestionListModel.h studio/SuggestionListModel.cpp
+  studio/ClipListModel.h studio/ClipListModel.cpp
+  studio/WatermarkLabelItem.h studio/WatermarkLabelItem.cpp
+  studio/WatermarkPlacement.h studio/WatermarkPlacement.cpp
+  studio/FilmSubtitleWork.h studio/FilmSubtitleWork.cpp
+  studio/StudioFilmBinding.h studio/StudioFilmBinding.cpp
+  studio/TrackSwitcherState.h studio/TrackSwitcherState.cpp
+  studio/TrackSwitcherModel.h studio/TrackSwitcherModel.cpp
+  studio/TranscriptColumnModel.h studio/TranscriptColumnModel.cpp
+  studio/StudioLinesModel.h studio/StudioLinesModel.cpp
+  studio/SubtitleDragModel.h studio/SubtitleDragModel.cpp)
 list(APPEND PELKO_UI_QML_FILES
   studio/StudioSectionTitle.qml
   studio/ClipFinderBar.qml
@@ -21,4 +35,15 @@ list(APPEND PELKO_UI_QML_FILES
   studio/StyleSwatch.qml
   studio/StylePresetCard.qml
   studio/StudioTimelinePanel.qml
-  studio/TimelineZoomButton.qml)
+  studio/TimelineZoomButton.qml
+  studio/ClipThumbnail.qml
+  studio/ClipWaveform.qml
+  studio/ClipCover.qml
+  studio/SuggestionList.qml
+  studio/ClipRow.qml
+  studio/StudioInspector.qml
+  studio/StudioWatermark.qml
+  studio/StudioTrackSwitcher.qml
+  studio/StudioRecognizeButton.qml
+  studio/StudioTranscriptLine.qml
+  studio/StudioTranscriptColumn.qml)

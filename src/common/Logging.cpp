@@ -1,6 +1,7 @@
 #include "common/Logging.h"
 
 #include "common/AppError.h"
+#include "common/SecretMasking.h"
 
 namespace pelko {
 
@@ -27,9 +28,9 @@ QString errorDetail(const std::exception &error)
             text += QStringLiteral(" [%1]").arg(appError->reasonCode());
         if (!appError->detail().isEmpty())
             text += QStringLiteral(": ") + appError->detail();
-        return text;
+        return maskSecrets(text);
     }
-    return QString::fromUtf8(error.what());
+    return maskSecrets(QString::fromUtf8(error.what()));
 }
 
 } // namespace pelko

@@ -25,8 +25,8 @@ Q_DECLARE_LOGGING_CATEGORY(lcBrowser)
 Q_DECLARE_LOGGING_CATEGORY(lcShell)
 
 // What a log line says of a failure: an AppError's user message with its reason and detail
-// (which the user never sees), or what() of any other exception. Never a secret: no error of
-// ours puts a key into its detail.
+// (which the user never sees), or what() of any other exception; secrets masked, since a tool's
+// error can echo a proxy's password or a request's key.
 QString errorDetail(const std::exception &error);
 
 } // namespace pelko

@@ -1,5 +1,6 @@
 #include "pipeline/FailureReasons.h"
 
+#include "common/SecretMasking.h"
 #include "pipeline/PipelineError.h"
 #include "process/DownloadErrors.h"
 #include "process/ToolErrors.h"
@@ -46,8 +47,8 @@ bool isNetworkError(const std::exception &error)
 QString errorText(const std::exception &error)
 {
     if (const auto *app = dynamic_cast<const AppError *>(&error))
-        return app->userMessage();
-    return QString::fromUtf8(error.what());
+        return maskSecrets(app->userMessage());
+    return maskSecrets(QString::fromUtf8(error.what()));
 }
 
 bool isCookieAccessError(const QString &text)

@@ -18,7 +18,8 @@ struct Hint {
     bool operator==(const Hint &) const = default;
 };
 
-// The error's user-facing text: an AppError's message, else what().
+// The error's user-facing text: an AppError's message, else what(); secrets masked (a tool's
+// error can echo the proxy with its password).
 QString errorText(const std::exception &error);
 
 // A failure to read a browser's cookies: a cookie-access phrase and the word "cookie".

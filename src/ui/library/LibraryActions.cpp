@@ -4,6 +4,7 @@
 #include "library/LibraryError.h"
 #include "library/LibraryService.h"
 #include "library/MediaProbeTasks.h"
+#include "pipeline/FailureReasons.h"
 #include "pipeline/PipelineCoordinator.h"
 #include "platform/AppDirectories.h"
 #include "platform/FileIdentity.h"
@@ -34,9 +35,7 @@ QString withValue(const char *text, const QString &value)
 
 QString errorText(const std::exception &error)
 {
-    if (const auto *app = dynamic_cast<const AppError *>(&error))
-        return app->userMessage();
-    return QString::fromUtf8(error.what());
+    return FailureReasons::errorText(error);
 }
 
 bool holdsManifest(const QString &folder)

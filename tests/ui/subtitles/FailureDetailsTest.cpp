@@ -26,11 +26,21 @@ TEST(FailureTextMasking, MasksKeysAndTokensInTheirUsualShapesAndNothingElse)
         {"Incorrect API key provided: sk-proj-AbCdEfGhIjKl1234.", "Incorrect API key provided: sk-proj-••••."},
         {"密钥 gsk_0123456789abcdefXYZ 无效", "密钥 gsk_•••• 无效"},
         {"xai-AbCdEfGhIjKlMnOpQr", "xai-••••"},
+        {"password=hunter2-pw", "password=••••"},
+        // A link's user and password, whatever their length; the host stays.
+        {"ERROR: Unable to connect to proxy http://pelko:s3cret-pw@127.0.0.1:8080 (caused by ProxyError)",
+         "ERROR: Unable to connect to proxy http://••••@127.0.0.1:8080 (caused by ProxyError)"},
+        {"ProxyError('socks5h://u:p@s:s@proxy.lan:1080/')", "ProxyError('socks5h://••••@proxy.lan:1080/')"},
+        {"https://ghp_token@github.com/a.git, ftp://x:y@z", "https://••••@github.com/a.git, ftp://••••@z"},
+        {"HTTPS_PROXY=http://token:abcdefgh@proxy:3128", "HTTPS_PROXY=http://••••@proxy:3128"},
         // Nothing secret: prose about keys, short values, ordinary words and numbers.
         {"API key not valid. Please pass a valid API key.", "API key not valid. Please pass a valid API key."},
         {"max_tokens=4096, token: 42", "max_tokens=4096, token: 42"},
         {"接口返回 401：未授权", "接口返回 401：未授权"},
         {"task-1234567890abcdef finished", "task-1234567890abcdef finished"},
+        // An "@" of a link's path or query, or of a mail address, is not a user.
+        {"https://video.example/@kanal/v?from=a@b.cn 写信给 pelko@example.com",
+         "https://video.example/@kanal/v?from=a@b.cn 写信给 pelko@example.com"},
     };
     for (const auto &[input, expected] : cases) {
         EXPECT_EQ(maskSecrets(QString::fromUtf8(input)), QString::fromUtf8(expected)) << input;

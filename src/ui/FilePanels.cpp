@@ -1,5 +1,6 @@
 #include "FilePanels.h"
 
+#include "FilePanelStyle.h"
 #include "PendingAnswer.h"
 #include "platform/AppDirectories.h"
 
@@ -34,27 +35,6 @@ QWindow *ownerWindow(QWindow *over)
     }
     return nullptr;
 }
-// Qt's own file dialog draws its path bar on a white ground whatever the palette, under the
-// palette's text colour, which the dark theme makes light: the bar takes the palette's ground
-// for text (the raised ground in the dark theme) and its hairline.
-void groundPathBars(QQuickItem *item)
-{
-    if (!item)
-        return;
-    if (item->inherits("QQuickFolderBreadcrumbBar")) {
-        QObject *palette = item->property("palette").value<QObject *>();
-        auto *ground = item->property("background").value<QQuickItem *>();
-        if (palette && ground) {
-            ground->setProperty("color", palette->property("base"));
-            if (QObject *border = ground->property("border").value<QObject *>())
-                border->setProperty("color", palette->property("mid"));
-        }
-        return;
-    }
-    for (QQuickItem *child : item->childItems())
-        groundPathBars(child);
-}
-
 // Qt's own file dialog lists its folder through a folder model that hides dot files; the
 // desktop's own dialogs keep their own setting (Ctrl+H in GTK's).
 void showHiddenFiles(QQuickItem *item)
@@ -259,7 +239,7 @@ Task<std::optional<QList<QUrl>>> FilePanels::run(Request request, QWindow *over)
     connect(dialog, SIGNAL(rejected()), relay, SLOT(reject()));
     QMetaObject::invokeMethod(dialog, "open");
     if (auto *window = qobject_cast<QQuickWindow *>(owner)) {
-        groundPathBars(window->contentItem());
+        FilePanelStyle::restyleWindow(window);
         if (request.showsHidden)
             showHiddenFiles(window->contentItem());
     }

@@ -120,6 +120,7 @@ Item {
 
     FileDialog {
         id: fileDialog
+        onVisibleChanged: if (visible) FilePanelStyle.restyle(fileDialog)
         title: prompts.request.title || ""
         fileMode: FileDialog.OpenFile
         acceptLabel: prompts.request.prompt || ""
@@ -255,6 +256,7 @@ Item {
 
     FolderDialog {
         id: parentPicker
+        onVisibleChanged: if (visible) FilePanelStyle.restyle(parentPicker)
         title: prompts.request.title || ""
         currentFolder: prompts.saveFolder
         onAccepted: prompts.saveFolder = parentPicker.selectedFolder
@@ -262,6 +264,7 @@ Item {
 
     FolderDialog {
         id: folderDialog
+        onVisibleChanged: if (visible) FilePanelStyle.restyle(folderDialog)
         title: prompts.request.title || ""
         acceptLabel: prompts.request.prompt || ""
         currentFolder: prompts.request.startFolder || ""

@@ -796,6 +796,11 @@ TEST_F(LibraryWindowScreen, FileMenuImportsAndSwitchesThroughTheWindow)
             ASSERT_TRUE(screen.waitUntil([&] { return windowModel()->prompter()->kind() == row.panel; }))
                 << windowModel()->prompter()->kind().toStdString();
             screen.grab("openPanel");
+            // The library's folder panel draws its path bar on the dark ground too.
+            QQuickItem *folderBar = pathBar(screen.window()->contentItem());
+            ASSERT_TRUE(folderBar);
+            const QRectF folderBarRect = screen.sceneRect(folderBar);
+            EXPECT_TRUE(screen.pixelNear(QPointF(folderBarRect.right() - 8, folderBarRect.center().y()), Darkroom::raised(), 8));
             windowModel()->prompter()->dismiss();
             ASSERT_TRUE(screen.waitUntil([&] { return !windowModel()->prompter()->active(); }));
         }

@@ -15,7 +15,7 @@ DarkroomWindow {
     minimumHeight: 320
     visible: true
     title: vm.title
-    color: vm.isTheater ? "black" : Darkroom.base
+    color: vm.chrome.isTheater ? "black" : Darkroom.base
 
     required property string mediaID
     required property LibraryService library
@@ -43,10 +43,18 @@ DarkroomWindow {
         alerts: window.alerts
         actions: window.libraryActions
         usage: window.usage
-        windowFullScreen: window.visibility === Window.FullScreen
-        onFullScreenRequested: (fullScreen) => window.visibility = fullScreen ? Window.FullScreen : Window.Windowed
+        chrome.windowFullScreen: window.visibility === Window.FullScreen
+        exports.tools: window.tools
+        exports.actions: window.exportActions
+        exports.panels: window.panels
         onCloseRequested: window.close()
         onFocusRequested: keys.forceActiveFocus()
+    }
+    Connections {
+        target: vm.chrome
+        function onFullScreenRequested(fullScreen) {
+            window.visibility = fullScreen ? Window.FullScreen : Window.Windowed
+        }
     }
     Component.onCompleted: vm.open()
     // The window is known once its first frame is on screen: automatic theater mode starts there.
@@ -54,7 +62,7 @@ DarkroomWindow {
     onClosing: vm.tearDown()
 
     header: ToolBar {
-        visible: !vm.isTheater
+        visible: !vm.chrome.isTheater
         background: Rectangle { color: Darkroom.base }
         // Two children: the bar takes its height from the buttons' row.
         contentHeight: trailing.implicitHeight
@@ -80,12 +88,11 @@ DarkroomWindow {
                 navigation: window.navigation
                 alerts: window.alerts
                 router: window.router
-                onInteractionBegan: vm.beginInteraction()
-                onInteractionEnded: vm.endInteraction()
+                onInteractionBegan: vm.chrome.beginInteraction()
+                onInteractionEnded: vm.chrome.endInteraction()
             }
             PlayerExportControls {
-                mediaID: window.mediaID; library: window.library; settings: window.settings; pipeline: window.pipeline
-                tools: window.tools; actions: window.exportActions; panels: window.panels; player: vm.player
+                exports: vm.exports
             }
             // Toolbar buttons show their symbol; the title is the help text.
             RaisedIconButton {
@@ -102,17 +109,17 @@ DarkroomWindow {
                     vm: vm
                     y: infoButton.height + 4
                     x: infoButton.width - width
-                    onOpened: vm.beginInteraction()
-                    onClosed: vm.endInteraction()
+                    onOpened: vm.chrome.beginInteraction()
+                    onClosed: vm.chrome.endInteraction()
                 }
             }
             RaisedIconButton {
                 objectName: "sidebarButton"
                 symbol: "sidebar.right"
-                text: vm.sidebarButtonText
+                text: vm.transcript.sidebarButtonText
                 ToolTip.visible: hovered
-                ToolTip.text: vm.sidebarButtonText
-                onClicked: vm.showsTranscript = !vm.showsTranscript
+                ToolTip.text: vm.transcript.sidebarButtonText
+                onClicked: vm.transcript.showsTranscript = !vm.transcript.showsTranscript
             }
         }
     }
@@ -140,7 +147,7 @@ DarkroomWindow {
             TranscriptPanel {
                 vm: vm
                 library: window.library
-                visible: vm.showsTranscript && !vm.isTheater && vm.hasFilm
+                visible: vm.transcript.showsTranscript && !vm.chrome.isTheater && vm.hasFilm
                 Layout.preferredWidth: 340
                 Layout.fillHeight: true
             }

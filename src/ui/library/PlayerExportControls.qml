@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import Pelko.Core
 import Pelko.Ui
 
 // The player toolbar's export end: the render queue button just before the export button, and

@@ -11,6 +11,8 @@ Item {
     id: stage
     objectName: "playerStage"
     required property PlayerWindowModel vm
+    // The studio's picture while the studio shows, which then holds the video surface.
+    property Item pictureHost: null
     clip: true
 
     onWidthChanged: vm.setStageSize(width, height)
@@ -47,10 +49,12 @@ Item {
         delegate: MpvVideoItem {
             required property PlaybackEngine modelData
             objectName: "videoSurface"
+            // The studio shows this same surface in its picture: mpv draws into one at a time.
+            parent: stage.pictureHost !== null ? stage.pictureHost : stage
             x: 0
             y: 0
-            width: stage.width
-            height: stage.height - stage.vm.chrome.band
+            width: stage.pictureHost !== null ? stage.pictureHost.width : stage.width
+            height: stage.pictureHost !== null ? stage.pictureHost.height : stage.height - stage.vm.chrome.band
             visible: stage.vm.streamLive && !stage.vm.playbackFailed
             engine: modelData
         }

@@ -43,6 +43,7 @@ DarkroomWindow {
         alerts: window.alerts
         actions: window.libraryActions
         usage: window.usage
+        navigation: window.navigation
         chrome.windowFullScreen: window.visibility === Window.FullScreen
         exports.tools: window.tools
         exports.actions: window.exportActions
@@ -79,7 +80,7 @@ DarkroomWindow {
             anchors.rightMargin: 10
             Item { id: trailingRoom; Layout.fillWidth: true }
             SubtitleMenu {
-                visible: vm.hasFilm
+                visible: vm.hasFilm && !vm.isStudioActive
                 player: vm.player
                 pipeline: window.pipeline
                 settings: window.settings
@@ -91,7 +92,9 @@ DarkroomWindow {
                 onInteractionBegan: vm.chrome.beginInteraction()
                 onInteractionEnded: vm.chrome.endInteraction()
             }
+            // The studio's export group: the render queue and the export sheet.
             PlayerExportControls {
+                visible: vm.isStudioActive
                 exports: vm.exports
             }
             // Toolbar buttons show their symbol; the title is the help text.
@@ -115,6 +118,7 @@ DarkroomWindow {
             }
             RaisedIconButton {
                 objectName: "sidebarButton"
+                visible: !vm.isStudioActive
                 symbol: "sidebar.right"
                 text: vm.transcript.sidebarButtonText
                 ToolTip.visible: hovered
@@ -139,8 +143,10 @@ DarkroomWindow {
         RowLayout {
             anchors.fill: parent
             spacing: 0
+            visible: !vm.isStudioActive
             PlayerStage {
                 vm: vm
+                pictureHost: studioLoader.item ? (studioLoader.item as StudioView).pictureHost : null
                 Layout.fillWidth: true
                 Layout.fillHeight: true
             }
@@ -150,6 +156,26 @@ DarkroomWindow {
                 visible: vm.transcript.showsTranscript && !vm.chrome.isTheater && vm.hasFilm
                 Layout.preferredWidth: 340
                 Layout.fillHeight: true
+            }
+        }
+
+        // Made afresh each time studio mode shows, so that it reads the film's facts again.
+        Loader {
+            id: studioLoader
+            readonly property bool shown: vm.isStudioActive
+            anchors.fill: parent
+            onShownChanged: show()
+            Component.onCompleted: show()
+            function show() {
+                if (shown)
+                    setSource("../studio/StudioView.qml", { studio: vm.studio, playerWindow: vm })
+                else
+                    source = ""
+            }
+            Connections {
+                target: studioLoader.item
+                ignoreUnknownSignals: true
+                function onRefocus() { keys.forceActiveFocus() }
             }
         }
     }

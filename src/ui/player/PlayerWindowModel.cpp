@@ -11,6 +11,8 @@
 #include "library/LibraryActions.h"
 #include "library/PlayerExportModel.h"
 #include "pipeline/PipelineCoordinator.h"
+#include "shell/AppNavigation.h"
+#include "studio/StudioViewModel.h"
 #include "PlaybackSpeeds.h"
 #include "common/Darkroom.h"
 #include "common/TextFormat.h"
@@ -99,6 +101,9 @@ PlayerWindowModel::PlayerWindowModel(QObject *parent)
     });
     connect(this, &PlayerWindowModel::filmChanged, this, &PlayerWindowModel::coverChanged);
     connect(this, &PlayerWindowModel::playerChanged, this, &PlayerWindowModel::coverChanged);
+    for (auto signal : {&PlayerWindowModel::modeChanged, &PlayerWindowModel::playerChanged})
+        connect(this, signal, this, &PlayerWindowModel::studioActiveChanged);
+    connect(m_chrome, &PlayerChrome::theaterChanged, this, &PlayerWindowModel::studioActiveChanged);
     connect(this, &PlayerWindowModel::playerChanged, this, [this] { m_exports->setPlayer(m_player.get()); });
     windows().push_back(this);
 }
@@ -283,6 +288,7 @@ void PlayerWindowModel::videoChanged()
         m_player->stop();
     m_transcript->lines()->setPlayer(nullptr);
     m_stream.reset();
+    m_studio.reset();
     m_player.reset();
     m_playerVideo.reset();
     emit playerChanged();
@@ -367,6 +373,7 @@ void PlayerWindowModel::setUp()
         });
         m_stream->attach(m_player.get());
     }
+    makeStudio();
     refreshOnline();
     emit playerChanged();
     emit playingChanged();
@@ -412,6 +419,7 @@ void PlayerWindowModel::tearDown()
     m_stream.reset();
     m_playerVideo.reset();
     if (m_player) {
+        m_studio.reset();
         m_player.reset();
         emit playerChanged();
     }
@@ -487,6 +495,39 @@ void PlayerWindowModel::followMode()
     emit focusRequested();
 }
 
+bool PlayerWindowModel::isStudioActive() const
+{
+    return m_studio && mode() == studioMode && !m_chrome->isTheater();
+}
+
+void PlayerWindowModel::makeStudio()
+{
+    StudioViewModel::Services services;
+    services.library = m_library;
+    services.settings = appSettings();
+    services.usage = m_usage ? &m_usage->events() : nullptr;
+    QPointer<PlayerWindowModel> self(this);
+    services.openProviderSettings = [self] {
+        if (self && self->m_navigation)
+            self->m_navigation->showSettings(SettingsPane::AiProviders);
+    };
+    m_studio = std::make_unique<StudioViewModel>(m_item, *m_player, std::move(services));
+}
+
+QObject *PlayerWindowModel::navigation() const
+{
+    return m_navigation;
+}
+
+void PlayerWindowModel::setNavigation(QObject *navigation)
+{
+    auto *app = qobject_cast<AppNavigation *>(navigation);
+    if (m_navigation == app)
+        return;
+    m_navigation = app;
+    emit servicesChanged();
+}
+
 QStringList PlayerWindowModel::modeTitles()
 {
     return {QCoreApplication::translate("Studio", "影院", "Player mode"),
@@ -500,6 +541,10 @@ PlayerKeys::Context PlayerWindowModel::keyContext() const
     context.isTheater = m_chrome->isTheater();
     context.isAudioOnly = m_item && m_item->isAudioOnly();
     context.isStudioActive = isStudioActive();
+    if (m_studio) {
+        const StudioModel &studio = m_studio->model();
+        context.studioHasMarks = studio.inPoint() || studio.outPoint() || studio.selectedLines();
+    }
     return context;
 }
 
@@ -552,11 +597,21 @@ bool PlayerWindowModel::handleKey(int key, const QString &text, int modifiers, b
         emit closeRequested();
         break;
     case Action::Pause:
+        m_player->pause();
+        break;
     case Action::ShuttleBack:
     case Action::ShuttleForward:
+        m_player->shuttle(decision.action == Action::ShuttleForward);
+        break;
     case Action::MarkIn:
+        m_studio->markIn();
+        break;
     case Action::MarkOut:
+        m_studio->markOut();
+        break;
     case Action::ClearSelection:
+        m_studio->clearSelection();
+        break;
     case Action::None:
         break;
     }

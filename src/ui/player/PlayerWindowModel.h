@@ -17,6 +17,7 @@
 namespace pelko {
 
 class AlertPresenter;
+class AppNavigation;
 class AppSettings;
 class LibraryActions;
 class PipelineCoordinator;
@@ -27,6 +28,7 @@ class PlayerExportModel;
 class PlayerFilmModel;
 class PlayerHighlightsModel;
 class PlayerTranscriptModel;
+class StudioViewModel;
 class UsageRecorder;
 
 // The state of one player window: it finds the film, builds its player (and online stream),
@@ -42,6 +44,7 @@ class PlayerWindowModel : public QObject {
     Q_MOC_INCLUDE("PlayerHighlightsModel.h")
     Q_MOC_INCLUDE("PlayerTranscriptModel.h")
     Q_MOC_INCLUDE("library/PlayerExportModel.h")
+    Q_MOC_INCLUDE("studio/StudioViewModel.h")
     Q_PROPERTY(QString mediaID READ mediaID WRITE setMediaID NOTIFY filmChanged)
     Q_PROPERTY(QObject *library READ library WRITE setLibrary NOTIFY filmChanged)
     Q_PROPERTY(QObject *settings READ settings WRITE setSettings NOTIFY settingsChanged)
@@ -57,6 +60,8 @@ class PlayerWindowModel : public QObject {
     Q_PROPERTY(pelko::PlayerTranscriptModel *transcript READ transcript CONSTANT)
     Q_PROPERTY(pelko::PlayerHighlightsModel *highlights READ highlights CONSTANT)
     Q_PROPERTY(pelko::PlayerExportModel *exports READ exports CONSTANT)
+    // The film's studio, made with its player; null without one.
+    Q_PROPERTY(pelko::StudioViewModel *studio READ studio NOTIFY playerChanged)
     // The stage.
     Q_PROPERTY(bool showsBigPlay READ showsBigPlay NOTIFY playingChanged)
     Q_PROPERTY(QString bigPlayLabel READ bigPlayLabel NOTIFY playingChanged)
@@ -115,11 +120,15 @@ class PlayerWindowModel : public QObject {
     Q_PROPERTY(QObject *pipeline READ pipeline WRITE setPipeline NOTIFY servicesChanged)
     Q_PROPERTY(QObject *alerts READ alerts WRITE setAlerts NOTIFY servicesChanged)
     Q_PROPERTY(QObject *actions READ actions WRITE setActions NOTIFY servicesChanged)
+    // The application's navigation (an AppNavigation): the studio's clip finder opens the
+    // settings through it.
+    Q_PROPERTY(QObject *navigation READ navigation WRITE setNavigation NOTIFY servicesChanged)
     // Usage events go to the program's recorder (a UsageRecorder); without one nowhere.
     Q_PROPERTY(QObject *usage READ usage WRITE setUsage NOTIFY usageChanged)
     // Watch or studio ("watch", "studio"), one setting for every player window.
     Q_PROPERTY(QString mode READ mode WRITE setMode NOTIFY modeChanged)
-    Q_PROPERTY(bool isStudioActive READ isStudioActive NOTIFY modeChanged)
+    // Studio mode shows the studio while there is one and the window is not in theater mode.
+    Q_PROPERTY(bool isStudioActive READ isStudioActive NOTIFY studioActiveChanged)
     // The switch between the modes stands in the toolbar only while the film plays.
     Q_PROPERTY(bool showsModeSwitch READ showsModeSwitch NOTIFY coverChanged)
     Q_PROPERTY(QStringList modeTitles READ modeTitles CONSTANT)
@@ -154,6 +163,7 @@ public:
     PlayerTranscriptModel *transcript() const { return m_transcript; }
     PlayerHighlightsModel *highlights() const { return m_highlights; }
     PlayerExportModel *exports() const { return m_exports; }
+    StudioViewModel *studio() const { return m_studio.get(); }
 
     // When the window shows: waits for the library's check of linked files, builds the player
     // and records "film_opened".
@@ -232,14 +242,15 @@ public:
     void setAlerts(QObject *alerts);
     QObject *actions() const;
     void setActions(QObject *actions);
+    QObject *navigation() const;
+    void setNavigation(QObject *navigation);
 
     QObject *usage() const;
     void setUsage(QObject *usage);
     QString mode() const;
     // The user's switch: every open player window follows; only this one records "studio_opened".
     void setMode(const QString &mode);
-    // The studio itself is not part of this window yet: studio mode shows the watch layout.
-    bool isStudioActive() const { return false; }
+    bool isStudioActive() const;
     bool showsModeSwitch() const { return m_player != nullptr && !playbackFailed(); }
     static QStringList modeTitles();
 
@@ -261,6 +272,7 @@ signals:
     void jobsChanged();
     void usageChanged();
     void modeChanged();
+    void studioActiveChanged();
     void coverChanged();
     // The view carries this out on its window.
     void closeRequested();
@@ -279,6 +291,8 @@ private:
     void videoChanged();
     void playbackFailedWith(const QString &reason);
     void capture(const QString &event, const QVariantMap &properties) const;
+    void makeStudio();
+    void dropPlayer();
 
     QString m_mediaID;
     QPointer<LibraryService> m_library;
@@ -287,6 +301,7 @@ private:
     QPointer<AlertPresenter> m_alerts;
     QPointer<LibraryActions> m_actions;
     QPointer<UsageRecorder> m_usage;
+    QPointer<AppNavigation> m_navigation;
     QList<QMetaObject::Connection> m_jobConnections;
     std::optional<double> m_scrubTime;
     bool m_setUpAsked = false;
@@ -296,6 +311,7 @@ private:
     MediaItem::Ptr m_item;
     std::unique_ptr<PlayerModel> m_player;
     std::unique_ptr<OnlineStream> m_stream;
+    std::unique_ptr<StudioViewModel> m_studio; // over m_player, gone before it
     PlayerChrome *m_chrome;
     PlayerFilmModel *m_film;
     PlayerTranscriptModel *m_transcript;

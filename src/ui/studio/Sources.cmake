@@ -10,7 +10,10 @@ list(APPEND PELKO_UI_SOURCES
   studio/TranscriptColumnState.h studio/TranscriptColumnState.cpp
   studio/StudioViewerGeometry.h studio/StudioViewerGeometry.cpp
   studio/SubtitleMarginDrag.h studio/SubtitleMarginDrag.cpp
-  studio/ClipFinderBarModel.h studio/ClipFinderBarModel.cpp)
+  studio/ClipFinderBarModel.h studio/ClipFinderBarModel.cpp
+  studio/PlayerStudioPlayback.h studio/PlayerStudioPlayback.cpp
+  studio/StudioTransportTexts.h studio/StudioTransportTexts.cpp
+  studio/StudioViewModel.h studio/StudioViewModel.cpp)
 list(APPEND PELKO_UI_QML_FILES
   studio/StudioSectionTitle.qml
   studio/ClipFinderBar.qml
@@ -21,4 +24,9 @@ list(APPEND PELKO_UI_QML_FILES
   studio/StyleSwatch.qml
   studio/StylePresetCard.qml
   studio/StudioTimelinePanel.qml
-  studio/TimelineZoomButton.qml)
+  studio/TimelineZoomButton.qml
+  studio/StudioView.qml
+  studio/StudioViewer.qml
+  studio/StudioTransport.qml
+  studio/StudioRoundButton.qml
+  studio/StudioMarkBadge.qml)

@@ -347,8 +347,6 @@ TEST_F(PlayerWindowTest, KeysActAsTheTableSays)
 TEST_F(PlayerWindowTest, AfterAClickOnAnyButtonTheKeysActAsTheTableSays)
 {
     shareLikeTheProgram();
-    ExportActions exportActions{environment.pipeline(), environment.settings(), environment.library()};
-    router.setSharedObject(QStringLiteral("exportActions"), &exportActions);
     QQuickWindow *window = openExposed();
     ASSERT_TRUE(window);
     window->requestActivate();
@@ -388,12 +386,6 @@ TEST_F(PlayerWindowTest, AfterAClickOnAnyButtonTheKeysActAsTheTableSays)
         {"sidebarButton", {}},
         {"sidebarButton", {}},
         {"copyTranscriptButton", {}},
-        {"playerExportButton", [&] {
-             ASSERT_TRUE(screen.waitUntil([&] { return shown("sheetCancelButton"); }));
-             ASSERT_TRUE(screen.settle());
-             ASSERT_TRUE(click("sheetCancelButton"));
-             ASSERT_TRUE(screen.waitUntil([&] { return !popupOpen("exportSheetPopup"); }));
-         }},
         {"mode-watch", {}},
         {"speedMenuButton", [&] {
              ASSERT_TRUE(screen.waitUntil([&] { return shown("speed2"); }));
@@ -722,9 +714,12 @@ TEST_F(PlayerWindowTest, SwitchingToTheStudioReachesEveryWindowAndOnlyTheSwitchi
     EXPECT_EQ(firstModel->mode(), QStringLiteral("studio"));
     EXPECT_FALSE(firstModel->chrome()->isTheater()); // studio mode leaves theater first
     EXPECT_EQ(usage.named("studio_opened"), (QList<QVariantMap>{{{"clips", 2}}}));
-    // Without a studio yet, studio mode keeps the watch layout and its keys.
-    EXPECT_FALSE(secondModel->isStudioActive());
-    EXPECT_TRUE(screen.find("transcriptPanel")->isVisible());
+    // The studio takes the window's place of the watch layout; the first window's leaves
+    // theater mode for its own.
+    EXPECT_TRUE(secondModel->isStudioActive());
+    EXPECT_TRUE(firstModel->isStudioActive());
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("studioView") && screen.find("studioView")->isVisible(); }));
+    EXPECT_FALSE(screen.find("transcriptPanel")->isVisible());
     screen.grab("studioMode");
 
     QTest::mouseClick(second, Qt::LeftButton, {}, screen.centreOf("mode-studio").toPoint()); // already chosen
@@ -733,6 +728,8 @@ TEST_F(PlayerWindowTest, SwitchingToTheStudioReachesEveryWindowAndOnlyTheSwitchi
     QTest::keyClick(second, Qt::Key_1, Qt::ControlModifier);
     EXPECT_EQ(firstModel->mode(), QStringLiteral("watch"));
     EXPECT_EQ(usage.named("studio_opened").size(), 1);
+    EXPECT_TRUE(screen.waitUntil([&] { return screen.find("transcriptPanel")->isVisible(); }));
+    EXPECT_EQ(screen.find("studioView"), nullptr);
 }
 
 TEST_F(PlayerWindowTest, TheTranscriptHeadsEachSpeakerAndRenamesThemEverywhere)

@@ -92,7 +92,7 @@ int main(int argc, char **argv)
                                         {"blocker-long", ruleEngineLongUrl2m},
                                         {"window", windowStartup}, {"window", windowFirstStart},
                                         {"studio", studioPeaks}, {"studio", studioThumbnails},
-                                        {"timeline", timelinePaint}};
+                                        {"timeline", timelinePaint}, {"studio-open", studioOpen}};
         QList<BenchRow> rows;
         for (const Benchmark &benchmark : benchmarks) {
             if (!only.isEmpty() && !only.contains(QLatin1String(benchmark.key)))

@@ -12,9 +12,10 @@ QString milliseconds(double ms)
     return QString::number(ms, 'f', ms < 10 ? 2 : 1) + QStringLiteral(" ms");
 }
 
+// A text that fills its column still keeps a space before the next.
 QByteArray cell(const QString &text, int width)
 {
-    return text.leftJustified(width).toUtf8();
+    return (text.size() < width ? text.leftJustified(width) : text + QLatin1Char(' ')).toUtf8();
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 // asked for a second later (the soonest a person reaches the browser and enters an address),
 // and waits only for what is left. The anchor is the same open with the rules already loaded.
 // A second line reports the load itself, a page asked for at the first frame.
+// The profile is a returning user's: its lists were downloaded by the blocker itself (from a
+// loopback server) and checked recently, so a start only loads the stored rules.
 #include "Benchmarks.h"
 
 #include "BenchProcess.h"
@@ -19,6 +21,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHttpServer>
+#include <QHttpServerResponse>
 #include <QJsonArray>
 #include <QTimer>
 
@@ -88,23 +92,65 @@ struct Profile {
 
 int browserFirstPageSetupChild(const QStringList &arguments)
 {
-    // No filter-list host answers: a list "downloaded" is only the file put in place.
-    qputenv("PELKO_FILTER_LISTS_BASE", "http://127.0.0.1:9");
-    Profile profile(arguments.value(0));
-    QDir().mkpath(profile.lists);
-    for (const auto &[id, file] : {std::pair{"ads", "easylist.txt"}, std::pair{"privacy", "easyprivacy.txt"}}) {
-        if (!QFile::copy(easyListFolder + QLatin1Char('/') + QLatin1String(file), profile.lists + QLatin1Char('/') + QLatin1String(id) + ".txt"))
+    // The catalogue's lists come from a loopback server: EasyList and EasyPrivacy as Debian
+    // ships them, the lists beside them empty. The scriptlet release host refuses.
+    QHttpServer server;
+    const auto serve = [&server](const char *path, const QString &file) {
+        server.route(QString::fromLatin1(path), [file] {
+            QFile list(file);
+            const QByteArray body = file.isEmpty() || !list.open(QIODevice::ReadOnly) ? QByteArray("! Title: empty\n") : list.readAll();
+            return QHttpServerResponse("text/plain", body);
+        });
+    };
+    serve("/easylist/easylist.txt", easyListFolder + QStringLiteral("/easylist.txt"));
+    serve("/easylist/easyprivacy.txt", easyListFolder + QStringLiteral("/easyprivacy.txt"));
+    for (const char *path : {"/uAssets/filters/filters.txt", "/uAssets/filters/badware.txt",
+                             "/uAssets/filters/unbreak.txt", "/uAssets/filters/privacy.txt"})
+        serve(path, QString());
+    const quint16 port = server.listen(QHostAddress::LocalHost);
+    if (port == 0)
+        return 5;
+    for (const char *file : {"/easylist.txt", "/easyprivacy.txt"}) {
+        if (!QFile::exists(easyListFolder + QLatin1String(file)))
             return 3;
     }
+    const QByteArray base = "http://127.0.0.1:" + QByteArray::number(port);
+    qputenv("PELKO_FILTER_LISTS_BASE", base);
+    qputenv("PELKO_RELEASE_API_HOST", "http://127.0.0.1:9/");
+
+    Profile profile(arguments.value(0));
+    QDir().mkpath(profile.lists);
+    // The sources a list was fetched from are part of its record: the measured starts name the
+    // same ones, or they would fetch the lists again.
+    QFile baseFile(arguments.value(0) + QStringLiteral("/lists-base.txt"));
+    if (!baseFile.open(QIODevice::WriteOnly) || baseFile.write(base) != base.size())
+        return 6;
+    baseFile.close();
     profile.defaults.setValue(QStringLiteral("blockerEnabledLists"), QJsonArray{"ads", "privacy"});
     ContentBlocker blocker(profile.lists, profile.defaults, profile.store);
-    blockingWait(blocker.rebuild());
-    return blocker.rules().isEmpty() ? 4 : 0;
+    QEventLoop loop;
+    QObject::connect(&blocker, &ContentBlocker::rulesChanged, &loop, [&] {
+        if (!blocker.rules().isEmpty())
+            loop.quit();
+    });
+    QObject::connect(&blocker, &ContentBlocker::statusChanged, &loop, [&](const QString &id) {
+        if (blocker.status(id).kind == ContentBlocker::Status::Kind::Failed)
+            loop.quit();
+    });
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    blocker.prepare();
+    loop.exec();
+    if (blocker.rules().isEmpty())
+        return 4;
+    return QFile::exists(profile.lists + QStringLiteral("/ads.txt")) ? 0 : 7;
 }
 
 int browserFirstPageChild(const QStringList &arguments)
 {
-    qputenv("PELKO_FILTER_LISTS_BASE", "http://127.0.0.1:9");
+    QFile baseFile(arguments.value(0) + QStringLiteral("/lists-base.txt"));
+    if (!baseFile.open(QIODevice::ReadOnly))
+        return 4;
+    qputenv("PELKO_FILTER_LISTS_BASE", baseFile.readAll());
     qputenv("PELKO_RELEASE_API_HOST", "http://127.0.0.1:9/");
     Profile profile(arguments.value(0));
     const int openAfterMs = arguments.value(1).toInt();
@@ -133,6 +179,11 @@ int browserFirstPageChild(const QStringList &arguments)
     loop.exec();
     const double ms = double(waited.nsecsElapsed()) / 1e6;
     std::printf("%.3f\n", ms);
+    // A start that fetched its lists again measured a first start, not a returning user's.
+    for (const char *id : {"ads", "privacy"}) {
+        if (blocker.status(QLatin1String(id)).kind != ContentBlocker::Status::Kind::Ready)
+            return 5;
+    }
     return blocker.rules().isEmpty() ? 3 : 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/RecordJson.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSocketNotifier>
 
@@ -88,7 +89,8 @@ pelko::CancelToken CommandContext::interruptToken()
     if (!m_interrupt) {
         m_interrupt = std::make_shared<pelko::CancelSource>();
         if (::pipe(interruptPipe) == 0) {
-            auto *notifier = new QSocketNotifier(interruptPipe[0], QSocketNotifier::Read);
+            // The application owns the notifier, so that it and the source it names end with it.
+            auto *notifier = new QSocketNotifier(interruptPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
             std::weak_ptr<pelko::CancelSource> weak = m_interrupt;
             QObject::connect(notifier, &QSocketNotifier::activated, notifier, [weak] {
                 char byte;

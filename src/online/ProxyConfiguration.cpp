@@ -49,7 +49,8 @@ std::optional<QNetworkProxy> proxyConfiguration(const QString &setting)
         return std::nullopt;
     const auto clamped = static_cast<quint16>(std::clamp<qint64>(*port, 0, 65535));
     const bool socks = url.scheme().toLower().startsWith(QLatin1String("socks"));
-    return QNetworkProxy(socks ? QNetworkProxy::Socks5Proxy : QNetworkProxy::HttpProxy, host, clamped);
+    return QNetworkProxy(socks ? QNetworkProxy::Socks5Proxy : QNetworkProxy::HttpProxy, host, clamped,
+                         url.userName(QUrl::FullyDecoded), url.password(QUrl::FullyDecoded));
 }
 
 } // namespace pelko

@@ -80,7 +80,7 @@ YtDlpClient PipelineSteps::makeClient() const
                 return std::nullopt;
             }
         },
-        m_settings.cookieBrowser(), m_settings.proxy());
+        m_settings.cookieBrowser(), m_settings.proxyForConnections());
 }
 
 Task<AsyncSemaphore::Permit> PipelineSteps::waitForDownloadTurn(JobPointer job, CancelToken token)

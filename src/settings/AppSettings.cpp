@@ -1,14 +1,19 @@
 #include "settings/AppSettings.h"
 
 #include "common/TextFormat.h"
+#include "platform/KeychainStore.h"
 #include "platform/UsageEvents.h"
+#include "settings/ProxyCredentials.h"
+#include "settings/ProxyText.h"
 #include "settings/ProviderChoice.h"
 #include "settings/UserDefaults.h"
 
 #include <QJsonArray>
+#include <QLoggingCategory>
 
 namespace pelko {
 namespace {
+Q_LOGGING_CATEGORY(settingsLog, "pelko.settings")
 
 const char *const legacyPromptLead =
     "You are a professional subtitle translator. Translate every subtitle line into {{language}}.\n"
@@ -22,7 +27,8 @@ const char *const legacyPromptLead =
 AppSettings::AppSettings(UserDefaults &defaults, KeychainStore &keychain, UsageEvents *usage,
                          QObject *parent)
     : QObject(parent), m_defaults(defaults), m_usage(usage ? *usage : UsageEvents::none()),
-      m_providers(new TranslationProviderSettings(defaults, keychain, m_usage, this))
+      m_providers(new TranslationProviderSettings(defaults, keychain, m_usage, this)),
+      m_proxyCredentials(new ProxyCredentials(keychain, this))
 {
     load();
 }
@@ -32,6 +38,25 @@ void AppSettings::load()
     loadTable();
     m_launchLanguage = m_appLanguage;
     m_providers->load();
+    m_proxyCredentials->load();
+    // A user and password written into the settings file by an older version move to the keyring.
+    const ProxyText parts = ProxyText::split(m_proxy);
+    if (!parts.userInfo.isEmpty()) {
+        try {
+            m_proxyCredentials->setUserInfo(parts.userInfo);
+            setProxy(parts.address);
+        } catch (const KeychainError &refused) {
+            qCWarning(settingsLog) << "the proxy's credentials stay in the settings file:" << refused.detail();
+        }
+    }
+}
+
+QString AppSettings::proxyForConnections() const
+{
+    // A proxy that still carries its own user info (the keyring refused the move) is used as it is.
+    if (!ProxyText::split(m_proxy).userInfo.isEmpty())
+        return m_proxy;
+    return ProxyText::join(m_proxy, m_proxyCredentials->userInfo());
 }
 
 QString AppSettings::readTranslationPrompt(const UserDefaults &defaults)

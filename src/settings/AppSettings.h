@@ -17,6 +17,7 @@
 namespace pelko {
 
 class KeychainStore;
+class ProxyCredentials;
 class UserDefaults;
 template <class Owner>
 struct SettingDescriptor;
@@ -79,6 +80,10 @@ public:
     UserDefaults &defaults() const { return m_defaults; }
     // The translation services: chosen, enabled, their options, keys and headers.
     TranslationProviderSettings *providers() const { return m_providers; }
+    // The proxy's user and password, which live in the keyring; `proxy` holds the rest.
+    ProxyCredentials *proxyCredentials() const { return m_proxyCredentials; }
+    // The proxy to connect through: `proxy` with the keyring's user and password put back in.
+    QString proxyForConnections() const;
 
     QString libraryPath() const { return m_libraryPath; }
     QStringList recentLibraryPaths() const { return m_recentLibraryPaths; }
@@ -232,6 +237,7 @@ private:
     UserDefaults &m_defaults;
     UsageEvents &m_usage;
     TranslationProviderSettings *m_providers; // a child
+    ProxyCredentials *m_proxyCredentials;     // a child
 
     QString m_libraryPath;
     QStringList m_recentLibraryPaths;

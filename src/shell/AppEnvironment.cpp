@@ -20,6 +20,7 @@
 #include "translation/ProviderRequestLimiter.h"
 #include "shell/AppNavigation.h"
 #include "settings/AppSettings.h"
+#include "settings/ProxyCredentials.h"
 #include "shell/AppUpdater.h"
 #include "platform/UsageEvents.h"
 #include "shell/UsageRecorder.h"
@@ -68,6 +69,7 @@ AppEnvironment::AppEnvironment(UserDefaults &defaults, KeychainStore &keychain, 
         // From here on the windows' edits of keys and headers reach the keyring off the main thread.
         m_secretWriter = std::make_unique<SecretWriter>(keychain);
         m_settings->providers()->setSecretWriter(m_secretWriter.get());
+        m_settings->proxyCredentials()->setSecretWriter(m_secretWriter.get());
         return true;
     });
     step("usageAnalytics", [&] {
@@ -118,7 +120,7 @@ AppEnvironment::AppEnvironment(UserDefaults &defaults, KeychainStore &keychain, 
     step("browser", [this] {
         // The web engine's parts (the view factory, the blocker) join with the web profile.
         BrowserModel::Services services;
-        services.proxySetting = [this] { return m_settings->proxy(); };
+        services.proxySetting = [this] { return m_settings->proxyForConnections(); };
         services.applyProxy = [this](const QString &setting) {
             if (m_browserCookies)
                 m_browserCookies->applyProxy(setting);
@@ -156,8 +158,10 @@ AppEnvironment::~AppEnvironment()
     m_pipeline = nullptr;
     m_pipelineStack.reset();
     // Writes what the user typed last before the process ends.
-    if (m_settings)
+    if (m_settings) {
         m_settings->providers()->setSecretWriter(nullptr);
+        m_settings->proxyCredentials()->setSecretWriter(nullptr);
+    }
     m_secretWriter.reset();
 }
 
@@ -200,7 +204,7 @@ void AppEnvironment::makeContentBlocker()
 {
     // The blocker's own downloads go through the proxy of the settings, read as each starts.
     FilterListFetcher::ProxyProvider proxy = [settings = m_settings]() -> std::optional<QString> {
-        const QString value = settings->proxy().trimmed();
+        const QString value = settings->proxyForConnections().trimmed();
         return value.isEmpty() ? std::nullopt : std::optional<QString>(value);
     };
     m_contentBlocker = new ContentBlocker(AppDirectories::filterListsFolder(), m_settings->defaults(),

@@ -55,6 +55,21 @@ void groundPathBars(QQuickItem *item)
         groundPathBars(child);
 }
 
+// Qt's own file dialog lists its folder through a folder model that hides dot files; the
+// desktop's own dialogs keep their own setting (Ctrl+H in GTK's).
+void showHiddenFiles(QQuickItem *item)
+{
+    if (!item)
+        return;
+    if (item->objectName() == QLatin1String("fileDialogListView")) {
+        if (QObject *folderModel = item->property("model").value<QObject *>())
+            folderModel->setProperty("showHidden", true);
+        return;
+    }
+    for (QQuickItem *child : item->childItems())
+        showHiddenFiles(child);
+}
+
 // Turns the dialog's accepted() and rejected() into one answer.
 class PanelRelay : public QObject {
     Q_OBJECT
@@ -135,7 +150,7 @@ Task<std::optional<QUrl>> FilePanels::chooseExecutable(QWindow *over)
 {
     const QString title = QCoreApplication::translate("App", "选择可执行文件");
     const std::optional<QList<QUrl>> chosen =
-        co_await run({Kind::OpenFile, title, {}, QUrl::fromLocalFile(executableFolder()), {}}, over);
+        co_await run({Kind::OpenFile, title, {}, QUrl::fromLocalFile(executableFolder()), {}, true}, over);
     co_return chosen && !chosen->isEmpty() ? std::optional<QUrl>(chosen->first()) : std::nullopt;
 }
 
@@ -212,8 +227,11 @@ Task<std::optional<QList<QUrl>>> FilePanels::run(Request request, QWindow *over)
     connect(dialog, SIGNAL(accepted()), relay, SLOT(accept()));
     connect(dialog, SIGNAL(rejected()), relay, SLOT(reject()));
     QMetaObject::invokeMethod(dialog, "open");
-    if (auto *window = qobject_cast<QQuickWindow *>(owner))
+    if (auto *window = qobject_cast<QQuickWindow *>(owner)) {
         groundPathBars(window->contentItem());
+        if (request.showsHidden)
+            showHiddenFiles(window->contentItem());
+    }
 
     QPointer<QObject> shown(dialog);
     const std::optional<QList<QUrl>> chosen = co_await answer.wait();

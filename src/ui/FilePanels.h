@@ -19,7 +19,8 @@ namespace pelko {
 // The four standard file panels, awaited like alerts: `co_await panels.chooseMediaFiles()`.
 // They are Qt Quick Dialogs, so the desktop's own dialog shows where the platform theme offers
 // one (GTK, or the XDG desktop portal), else Qt's own dialog inside the window it belongs to.
-// None sets a title or button label of its own, except the executable panel's "选择可执行文件".
+// None sets a title or button label of its own, except the executable panel's "选择可执行文件",
+// which starts in /usr/local/bin and lists hidden files.
 // The answer counts only when the panel ends with its confirm button. One panel at a time: a
 // second request while one shows answers "cancelled" at once. Main thread only.
 class FilePanels : public QObject {
@@ -53,6 +54,7 @@ private:
         QStringList nameFilters;
         QUrl folder;
         QString suggestedName;
+        bool showsHidden = false; // tools often live under dot folders (~/.local/bin)
     };
     // The chosen locations, or none when the panel was cancelled or could not show.
     Task<std::optional<QList<QUrl>>> run(Request request, QWindow *over);

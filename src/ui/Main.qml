@@ -78,7 +78,7 @@ DarkroomWindow {
     }
 
     // The window's content: the library window's root view takes this place.
-    LibraryWindowRoot { id: content; anchors.fill: parent; settings: window.settings; navigation: window.navigation; library: window.library; pipeline: window.pipeline; tools: window.tools; models: window.models; usage: window.usage; router: window.router; browser: window.browser; panels: window.panels }
+    LibraryWindowRoot { id: content; anchors.fill: parent; settings: window.settings; navigation: window.navigation; library: window.library; pipeline: window.pipeline; tools: window.tools; models: window.models; usage: window.usage; router: window.router; browser: window.browser; panels: window.panels; updater: window.updater }
 
     // The menu's library commands act through this window's model.
     Binding { target: window.commands; property: "libraryWindow"; value: content.window }

@@ -96,7 +96,18 @@ TEST_P(Proxy, ReadsTheSetting)
     EXPECT_EQ(proxy->type(), c.type) << c.setting;
     EXPECT_EQ(proxy->hostName(), QString::fromUtf8(c.host));
     EXPECT_EQ(proxy->port(), c.port);
-    EXPECT_TRUE(proxy->user().isEmpty());
+    if (!QString::fromUtf8(c.setting).contains('@'))
+        EXPECT_TRUE(proxy->user().isEmpty());
+}
+
+// The keyring's user and password, put back into the setting, reach the proxy decoded.
+TEST(ProxyCredentials, ReachTheNetworkProxy)
+{
+    const std::optional<QNetworkProxy> proxy = proxyConfiguration(QStringLiteral("http://li%40lan:p%3A%40ss@proxy.lan:3128"));
+    ASSERT_TRUE(proxy);
+    EXPECT_EQ(proxy->hostName(), QStringLiteral("proxy.lan"));
+    EXPECT_EQ(proxy->user(), QStringLiteral("li@lan"));
+    EXPECT_EQ(proxy->password(), QStringLiteral("p:@ss"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, Proxy, ::testing::Values(

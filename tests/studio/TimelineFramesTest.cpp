@@ -59,6 +59,14 @@ public:
         return times;
     }
 
+    // Requests still open end now, so that no suspended request outlives the test.
+    ~ScriptedSource()
+    {
+        for (const auto &pending : started)
+            pending->latch.open();
+        QCoreApplication::processEvents();
+    }
+
     QList<std::shared_ptr<Pending>> started;
 
 private:

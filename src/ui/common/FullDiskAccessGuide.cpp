@@ -1,5 +1,6 @@
 #include "FullDiskAccessGuide.h"
 
+#include "common/TextFormat.h"
 #include "online/CookieBrowserAccess.h"
 
 #include <QCoreApplication>
@@ -34,7 +35,10 @@ BrowserDataAccess browserDataAccess(CookieBrowser browser)
     return errno == EACCES || errno == EPERM ? BrowserDataAccess::Refused : BrowserDataAccess::Unavailable;
 }
 
-GuideState::GuideState(QString browserName, QObject *parent) : QObject(parent), m_browserName(std::move(browserName)) {}
+GuideState::GuideState(QString browserName, QString folder, QObject *parent)
+    : QObject(parent), m_browserName(std::move(browserName)), m_folder(std::move(folder))
+{
+}
 
 void GuideState::grant()
 {
@@ -47,13 +51,14 @@ void GuideState::grant()
 QString GuideState::headline() const
 {
     return m_granted ? QCoreApplication::translate("App", "已授权")
-                     : QCoreApplication::translate("App", "把 Pelko 拖进系统设置的列表里");
+                     : QCoreApplication::translate("App", "Pelko 无法读取 %1 的资料文件夹").arg(m_browserName);
 }
 
 QString GuideState::detail() const
 {
     return m_granted ? QCoreApplication::translate("App", "现在可以使用 %1 的登录信息下载了。").arg(m_browserName)
-                     : QCoreApplication::translate("App", "在「完全磁盘访问权限」中打开 Pelko 的开关。如果系统提示「退出并重新打开」，选择它即可。");
+                     : QCoreApplication::translate("App", "没有读取 %1 的权限。在文件管理器的属性中给自己放开这个文件夹的读取权限，这里会自动生效。")
+                           .arg(m_folder);
 }
 
 FullDiskAccessGuide::FullDiskAccessGuide(QQmlEngine *engine, AccessCheck check, QObject *parent)
@@ -74,7 +79,8 @@ void FullDiskAccessGuide::present(CookieBrowser browser, std::function<void()> o
     ++m_generation;
     m_browser = browser;
     m_onGranted = std::move(onGranted);
-    m_state = new GuideState(cookieBrowserDisplayName(browser), this);
+    m_state = new GuideState(cookieBrowserDisplayName(browser),
+                             abbreviateHomePath(CookieBrowserAccess::profileFolder(browser, QDir::homePath())), this);
     if (m_engine) {
         QQmlComponent component(m_engine, QUrl(QStringLiteral("qrc:/Pelko/Ui/common/FullDiskAccessGuideWindow.qml")));
         QObject *made = component.createWithInitialProperties(

@@ -27,23 +27,28 @@ class GuideState : public QObject {
     QML_UNCREATABLE("made by the guide")
     Q_PROPERTY(bool granted READ granted NOTIFY grantedChanged)
     Q_PROPERTY(QString browserName READ browserName CONSTANT)
+    // The profile folder the program cannot read, "~/" for the home folder.
+    Q_PROPERTY(QString folder READ folder CONSTANT)
     Q_PROPERTY(QString headline READ headline NOTIFY grantedChanged)
     Q_PROPERTY(QString detail READ detail NOTIFY grantedChanged)
 public:
-    GuideState(QString browserName, QObject *parent = nullptr);
+    GuideState(QString browserName, QString folder, QObject *parent = nullptr);
     bool granted() const { return m_granted; }
     void grant();
     QString browserName() const { return m_browserName; }
+    QString folder() const { return m_folder; }
     QString headline() const;
     QString detail() const;
 signals:
     void grantedChanged();
 private:
     QString m_browserName;
+    QString m_folder;
     bool m_granted = false;
 };
 
-// The floating guide to the browser-data permission: it checks the chosen browser's profile
+// The floating guide to the browser-data permission (the browser's profile folder exists but
+// cannot be read; the user opens it to reading, there is no system switch): it checks the chosen browser's profile
 // folder once a second, turns into a confirmation when the folder can be read, runs the caller's
 // action once and closes itself 1.6 s later. The delayed close carries the presentation's
 // generation, so it never closes a guide presented after it. One guide at a time. Main thread.

@@ -39,16 +39,13 @@ Window {
                     visible: !window.state.granted
                     anchors.fill: parent
                     radius: 14
-                    color: Qt.rgba(Darkroom.amber.r, Darkroom.amber.g, Darkroom.amber.b, iconHover.hovered ? 0.16 : 0.08)
+                    color: Qt.rgba(Darkroom.amber.r, Darkroom.amber.g, Darkroom.amber.b, 0.08)
                     border.width: 1.5
                     border.color: Darkroom.amber
-                    HoverHandler { id: iconHover }
-                    ToolTip.visible: iconHover.hovered
-                    ToolTip.text: qsTranslate("App", "拖到系统设置的列表中")
-                    Accessible.name: qsTranslate("App", "Pelko 应用图标，可拖动")
+                    Accessible.name: window.state.folder
                     IconImage {
                         anchors.centerIn: parent
-                        source: Icons.source("film")
+                        source: Icons.source("lock.fill")
                         sourceSize.width: 40
                         sourceSize.height: 40
                         color: Darkroom.amberSoft

@@ -17,6 +17,7 @@ Item {
     property UsageRecorder usage: null
     property WindowRouter router: null
     property BrowserModel browser: null
+    property AppUpdater updater: null
     objectName: "libraryWindowRoot"
 
     readonly property LibraryWindowModel window: windowModel
@@ -51,7 +52,7 @@ Item {
         } else if (windowModel.pageKind === "settings") {
             page.setSource("../settings/SettingsPage.qml", { pane: windowModel.pagePane, settings: root.settings, router: root.router, models: root.models,
                                                            library: root.library, actions: windowModel.actions,
-                                                           tools: root.tools, panels: root.panels })
+                                                           tools: root.tools, panels: root.panels, updater: root.updater })
         } else {
             page.setSource("LibraryPagePlaceholder.qml", {
                 pageKind: windowModel.pageKind, pageTitle: windowModel.pageTitle })

@@ -350,7 +350,7 @@ void PlayerWindowModel::setUp()
             m_item, maxHeight,
             OnlineStream::ytDlpResolver([settings] {
                 return YtDlpClient::fromTools(locateTool, settings ? settings->cookieBrowser() : CookieBrowser::None,
-                                              settings ? settings->proxy() : QString());
+                                              settings ? settings->proxyForConnections() : QString());
             }),
             [self](OnlineIssue issue) {
                 if (!self || !self->m_item)

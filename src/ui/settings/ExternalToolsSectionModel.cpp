@@ -5,6 +5,7 @@
 #include "feedback/FeedbackCenter.h"
 #include "platform/FileReveal.h"
 #include "process/ToolManager.h"
+#include "speech/WhisperTranscriber.h"
 
 #include <QCoreApplication>
 
@@ -86,9 +87,17 @@ QVariantMap ExternalToolsSectionModel::texts() const
 {
     const auto tr = [](const char *text) { return QCoreApplication::translate("Settings", text); };
     return {{"header", tr("组件")},
-            {"footer", tr("安装在 Pelko 自己的文件夹中，不会改动系统。语音识别已内置，只需在「语音识别」中下载模型。")},
+            {"footer", footerText(WhisperTranscriber::engineAvailable())},
             {"redetect", tr("重新检测")},
             {"feedback", QCoreApplication::translate("Feedback", "反馈")}};
+}
+
+QString ExternalToolsSectionModel::footerText(bool whisperEngine)
+{
+    // Only a build that found libwhisper recognises speech with the models of the speech pane.
+    return whisperEngine
+        ? QCoreApplication::translate("Settings", "安装在 Pelko 自己的文件夹中，不会改动系统。语音识别已内置，只需在「语音识别」中下载模型。")
+        : QCoreApplication::translate("Settings", "安装在 Pelko 自己的文件夹中，不会改动系统。这个版本不能用 Whisper 识别语音：构建时没有找到 libwhisper，装上后重新构建 Pelko 才能识别。");
 }
 
 QList<ToolRowLook> ExternalToolsSectionModel::looks() const

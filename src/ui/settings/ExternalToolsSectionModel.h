@@ -45,6 +45,8 @@ public:
     QVariantMap texts() const;
     Q_INVOKABLE QString text(const QString &key) const { return texts().value(key).toString(); }
     QList<ToolRowLook> looks() const;
+    // Where the tools live, and whether this build recognises speech.
+    static QString footerText(bool whisperEngine);
 
     // The same detection, with its automatic installs and updates, that start-up runs.
     Q_INVOKABLE void redetect();

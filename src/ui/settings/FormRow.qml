@@ -8,6 +8,7 @@ Item {
     id: row
     property string title
     property string note
+    property color noteColor: Darkroom.textTertiary
     property string tip
     property bool first: false
     property real labelWidth: Math.min(220, width * 0.42)
@@ -42,7 +43,7 @@ Item {
             text: row.note
             wrapMode: Text.Wrap
             font.pixelSize: 11
-            color: Darkroom.textTertiary
+            color: row.noteColor
         }
         Column {
             id: extra

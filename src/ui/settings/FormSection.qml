@@ -34,6 +34,7 @@ Column {
         }
     }
     Label {
+        objectName: "sectionFooter"
         visible: section.footer !== ""
         width: section.width
         leftPadding: 4

@@ -7,8 +7,12 @@
 #include "library/LibraryActions.h"
 #include "library/LibraryService.h"
 #include "online/CookieBrowserAccess.h"
+#include "platform/KeychainStore.h"
+#include "platform/SecretWriter.h"
 #include "platform/SystemProxy.h"
 #include "settings/AppSettings.h"
+#include "settings/ProxyCredentials.h"
+#include "settings/ProxyText.h"
 #include "shell/AppUpdater.h"
 #include "shell/Relaunch.h"
 
@@ -79,6 +83,16 @@ void GeneralPageModel::setSettings(AppSettings *settings)
             emit changed();
             checkBrowserAccess();
         });
+        connect(m_settings->proxyCredentials(), &ProxyCredentials::changed, this, [this] {
+            emit changed();
+            emit proxyErrorChanged();
+        });
+        if (SecretWriter *writer = m_settings->proxyCredentials()->secretWriter()) {
+            connect(writer, &SecretWriter::stateChanged, this, [this](const QString &item) {
+                if (item == ProxyCredentials::itemName())
+                    emit proxyErrorChanged();
+            });
+        }
     }
     emit changed();
     checkBrowserAccess();
@@ -106,9 +120,49 @@ void GeneralPageModel::setInstalledBrowsers(std::function<QList<CookieBrowser>()
     emit changed();
 }
 
+QObject *GeneralPageModel::updaterObject() const { return m_updater; }
+
+void GeneralPageModel::setUpdaterObject(QObject *updater) { setUpdater(qobject_cast<AppUpdater *>(updater)); }
+
+void GeneralPageModel::setUpdater(AppUpdater *updater)
+{
+    if (m_updater == updater)
+        return;
+    if (m_updater)
+        disconnect(m_updater, nullptr, this, nullptr);
+    m_updater = updater;
+    if (m_updater) {
+        connect(m_updater, &AppUpdater::canCheckForUpdatesChanged, this, &GeneralPageModel::updaterChanged);
+        connect(m_updater, &AppUpdater::automaticallyChecksForUpdatesChanged, this, &GeneralPageModel::updaterChanged);
+    }
+    emit updaterChanged();
+}
+
+bool GeneralPageModel::automaticallyChecksForUpdates() const
+{
+    return m_updater && m_updater->automaticallyChecksForUpdates();
+}
+
+void GeneralPageModel::setAutomaticallyChecksForUpdates(bool on)
+{
+    if (m_updater)
+        m_updater->setAutomaticallyChecksForUpdates(on);
+}
+
+bool GeneralPageModel::canCheckForUpdates() const { return m_updater && m_updater->canCheckForUpdates(); }
+
+QString GeneralPageModel::versionTitle() const { return text("当前版本 %1").arg(versionLine()); }
+
+void GeneralPageModel::checkForUpdates()
+{
+    if (m_updater)
+        m_updater->checkForUpdates();
+}
+
 QVariantList GeneralPageModel::sections() const
 {
-    const bool updates = m_updatesConfigured.value_or(AppUpdater::isConfigured());
+    // The updater of a build with a signing key is started; the section goes with it.
+    const bool updates = m_updatesConfigured.value_or(m_updater ? m_updater->isStarted() : AppUpdater::isConfigured());
     QVariantList list;
     const auto add = [&list](const char *key, const QString &title, const QString &footer) {
         list.append(QVariantMap{{"key", QString::fromLatin1(key)}, {"title", title}, {"footer", footer}});
@@ -255,7 +309,40 @@ void GeneralPageModel::closeAccessPrompt()
     emit accessChanged();
 }
 
-QString GeneralPageModel::proxyText() const { return m_settings ? m_settings->proxy() : QString(); }
+QString GeneralPageModel::proxyText() const
+{
+    if (!m_settings)
+        return {};
+    const QString user = m_settings->proxyCredentials()->user();
+    return ProxyText::join(m_settings->proxy(), ProxyText::encodeUserInfo(user));
+}
+
+QString GeneralPageModel::proxyNote() const
+{
+    if (!m_proxyError.isEmpty() || !m_settings)
+        return m_proxyError;
+    const ProxyCredentials *credentials = m_settings->proxyCredentials();
+    const SecretWriter *writer = credentials->secretWriter();
+    const SecretWriter::State state = writer ? writer->state(ProxyCredentials::itemName()) : SecretWriter::State::Idle;
+    switch (state) {
+    case SecretWriter::State::Waiting: return text("正在保存到系统钥匙环…");
+    case SecretWriter::State::Refused: return writer->failure(ProxyCredentials::itemName());
+    case SecretWriter::State::Written:
+        if (credentials->userInfo().isEmpty())
+            return text("已从系统钥匙环删除");
+        return text("用户名和密码已保存到系统钥匙环");
+    case SecretWriter::State::Idle: break;
+    }
+    return credentials->userInfo().isEmpty() ? QString() : text("用户名和密码保存在系统钥匙环中");
+}
+
+bool GeneralPageModel::proxyNoteIsError() const
+{
+    if (!m_proxyError.isEmpty())
+        return true;
+    const SecretWriter *writer = m_settings ? m_settings->proxyCredentials()->secretWriter() : nullptr;
+    return writer && writer->state(ProxyCredentials::itemName()) == SecretWriter::State::Refused;
+}
 
 QString GeneralPageModel::proxyPlaceholder() const
 {
@@ -265,7 +352,10 @@ QString GeneralPageModel::proxyPlaceholder() const
 
 std::optional<QString> GeneralPageModel::proxyProblem(const QString &entered)
 {
-    const QString trimmed = entered.trimmed();
+    // The user and password are checked by the proxy, not here.
+    const QString trimmed = ProxyText::split(entered.trimmed()).address;
+    if (trimmed.isEmpty() && !entered.trimmed().isEmpty())
+        return text("代理缺少主机名，请写成 http://主机:端口。"); // a login alone
     if (trimmed.isEmpty())
         return std::nullopt;
     // A bare "host:port" is an HTTP proxy.
@@ -281,8 +371,8 @@ std::optional<QString> GeneralPageModel::proxyProblem(const QString &entered)
         return text("代理缺少端口或端口无效，请写成 http://主机:端口。");
     if (!url.path().isEmpty() && url.path() != QStringLiteral("/"))
         return text("代理地址只写主机和端口，不要带路径。");
-    if (!url.userName().isEmpty() || !url.password().isEmpty())
-        return text("代理里的用户名和密码不会明文保存，请改用不需要登录的代理。");
+    if (trimmed.contains(QLatin1Char('@')))
+        return text("代理地址无法识别，请写成 http://用户名:密码@主机:端口。");
     return std::nullopt;
 }
 
@@ -296,7 +386,24 @@ bool GeneralPageModel::commitProxy(const QString &entered)
     }
     if (problem || !m_settings)
         return false;
-    m_settings->setProxy(entered.trimmed());
+    const ProxyText parts = ProxyText::split(entered.trimmed());
+    ProxyCredentials *credentials = m_settings->proxyCredentials();
+    QString userInfo = parts.userInfo;
+    if (!parts.user.isEmpty() && parts.password.isEmpty() && parts.user == credentials->user())
+        userInfo = credentials->userInfo();
+    if (parts.address.isEmpty())
+        userInfo.clear(); // following the system: no credentials of our own
+    try {
+        credentials->setUserInfo(userInfo);
+    } catch (const KeychainError &refused) {
+        // Nothing half-stored: the old proxy stays with its old credentials.
+        m_proxyError = refused.userMessage();
+        emit proxyErrorChanged();
+        return false;
+    }
+    m_settings->setProxy(parts.address);
+    // The field takes the stored form again, without the password it was typed with.
+    emit changed();
     return true;
 }
 

@@ -15,6 +15,7 @@
 namespace pelko {
 
 class AppSettings;
+class AppUpdater;
 class FullDiskAccessGuide;
 class LibraryActions;
 class LibraryService;
@@ -29,8 +30,13 @@ class GeneralPageModel : public QObject {
     Q_PROPERTY(QObject *settings READ settingsObject WRITE setSettingsObject NOTIFY changed)
     Q_PROPERTY(QObject *library READ libraryObject WRITE setLibraryObject NOTIFY libraryChanged)
     Q_PROPERTY(QObject *actions MEMBER m_actionsObject NOTIFY changed)
+    Q_PROPERTY(QObject *updater READ updaterObject WRITE setUpdaterObject NOTIFY updaterChanged)
     // Each: key, title, footer; in the order shown.
-    Q_PROPERTY(QVariantList sections READ sections CONSTANT)
+    Q_PROPERTY(QVariantList sections READ sections NOTIFY updaterChanged)
+    Q_PROPERTY(bool automaticallyChecksForUpdates READ automaticallyChecksForUpdates WRITE setAutomaticallyChecksForUpdates NOTIFY updaterChanged)
+    Q_PROPERTY(bool canCheckForUpdates READ canCheckForUpdates NOTIFY updaterChanged)
+    // "当前版本 1.4.2 (87)"
+    Q_PROPERTY(QString versionTitle READ versionTitle CONSTANT)
     Q_PROPERTY(QString libraryPath READ libraryPath NOTIFY libraryChanged)
     Q_PROPERTY(QStringList languageNames READ languageNames CONSTANT)
     Q_PROPERTY(int languageIndex READ languageIndex WRITE setLanguageIndex NOTIFY changed)
@@ -46,6 +52,10 @@ class GeneralPageModel : public QObject {
     Q_PROPERTY(QString proxyText READ proxyText NOTIFY changed)
     Q_PROPERTY(QString proxyPlaceholder READ proxyPlaceholder CONSTANT)
     Q_PROPERTY(QString proxyError READ proxyError NOTIFY proxyErrorChanged)
+    // Under the field: the error, else where the user and password are kept and how their
+    // keyring write went.
+    Q_PROPERTY(QString proxyNote READ proxyNote NOTIFY proxyErrorChanged)
+    Q_PROPERTY(bool proxyNoteIsError READ proxyNoteIsError NOTIFY proxyErrorChanged)
     Q_PROPERTY(bool sharesUsageData READ sharesUsageData WRITE setSharesUsageData NOTIFY changed)
     // Each: title, icon, url, text.
     Q_PROPERTY(QVariantList contacts READ contacts CONSTANT)
@@ -66,6 +76,14 @@ public:
     void setInstalledBrowsers(std::function<QList<CookieBrowser>()> installed);
     void setGuidePresenter(GuidePresenter present) { m_presentGuide = std::move(present); }
     void setUpdatesConfigured(bool configured) { m_updatesConfigured = configured; }
+    QObject *updaterObject() const;
+    void setUpdaterObject(QObject *updater);
+    void setUpdater(AppUpdater *updater);
+    bool automaticallyChecksForUpdates() const;
+    void setAutomaticallyChecksForUpdates(bool on);
+    bool canCheckForUpdates() const;
+    QString versionTitle() const;
+    Q_INVOKABLE void checkForUpdates();
 
     QVariantList sections() const;
     QString libraryPath() const;
@@ -85,6 +103,8 @@ public:
     QString proxyText() const;
     QString proxyPlaceholder() const;
     QString proxyError() const { return m_proxyError; }
+    QString proxyNote() const;
+    bool proxyNoteIsError() const;
     bool sharesUsageData() const;
     void setSharesUsageData(bool on);
     QVariantList contacts() const;
@@ -97,7 +117,8 @@ public:
     Q_INVOKABLE void declineBrowser();
     Q_INVOKABLE void closeAccessPrompt();
     // Stores the text when it reads as a proxy (or is empty); otherwise says why and keeps the
-    // stored one.
+    // stored one. A user and password go to the keyring, the rest to the settings; the field
+    // shows the user without the password, and that text committed again keeps the password.
     Q_INVOKABLE bool commitProxy(const QString &text);
     Q_INVOKABLE void relaunch();
     Q_INVOKABLE void revealLibrary();
@@ -116,6 +137,7 @@ public:
 signals:
     void changed();
     void libraryChanged();
+    void updaterChanged();
     void browsersChanged();
     void accessChanged();
     void proxyErrorChanged();
@@ -126,6 +148,7 @@ private:
 
     QPointer<AppSettings> m_settings;
     QPointer<LibraryService> m_library;
+    QPointer<AppUpdater> m_updater;
     QObject *m_actionsObject = nullptr;
     AccessCheck m_accessCheck;
     std::function<QList<CookieBrowser>()> m_installed;

@@ -12,6 +12,7 @@ Flickable {
     property LibraryActions actions: null
     property ToolManager tools: null
     property FilePanels panels: null
+    property AppUpdater updater: null
     objectName: "generalPage"
     clip: true
     contentHeight: form.implicitHeight + 40
@@ -24,6 +25,7 @@ Flickable {
         settings: root.settings
         library: root.library
         actions: root.actions
+        updater: root.updater
     }
 
     function section(key) {
@@ -137,6 +139,35 @@ Flickable {
         }
 
         FormSection {
+            objectName: "updatesSection"
+            readonly property var entry: root.section("updates")
+            visible: entry !== null
+            width: form.width
+            title: entry ? entry.title : ""
+            FormRow {
+                first: true
+                title: page.label("autoUpdate")
+                MiniSwitch {
+                    objectName: "autoUpdateSwitch"
+                    anchors.right: parent.right
+                    checked: page.automaticallyChecksForUpdates
+                    onToggled: page.automaticallyChecksForUpdates = checked
+                }
+            }
+            FormRow {
+                objectName: "versionRow"
+                title: page.versionTitle
+                QuietButton {
+                    objectName: "checkUpdates"
+                    anchors.right: parent.right
+                    enabled: page.canCheckForUpdates
+                    text: page.label("checkUpdates")
+                    onClicked: page.checkForUpdates()
+                }
+            }
+        }
+
+        FormSection {
             width: form.width
             title: root.section("playback").title
             FormRow {
@@ -223,7 +254,8 @@ Flickable {
             }
             FormRow {
                 title: page.label("proxy")
-                note: page.proxyError
+                note: page.proxyNote
+                noteColor: page.proxyNoteIsError ? Darkroom.coral : Darkroom.textTertiary
                 TextField {
                     id: proxyField
                     objectName: "proxyField"

@@ -15,6 +15,7 @@ Item {
     property LibraryActions actions: null
     property ToolManager tools: null
     property FilePanels panels: null
+    property AppUpdater updater: null
     objectName: "settingsPage"
     // A settings action that failed with no view of its own to report from (the feedback form
     // opens as a sheet): its source and context lines.
@@ -61,7 +62,7 @@ Item {
                 setSource("TranslationSettingsPage.qml", { settings: page.settings, router: page.router })
             else
                 setSource("GeneralSettingsPage.qml", { settings: page.settings, library: page.library, actions: page.actions,
-                                                      tools: page.tools, panels: page.panels })
+                                                      tools: page.tools, panels: page.panels, updater: page.updater })
         }
     }
 }

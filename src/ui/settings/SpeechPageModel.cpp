@@ -3,6 +3,7 @@
 #include "common/TextFormat.h"
 #include "settings/AppSettings.h"
 #include "speech/SpeechModelStore.h"
+#include "speech/WhisperError.h"
 
 #include <QCoreApplication>
 #include <QVariantMap>
@@ -100,6 +101,8 @@ QVariantMap SpeechPageModel::rowMap(const SpeechModel &model) const
             {"chosen", m_settings && m_settings->whisperModelID() == model.id},
             {"recommended", model.id == QLatin1String(AppSettings::defaultWhisperModelID)},
             {"speakers", model.engine == SpeechModel::Engine::Moss},
+            // A model whose engine this build lacks offers no download: it could never run.
+            {"canDownload", !m_models || m_models->engineAvailable(model)},
             {"state", QString::fromLatin1(states[int(look.state)])},
             {"progress", look.progress},
             {"progressText", look.progressText},
@@ -119,13 +122,18 @@ QVariantList SpeechPageModel::sections() const
         QVariantList rows;
         for (const SpeechModel &model : SpeechModel::models(engine))
             rows.append(rowMap(model));
-        const QString footer = whisper && !error.isEmpty()
-                                   ? error
-                                   : whisper ? text("自动识别语言，支持智能断句。越大越准，也越慢、越占空间；不确定就用推荐的。")
-                                             : text("能识别说话人：文稿按人分段，字幕可以标出名字。访谈、播客、会议更准；中文和英文效果最好。");
+        const bool engineMissing = whisper && m_models && !m_models->whisperEngineAvailable();
+        QString footer;
+        if (whisper && !error.isEmpty())
+            footer = error;
+        else if (engineMissing)
+            footer = WhisperError::engineMissingText();
+        else
+            footer = whisper ? text("自动识别语言，支持智能断句。越大越准，也越慢、越占空间；不确定就用推荐的。")
+                             : text("能识别说话人：文稿按人分段，字幕可以标出名字。访谈、播客、会议更准；中文和英文效果最好。");
         sections.append(QVariantMap{{"title", whisper ? QStringLiteral("Whisper") : QStringLiteral("MOSS")},
                                     {"footer", footer},
-                                    {"footerIsError", whisper && !error.isEmpty()},
+                                    {"footerIsError", whisper && (!error.isEmpty() || engineMissing)},
                                     {"rows", rows}});
     }
     return sections;

@@ -66,6 +66,7 @@ Flickable {
             delegate: FormSection {
                 id: section
                 required property var modelData
+                objectName: "speechSection_" + modelData.title
                 width: form.width
                 title: modelData.title
                 footer: modelData.footer
@@ -204,7 +205,7 @@ Flickable {
                             }
                             QuietButton {
                                 objectName: "rowAction"
-                                visible: row.state_ !== "installed"
+                                visible: row.state_ === "downloading" || (row.state_ !== "installed" && row.modelData.canDownload)
                                 text: row.state_ === "downloading" ? page.label("pause")
                                       : row.state_ === "paused" ? page.label("resume") : page.label("download")
                                 onClicked: {

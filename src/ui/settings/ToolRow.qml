@@ -124,7 +124,12 @@ Column {
                                 objectName: "toolMenuItem" + menuEntry.modelData.item
                                 width: parent.width
                                 text: menuEntry.modelData.title
-                                onTriggered: row.section.choose(row.entry.tool, menuEntry.modelData.item)
+                                // Inside a Column the entry is not the menu's own item, which
+                                // would close it.
+                                onTriggered: {
+                                    toolMenu.close()
+                                    row.section.choose(row.entry.tool, menuEntry.modelData.item)
+                                }
                             }
                         }
                     }

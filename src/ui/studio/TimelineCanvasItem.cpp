@@ -7,6 +7,7 @@
 #include "studio/TimelineScrolling.h"
 
 #include <QCursor>
+#include <QNativeGestureEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -209,6 +210,21 @@ void TimelineCanvasItem::geometryChange(const QRectF &newGeometry, const QRectF 
     emit documentWidthChanged();
     setContentX(m_contentX);
     emit playheadChanged();
+}
+
+bool TimelineCanvasItem::event(QEvent *event)
+{
+    // A touchpad pinch: each step carries the change of magnification since the last one.
+    if (event->type() == QEvent::NativeGesture) {
+        auto *gesture = static_cast<QNativeGestureEvent *>(event);
+        if (m_panel && gesture->gestureType() == Qt::ZoomNativeGesture) {
+            if (gesture->value() != 0)
+                m_panel->zoomAround(1 + gesture->value(), gesture->position().x(), m_contentX);
+            gesture->accept();
+            return true;
+        }
+    }
+    return QQuickPaintedItem::event(event);
 }
 
 void TimelineCanvasItem::mousePressEvent(QMouseEvent *event)

@@ -16,8 +16,8 @@ namespace pelko {
 // the film's document, drawing the panel's snapshot through TimelinePainter and feeding its
 // pointer events to the panel's gestures. A new play time moves the playhead (two child items
 // placed from `playheadX`, no repaint) and redraws only the cue columns whose highlight
-// changes. Plain wheel scrolls sideways, Ctrl+wheel zooms around the pointer; a drag near an
-// edge scrolls on. Takes no keyboard focus. Main thread.
+// changes. Plain wheel scrolls sideways, Ctrl+wheel and a touchpad pinch zoom around the
+// pointer; a drag near an edge scrolls on. Takes no keyboard focus. Main thread.
 class TimelineCanvasItem : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
@@ -52,6 +52,7 @@ signals:
     void playheadChanged();
 
 protected:
+    bool event(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;

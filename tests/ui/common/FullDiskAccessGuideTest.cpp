@@ -32,7 +32,13 @@ TEST(FullDiskAccessGuide, GrantsOnceAndClosesItselfAfterTheConfirmation)
     int granted = 0;
     guide.present(CookieBrowser::Firefox, [&] { ++granted; });
     ASSERT_TRUE(guide.isShown());
-    EXPECT_EQ(guide.state()->headline(), QStringLiteral("把 Pelko 拖进系统设置的列表里"));
+    // The Linux meaning: the profile folder is there but closed to reading; it is named, and
+    // no system switch is spoken of.
+    EXPECT_EQ(guide.state()->headline(), QStringLiteral("Pelko 无法读取 Firefox 的资料文件夹"));
+    EXPECT_TRUE(guide.state()->detail().contains(QStringLiteral("~/.mozilla/firefox"))) << guide.state()->detail().toStdString();
+    for (const QString &text : {guide.state()->headline(), guide.state()->detail()})
+        for (const char *mac : {"系统设置", "完全磁盘访问", "macOS", "拖"})
+            EXPECT_FALSE(text.contains(QString::fromUtf8(mac))) << text.toStdString();
     QSignalSpy polled(guide.state(), &GuideState::grantedChanged);
     EXPECT_FALSE(polled.wait(1500)); // refused: still waiting after a check
     EXPECT_GE(access.calls, 1);

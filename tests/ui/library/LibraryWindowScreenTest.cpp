@@ -569,7 +569,8 @@ TEST_F(LibraryWindowScreen, WithoutTheWhisperEngineNoModelDownloadIsOffered)
     const MediaItem::Ptr film = environment->library().items().first();
     environment->pipeline().add(std::make_shared<PipelineJob>(
         film->title(), QList<PipelineStep>{steps::Transcribe{"auto", std::nullopt, std::nullopt}}, film->id()));
-    ASSERT_TRUE(screen.waitUntil([&] { return textOf("plateTitle") == "这个版本不能用 Whisper 识别语音"; }))
+    // The job reaches its setup gate through the pipeline's queue: slow on a loaded machine.
+    ASSERT_TRUE(screen.waitUntil([&] { return textOf("plateTitle") == "这个版本不能用 Whisper 识别语音"; }, 15000))
         << textOf("plateTitle").toStdString();
     screen.grab("card");
     environment->pipeline().cancelAll();

@@ -2,9 +2,11 @@
 // install with its message and 反馈, an FFmpeg without libass, a running install's bar, then
 // every tool found.
 #include "ExternalToolsSectionModel.h"
+#include "FilePanels.h"
 #include "ToolsFixture.h"
 
 #include "common/Darkroom.h"
+#include "speech/WhisperTranscriber.h"
 #include "support/ScreenshotHarness.h"
 
 #include <QTest>
@@ -18,6 +20,7 @@ const QByteArray sectionScene = R"(
 Item {
     id: root
     required property ToolManager tools
+    property FilePanels panels: null
     required property int sceneWidth
     required property int sceneHeight
     width: sceneWidth
@@ -28,6 +31,7 @@ Item {
         y: 24
         width: Math.min(root.width - 48, 720)
         tools: root.tools
+        panels: root.panels
     }
 }
 )";
@@ -87,6 +91,10 @@ TEST(ExternalToolsScreen, FailedUnsupportedAndRunningThenFound)
                     EXPECT_LE(screen.sceneRect(item).right(), size.width()) << name;
             }
         EXPECT_TRUE(screen.find("toolsRedetect")->isVisible());
+        // Speech recognition is called built in only where this build carries the whisper engine.
+        const QString footer = screen.find("toolsFooter")->property("text").toString();
+        EXPECT_EQ(footer.contains("语音识别已内置"), WhisperTranscriber::engineAvailable()) << footer.toStdString();
+        EXPECT_EQ(footer.contains("不能用 Whisper 识别语音"), !WhisperTranscriber::engineAvailable()) << footer.toStdString();
     }
 
     fixture.tools.cancelOperation(ExternalTool::QuickJS);
@@ -94,7 +102,10 @@ TEST(ExternalToolsScreen, FailedUnsupportedAndRunningThenFound)
     fixture.makeStandIn(ExternalTool::YtDlp, "2025.06.30");
     fixture.makeStandIn(ExternalTool::FFmpeg, "ffmpeg version 6.1-standin Copyright", " ... subtitles V->V Render");
     ScreenshotHarness screen;
-    ASSERT_TRUE(screen.showQml(sectionScene, sceneOf(fixture, {960, 600}), {960, 600}));
+    FilePanels panels(screen.engine());
+    QVariantMap scene = sceneOf(fixture, {960, 600});
+    scene.insert("panels", QVariant::fromValue<QObject *>(&panels));
+    ASSERT_TRUE(screen.showQml(sectionScene, scene, {960, 600}));
     ASSERT_TRUE(screen.waitUntil([&] { return screen.find("toolRow2") != nullptr; }));
     screen.settle();
     screen.grab("found");
@@ -124,7 +135,32 @@ TEST(ExternalToolsScreen, FailedUnsupportedAndRunningThenFound)
         titles << (item ? item->property("text").toString() : QString());
     }
     EXPECT_EQ(titles, (QStringList{"选择可执行文件…", "恢复自动检测", "在文件管理器中显示"}));
-    QMetaObject::invokeMethod(menu, "close");
+
+    // "选择可执行文件…" opens the chooser in /usr/local/bin, and it lists hidden files too.
+    QQuickItem *choose = ScreenshotHarness::find("toolMenuItem0", screen.window()->contentItem()->parentItem()
+                                                                       ? screen.window()->contentItem()->parentItem()
+                                                                       : screen.window()->contentItem());
+    ASSERT_TRUE(choose);
+    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.sceneRect(choose).center().toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] { return panels.currentDialog() != nullptr; }));
+    QObject *dialog = panels.currentDialog();
+    EXPECT_TRUE(screen.waitUntil([&] { return !menu->property("visible").toBool(); })) << "the menu closes behind the chooser";
+    EXPECT_EQ(dialog->property("currentFolder").toUrl(), QUrl::fromLocalFile("/usr/local/bin"));
+    const QString tools = TestEnvironment::makeFolder("own-tools");
+    for (const char *name : {"ffmpeg-static", ".ffmpeg-nightly"}) {
+        QFile file(tools + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    dialog->setProperty("currentFolder", QUrl::fromLocalFile(tools));
+    QQuickItem *list = screen.find("fileDialogListView");
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(screen.waitUntil([&] { return list->property("count").toInt() == 2; }))
+        << list->property("count").toInt();
+    screen.settle();
+    screen.grab("chooser");
+    QMetaObject::invokeMethod(dialog, "reject");
+    ASSERT_TRUE(screen.waitUntil([&] { return panels.currentDialog() == nullptr; }));
+    EXPECT_EQ(fixture.tools.customPath(ExternalTool::FFmpeg).value_or(QString()).contains("own-tools"), false);
 }
 
 } // namespace

@@ -1,10 +1,22 @@
 #include "GeneralPageModel.h"
 
+#include "blocker/BlockerNetwork.h"
 #include "feedback/FeedbackCenter.h"
+#include "platform/SecretWriter.h"
+#include "settings/ProxyCredentials.h"
 #include "settings/SettingsFixture.h"
+#include "shell/AppUpdater.h"
+#include "support/LoopbackServer.h"
+#include "support/TestTask.h"
 
 #include <QJsonObject>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
 #include <QUrlQuery>
+#include <QUuid>
+
+using namespace std::chrono_literals;
 
 #include <gtest/gtest.h>
 
@@ -48,6 +60,30 @@ TEST(GeneralPageSections, ComeInOrderWithTheirTexts)
     EXPECT_EQ(keys, QStringList({"library", "language", "playback", "tools", "network", "privacy", "feedback"}));
     GeneralPageModel shipped;
     EXPECT_EQ(shipped.sections().size(), 7) << "this build carries no signing key";
+}
+
+// The updates section follows the updater it is given: present with a signing key, and its
+// button asks the updater only while a check can start.
+TEST(GeneralPageUpdates, FollowTheUpdater)
+{
+    GeneralPageModel page;
+    AppUpdater unsigned_;
+    page.setUpdater(&unsigned_);
+    EXPECT_EQ(page.sections().size(), 7);
+    EXPECT_FALSE(page.canCheckForUpdates());
+
+    AppUpdater configured(QStringLiteral("test-signing-key"));
+    QSignalSpy checks(&configured, &AppUpdater::checkRequested);
+    page.setUpdater(&configured);
+    ASSERT_EQ(page.sections().size(), 8);
+    EXPECT_EQ(page.sections()[2].toMap()["key"], "updates");
+    EXPECT_TRUE(page.canCheckForUpdates());
+    page.checkForUpdates();
+    EXPECT_EQ(checks.size(), 1);
+    page.setAutomaticallyChecksForUpdates(true);
+    EXPECT_TRUE(configured.automaticallyChecksForUpdates());
+    EXPECT_TRUE(page.automaticallyChecksForUpdates());
+    EXPECT_EQ(page.versionTitle(), "当前版本 " + GeneralPageModel::versionLine());
 }
 
 TEST(GeneralPageTexts, RowsAndLanguagesReadAsShown)
@@ -112,7 +148,10 @@ TEST(GeneralPageProxy, IsCheckedBeforeItIsUsed)
         {"http://proxy.lan:0", false, "port out of range"},
         {"http://proxy.lan:70000", false, "port out of range"},
         {"http://proxy.lan:8080/path", false, "a path"},
-        {"http://user:secret@proxy.lan:8080", false, "a password never goes into the settings file"},
+        {"http://user:secret@proxy.lan:8080", true, "the user and password go to the keyring"},
+        {"http://user:p@ss@proxy.lan:8080", true, "the last @ ends the user info"},
+        {"user@:8080", false, "no host"},
+        {"user:secret@", false, "a login alone"},
         {"代理", false, "not an address"},
     };
     for (const Case &each : cases)
@@ -129,7 +168,7 @@ TEST_F(SettingsTest, AProxyIsStoredOnlyWhenUsable)
     EXPECT_EQ(settings->proxy(), "http://127.0.0.1:7890");
     EXPECT_EQ(page.proxyError(), "");
 
-    EXPECT_FALSE(page.commitProxy("http://user:secret@proxy.lan:8080"));
+    EXPECT_FALSE(page.commitProxy("ftp://proxy.lan:21"));
     EXPECT_EQ(settings->proxy(), "http://127.0.0.1:7890") << "the last usable proxy stays";
     EXPECT_FALSE(page.proxyError().isEmpty());
     EXPECT_EQ(stored().value("proxy").toString(), "http://127.0.0.1:7890");
@@ -139,6 +178,107 @@ TEST_F(SettingsTest, AProxyIsStoredOnlyWhenUsable)
     EXPECT_TRUE(page.commitProxy(""));
     EXPECT_EQ(settings->proxy(), "");
     EXPECT_EQ(page.proxyError(), "");
+}
+
+// A proxy that needs a login: the address goes to the settings file, the user and password to
+// the keyring; the field shows the user alone, and connections carry both to the proxy.
+TEST_F(SettingsTest, AProxyLoginIsKeptInTheKeyringAndReachesTheProxy)
+{
+    LoopbackServer proxy;
+    proxy.setFallback([](const HttpRequest &request) {
+        if (request.header("Proxy-Authorization").isEmpty())
+            return HttpResponse::text(407, "login").withHeader("Proxy-Authenticate", "Basic realm=\"lan\"");
+        return HttpResponse::text(200, "through");
+    });
+    const QString address = QString("http://127.0.0.1:%1").arg(proxy.port());
+    const auto settings = load();
+    GeneralPageModel page;
+    page.setSettings(settings.get());
+
+    ASSERT_TRUE(page.commitProxy(QString("http://li%40lan:p:ss@127.0.0.1:%1").arg(proxy.port()))) << page.proxyError().toStdString();
+    EXPECT_EQ(settings->proxy(), address);
+    const QByteArray file = QJsonDocument(stored()).toJson();
+    EXPECT_FALSE(file.contains("li%40lan") || file.contains("p:ss") || file.contains("li@lan")) << file.toStdString();
+    EXPECT_EQ(keychain.get(ProxyCredentials::itemName()), QString("li%40lan:p%3Ass"));
+    EXPECT_EQ(page.proxyText(), QString("http://li%40lan@127.0.0.1:%1").arg(proxy.port()));
+    EXPECT_EQ(page.proxyNote(), "用户名和密码保存在系统钥匙环中");
+
+    // The field's own text committed again keeps the password; the next start reads it back.
+    ASSERT_TRUE(page.commitProxy(page.proxyText()));
+    const auto reopened = load();
+    EXPECT_EQ(reopened->proxyForConnections(), QString("http://li%40lan:p%3Ass@127.0.0.1:%1").arg(proxy.port()));
+
+    // The content blocker's downloads go through it with the login.
+    auto session = BlockerNetwork::makeSession(reopened->proxyForConnections());
+    const BlockerNetwork::Reply reply = await(BlockerNetwork::get(*session, QUrl("http://lists.example/easylist.txt"), {}, {}));
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.body, "through");
+    const QList<HttpRequest> seen = proxy.requests();
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.last().header("Proxy-Authorization"), "Basic " + QByteArray("li@lan:p:ss").toBase64());
+
+    // Another user without a password replaces the login; no proxy drops it.
+    ASSERT_TRUE(page.commitProxy("http://guest@proxy.lan:8080"));
+    EXPECT_EQ(keychain.get(ProxyCredentials::itemName()), QString("guest"));
+    ASSERT_TRUE(page.commitProxy(""));
+    EXPECT_FALSE(keychain.get(ProxyCredentials::itemName()));
+    EXPECT_EQ(page.proxyNote(), "");
+}
+
+// A refusing keyring stores nothing: the old proxy stays, and the page says why.
+TEST_F(SettingsTest, AProxyLoginTheKeyringRefusesChangesNothing)
+{
+    const auto settings = load();
+    GeneralPageModel page;
+    page.setSettings(settings.get());
+    ASSERT_TRUE(page.commitProxy("http://127.0.0.1:7890"));
+    keychain.setFailsWrites(true);
+    EXPECT_FALSE(page.commitProxy("http://li:secret@proxy.lan:8080"));
+    EXPECT_EQ(settings->proxy(), "http://127.0.0.1:7890");
+    EXPECT_TRUE(page.proxyNote().contains("钥匙环")) << page.proxyNote().toStdString();
+    EXPECT_TRUE(page.proxyNoteIsError());
+}
+
+// A login that an older version left in the settings file moves to the keyring at start.
+TEST_F(SettingsTest, AProxyLoginInTheSettingsFileMovesToTheKeyring)
+{
+    seed(R"({"proxy": "socks5://li:secret@proxy.lan:1080"})");
+    const auto settings = load();
+    EXPECT_EQ(settings->proxy(), "socks5://proxy.lan:1080");
+    EXPECT_EQ(stored().value("proxy").toString(), "socks5://proxy.lan:1080");
+    EXPECT_EQ(keychain.get(ProxyCredentials::itemName()), QString("li:secret"));
+    EXPECT_EQ(settings->proxyForConnections(), "socks5://li:secret@proxy.lan:1080");
+}
+
+// Through the SecretWriter into the user's real Secret Service, off the main thread.
+TEST(GeneralPageKeyring, TheProxyLoginReachesTheRealSecretService)
+{
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        GTEST_SKIP() << "no session bus";
+    const QString service = "org.brindlecap.Pelko.test." + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    SecretServiceKeychain keyring(service);
+    UserDefaults defaults(TestEnvironment::makeFolder("keyring") + "/settings.json");
+    AppSettings settings(defaults, keyring);
+    auto writer = std::make_unique<SecretWriter>(keyring, 20ms);
+    settings.proxyCredentials()->setSecretWriter(writer.get());
+    {
+        GeneralPageModel page;
+        page.setSettings(&settings);
+        ASSERT_TRUE(page.commitProxy("http://li:secret@proxy.lan:3128"));
+        EXPECT_EQ(page.proxyNote(), "正在保存到系统钥匙环…");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page.proxyNote() == "用户名和密码已保存到系统钥匙环"; }, 10000))
+            << page.proxyNote().toStdString();
+        QProcess lookup;
+        lookup.start("secret-tool", {"lookup", "service", service, "account", ProxyCredentials::itemName()});
+        ASSERT_TRUE(lookup.waitForFinished(10000));
+        EXPECT_EQ(QString::fromUtf8(lookup.readAllStandardOutput()), "li:secret");
+        ASSERT_TRUE(page.commitProxy(""));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page.proxyNote() == "已从系统钥匙环删除"; }, 10000));
+    }
+    settings.proxyCredentials()->setSecretWriter(nullptr);
+    writer.reset();
+    EXPECT_FALSE(keyring.get(ProxyCredentials::itemName()));
+    keyring.set(std::nullopt, "model-list-signing-key");
 }
 
 TEST_F(SettingsTest, PickingAnotherLanguageAsksForARelaunchUntilPickedBack)

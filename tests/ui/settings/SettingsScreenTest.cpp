@@ -6,6 +6,7 @@
 #include "AIProviderPageModel.h"
 #include "GeneralPageModel.h"
 #include "speech/SpeechModel.h"
+#include "speech/SpeechModelStore.h"
 #include "ModelListState.h"
 #include "platform/KeychainStore.h"
 #include "settings/AppSettings.h"
@@ -13,6 +14,7 @@
 #include "settings/UserDefaults.h"
 #include "shell/AppEnvironment.h"
 #include "shell/AppNavigation.h"
+#include "shell/AppUpdater.h"
 #include "support/LoopbackServer.h"
 #include "support/ScreenshotHarness.h"
 #include "support/TestTask.h"
@@ -20,6 +22,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -37,6 +40,7 @@ protected:
     std::unique_ptr<WindowRouter> router;
     std::unique_ptr<AppMenuCommands> commands;
     ScreenshotHarness screen;
+    QString settingsPath;
 
     void SetUp() override
     {
@@ -45,7 +49,7 @@ protected:
             ids << QString("{\"id\":\"gpt-x-%1\"}").arg(i);
         provider.route("/v1/models", HttpResponse::json("{\"data\":[{\"id\":\"gpt-6-luna\"}," + ids.join(',').toUtf8() + "]}"));
         const QString root = LibraryService::create(TestEnvironment::makeFolder("shelf") + "/片库");
-        const QString settingsPath = TestEnvironment::makeFolder("config") + "/settings.json";
+        settingsPath = TestEnvironment::makeFolder("config") + "/settings.json";
         const QJsonObject options{{"openai", QJsonObject{{"baseURL", provider.url("/v1").toString()}}}};
         const QJsonObject seeded{{"currentLibraryPath", root},
                                  {"hasCompletedOnboarding", true},
@@ -238,10 +242,20 @@ TEST_F(SettingsScreen, TheSpeechPaneListsTheModelsByEngine)
         screen.grab(QString("%1x%2").arg(size.width()).arg(size.height()));
         EXPECT_EQ(textOf("settingsTitle"), "语音识别");
         expectInside(first);
+        // A whisper model is offered for download only where this build can run it; the
+        // Whisper section says so otherwise.
+        const bool whisper = environment->models().whisperEngineAvailable();
         QQuickItem *action = ScreenshotHarness::find("rowAction", screen.find(first));
         ASSERT_TRUE(action);
-        EXPECT_EQ(action->property("text").toString(), "下载");
-        EXPECT_LE(screen.sceneRect(action).right(), size.width());
+        EXPECT_EQ(action->isVisible(), whisper);
+        const QString footer = ScreenshotHarness::find("sectionFooter", screen.find("speechSection_Whisper"))->property("text").toString();
+        EXPECT_EQ(footer.contains("不能用 Whisper 识别语音"), !whisper) << footer.toStdString();
+        const QString moss = "modelRow_" + SpeechModel::models(SpeechModel::Engine::Moss).first().id;
+        QQuickItem *mossAction = ScreenshotHarness::find("rowAction", screen.find(moss));
+        ASSERT_TRUE(mossAction);
+        EXPECT_TRUE(mossAction->isVisible());
+        EXPECT_EQ(mossAction->property("text").toString(), "下载");
+        EXPECT_LE(screen.sceneRect(mossAction).right(), size.width());
     }
 }
 
@@ -301,6 +315,66 @@ TEST_F(SettingsScreen, CtrlCommaOpensTheGeneralPage)
     ASSERT_TRUE(screen.waitUntil([&] { return !prompt->property("visible").toBool(); }));
     EXPECT_EQ(environment->settings().cookieBrowser(), CookieBrowser::None);
     EXPECT_FALSE(screen.find("accessRow")->isVisible());
+}
+
+} // namespace
+} // namespace pelko::test
+
+namespace pelko::test {
+namespace {
+
+// A build with a signing key shows the updates section; a proxy typed with its login keeps the
+// password out of the settings file and out of the field.
+TEST_F(SettingsScreen, TheUpdatesSectionAndAProxyLogin)
+{
+    ASSERT_TRUE(showMain(QSize(1600, 1000)));
+    environment->navigation().showSettings(SettingsPane::General);
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("generalPage") != nullptr; }));
+    auto *general = screen.window()->findChild<GeneralPageModel *>();
+    ASSERT_TRUE(general);
+    EXPECT_FALSE(screen.find("updatesSection")->isVisible()) << "this build carries no signing key";
+
+    AppUpdater configured(QStringLiteral("test-signing-key"));
+    QSignalSpy checks(&configured, &AppUpdater::checkRequested);
+    general->setUpdater(&configured);
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("updatesSection")->isVisible(); }));
+    EXPECT_EQ(general->versionTitle(), "当前版本 " + GeneralPageModel::versionLine());
+    for (const QSize size : {QSize(1600, 1000), QSize(960, 600)}) {
+        screen.window()->resize(size);
+        ASSERT_TRUE(screen.waitUntil([&] { return screen.window()->size() == size; }));
+        screen.settle();
+        screen.grab(QString("general_updates_%1x%2").arg(size.width()).arg(size.height()));
+        for (const char *name : {"autoUpdateSwitch", "checkUpdates"})
+            expectInside(name);
+    }
+    EXPECT_TRUE(screen.find("checkUpdates")->isEnabled());
+    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("checkUpdates").toPoint());
+    EXPECT_EQ(checks.size(), 1);
+    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("autoUpdateSwitch").toPoint());
+    EXPECT_TRUE(configured.automaticallyChecksForUpdates());
+
+    // The proxy, typed with a user and password and confirmed with Return.
+    QQuickItem *page = screen.find("generalPage");
+    page->setProperty("contentY", std::max(0.0, page->property("contentHeight").toDouble() - page->height()));
+    screen.settle();
+    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("proxyField").toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("proxyField")->hasActiveFocus(); }));
+    for (const char c : std::string_view("http://li:secret@127.0.0.1:3128"))
+        QTest::keyClick(screen.window(), c);
+    QTest::keyClick(screen.window(), Qt::Key_Return);
+    ASSERT_TRUE(screen.waitUntil([&] { return general->proxyNote() == "用户名和密码已保存到系统钥匙环"; }))
+        << general->proxyNote().toStdString();
+    EXPECT_EQ(textOf("proxyField"), "http://li@127.0.0.1:3128");
+    EXPECT_EQ(keychain.get("proxy-credentials"), QString("li:secret"));
+    EXPECT_EQ(environment->settings().proxyForConnections(), "http://li:secret@127.0.0.1:3128");
+    QFile file(settingsPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray onDisk = file.readAll();
+    EXPECT_TRUE(onDisk.contains("http://127.0.0.1:3128"));
+    EXPECT_FALSE(onDisk.contains("secret") || onDisk.contains("li@")) << onDisk.toStdString();
+    screen.settle();
+    screen.grab("general_proxyLogin");
+    general->setUpdater(nullptr);
 }
 
 } // namespace

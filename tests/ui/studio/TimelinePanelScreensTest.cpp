@@ -8,6 +8,8 @@
 #include "support/MediaFixtures.h"
 #include "support/ScreenshotHarness.h"
 
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -126,6 +128,59 @@ TEST(TimelinePanelScreens, AMouseDragMarksAsTheGesturesSay)
     film.player.seeks.clear();
     QTest::mouseClick(screen.window(), Qt::LeftButton, {}, (origin + QPointF(128, 10)).toPoint());
     EXPECT_EQ(film.player.seeks.value(0), 1.0);
+}
+
+// A touchpad pinch on the window zooms around the fingers as Ctrl+wheel does, within the same
+// limits: the film time under the fingers stays under them.
+TEST(TimelinePanelScreens, APinchZoomsAroundTheFingersLikeControlWheel)
+{
+    const QPointingDevice touchpad(QStringLiteral("touchpad"), 7, QInputDevice::DeviceType::TouchPad,
+                                   QPointingDevice::PointerType::Finger, QInputDevice::Capability::Position, 2, 0);
+    struct Step {
+        const char *name;
+        std::optional<double> magnification; // none: one Ctrl+wheel notch up
+        double pixelsPerSecond;
+        double contentX;
+    };
+    // At 120 pt/s from offset 0, x 300 is 2.4333 s; at p pt/s it returns under x 300 at
+    // offset 2.4333 × p + 8 − 300.
+    const Step steps[] = {
+        {"pinch out by half", 0.5, 180, 146},
+        {"Ctrl+wheel", std::nullopt, 132, 29.2},
+        {"pinch by a tenth", 0.1, 132, 29.2},
+        {"pinch to the widest", 3, 200, 194.67},
+        {"pinch in past the fit", -0.95, 16, 0},
+        {"pinch without motion", 0, 120, 0},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        TimelineFilm film;
+        TimelinePanelModel panel(*film.model);
+        ScreenshotHarness screen;
+        ASSERT_TRUE(screen.showComponent(QStringLiteral("StudioTimelinePanel"),
+                                         {{QStringLiteral("panel"), QVariant::fromValue<QObject *>(&panel)},
+                                          {QStringLiteral("width"), 960}},
+                                         QSize(960, 220)));
+        ASSERT_TRUE(screen.settle());
+        auto *canvas = qobject_cast<TimelineCanvasItem *>(screen.find(QStringLiteral("timelineCanvas")));
+        ASSERT_TRUE(canvas);
+        const QPointF at = screen.sceneRect(canvas).topLeft() + QPointF(300, 90);
+        const QPointF global = screen.window()->mapToGlobal(at);
+        if (step.magnification) {
+            QNativeGestureEvent begin(Qt::BeginNativeGesture, &touchpad, 2, at, at, global, 0, {});
+            QNativeGestureEvent zoom(Qt::ZoomNativeGesture, &touchpad, 2, at, at, global, *step.magnification, {});
+            QNativeGestureEvent end(Qt::EndNativeGesture, &touchpad, 2, at, at, global, 0, {});
+            for (QNativeGestureEvent *event : {&begin, &zoom, &end})
+                QCoreApplication::sendEvent(screen.window(), event);
+        } else {
+            QWheelEvent wheel(at, global, QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase,
+                              false);
+            QCoreApplication::sendEvent(screen.window(), &wheel);
+        }
+        EXPECT_NEAR(film.model->pixelsPerSecond(), step.pixelsPerSecond, 1e-9);
+        EXPECT_NEAR(canvas->contentX(), step.contentX, 0.01);
+        EXPECT_FALSE(panel.takeZoomAnchor()) << "the anchor was used or, at a limit, never left";
+    }
 }
 
 } // namespace

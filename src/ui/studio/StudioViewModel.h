@@ -31,6 +31,7 @@ class StudioViewModel : public QObject {
     Q_MOC_INCLUDE("ClipFinderBarModel.h")
     Q_MOC_INCLUDE("studio/TimelinePanelModel.h")
     Q_MOC_INCLUDE("player/PlayerModel.h")
+    Q_PROPERTY(pelko::StudioModel *model READ modelObject CONSTANT)
     Q_PROPERTY(pelko::PlayerModel *player READ player CONSTANT)
     Q_PROPERTY(pelko::TimelinePanelModel *timeline READ timeline CONSTANT)
     // Null without the settings.
@@ -89,6 +90,7 @@ public:
     ~StudioViewModel() override;
 
     StudioModel &model() { return *m_model; }
+    StudioModel *modelObject() const { return m_model.get(); }
     PlayerModel *player() const { return &m_player; }
     TimelinePanelModel *timeline() const { return m_timeline; }
     ClipFinderBarModel *finder() const { return m_finder; }

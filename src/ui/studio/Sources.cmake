@@ -13,7 +13,20 @@ list(APPEND PELKO_UI_SOURCES
   studio/ClipFinderBarModel.h studio/ClipFinderBarModel.cpp
   studio/PlayerStudioPlayback.h studio/PlayerStudioPlayback.cpp
   studio/StudioTransportTexts.h studio/StudioTransportTexts.cpp
-  studio/StudioViewModel.h studio/StudioViewModel.cpp)
+  studio/StudioViewModel.h studio/StudioViewModel.cpp
+  studio/StudioFilmFacts.h studio/StudioFilmFacts.cpp
+  studio/ClipWaveformBars.h studio/ClipWaveformBars.cpp
+  studio/ClipWaveformItem.h studio/ClipWaveformItem.cpp
+  studio/SuggestionListModel.h studio/SuggestionListModel.cpp
+  studio/ClipListModel.h studio/ClipListModel.cpp
+  studio/WatermarkLabelItem.h studio/WatermarkLabelItem.cpp
+  studio/WatermarkPlacement.h studio/WatermarkPlacement.cpp
+  studio/FilmSubtitleWork.h studio/FilmSubtitleWork.cpp
+  studio/StudioFilmBinding.h studio/StudioFilmBinding.cpp
+  studio/TrackSwitcherState.h studio/TrackSwitcherState.cpp
+  studio/TrackSwitcherModel.h studio/TrackSwitcherModel.cpp
+  studio/TranscriptColumnModel.h studio/TranscriptColumnModel.cpp
+  studio/StudioLinesModel.h studio/StudioLinesModel.cpp)
 list(APPEND PELKO_UI_QML_FILES
   studio/StudioSectionTitle.qml
   studio/ClipFinderBar.qml
@@ -29,4 +42,15 @@ list(APPEND PELKO_UI_QML_FILES
   studio/StudioViewer.qml
   studio/StudioTransport.qml
   studio/StudioRoundButton.qml
-  studio/StudioMarkBadge.qml)
+  studio/StudioMarkBadge.qml
+  studio/ClipThumbnail.qml
+  studio/ClipWaveform.qml
+  studio/ClipCover.qml
+  studio/SuggestionList.qml
+  studio/ClipRow.qml
+  studio/StudioInspector.qml
+  studio/StudioWatermark.qml
+  studio/StudioTrackSwitcher.qml
+  studio/StudioRecognizeButton.qml
+  studio/StudioTranscriptLine.qml
+  studio/StudioTranscriptColumn.qml)

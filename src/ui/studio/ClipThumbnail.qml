@@ -1,0 +1,24 @@
+import QtQuick
+import Pelko.Ui
+
+// The frame of a film at a time, filling the item over the base colour; nothing but the base
+// colour without a video file or when the frame cannot be read. Clipping is the parent's.
+//   video: path of the film's video file ("" for none)
+//   time:  seconds into the film
+Rectangle {
+    id: thumbnail
+    property string video
+    required property real time
+    color: Darkroom.base
+
+    ClipFrameLoader {
+        id: frame
+        path: thumbnail.video
+        time: thumbnail.time
+        maxSide: 256
+    }
+    CoverImage {
+        anchors.fill: parent
+        image: frame.image
+    }
+}

@@ -1,0 +1,148 @@
+#include "ClipFinderFixture.h"
+
+#include "common/Darkroom.h"
+#include "library/LibraryService.h"
+
+#include "support/MediaFixtures.h"
+#include "support/ScreenshotHarness.h"
+
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace pelko::test {
+namespace {
+
+// The clip finder bar's studio with a film file and a library for the style tab.
+struct InspectedFilm : Bar {
+    InspectedFilm()
+    {
+        studio.item->setLinkedVideoPath(MediaFixtures::path(MediaFixtures::Kind::LongVideo));
+        library.open(LibraryService::create(TestEnvironment::makeFolder(QStringLiteral("lib")) + "/Films"));
+    }
+    QVariantMap properties(int width) const
+    {
+        return {{QStringLiteral("studio"), QVariant::fromValue<QObject *>(studio.model.get())},
+                {QStringLiteral("finder"), QVariant::fromValue<QObject *>(bar.get())},
+                {QStringLiteral("library"), QVariant::fromValue<QObject *>(const_cast<LibraryService *>(&library))},
+                {QStringLiteral("width"), width},
+                {QStringLiteral("height"), 700}};
+    }
+    LibraryService library;
+};
+
+QString text(const ScreenshotHarness &screen, const QString &name)
+{
+    QQuickItem *item = screen.find(name);
+    return item ? item->property("text").toString() : QStringLiteral("<missing %1>").arg(name);
+}
+
+void typeText(QWindow *window, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
+}
+
+bool shown(const ScreenshotHarness &screen, const QString &name)
+{
+    QQuickItem *item = screen.find(name);
+    return item && item->isVisible();
+}
+
+TEST(StudioInspectorScreens, EmptyClipsSuggestionsAndStyle)
+{
+    InspectedFilm film;
+    film.connectProvider();
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.showComponent(QStringLiteral("StudioInspector"), film.properties(320), QSize(320, 700)));
+    ASSERT_TRUE(screen.settle());
+    screen.grab(QStringLiteral("empty"));
+    EXPECT_TRUE(shown(screen, QStringLiteral("clipEmptyState")));
+    EXPECT_TRUE(text(screen, QStringLiteral("clipEmptyHint")).endsWith(QStringLiteral("然后按 Ctrl+B。")));
+
+    ClipSuggestion s;
+    s.number = 1;
+    s.title = QStringLiteral("开场白");
+    s.reason = QStringLiteral("节奏快");
+    s.start = 0.5;
+    s.end = 3;
+    film.studio.item->setClipSuggestions({s});
+    film.studio.item->setClips({Clip{QUuid::createUuid(), QStringLiteral("时间线"), 5, 8.8, 0.5},
+                                Clip{QUuid::createUuid(), QStringLiteral("收尾"), 9, 9.9, 0.5}});
+    film.studio.model->setSelectedClipID(film.studio.item->clips()[0].id);
+    ASSERT_TRUE(screen.waitUntil([&screen] {
+        screen.grab();
+        return !screen.pixelNear(screen.sceneRect(QStringLiteral("clipRow0")).topLeft() + QPointF(40, 26),
+                                 Darkroom::base(), 2);
+    }, 10000));
+    ASSERT_TRUE(screen.settle());
+    screen.grab(QStringLiteral("clips"));
+    EXPECT_FALSE(shown(screen, QStringLiteral("clipEmptyState")));
+    EXPECT_TRUE(shown(screen, QStringLiteral("suggestionList")));
+    EXPECT_EQ(screen.find(QStringLiteral("clipHeading"))->property("topPadding").toDouble(), 14);
+    EXPECT_EQ(text(screen, QStringLiteral("clipTimes0")), QStringLiteral("0:05 – 0:09 · 0:04"));
+
+    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf(QStringLiteral("segment1")).toPoint());
+    ASSERT_TRUE(screen.settle());
+    screen.grab(QStringLiteral("style"));
+    EXPECT_EQ(film.studio.model->inspectorTab(), StudioModel::InspectorTab::Style);
+    EXPECT_TRUE(shown(screen, QStringLiteral("studioStyleTab")));
+    EXPECT_FALSE(shown(screen, QStringLiteral("clipTab")));
+}
+
+TEST(StudioInspectorScreens, RenameByKeysAndDeleteWithUndo)
+{
+    InspectedFilm film;
+    film.studio.item->setClips({Clip{QUuid::createUuid(), QStringLiteral("时间线"), 5, 8.8, 0.5}});
+    ScreenshotHarness screen;
+    QQuickItem *inspector = screen.showComponent(QStringLiteral("StudioInspector"), film.properties(320), QSize(320, 500));
+    ASSERT_TRUE(inspector);
+    ASSERT_TRUE(screen.settle());
+    QSignalSpy refocused(inspector, SIGNAL(refocus()));
+
+    const QPoint title = screen.centreOf(QStringLiteral("clipTitle0")).toPoint();
+    auto startRename = [&] {
+        QTest::mouseDClick(screen.window(), Qt::LeftButton, {}, title);
+        ASSERT_TRUE(screen.settle());
+        ASSERT_TRUE(shown(screen, QStringLiteral("clipTitleField")));
+        ASSERT_TRUE(screen.find(QStringLiteral("clipTitleField"))->hasActiveFocus());
+    };
+    startRename();
+    typeText(screen.window(), QStringLiteral("abc"));
+    screen.grab(QStringLiteral("renaming"));
+    QTest::keyClick(screen.window(), Qt::Key_Escape);
+    ASSERT_TRUE(screen.settle());
+    EXPECT_EQ(film.studio.item->clips()[0].title, QStringLiteral("时间线")) << "Escape keeps the old title";
+    EXPECT_EQ(film.studio.saves, 0);
+
+    startRename();
+    typeText(screen.window(), QStringLiteral("   "));
+    QTest::keyClick(screen.window(), Qt::Key_Return);
+    EXPECT_EQ(film.studio.item->clips()[0].title, QStringLiteral("时间线")) << "spaces keep the old title";
+    EXPECT_EQ(film.studio.saves, 0);
+
+    startRename();
+    typeText(screen.window(), QStringLiteral("Intro"));
+    QTest::keyClick(screen.window(), Qt::Key_Return);
+    EXPECT_EQ(film.studio.item->clips()[0].title, QStringLiteral("Intro"));
+    EXPECT_EQ(film.studio.saves, 1);
+    EXPECT_EQ(refocused.size(), 3) << "every rename's end, once";
+
+    QTest::mouseClick(screen.window(), Qt::RightButton, {}, title);
+    ASSERT_TRUE(screen.settle());
+    ASSERT_TRUE(shown(screen, QStringLiteral("deleteClip")));
+    screen.grab(QStringLiteral("menu"));
+    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf(QStringLiteral("deleteClip")).toPoint());
+    ASSERT_TRUE(screen.settle());
+    screen.grab(QStringLiteral("deleted"));
+    EXPECT_TRUE(film.studio.item->clips().isEmpty());
+    EXPECT_EQ(text(screen, QStringLiteral("clipUndoNotice")), QStringLiteral("已删除「Intro」"));
+    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf(QStringLiteral("clipUndoButton")).toPoint());
+    ASSERT_EQ(film.studio.item->clips().size(), 1);
+    EXPECT_FALSE(shown(screen, QStringLiteral("clipUndoBar")));
+}
+
+} // namespace
+} // namespace pelko::test

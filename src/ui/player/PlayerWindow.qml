@@ -168,7 +168,11 @@ DarkroomWindow {
             Component.onCompleted: show()
             function show() {
                 if (shown)
-                    setSource("../studio/StudioView.qml", { studio: vm.studio, playerWindow: vm })
+                    setSource("../studio/StudioView.qml", {
+                        studio: vm.studio, playerWindow: vm, library: window.library, settings: window.settings,
+                        pipeline: window.pipeline, models: window.models, navigation: window.navigation,
+                        alerts: window.alerts, router: window.router, usage: window.usage
+                    })
                 else
                     source = ""
             }

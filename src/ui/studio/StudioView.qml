@@ -1,4 +1,5 @@
 import QtQuick
+import Pelko.Core
 import Pelko.Ui
 
 // The studio of a film: the transcript column, the viewer and the inspector side by side over
@@ -11,8 +12,16 @@ Rectangle {
     required property StudioViewModel studio
     // Gives the keys back to the window after a text field held them.
     signal refocus()
-    // The window's model, for the player's speed menu.
+    // The window's model, for the player's speed menu, and the services its parts work with.
     property PlayerWindowModel playerWindow: null
+    property LibraryService library: null
+    property AppSettings settings: null
+    property PipelineCoordinator pipeline: null
+    property SpeechModelStore models: null
+    property AppNavigation navigation: null
+    property AlertPresenter alerts: null
+    property WindowRouter router: null
+    property UsageRecorder usage: null
     // Where the window puts the film's video surface; null for a sound-only film.
     readonly property Item pictureHost: view.studio.isAudioOnly ? null : viewer.pictureHost
     color: Darkroom.base
@@ -25,11 +34,20 @@ Rectangle {
         height: view.height - timeline.height
 
         // The transcript column (or, for a sound-only film, the stage).
-        Rectangle {
-            objectName: "studioTranscriptSlot"
+        StudioTranscriptColumn {
+            id: transcript
             width: view.studio.isAudioOnly ? upper.width - 300 : 300
             height: upper.height - (view.studio.isAudioOnly ? 45 : 0)
-            color: Darkroom.panel
+            studio: view.studio.model
+            player: view.studio.player
+            pipeline: view.pipeline
+            isStage: view.studio.isAudioOnly
+            settings: view.settings
+            library: view.library
+            models: view.models
+            navigation: view.navigation
+            alerts: view.alerts
+            router: view.router
         }
         StudioViewer {
             id: viewer
@@ -38,24 +56,20 @@ Rectangle {
             height: upper.height
             studio: view.studio
             playerWindow: view.playerWindow
+            settings: view.settings
+            usage: view.usage
         }
-        Rectangle {
-            id: inspector
-            objectName: "studioInspectorSlot"
+        StudioInspector {
             width: 300
             height: upper.height
-            color: Darkroom.panel
+            studio: view.studio.model
+            finder: view.studio.finder
+            library: view.library
+            onRefocus: view.refocus()
             Rectangle {
                 width: 1
                 height: parent.height
                 color: Darkroom.hairline
-            }
-            ClipFinderBar {
-                objectName: "clipFinderSlot"
-                x: 1
-                width: parent.width - 1
-                visible: view.studio.finder !== null
-                finder: view.studio.finder
             }
         }
     }

@@ -121,11 +121,6 @@ QString StudioViewModel::playTooltip()
     return StudioTransportTexts::playTooltip();
 }
 
-double StudioViewModel::watermarkScale() const
-{
-    return StudioViewerGeometry::watermarkScale(m_picture);
-}
-
 void StudioViewModel::shown()
 {
     m_model->loadMediaFacts();

@@ -60,7 +60,6 @@ class StudioViewModel : public QObject {
     // The viewer: the picture fitted into the area the view reports, and its subtitle.
     Q_PROPERTY(double pictureWidth READ pictureWidth NOTIFY pictureChanged)
     Q_PROPERTY(double pictureHeight READ pictureHeight NOTIFY pictureChanged)
-    Q_PROPERTY(double watermarkScale READ watermarkScale NOTIFY pictureChanged)
     Q_PROPERTY(QString cueFirst READ cueFirst NOTIFY cueChanged)
     // The first line as styled text that shows the line verbatim.
     Q_PROPERTY(QString cueFirstRich READ cueFirstRich NOTIFY cueChanged)
@@ -117,7 +116,6 @@ public:
 
     double pictureWidth() const { return m_picture.width(); }
     double pictureHeight() const { return m_picture.height(); }
-    double watermarkScale() const;
     QString cueFirst() const { return m_block.first ? m_block.first->text : QString(); }
     QString cueFirstRich() const { return cueFirst().toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")); }
     QString cueSecond() const { return m_block.second ? m_block.second->text : QString(); }

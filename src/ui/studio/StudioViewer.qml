@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
+import Pelko.Core
 import Pelko.Ui
 
 // The studio's picture: the film fitted whole into the space between the side columns, its
@@ -12,6 +13,8 @@ Rectangle {
     // Where the window puts the film's video surface.
     readonly property Item pictureHost: picture
     property PlayerWindowModel playerWindow: null
+    property AppSettings settings: null
+    property UsageRecorder usage: null
     color: "black"
 
     Item {
@@ -104,9 +107,11 @@ Rectangle {
                 HoverHandler { cursorShape: Qt.SizeVerCursor }
             }
 
-            Item {
-                objectName: "studioWatermarkSlot"
+            StudioWatermark {
                 anchors.fill: parent
+                visible: viewer.settings !== null
+                settings: viewer.settings
+                usage: viewer.usage
             }
         }
     }

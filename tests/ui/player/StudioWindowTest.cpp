@@ -172,6 +172,9 @@ TEST_F(StudioWindowTest, MarksClipsTakesInSuggestionsAndExportsThem)
     EXPECT_DOUBLE_EQ(film->clips()[0].start, 9);
     EXPECT_DOUBLE_EQ(film->clips()[0].end, 11);
     ASSERT_EQ(studio->timeline()->state().clips.size(), 1);
+    // …and stands in the inspector's list.
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find(QStringLiteral("clipRow0")) != nullptr; }));
+    EXPECT_EQ(screen.find(QStringLiteral("clipTitle0"))->property("text").toString(), film->clips()[0].title);
 
     // The layout: transcript, viewer and inspector side by side over the timeline.
     for (const QSize size : {QSize(1280, 800), QSize(960, 600)}) {
@@ -180,9 +183,9 @@ TEST_F(StudioWindowTest, MarksClipsTakesInSuggestionsAndExportsThem)
         ASSERT_TRUE(ScreenshotHarness::drawFrames(window, 3));
         screen.grab(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()));
         const QRectF view = screen.sceneRect(QStringLiteral("studioView"));
-        const QRectF transcript = screen.sceneRect(QStringLiteral("studioTranscriptSlot"));
+        const QRectF transcript = screen.sceneRect(QStringLiteral("studioTranscriptColumn"));
         const QRectF viewer = screen.sceneRect(QStringLiteral("studioViewer"));
-        const QRectF inspector = screen.sceneRect(QStringLiteral("studioInspectorSlot"));
+        const QRectF inspector = screen.sceneRect(QStringLiteral("studioInspector"));
         const QRectF timeline = screen.sceneRect(QStringLiteral("studioTimelinePanel"));
         EXPECT_NEAR(transcript.width(), 300, 1);
         EXPECT_NEAR(inspector.width(), 300, 1);
@@ -203,12 +206,19 @@ TEST_F(StudioWindowTest, MarksClipsTakesInSuggestionsAndExportsThem)
     click(screen, window, QStringLiteral("clipFinderFind"));
     ASSERT_TRUE(screen.waitUntil([&] { return film->clipSuggestions().size() == 2; }, 10000));
     EXPECT_EQ(server.requestsTo(QStringLiteral("/v1/chat/completions")).size(), 1);
-    studio->model().acceptAllSuggestions();
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find(QStringLiteral("acceptAllButton"))
+                                              && screen.find(QStringLiteral("acceptAllButton"))->isVisible(); }));
+    ASSERT_TRUE(screen.settle());
+    screen.grab(QStringLiteral("suggestions"));
+    click(screen, window, QStringLiteral("acceptAllButton"));
     ASSERT_EQ(film->clips().size(), 3);
     EXPECT_TRUE(film->clipSuggestions().isEmpty());
     for (qsizetype i = 1; i < film->clips().size(); ++i)
         EXPECT_LT(film->clips()[i - 1].start, film->clips()[i].start);
     ASSERT_TRUE(screen.waitUntil([&] { return studio->timeline()->state().clips.size() == 3; }));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find(QStringLiteral("clipRow2")) != nullptr; }));
+    ASSERT_TRUE(screen.settle());
+    screen.grab(QStringLiteral("clips"));
 
     // The keys still belong to the window after the clicks.
     const bool wasPlaying = player->isPlaying();

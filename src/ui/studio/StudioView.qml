@@ -84,6 +84,7 @@ Rectangle {
             color: Darkroom.hairline
         }
         StudioTransport {
+            objectName: "studioStageTransport"
             width: parent.width
             height: 44
             studio: view.studio

@@ -259,5 +259,50 @@ TEST_F(StudioWindowTest, MarksClipsTakesInSuggestionsAndExportsThem)
         EXPECT_NEAR(written[i], expected[i], 1.0 / 25 + 0.03) << i;
 }
 
+// A sound-only film has no viewer: the transcript is the stage, with the transport bar under
+// it, and the arrows skip five seconds.
+TEST_F(StudioWindowTest, ASoundOnlyFilmHasTheTranscriptAsItsStage)
+{
+    const QString sound = MediaFixtures::make("studio-window.m4a",
+        {"-f", "lavfi", "-i", "sine=frequency=330:duration=12", "-c:a", "aac"});
+    QFile::remove(film->folderPath() + "/video.mp4");
+    QFile::copy(sound, film->folderPath() + "/sound.m4a");
+    film->setVideoFileName(QString("sound.m4a"));
+    environment.library().save(film);
+    defaults.setValue(QStringLiteral("playerMode"), QStringLiteral("studio"));
+
+    QQuickWindow *window = router.openPlayer(film->id());
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->resize(960, 600);
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    auto *vm = window->findChild<PlayerWindowModel *>();
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.attach(window));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->player() && !vm->player()->engine()->isLoading(); }, 15000));
+    ASSERT_TRUE(screen.waitUntil([&] { return window->size() == QSize(960, 600); }));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find(QStringLiteral("studioView")) != nullptr; }));
+    ASSERT_TRUE(vm->studio()->isAudioOnly());
+    ASSERT_TRUE(ScreenshotHarness::drawFrames(window, 3));
+    screen.grab(QStringLiteral("sound-960x600"));
+
+    EXPECT_FALSE(screen.find(QStringLiteral("studioViewer"))->isVisible());
+    const QRectF stage = screen.sceneRect(QStringLiteral("studioTranscriptColumn"));
+    const QRectF inspector = screen.sceneRect(QStringLiteral("studioInspector"));
+    const QRectF transport = screen.sceneRect(QStringLiteral("studioStageTransport"));
+    EXPECT_NEAR(stage.width(), 960 - 300, 1);
+    EXPECT_NEAR(stage.right(), inspector.left(), 1);
+    EXPECT_NEAR(transport.width(), stage.width(), 1);
+    EXPECT_NEAR(transport.height(), 44, 1);
+    EXPECT_NEAR(transport.bottom(), screen.sceneRect(QStringLiteral("studioTimelinePanel")).top(), 1);
+    EXPECT_EQ(vm->studio()->backSymbol(), QStringLiteral("gobackward.5"));
+
+    PlayerModel *player = vm->player();
+    seek(screen, player, 8);
+    QTest::keyClick(window, Qt::Key_Left);
+    EXPECT_NEAR(player->currentTime(), 3, 0.05);
+}
+
 } // namespace
 } // namespace pelko::test

@@ -26,7 +26,8 @@ list(APPEND PELKO_UI_SOURCES
   studio/TrackSwitcherState.h studio/TrackSwitcherState.cpp
   studio/TrackSwitcherModel.h studio/TrackSwitcherModel.cpp
   studio/TranscriptColumnModel.h studio/TranscriptColumnModel.cpp
-  studio/StudioLinesModel.h studio/StudioLinesModel.cpp)
+  studio/StudioLinesModel.h studio/StudioLinesModel.cpp
+  studio/SubtitleDragModel.h studio/SubtitleDragModel.cpp)
 list(APPEND PELKO_UI_QML_FILES
   studio/StudioSectionTitle.qml
   studio/ClipFinderBar.qml

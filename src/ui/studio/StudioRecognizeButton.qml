@@ -35,6 +35,7 @@ Item {
         objectName: "recognizePopup"
         focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
+        margins: 8
         y: button.height + 4
         x: (button.width - width) / 2
         padding: 0

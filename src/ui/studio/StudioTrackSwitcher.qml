@@ -158,6 +158,7 @@ Item {
         objectName: "studioTrackPopup"
         focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
+        margins: 8
         y: label.height + 4
         padding: 0
         background: Rectangle {

@@ -22,13 +22,13 @@ struct InspectedFilm : Bar {
         studio.item->setLinkedVideoPath(MediaFixtures::path(MediaFixtures::Kind::LongVideo));
         library.open(LibraryService::create(TestEnvironment::makeFolder(QStringLiteral("lib")) + "/Films"));
     }
-    QVariantMap properties(int width) const
+    QVariantMap properties(int width, int height = 700) const
     {
         return {{QStringLiteral("studio"), QVariant::fromValue<QObject *>(studio.model.get())},
                 {QStringLiteral("finder"), QVariant::fromValue<QObject *>(bar.get())},
                 {QStringLiteral("library"), QVariant::fromValue<QObject *>(const_cast<LibraryService *>(&library))},
                 {QStringLiteral("width"), width},
-                {QStringLiteral("height"), 700}};
+                {QStringLiteral("height"), height}};
     }
     LibraryService library;
 };
@@ -142,6 +142,24 @@ TEST(StudioInspectorScreens, RenameByKeysAndDeleteWithUndo)
     QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf(QStringLiteral("clipUndoButton")).toPoint());
     ASSERT_EQ(film.studio.item->clips().size(), 1);
     EXPECT_FALSE(shown(screen, QStringLiteral("clipUndoBar")));
+}
+
+// In a 960 × 600 window the inspector is 300 points wide and about 330 high: the list scrolls
+// under the finder bar, nothing is cut off sideways.
+TEST(StudioInspectorScreens, FitsTheSmallestWindow)
+{
+    InspectedFilm film;
+    film.connectProvider();
+    QList<Clip> clips;
+    for (int i = 0; i < 6; ++i)
+        clips.append(Clip{QUuid::createUuid(), QStringLiteral("第 %1 段：一个相当长的片段名称").arg(i + 1), i * 1.5, i * 1.5 + 1, 0.5});
+    film.studio.item->setClips(clips);
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.showComponent(QStringLiteral("StudioInspector"), film.properties(300, 330), QSize(300, 330)));
+    ASSERT_TRUE(screen.settle());
+    screen.grab();
+    EXPECT_LE(screen.sceneRect(QStringLiteral("clipTitle0")).right(), 300 - 8);
+    EXPECT_TRUE(shown(screen, QStringLiteral("clipScroll")));
 }
 
 } // namespace

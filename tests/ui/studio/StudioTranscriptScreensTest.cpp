@@ -46,6 +46,17 @@ TEST(StudioTranscriptScreens, LinesSelectWithShiftAndBecomeAClip)
     EXPECT_TRUE(shown(screen, QStringLiteral("copyTranscript")));
     EXPECT_EQ(text(screen, QStringLiteral("trackBadge")), SubtitleLanguage::forCode(QStringLiteral("en")).badge);
 
+    // The track switcher opens the studio's track popover; Escape closes it.
+    screen.window()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.window()));
+    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf(QStringLiteral("trackSwitcherButton")).toPoint());
+    ASSERT_TRUE(screen.settle());
+    screen.grab(QStringLiteral("tracks"));
+    EXPECT_TRUE(shown(screen, QStringLiteral("studioTrackPopover")));
+    QTest::keyClick(screen.window(), Qt::Key_Escape);
+    ASSERT_TRUE(screen.settle());
+    EXPECT_FALSE(shown(screen, QStringLiteral("studioTrackPopover")));
+
     QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf(QStringLiteral("studioLine1")).toPoint());
     EXPECT_EQ(film.player->currentTime(), 10) << "a click seeks to the line";
     QTest::mouseClick(screen.window(), Qt::LeftButton, Qt::ShiftModifier,
@@ -70,6 +81,12 @@ TEST(StudioTranscriptScreens, LinesSelectWithShiftAndBecomeAClip)
     film.player->seek(32);
     film.studio->markOut();
     EXPECT_EQ(text(screen, QStringLiteral("makeClipTitle")), QStringLiteral("入点到出点"));
+
+    ScreenshotHarness small;
+    ASSERT_TRUE(small.showComponent(QStringLiteral("StudioTranscriptColumn"), film.properties(false, {300, 330}),
+                                    QSize(300, 330)));
+    ASSERT_TRUE(small.settle());
+    small.grab(QStringLiteral("small"));
 
     ScreenshotHarness stage;
     ASSERT_TRUE(stage.showComponent(QStringLiteral("StudioTranscriptColumn"), film.properties(true, {960, 600}),

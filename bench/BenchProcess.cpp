@@ -69,6 +69,8 @@ ChildRun spawnAndWait(const QString &program, const QStringList &arguments, bool
     }
     run.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     run.peakRssKb = usage.ru_maxrss;
+    run.cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0
+        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
 }

@@ -11,6 +11,7 @@ namespace pelko::bench {
 struct ChildRun {
     double wallMs = 0;
     long peakRssKb = 0; // the child's own peak resident set, not its children's
+    double cpuMs = 0;   // the child's own user and system time
     int exitCode = -1;  // -1 when it did not exit normally
     QByteArray output;  // standard output when captured
 };

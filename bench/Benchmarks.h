@@ -42,6 +42,8 @@ BenchRow windowFirstStart(const BenchContext &context);
 // The timeline's waveform and thumbnails, each against ffmpeg.
 BenchRow studioPeaks(const BenchContext &context);
 BenchRow studioThumbnails(const BenchContext &context);
+// Watching a 720p film: CPU time of pelko's player window against mpv's own window.
+BenchRow playerCpu(const BenchContext &context);
 // The timeline of a two-hour film painted at both zoom limits and while scrolling.
 BenchRow timelinePaint(const BenchContext &context);
 // A player window opened by a link in studio mode against the same film in watch mode.

@@ -1,5 +1,6 @@
 #include "platform/BoundedReplyBody.h"
 
+#include <QCoreApplication>
 #include <QNetworkReply>
 
 #include <new>
@@ -9,6 +10,10 @@ namespace pelko {
 std::shared_ptr<BoundedReplyBody> BoundedReplyBody::follow(QNetworkReply *reply, qint64 maximumBytes)
 {
     std::shared_ptr<BoundedReplyBody> body(new BoundedReplyBody(maximumBytes));
+    // A request with a body starts its transfer from a queued call, and a read-buffer size set
+    // before that is lost: the network thread would then read without bound whenever the main
+    // thread is held up. The transfer is started here, and bounded before its first byte comes.
+    QCoreApplication::sendPostedEvents(reply, QEvent::MetaCall);
     reply->setReadBufferSize(readBufferBytes);
     // A length announced past the size is refused before its body comes.
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [body, reply] {

@@ -57,6 +57,7 @@ FORWARD(int, mpv_render_context_create, (mpv_render_context * *res, mpv_handle *
         (res, ctx, params), MPV_ERROR_UNINITIALIZED)
 FORWARD(int, mpv_render_context_render, (mpv_render_context * ctx, mpv_render_param *params), (ctx, params),
         MPV_ERROR_UNINITIALIZED)
+FORWARD(uint64_t, mpv_render_context_update, (mpv_render_context * ctx), (ctx), 0)
 FORWARD_VOID(mpv_render_context_set_update_callback,
              (mpv_render_context * ctx, mpv_render_update_fn callback, void *callbackContext),
              (ctx, callback, callbackContext))

@@ -103,6 +103,16 @@ FilePanels::~FilePanels()
 
 QString FilePanels::mediaNameFilter()
 {
+    return mediaFilterName() + QStringLiteral(" (") + mediaPatterns().join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
+QString FilePanels::mediaFilterName()
+{
+    return QCoreApplication::translate("App", "视频和音频");
+}
+
+QStringList FilePanels::mediaPatterns()
+{
     std::set<QString> patterns;
     for (const QMimeType &type : QMimeDatabase().allMimeTypes()) {
         bool media = type.name().startsWith(QLatin1String("video/")) || type.name().startsWith(QLatin1String("audio/"));
@@ -115,9 +125,7 @@ QString FilePanels::mediaNameFilter()
                 patterns.insert(pattern.toLower());
         }
     }
-    QStringList list(patterns.begin(), patterns.end());
-    return QCoreApplication::translate("App", "视频和音频") + QStringLiteral(" (") + list.join(QLatin1Char(' '))
-        + QLatin1Char(')');
+    return QStringList(patterns.begin(), patterns.end());
 }
 
 Task<std::optional<QUrl>> FilePanels::save(QString suggestedName, QStringList suffixes, QWindow *over)
@@ -157,13 +165,36 @@ Task<std::optional<QUrl>> FilePanels::chooseExecutable(QWindow *over)
 Task<QList<QUrl>> FilePanels::chooseMediaFiles(QWindow *over)
 {
     const QUrl folder = QUrl::fromLocalFile(AppDirectories::proposedVideosFolder());
+    if (!m_dialog && !m_portalShowing && m_portal.isAvailable()) {
+        PortalFileChooser::Request request;
+        QWindow *owner = ownerWindow(over);
+        if (owner && QGuiApplication::platformName() == QLatin1String("xcb"))
+            request.parentWindow = QStringLiteral("x11:%1").arg(owner->winId(), 0, 16);
+        request.filterName = mediaFilterName();
+        request.patterns = mediaPatterns();
+        request.folder = folder.toLocalFile();
+        request.multiple = true;
+        using Answer = std::pair<PortalFileChooser::Outcome, QList<QUrl>>;
+        PendingAnswer<Answer> answer;
+        m_portalShowing = true;
+        m_portal.openFiles(request, [answer](PortalFileChooser::Outcome outcome, const QList<QUrl> &files) {
+            answer.answer({outcome, files});
+        });
+        QPointer<FilePanels> self(this);
+        const Answer chosen = co_await answer.wait();
+        if (!self)
+            co_return QList<QUrl>();
+        m_portalShowing = false;
+        if (chosen.first != PortalFileChooser::Outcome::Unavailable)
+            co_return chosen.second;
+    }
     const std::optional<QList<QUrl>> chosen = co_await run({Kind::OpenFiles, {}, {mediaNameFilter()}, folder, {}}, over);
     co_return chosen.value_or(QList<QUrl>());
 }
 
 Task<std::optional<QList<QUrl>>> FilePanels::run(Request request, QWindow *over)
 {
-    if (m_dialog) {
+    if (m_dialog || m_portalShowing) {
         qCWarning(lcPanels) << "a file panel is already shown";
         co_return std::nullopt;
     }

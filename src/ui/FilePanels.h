@@ -1,6 +1,7 @@
 #pragma once
 
 #include "async/Task.h"
+#include "platform/PortalFileChooser.h"
 
 #include <QList>
 #include <QObject>
@@ -19,6 +20,8 @@ namespace pelko {
 // The four standard file panels, awaited like alerts: `co_await panels.chooseMediaFiles()`.
 // They are Qt Quick Dialogs, so the desktop's own dialog shows where the platform theme offers
 // one (GTK, or the XDG desktop portal), else Qt's own dialog inside the window it belongs to.
+// Qt's own dialog picks one file only: the media panel asks the desktop portal's file chooser
+// first, where the session has a portal, and falls back to the dialog without one.
 // None sets a title or button label of its own, except the executable panel's "选择可执行文件",
 // which starts in /usr/local/bin and lists hidden files.
 // The answer counts only when the panel ends with its confirm button. One panel at a time: a
@@ -39,11 +42,17 @@ public:
     // Several files of the movie, video and audio types; empty when cancelled.
     Task<QList<QUrl>> chooseMediaFiles(QWindow *over = nullptr);
 
-    // The dialog on screen (a FileDialog or FolderDialog object), for tests; null when none.
+    // The dialog on screen (a FileDialog or FolderDialog object), for tests; null when none,
+    // also while the portal's panel shows.
     QObject *currentDialog() const { return m_dialog; }
+    bool showsPortalPanel() const { return m_portalShowing; }
+    // The desktop portal asked first for media files; tests hand in one on a bus of their own.
+    void setPortal(PortalFileChooser portal) { m_portal = std::move(portal); }
 
     // "视频和音频 (*.mp4 *.mkv …)": every extension the MIME database gives video and audio types.
     static QString mediaNameFilter();
+    static QString mediaFilterName();
+    static QStringList mediaPatterns();
     static QString executableFolder() { return QStringLiteral("/usr/local/bin"); }
 
 private:
@@ -61,6 +70,8 @@ private:
 
     QQmlEngine &m_engine;
     QPointer<QObject> m_dialog;
+    PortalFileChooser m_portal;
+    bool m_portalShowing = false;
 };
 
 } // namespace pelko

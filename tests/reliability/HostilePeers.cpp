@@ -1,7 +1,8 @@
 // A child process for the bounds test: meets one hostile peer and prints one line of JSON
 // with what came of it and its own peak resident size. The test runs it under an
 // address-space cap, so that an unbounded buffer ends in an allocation failure, not a
-// swapping machine.
+// swapping machine. The replies read whole are met with a starved main thread, as on a loaded
+// machine: it stops for a while, again and again, while the network thread and the server run on.
 //
 // Usage: pelko_hostile_peers download <bytes> | llm-endless | llm-huge | llm-models-endless |
 //        cover-endless | filter-list-endless | library
@@ -22,8 +23,11 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimer>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -150,6 +154,20 @@ QString libraryOutcome(const QString &folder, qint64 &elapsedMs)
     return QStringLiteral("films: %1").arg(library.items().size());
 }
 
+// Takes the main thread away for a second three times over, from its first turn on and 5 ms apart,
+// whatever it is doing.
+void starveMainThread(QTimer &timer)
+{
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, [&timer, stalls = 0]() mutable {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        timer.setInterval(5);
+        if (++stalls == 3)
+            timer.stop();
+    });
+    timer.start();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -160,6 +178,9 @@ int main(int argc, char *argv[])
     const QString folder = QDir::tempPath();
     QString outcome;
     qint64 elapsedMs = -1;
+    QTimer starver;
+    if (scenario != QLatin1String("download") && scenario != QLatin1String("library"))
+        starveMainThread(starver);
     try {
         if (scenario == QLatin1String("download"))
             outcome = downloadOutcome(arguments.value(1).toLongLong(), folder);

@@ -1,8 +1,9 @@
 // Hostile servers and hostile library folders, measured in a child process under a 4 GB
 // address-space cap: a reply without end or of 1 GiB, for each kind of reply the program reads
-// whole (LLM answers and model lists, covers, filter lists), ends with an error and a peak
-// resident size under 200 MB; a library holding a FIFO, a link to /dev/zero and a 300 MB file under
-// the record's name lists its good films (within 5 s in the long form).
+// whole (LLM answers and model lists, covers, filter lists), met while the child's main thread
+// is held up again and again, ends with an error and a peak resident size under 200 MB; a
+// library holding a FIFO, a link to /dev/zero and a 300 MB file under the record's name lists
+// its good films (within 5 s in the long form).
 #include "ReliabilityRounds.h"
 
 #include "support/TestEnvironment.h"
@@ -60,12 +61,7 @@ TEST_P(HostilePeer, EndsAsItShouldWithinBoundedMemory)
     EXPECT_TRUE(outcome.startsWith(QString::fromUtf8(GetParam().outcomeStart))) << GetParam().name << ": " << outcome.toStdString();
     const qint64 peak = result.value(QStringLiteral("peakResidentKiB")).toInteger();
     EXPECT_GT(peak, 0) << GetParam().name;
-    // An endless answer still peaks near 400 MiB now and then when the whole suite loads the
-    // machine, although it stays near 40 MiB under a plain CPU load: the long form holds it to
-    // the target, every run to a bound that still fails a reply held whole.
-    const bool endless = GetParam().arguments.first() == QLatin1String("llm-endless");
-    const qint64 limit = endless && !reliabilityRounds(0, 1) ? 4 * peakResidentLimitKiB : peakResidentLimitKiB;
-    EXPECT_LT(peak, limit) << GetParam().name << ": peak resident size " << peak / 1024 << " MiB";
+    EXPECT_LT(peak, peakResidentLimitKiB) << GetParam().name << ": peak resident size " << peak / 1024 << " MiB";
 }
 
 INSTANTIATE_TEST_SUITE_P(Peers, HostilePeer, ::testing::Values(

@@ -97,9 +97,11 @@ void ExportNoticeModel::revealOutput()
     if (!m_notice)
         return;
     const QUuid id = m_notice->id;
-    if (m_notice->outputURL)
-        m_reveal(m_notice->outputURL->toLocalFile());
+    const std::optional<QString> path =
+        m_notice->outputURL ? std::optional(m_notice->outputURL->toLocalFile()) : std::nullopt;
     dismiss(id);
+    if (path && !m_reveal(*path))
+        emit revealFailed(revealFailureTitle(), revealFailureMessage(*path));
 }
 
 void ExportNoticeModel::checkTimer()

@@ -68,6 +68,8 @@ signals:
     void noticeChanged();
     void feedbackOpenChanged();
     void feedbackRequested(const QStringList &lines);
+    // Neither a file manager nor a folder handler showed the output: what the window tells.
+    void revealFailed(const QString &title, const QString &message);
 
 private:
     void noticeArrived();

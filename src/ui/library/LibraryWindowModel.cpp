@@ -72,6 +72,8 @@ void LibraryWindowModel::componentComplete()
     FeedbackCenter &feedback = FeedbackCenter::shared();
     connect(m_prompter, &QuickPrompter::feedbackRequested, &feedback, &FeedbackCenter::postAlert);
     connect(m_sidebar, &SidebarModel::feedbackRequested, &feedback, &FeedbackCenter::postGeneral);
+    connect(m_notice, &ExportNoticeModel::revealFailed, m_actions, &LibraryActions::showFailure);
+    connect(m_renderQueue, &RenderQueueModel::revealFailed, m_actions, &LibraryActions::showFailure);
     connect(m_notice, &ExportNoticeModel::feedbackRequested, this, [this](const QStringList &lines) {
         FeedbackCenter::shared().postReport(m_notice->isFailure() ? QStringLiteral("export_failed")
                                                                   : QStringLiteral("export_done"), lines);

@@ -165,8 +165,11 @@ void RenderQueueModel::act(const QString &jobID, const QString &actionName)
         m_pipeline.cancel(job);
     else if (actionName == QLatin1String("retry"))
         m_pipeline.retry(job);
-    else if (actionName == QLatin1String("reveal") && job->outputURL())
-        m_reveal(job->outputURL()->toLocalFile());
+    else if (actionName == QLatin1String("reveal") && job->outputURL()) {
+        const QString path = job->outputURL()->toLocalFile();
+        if (!m_reveal(path))
+            emit revealFailed(revealFailureTitle(), revealFailureMessage(path));
+    }
 }
 
 void RenderQueueModel::clearFinished()

@@ -71,6 +71,8 @@ public:
 
 signals:
     void changed();
+    // Neither a file manager nor a folder handler showed a job's output: what the window tells.
+    void revealFailed(const QString &title, const QString &message);
 
 private:
     void watchJobs();

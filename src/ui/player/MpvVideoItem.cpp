@@ -9,6 +9,8 @@
 #include <QQuickOpenGLUtils>
 #include <QQuickWindow>
 
+#include <atomic>
+
 #include <mpv/client.h>
 #include <mpv/render_gl.h>
 
@@ -17,6 +19,7 @@ namespace pelko {
 struct MpvVideoItem::UpdateTarget {
     QMutex mutex;
     MpvVideoItem *item = nullptr;
+    std::atomic<int> renders = 0; // pictures mpv drew, counted on the render thread
 
     // On mpv's threads.
     void frameReady()
@@ -60,14 +63,23 @@ public:
     {
         if (!m_context)
             createContext();
+        m_targetIsBlank = true;
         return new QOpenGLFramebufferObject(size);
     }
 
+    // The scene graph asks again whenever the item is marked dirty, for reasons of its own too;
+    // mpv draws only a new picture of its own or into a new framebuffer (the item's size
+    // changed), and the framebuffer keeps the last picture otherwise.
     void render() override
     {
         if (!m_context)
             return;
         QOpenGLFramebufferObject *target = framebufferObject();
+        const bool newPicture = mpv_render_context_update(m_context) & MPV_RENDER_UPDATE_FRAME;
+        if (!newPicture && !m_targetIsBlank)
+            return;
+        m_targetIsBlank = false;
+        ++m_updates->renders;
         mpv_opengl_fbo fbo{int(target->handle()), target->width(), target->height(), 0};
         int flipY = 0;
         mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
@@ -106,6 +118,7 @@ private:
     QPointer<MpvEngine> m_engine;
     std::shared_ptr<MpvVideoItem::UpdateTarget> m_updates; // outlives the render context
     mpv_render_context *m_context = nullptr;
+    bool m_targetIsBlank = true;
 };
 
 } // namespace
@@ -119,6 +132,11 @@ MpvVideoItem::MpvVideoItem(QQuickItem *parent)
 MpvVideoItem::~MpvVideoItem()
 {
     m_updates->clear();
+}
+
+int MpvVideoItem::renderCount() const
+{
+    return m_updates->renders;
 }
 
 PlaybackEngine *MpvVideoItem::engine() const

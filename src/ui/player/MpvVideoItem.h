@@ -25,6 +25,8 @@ public:
     PlaybackEngine *engine() const;
     void setEngine(PlaybackEngine *engine);
     MpvEngine *mpvEngine() const { return m_engine; }
+    // How many pictures mpv has drawn into the item so far.
+    int renderCount() const;
 
     Renderer *createRenderer() const override;
 

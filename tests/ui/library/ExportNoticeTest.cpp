@@ -2,6 +2,8 @@
 #include "pipeline/PipelineCoordinator.h"
 #include "pipeline/StandInServices.h"
 
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 using namespace pelko;
@@ -25,12 +27,13 @@ struct NoticeFixture {
     qint64 now = 1'000'000;
     ExportNoticeModel model{pipeline, [this] { return now; }};
     QStringList revealed;
+    bool fileManagerAnswers = true;
 
     NoticeFixture()
     {
         model.setRevealer([this](const QString &path) {
             revealed.append(path);
-            return true;
+            return fileManagerAnswers;
         });
     }
     void advance(qint64 ms)
@@ -130,4 +133,21 @@ TEST(ExportNoticeActions, CloseAndRevealClearOnlyTheirOwnNotice)
     f.model.close();
     f.advance(60'000);
     EXPECT_FALSE(f.model.visible());
+}
+
+TEST(ExportNoticeActions, ARevealThatNothingAnswersSaysWhereTheFileIs)
+{
+    NoticeFixture f;
+    QSignalSpy failed(&f.model, &ExportNoticeModel::revealFailed);
+    f.pipeline.postExportNotice(success("/films/out/Talk.mp4"));
+    f.model.revealOutput();
+    EXPECT_TRUE(failed.isEmpty());
+
+    f.fileManagerAnswers = false;
+    f.pipeline.postExportNotice(success("/films/out/Other.mp4"));
+    f.model.revealOutput();
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_EQ(failed.first().at(0).toString(), "无法在文件管理器中显示");
+    EXPECT_EQ(failed.first().at(1).toString(), "这台电脑没有能打开文件夹的文件管理器。它在：/films/out/Other.mp4");
+    EXPECT_FALSE(f.shown());
 }

@@ -5,6 +5,7 @@
 #include "library/LibraryService.h"
 #include "library/LibraryTestSupport.h"
 #include "library/ExportActions.h"
+#include "library/ExportNoticeModel.h"
 #include "library/FilmCard.h"
 #include "library/FilmWallModel.h"
 #include "library/LibraryPageModel.h"
@@ -27,6 +28,7 @@
 #include "shell/AppEnvironment.h"
 #include "shell/AppNavigation.h"
 #include "shell/AppUpdater.h"
+#include "support/FakeFilePortal.h"
 #include "support/LoopbackServer.h"
 #include "support/MediaFixtures.h"
 #include "support/SpeechModelFixtures.h"
@@ -642,6 +644,22 @@ TEST_F(LibraryWindowScreen, ExportNoticeSitsInTheCornerAndCloses)
     const QRectF failed = screen.sceneRect("exportNotice");
     EXPECT_NEAR(failed.bottom(), 600 - 20, 1);
     EXPECT_GT(failed.top(), 300);
+
+    // With neither a file manager nor a folder handler, the reveal says where the file is.
+    windowModel()->notice()->setRevealer([](const QString &) { return false; });
+    const QString output = root + "/exports/港口的早晨.mp4";
+    environment->pipeline().postExportNotice(ExportNotice{QUuid::createUuid(), "港口的早晨", QUrl::fromLocalFile(output),
+                                                          std::nullopt, std::nullopt});
+    ASSERT_TRUE(screen.waitUntil([&] { return textOf("noticeHeadline") == "导出完成" && screen.find("noticeReveal")->isVisible(); }));
+    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("noticeReveal").toPoint());
+    QObject *alert = screen.window()->findChild<QObject *>("libraryAlert");
+    ASSERT_TRUE(alert);
+    ASSERT_TRUE(screen.waitUntil([&] { return alert->property("opened").toBool(); }));
+    EXPECT_EQ(textOf("alertMessage"), "无法在文件管理器中显示");
+    EXPECT_EQ(textOf("alertInformative"), "这台电脑没有能打开文件夹的文件管理器。它在：" + output);
+    screen.grab("revealWithoutFileManager");
+    windowModel()->prompter()->answer(0);
+    ASSERT_TRUE(screen.waitUntil([&] { return !windowModel()->prompter()->active(); }));
 }
 
 TEST_F(LibraryWindowScreen, WithoutAnOpenLibraryTheWindowOffersToMakeOne)
@@ -785,6 +803,36 @@ TEST_F(LibraryWindowScreen, FileMenuImportsAndSwitchesThroughTheWindow)
         EXPECT_EQ(environment->pipeline().jobs().size(), 1);
     }
     environment->pipeline().cancelAll();
+    commands->setFilePanels(nullptr);
+}
+
+// Where the session has a desktop portal, Ctrl+I asks its file chooser for several files, and
+// the import sheet takes all that were chosen.
+TEST_F(LibraryWindowScreen, TheImportPanelTakesSeveralFilesFromTheDesktopPortal)
+{
+    FakeFilePortal portal;
+    ASSERT_TRUE(portal.isRegistered());
+    for (const auto kind : {MediaFixtures::Kind::Portrait, MediaFixtures::Kind::AudioOnly, MediaFixtures::Kind::SilentVideo})
+        portal.uris << QUrl::fromLocalFile(MediaFixtures::path(kind)).toString();
+    FilePanels panels(screen.engine());
+    panels.setPortal(PortalFileChooser(portal.clientBus()));
+    commands->setFilePanels(&panels);
+    ASSERT_TRUE(showMain(QSize(1280, 800)));
+    ASSERT_TRUE(screen.waitUntil([&] { return windowModel() && windowModel()->ready(); }));
+    screen.window()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.window(), 20000));
+
+    QTest::keyClick(screen.window(), Qt::Key_I, Qt::ControlModifier);
+    ASSERT_TRUE(screen.waitUntil([&] {
+        QQuickItem *title = screen.find("importTitle");
+        return title && title->isVisible() && title->property("text").toString() == "导入 3 个视频";
+    }));
+    EXPECT_EQ(panels.currentDialog(), nullptr); // no second panel of Qt's own
+    ASSERT_EQ(portal.calls.size(), 1);
+    EXPECT_TRUE(portal.calls.first().options.value("multiple").toBool());
+    EXPECT_EQ(portal.calls.first().parentWindow, QString("x11:%1").arg(screen.window()->winId(), 0, 16));
+    EXPECT_EQ(portal.calls.first().options.value("current_folder").toByteArray(), QFile::encodeName(QDir::homePath()) + '\0');
+    screen.grab("importFromPortal");
     commands->setFilePanels(nullptr);
 }
 

@@ -1,0 +1,79 @@
+// The video item over the real libmpv in a window on the X display (Xvfb, Mesa): mpv draws a
+// picture only when it has a new one or the item has a new size, however often the window
+// draws the item again.
+#include "MpvEngine.h"
+#include "MpvVideoItem.h"
+
+#include "support/MediaFixtures.h"
+
+#include <QElapsedTimer>
+#include <QQuickWindow>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace pelko::test {
+namespace {
+
+bool settle(QQuickWindow &window, const std::function<bool()> &done, int timeoutMs = 15000)
+{
+    QSignalSpy frames(&window, &QQuickWindow::frameSwapped);
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        window.update();
+        frames.wait(100);
+    }
+    return true;
+}
+
+// Draws the window `times` over with the item marked dirty before each frame.
+void redrawItem(QQuickWindow &window, QQuickItem &item, int times)
+{
+    QSignalSpy frames(&window, &QQuickWindow::frameSwapped);
+    for (int i = 0; i < times; ++i) {
+        item.update();
+        frames.wait(1000);
+    }
+}
+
+TEST(MpvVideoItem, DrawsOnlyNewPicturesAndNewSizes)
+{
+    const QString film = MediaFixtures::make("ten-fps.mp4", {"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=10:duration=2",
+                                                             "-c:v", "libx264", "-pix_fmt", "yuv420p"});
+    QQuickWindow window;
+    window.resize(320, 180);
+    MpvEngine engine(MpvEngine::Options{true, "null"});
+    auto *item = new MpvVideoItem(window.contentItem());
+    item->setSize({320, 180});
+    item->setEngine(&engine);
+    window.show();
+    engine.load({QUrl::fromLocalFile(film), {}});
+    ASSERT_TRUE(settle(window, [&] { return !engine.isLoading() && item->renderCount() > 0; }));
+
+    engine.play();
+    ASSERT_TRUE(settle(window, [&] { return engine.endReached(); }));
+    redrawItem(window, *item, 5); // mpv's own redraw at the end may still come
+    // Twenty pictures, and a few more drawn on the first load and on mpv's own redraws.
+    const int played = item->renderCount();
+    EXPECT_GE(played, 10);
+    EXPECT_LE(played, 28);
+    redrawItem(window, *item, 15);
+    EXPECT_EQ(item->renderCount(), played) << "drawn again without a new picture";
+
+    // A new size is a new framebuffer, drawn once (and once more when mpv redraws for the size).
+    item->setSize({240, 135});
+    ASSERT_TRUE(settle(window, [&] { return item->renderCount() > played; }));
+    redrawItem(window, *item, 5);
+    const int resized = item->renderCount();
+    EXPECT_LE(resized, played + 2);
+    redrawItem(window, *item, 15);
+    EXPECT_EQ(item->renderCount(), resized);
+}
+
+} // namespace
+} // namespace pelko::test

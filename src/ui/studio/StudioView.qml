@@ -56,6 +56,7 @@ Rectangle {
             height: upper.height
             studio: view.studio
             playerWindow: view.playerWindow
+            library: view.library
             settings: view.settings
             usage: view.usage
         }

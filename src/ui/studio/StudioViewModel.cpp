@@ -3,7 +3,6 @@
 #include "ClipFinderBarModel.h"
 #include "StudioTransportTexts.h"
 #include "StudioViewerGeometry.h"
-#include "SubtitleMarginDrag.h"
 #include "library/LibraryService.h"
 #include "player/PlayerModel.h"
 #include "studio/TimelinePanelModel.h"
@@ -215,32 +214,18 @@ void StudioViewModel::relayoutCue()
     }
     if (cue)
         cue = shown.arrange({*cue}).first();
-    const double margin = double(m_draggedMargin.value_or(shown.marginVertical));
+    const double margin = double(m_margin.value_or(shown.marginVertical));
     const double inset = StudioViewerGeometry::bottomInset(margin, m_picture.height());
     const double scale = double(shown.translation.size) / 1080;
     m_block = SubtitleLayout::overlay(cue, m_picture.width(), m_picture.height(), scale, inset, shown);
     emit cueChanged();
 }
 
-void StudioViewModel::dragSubtitle(double translationY)
+void StudioViewModel::setSubtitleMargin(int margin)
 {
-    if (!showsStyle())
+    if (m_margin == margin)
         return;
-    const SubtitleStyle shown = style();
-    SubtitleMarginDrag drag(shown.marginVertical, shown.maxMarginVertical());
-    drag.move(translationY, m_picture.height());
-    m_draggedMargin = drag.draggedMargin();
-    relayoutCue();
-}
-
-void StudioViewModel::endSubtitleDrag()
-{
-    const std::optional<qint64> margin = std::exchange(m_draggedMargin, std::nullopt);
-    if (margin && m_services.library) {
-        SubtitleStyle changed = style();
-        changed.marginVertical = *margin;
-        m_services.library->updateSubtitleStyle(changed);
-    }
+    m_margin = margin;
     relayoutCue();
 }
 

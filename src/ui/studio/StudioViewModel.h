@@ -145,10 +145,9 @@ public:
     Q_INVOKABLE void togglePlayPause();
     // The space the viewer offers the picture, in points.
     Q_INVOKABLE void setPictureArea(double width, double height);
-    // Dragging the subtitle while the style tab shows: the translation since the drag began,
-    // then the end, which stores the margin for the whole library once.
-    Q_INVOKABLE void dragSubtitle(double translationY);
-    Q_INVOKABLE void endSubtitleDrag();
+    // The subtitle's bottom margin in pixels of a 1080-high picture, while the view drags it;
+    // otherwise the library style's.
+    Q_INVOKABLE void setSubtitleMargin(int margin);
 
 signals:
     void filmChanged();
@@ -176,7 +175,7 @@ private:
     QSizeF m_area;
     QSizeF m_picture;
     SubtitleLayout::Block m_block;
-    std::optional<qint64> m_draggedMargin;
+    std::optional<qint64> m_margin;
 };
 
 } // namespace pelko

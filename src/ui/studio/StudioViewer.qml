@@ -13,9 +13,18 @@ Rectangle {
     // Where the window puts the film's video surface.
     readonly property Item pictureHost: picture
     property PlayerWindowModel playerWindow: null
+    property LibraryService library: null
     property AppSettings settings: null
     property UsageRecorder usage: null
     color: "black"
+
+    SubtitleDragModel {
+        id: drag
+        library: viewer.library
+        pictureHeight: viewer.studio.pictureHeight
+        onMarginChanged: viewer.studio.setSubtitleMargin(drag.margin)
+        Component.onCompleted: viewer.studio.setSubtitleMargin(drag.margin)
+    }
 
     Item {
         id: area
@@ -101,8 +110,8 @@ Rectangle {
                     dragThreshold: 10
                     yAxis.enabled: true
                     xAxis.enabled: false
-                    onTranslationChanged: if (active) viewer.studio.dragSubtitle(translation.y)
-                    onActiveChanged: if (!active) viewer.studio.endSubtitleDrag()
+                    onTranslationChanged: if (active) drag.move(translation.y)
+                    onActiveChanged: if (!active) drag.end()
                 }
                 HoverHandler { cursorShape: Qt.SizeVerCursor }
             }

@@ -1,6 +1,6 @@
 // The studio as its views see it, over a player with a stand-in engine: the transport's
-// stepping by the kind of film, the play symbol, the marks, Ctrl+B, and the subtitle drag that
-// stores the library's margin once, on release.
+// stepping by the kind of film, the play symbol, the marks, Ctrl+B, the fitted picture and the
+// subtitle's margin.
 #include "FakePlaybackEngine.h"
 #include "PlayerModel.h"
 #include "library/LibraryTestSupport.h"
@@ -94,28 +94,18 @@ TEST(StudioViewModel, ThePlaySymbolFollowsThePlayerAndCtrlBMakesAClipFromTheMark
     EXPECT_DOUBLE_EQ(s.player->currentTime(), 20);
 }
 
-TEST(StudioViewModel, TheSubtitleDragStoresTheMarginOnceOnReleaseAndOnlyWithTheStyleTab)
+TEST(StudioViewModel, ThePictureIsFittedAsSixteenByNineUntilItsSizeIsKnownAndTheSubtitleFollowsTheMargin)
 {
     StudioOverPlayer s(QStringLiteral("video.mp4"));
-    s.studio->setPictureArea(960, 540); // no size known yet: fitted as 16 × 9
-    EXPECT_DOUBLE_EQ(s.studio->pictureWidth(), 960);
-    EXPECT_DOUBLE_EQ(s.studio->pictureHeight(), 540);
-    const qint64 stored = s.library.service->subtitleStyle().marginVertical;
-    QSignalSpy written(s.library.service.get(), &LibraryService::subtitleStyleChanged);
-
-    s.studio->dragSubtitle(-10);
-    s.studio->endSubtitleDrag();
-    EXPECT_EQ(written.size(), 0) << "the clips tab allows no drag";
-
+    s.studio->setPictureArea(1000, 700);
+    EXPECT_DOUBLE_EQ(s.studio->pictureWidth(), 1000);
+    EXPECT_DOUBLE_EQ(s.studio->pictureHeight(), 562.5);
+    // With the style tab a line stays on the picture between cues; the margin lifts it.
     s.studio->model().setInspectorTab(StudioModel::InspectorTab::Style);
-    s.studio->endSubtitleDrag();
-    EXPECT_EQ(written.size(), 0) << "a click that never moved stores nothing";
-    s.studio->dragSubtitle(-5);
-    s.studio->dragSubtitle(-10); // from the drag's start: 10 points up on 540 is 20 pixels
-    EXPECT_EQ(written.size(), 0);
-    s.studio->endSubtitleDrag();
-    ASSERT_EQ(written.size(), 1);
-    EXPECT_EQ(s.library.service->subtitleStyle().marginVertical, stored + 20);
+    EXPECT_TRUE(s.studio->cueFirst().isEmpty()) << "the film has no transcript";
+    const double bottom = s.studio->cueBottom();
+    s.studio->setSubtitleMargin(int(s.library.service->subtitleStyle().marginVertical) + 108);
+    EXPECT_NEAR(s.studio->cueBottom() - bottom, 108 * 562.5 / 1080, 0.5);
 }
 
 } // namespace

@@ -202,6 +202,23 @@ TEST_F(StudioWindowTest, MarksClipsTakesInSuggestionsAndExportsThem)
         EXPECT_TRUE(viewer.contains(screen.sceneRect(QStringLiteral("studioTransport"))));
     }
 
+    // With the style tab the subtitle stays on the picture and a drag moves it; the release
+    // stores the library's margin once.
+    studio->model().setInspectorTab(StudioModel::InspectorTab::Style);
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find(QStringLiteral("studioCueHandle"))->isVisible(); }));
+    ASSERT_TRUE(screen.settle());
+    const qint64 margin = environment.library().subtitleStyle().marginVertical;
+    QSignalSpy styled(&environment.library(), &LibraryService::subtitleStyleChanged);
+    const QPoint from = screen.sceneRect(QStringLiteral("studioCueHandle")).center().toPoint();
+    QTest::mousePress(window, Qt::LeftButton, {}, from);
+    for (int dy = 4; dy <= 40; dy += 4)
+        QTest::mouseMove(window, from - QPoint(0, dy));
+    EXPECT_EQ(styled.size(), 0);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, from - QPoint(0, 40));
+    ASSERT_EQ(styled.size(), 1);
+    EXPECT_GT(environment.library().subtitleStyle().marginVertical, margin);
+    studio->model().setInspectorTab(StudioModel::InspectorTab::Clips);
+
     // The clip finder asks the loopback server; taking all in makes clips in start order.
     click(screen, window, QStringLiteral("clipFinderFind"));
     ASSERT_TRUE(screen.waitUntil([&] { return film->clipSuggestions().size() == 2; }, 10000));

@@ -143,10 +143,11 @@ DarkroomWindow {
         RowLayout {
             anchors.fill: parent
             spacing: 0
-            visible: !vm.isStudioActive
+            // Until the studio is built, the stage stays and its surface starts the picture.
+            visible: !vm.isStudioActive || studioLoader.status !== Loader.Ready
             PlayerStage {
                 vm: vm
-                pictureHost: studioLoader.item ? (studioLoader.item as StudioView).pictureHost : null
+                pictureHost: studioLoader.status === Loader.Ready ? (studioLoader.item as StudioView).pictureHost : null
                 Layout.fillWidth: true
                 Layout.fillHeight: true
             }
@@ -163,6 +164,8 @@ DarkroomWindow {
         Loader {
             id: studioLoader
             readonly property bool shown: vm.isStudioActive
+            // Built in the background, while the player loads the film's first picture.
+            asynchronous: true
             anchors.fill: parent
             onShownChanged: show()
             Component.onCompleted: show()

@@ -37,10 +37,18 @@ void ClipFrameLoader::setMaxSide(int side)
     load();
 }
 
+void ClipFrameLoader::setKeepsPreviousFrame(bool keeps)
+{
+    if (m_keepsPrevious == keeps)
+        return;
+    m_keepsPrevious = keeps;
+    emit requestChanged();
+}
+
 void ClipFrameLoader::load()
 {
     const quint64 generation = ++m_generation;
-    if (!m_image.isNull()) {
+    if (!m_image.isNull() && (!m_keepsPrevious || m_path.isEmpty())) {
         m_image = {};
         emit imageChanged();
     }

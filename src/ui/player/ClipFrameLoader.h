@@ -17,6 +17,8 @@ class ClipFrameLoader : public QObject {
     Q_PROPERTY(int maxSide READ maxSide WRITE setMaxSide NOTIFY requestChanged)
     // A QImage, or nothing while loading, without a path or when the frame cannot be read.
     Q_PROPERTY(QVariant image READ image NOTIFY imageChanged)
+    // While a new frame loads the previous one stays, until the new one (or nothing) arrives.
+    Q_PROPERTY(bool keepsPreviousFrame READ keepsPreviousFrame WRITE setKeepsPreviousFrame NOTIFY requestChanged)
 
 public:
     explicit ClipFrameLoader(QObject *parent = nullptr);
@@ -27,6 +29,8 @@ public:
     void setTime(double time);
     int maxSide() const { return m_maxSide; }
     void setMaxSide(int side);
+    bool keepsPreviousFrame() const { return m_keepsPrevious; }
+    void setKeepsPreviousFrame(bool keeps);
     QVariant image() const { return m_image.isNull() ? QVariant() : QVariant::fromValue(m_image); }
 
 signals:
@@ -39,6 +43,7 @@ private:
     QString m_path;
     double m_time = 0;
     int m_maxSide = 440;
+    bool m_keepsPrevious = false;
     QImage m_image;
     quint64 m_generation = 0;
 };

@@ -49,6 +49,9 @@ Rectangle {
         MenuItem {
             objectName: "deleteClip"
             text: qsTranslate("Studio", "删除片段")
+            palette.windowText: Darkroom.coral
+            palette.text: Darkroom.coral
+            palette.buttonText: Darkroom.coral
             onTriggered: row.rows.remove(row.index)
         }
     }

@@ -16,6 +16,7 @@ Rectangle {
         path: thumbnail.video
         time: thumbnail.time
         maxSide: 256
+        keepsPreviousFrame: true
     }
     CoverImage {
         anchors.fill: parent

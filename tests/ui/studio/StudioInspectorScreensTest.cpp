@@ -97,7 +97,7 @@ TEST(StudioInspectorScreens, RenameByKeysAndDeleteWithUndo)
     InspectedFilm film;
     film.studio.item->setClips({Clip{QUuid::createUuid(), QStringLiteral("时间线"), 5, 8.8, 0.5}});
     ScreenshotHarness screen;
-    QQuickItem *inspector = screen.showComponent(QStringLiteral("StudioInspector"), film.properties(320), QSize(320, 500));
+    QQuickItem *inspector = screen.showComponent(QStringLiteral("StudioInspector"), film.properties(320, 500), QSize(320, 500));
     ASSERT_TRUE(inspector);
     ASSERT_TRUE(screen.settle());
     QSignalSpy refocused(inspector, SIGNAL(refocus()));

@@ -45,6 +45,17 @@ QByteArray readResource(const char *path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The browser's questions as the program's alerts: the confirming button first and the
+// default (Return), the other one cancels (Escape).
+pelko::Task<bool> askInAlert(pelko::AlertPresenter &alerts, pelko::BrowserQuestion question)
+{
+    using Role = pelko::AlertButton::Role;
+    const QString chosen = co_await alerts.ask({question.title, question.message,
+                                                {{QStringLiteral("confirm"), question.confirm, Role::Default},
+                                                 {QStringLiteral("cancel"), question.cancel, Role::Cancel}}});
+    co_return chosen == QLatin1String("confirm");
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -86,6 +97,9 @@ int main(int argc, char *argv[])
     for (const pelko::WindowScene &scene : pelko::WindowRouter::standardScenes())
         router.addScene(scene);
     pelko::AlertPresenter alerts(engine);
+    environment.browser().setConfirmation([&alerts](pelko::BrowserQuestion question) {
+        return askInAlert(alerts, std::move(question));
+    });
     pelko::FilePanels panels(engine);
     pelko::AppMenuCommands commands(environment.navigation(), environment.library(), environment.updater(), router);
     commands.setFilePanels(&panels);

@@ -18,7 +18,6 @@ constexpr std::string_view hostAnchor = "^[^:]+://([^/]+\\.)?";
 constexpr std::string_view separatorClass = "[/:?&=]";
 constexpr size_t affixLength = 4;
 
-enum class Anchor : quint8 { None, Start, Host };
 enum class KeyKind : quint8 { Token, Prefix, Suffix, Domain };
 
 bool isAlnum(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
@@ -53,34 +52,17 @@ bool isCommonToken(std::string_view token)
 
 } // namespace
 
-struct RuleSet::Compiled {
-    enum class Action : quint8 { Block, Ignore, Hide, None };
-    Action action = Action::None;
-    bool caseSensitive = false;
-    bool matchesAll = false;
-    Anchor anchor = Anchor::None;
-    bool endAnchor = false;
-    quint8 load = 0; // 0 any, 1 first party, 2 third party
-    quint16 types = ResourceTypes::all;
-    std::vector<std::string> pieces; // literal pieces between ".*" gaps
-    std::unique_ptr<re2::RE2> regex;
-    bool hasIfDomain = false;
-    std::vector<std::pair<std::string, bool>> ifDomains; // name, "*" (subdomains too)
-    std::vector<std::pair<std::string, bool>> unlessDomains;
-    QString selector;
-
-    bool parseGlob(const std::string &pattern);
-    bool matchesPattern(const RuleRequest &request) const;
-    bool applies(const RuleRequest &request) const;
-    // Each way to find the rule: its keys and a penalty for keys that many addresses hold.
-    struct Choice {
-        std::vector<quint64> keys;
-        quint64 penalty = 0;
-    };
-    std::vector<Choice> keyChoices() const;
+// One way to find a rule: its keys are those from `firstKey` up to the next way's, with a
+// penalty for keys that many addresses hold.
+struct RuleSet::Way {
+    quint32 firstKey = 0;
+    quint64 penalty = 0;
 };
 
 namespace {
+
+using Compiled = RuleSet::Compiled;
+using Anchor = Compiled::Anchor;
 
 bool pieceAt(std::string_view piece, std::string_view text, size_t at)
 {
@@ -114,107 +96,121 @@ size_t findPiece(std::string_view piece, std::string_view text, size_t from)
     return std::string_view::npos;
 }
 
-bool domainMatches(const std::vector<std::pair<std::string, bool>> &domains, std::string_view host)
+} // namespace
+
+RuleSet::Text RuleSet::addText(std::string_view text)
 {
-    for (const auto &[name, subdomains] : domains) {
+    const Text added{static_cast<quint32>(m_text.size()), static_cast<quint32>(text.size())};
+    m_text.append(text);
+    return added;
+}
+
+bool RuleSet::domainMatches(quint32 first, quint32 count, std::string_view host) const
+{
+    for (quint32 i = first; i < first + count; ++i) {
+        const std::string_view name = text(m_domains[i].name);
         if (host == name)
             return true;
-        if (subdomains && host.size() > name.size() && host.ends_with(name) && host[host.size() - name.size() - 1] == '.')
+        if (m_domains[i].subdomains && host.size() > name.size() && host.ends_with(name) &&
+            host[host.size() - name.size() - 1] == '.')
             return true;
     }
     return false;
 }
 
-std::optional<std::vector<std::pair<std::string, bool>>> domainList(const QStringList &entries)
+// Appends the rule's pieces to the arena; on a pattern of another form, leaves the arena
+// as it was and answers false.
+bool RuleSet::parseGlob(Compiled &rule, std::string_view pattern)
 {
-    std::vector<std::pair<std::string, bool>> out;
-    for (const QString &entry : entries) {
-        const bool subdomains = entry.startsWith(QLatin1Char('*'));
-        std::string name = (subdomains ? entry.mid(1) : entry).toLower().toStdString();
-        if (name.empty())
-            return std::nullopt;
-        out.emplace_back(std::move(name), subdomains);
-    }
-    return out;
-}
-
-} // namespace
-
-bool RuleSet::Compiled::parseGlob(const std::string &pattern)
-{
+    const size_t textMark = m_text.size();
+    const size_t pieceMark = m_pieces.size();
+    const auto fail = [&] {
+        m_text.resize(textMark);
+        m_pieces.resize(pieceMark);
+        return false;
+    };
     std::string_view rest = pattern;
     if (rest.starts_with(hostAnchor)) {
-        anchor = Anchor::Host;
+        rule.anchor = Anchor::Host;
         rest.remove_prefix(hostAnchor.size());
     } else if (rest.starts_with('^')) {
-        anchor = Anchor::Start;
+        rule.anchor = Anchor::Start;
         rest.remove_prefix(1);
     }
-    pieces.assign(1, std::string());
+    rule.firstPiece = static_cast<quint32>(m_pieces.size());
+    m_pieces.push_back(Text{static_cast<quint32>(m_text.size()), 0});
+    const auto append = [&](char c) {
+        m_text += c;
+        ++m_pieces.back().size;
+    };
     while (!rest.empty()) {
         const char c = rest.front();
         if (rest.starts_with(".*")) {
-            if (!pieces.back().empty() || pieces.size() == 1)
-                pieces.emplace_back();
+            if (m_pieces.back().size != 0 || m_pieces.size() == pieceMark + 1)
+                m_pieces.push_back(Text{static_cast<quint32>(m_text.size()), 0});
             rest.remove_prefix(2);
         } else if (c == '\\') {
             if (rest.size() < 2 || isAlnum(lower(rest[1])) || rest[1] == '\0')
-                return false;
-            pieces.back() += rest[1];
+                return fail();
+            append(rest[1]);
             rest.remove_prefix(2);
         } else if (rest.starts_with(separatorClass)) {
-            pieces.back() += separatorMark;
+            append(separatorMark);
             rest.remove_prefix(separatorClass.size());
         } else if (c == '$' && rest.size() == 1) {
-            endAnchor = true;
+            rule.endAnchor = 1;
             rest.remove_prefix(1);
         } else if (std::strchr(".[](){}*+?|^$", c) || c == '\0') {
-            return false;
+            return fail();
         } else {
-            pieces.back() += caseSensitive ? c : lower(c);
+            append(rule.caseSensitive ? c : lower(c));
             rest.remove_prefix(1);
         }
     }
+    rule.pieceCount = static_cast<quint32>(m_pieces.size() - pieceMark);
+    const Text *pieces = m_pieces.data() + pieceMark;
     // A leading ".*" lifts the anchor; an empty first piece after it matches anywhere.
-    if (pieces.size() > 1 && pieces.front().empty() && anchor == Anchor::Start)
-        anchor = Anchor::None;
-    if (pieces.size() > 1 && pieces.back().empty())
-        endAnchor = false;
-    matchesAll = anchor != Anchor::Host && !endAnchor &&
-                 std::all_of(pieces.begin(), pieces.end(), [](const std::string &p) { return p.empty(); });
+    if (rule.pieceCount > 1 && pieces[0].size == 0 && rule.anchor == Anchor::Start)
+        rule.anchor = Anchor::None;
+    if (rule.pieceCount > 1 && pieces[rule.pieceCount - 1].size == 0)
+        rule.endAnchor = 0;
+    rule.matchesAll = rule.anchor != Anchor::Host && !rule.endAnchor &&
+                      std::all_of(pieces, pieces + rule.pieceCount, [](const Text &p) { return p.size == 0; });
     return true;
 }
 
-bool RuleSet::Compiled::matchesPattern(const RuleRequest &request) const
+bool RuleSet::matchesPattern(const Compiled &rule, const RuleRequest &request) const
 {
-    if (matchesAll)
+    if (rule.matchesAll)
         return true;
-    if (regex)
-        return re2::RE2::PartialMatch(request.url, *regex);
-    const std::string_view text = caseSensitive ? request.url : request.lowerUrl;
-    const std::string_view first = pieces.front();
+    if (rule.regex != noRegex)
+        return re2::RE2::PartialMatch(request.url, *m_regexes[rule.regex]);
+    const std::string_view text = rule.caseSensitive ? request.url : request.lowerUrl;
+    const Text *pieces = m_pieces.data() + rule.firstPiece;
+    const size_t pieceCount = rule.pieceCount;
+    const std::string_view first = this->text(pieces[0]);
     const auto restMatches = [&](size_t end) {
-        if (pieces.size() == 1)
-            return !endAnchor || end == text.size();
+        if (pieceCount == 1)
+            return !rule.endAnchor || end == text.size();
         size_t at = end;
-        for (size_t k = 1; k < pieces.size(); ++k) {
-            if (k + 1 == pieces.size() && endAnchor) {
-                const std::string_view last = pieces[k];
-                return last.size() <= text.size() && text.size() - last.size() >= at &&
-                       pieceAt(last, text, text.size() - last.size());
+        for (size_t k = 1; k < pieceCount; ++k) {
+            const std::string_view piece = this->text(pieces[k]);
+            if (k + 1 == pieceCount && rule.endAnchor) {
+                return piece.size() <= text.size() && text.size() - piece.size() >= at &&
+                       pieceAt(piece, text, text.size() - piece.size());
             }
-            const size_t found = findPiece(pieces[k], text, at);
+            const size_t found = findPiece(piece, text, at);
             if (found == std::string_view::npos)
                 return false;
-            at = found + pieces[k].size();
+            at = found + piece.size();
         }
         return true;
     };
-    switch (anchor) {
+    switch (rule.anchor) {
     case Anchor::Start:
         return pieceAt(first, text, 0) && restMatches(first.size());
     case Anchor::None:
-        if (pieces.size() == 1 && endAnchor)
+        if (pieceCount == 1 && rule.endAnchor)
             return first.size() <= text.size() && pieceAt(first, text, text.size() - first.size());
         if (const size_t at = findPiece(first, text, 0); at != std::string_view::npos)
             return restMatches(at + first.size());
@@ -234,7 +230,7 @@ bool RuleSet::Compiled::matchesPattern(const RuleRequest &request) const
             if (restMatches(at + first.size()))
                 return true;
             // The gaps take the leftmost fit: what fails after one label fails after every later one.
-            if (pieces.size() > 1)
+            if (pieceCount > 1)
                 return false;
         }
         return false;
@@ -243,62 +239,82 @@ bool RuleSet::Compiled::matchesPattern(const RuleRequest &request) const
     return false;
 }
 
-bool RuleSet::Compiled::applies(const RuleRequest &request) const
+bool RuleSet::applies(const Compiled &rule, const RuleRequest &request) const
 {
-    if (!(types & static_cast<quint16>(request.type)))
+    if (!(rule.types & static_cast<quint16>(request.type)))
         return false;
-    if (hasIfDomain && !domainMatches(ifDomains, request.topHost))
+    if (rule.hasIfDomain && !domainMatches(rule.firstIfDomain, rule.ifDomainCount, request.topHost))
         return false;
-    if (!unlessDomains.empty() && domainMatches(unlessDomains, request.topHost))
+    if (rule.unlessDomainCount != 0 && domainMatches(rule.firstUnlessDomain, rule.unlessDomainCount, request.topHost))
         return false;
-    if (load != 0) {
-        if (request.isFirstParty() != (load == 1))
+    if (rule.load != 0) {
+        if (request.isFirstParty() != (rule.load == 1))
             return false;
     }
-    return matchesPattern(request);
+    return matchesPattern(rule, request);
 }
 
-// Each inner list is one way to find the rule: the rule is filed under every key of the way
-// that is chosen. An empty result means the rule is tried on every request.
-std::vector<RuleSet::Compiled::Choice> RuleSet::Compiled::keyChoices() const
+// Appends each way to find the rule: the rule is filed under every key of the way that is
+// chosen. No way means the rule is tried on every request.
+void RuleSet::addWays(const Compiled &rule, std::vector<quint64> &keys, std::vector<Way> &ways) const
 {
-    std::vector<Choice> choices;
-    if (hasIfDomain && !ifDomains.empty()) {
-        Choice choice;
-        for (const auto &entry : ifDomains)
-            choice.keys.push_back(keyOf(KeyKind::Domain, entry.first));
-        choices.push_back(std::move(choice));
+    const auto addWay = [&](quint64 penalty) { ways.push_back(Way{static_cast<quint32>(keys.size()), penalty}); };
+    if (rule.hasIfDomain && rule.ifDomainCount != 0) {
+        addWay(0);
+        for (quint32 i = rule.firstIfDomain; i < rule.firstIfDomain + rule.ifDomainCount; ++i)
+            keys.push_back(keyOf(KeyKind::Domain, text(m_domains[i].name)));
     }
-    if (regex || matchesAll)
-        return choices;
-    for (size_t k = 0; k < pieces.size(); ++k) {
-        std::string piece = pieces[k];
-        for (char &c : piece)
-            c = lower(c);
-        bool leftBounded = k == 0 && anchor != Anchor::None;
+    if (rule.regex != noRegex || rule.matchesAll)
+        return;
+    for (size_t k = 0; k < rule.pieceCount; ++k) {
+        const std::string_view piece = text(m_pieces[rule.firstPiece + k]);
+        bool leftBounded = k == 0 && rule.anchor != Anchor::None;
         size_t i = 0;
         while (i < piece.size()) {
-            if (!isAlnum(piece[i])) {
+            if (!isAlnum(lower(piece[i]))) {
                 leftBounded = true;
                 ++i;
                 continue;
             }
+            char run[64];
             size_t end = i;
-            while (end < piece.size() && isAlnum(piece[end]))
+            while (end < piece.size() && isAlnum(lower(piece[end])))
                 ++end;
-            const bool rightBounded = end < piece.size() || (k + 1 == pieces.size() && endAnchor);
-            const std::string_view run = std::string_view(piece).substr(i, end - i);
-            const quint64 common = isCommonToken(run) ? 100000 : 0;
-            if (leftBounded && rightBounded)
-                choices.push_back({{keyOf(KeyKind::Token, run)}, common + (run.size() < 3 ? 2000 : 0)});
-            if (leftBounded && run.size() >= affixLength)
-                choices.push_back({{keyOf(KeyKind::Prefix, run.substr(0, affixLength))}, common + 200});
-            if (rightBounded && run.size() >= affixLength)
-                choices.push_back({{keyOf(KeyKind::Suffix, run.substr(run.size() - affixLength))}, common + 200});
+            const bool rightBounded = end < piece.size() || (k + 1 == rule.pieceCount && rule.endAnchor);
+            std::string lowered;
+            std::string_view token;
+            if (end - i <= sizeof run) {
+                std::transform(piece.begin() + i, piece.begin() + end, run, lower);
+                token = std::string_view(run, end - i);
+            } else {
+                lowered.assign(piece.substr(i, end - i));
+                std::transform(lowered.begin(), lowered.end(), lowered.begin(), lower);
+                token = lowered;
+            }
+            const quint64 common = isCommonToken(token) ? 100000 : 0;
+            if (leftBounded && rightBounded) {
+                addWay(common + (token.size() < 3 ? 2000 : 0));
+                keys.push_back(keyOf(KeyKind::Token, token));
+            }
+            if (leftBounded && token.size() >= affixLength) {
+                addWay(common + 200);
+                keys.push_back(keyOf(KeyKind::Prefix, token.substr(0, affixLength)));
+            }
+            if (rightBounded && token.size() >= affixLength) {
+                addWay(common + 200);
+                keys.push_back(keyOf(KeyKind::Suffix, token.substr(token.size() - affixLength)));
+            }
             i = end;
         }
     }
-    return choices;
+}
+
+quint64 RuleSet::indexFingerprint()
+{
+    quint64 fingerprint = affixLength;
+    for (const KeyKind kind : {KeyKind::Token, KeyKind::Prefix, KeyKind::Suffix, KeyKind::Domain})
+        fingerprint = fingerprint * 31 + keyOf(kind, "a-0/Z.%");
+    return fingerprint;
 }
 
 RuleSet::RuleSet() = default;
@@ -308,31 +324,43 @@ std::shared_ptr<const RuleSet> RuleSet::build(const QList<Rule> &rules)
 {
     std::shared_ptr<RuleSet> set(new RuleSet);
     set->m_rules.reserve(rules.size());
+    const auto addDomains = [&set](const QStringList &entries, quint32 &first, quint32 &count) {
+        first = static_cast<quint32>(set->m_domains.size());
+        for (const QString &entry : entries) {
+            const bool subdomains = entry.startsWith(QLatin1Char('*'));
+            const std::string name = (subdomains ? entry.mid(1) : entry).toLower().toStdString();
+            if (name.empty())
+                return false;
+            set->m_domains.push_back(Domain{set->addText(name), subdomains ? 1u : 0u});
+        }
+        count = static_cast<quint32>(set->m_domains.size() - first);
+        return true;
+    };
     for (const Rule &rule : rules) {
-        auto compiled = std::make_unique<Compiled>();
+        Compiled compiled;
         const QString &type = rule.action.type;
         if (type == QLatin1String("block"))
-            compiled->action = Compiled::Action::Block;
+            compiled.action = Compiled::Action::Block;
         else if (type == QLatin1String("ignore-previous-rules"))
-            compiled->action = Compiled::Action::Ignore;
+            compiled.action = Compiled::Action::Ignore;
         else if (type == QLatin1String("css-display-none") && rule.action.selector && !rule.action.selector->isEmpty())
-            compiled->action = Compiled::Action::Hide;
+            compiled.action = Compiled::Action::Hide;
         else if (type == QLatin1String("block-cookies") || type == QLatin1String("make-https"))
-            compiled->action = Compiled::Action::None;
+            compiled.action = Compiled::Action::None;
         else
             return nullptr;
-        if (compiled->action == Compiled::Action::Hide)
-            compiled->selector = *rule.action.selector;
+        if (compiled.action == Compiled::Action::Hide)
+            compiled.selector = set->addText(rule.action.selector->toStdString());
 
         const Rule::Trigger &trigger = rule.trigger;
-        compiled->caseSensitive = trigger.isCaseSensitive.value_or(false);
+        compiled.caseSensitive = trigger.isCaseSensitive.value_or(false);
         if (trigger.resourceType) {
-            compiled->types = 0;
+            compiled.types = 0;
             for (const QString &name : *trigger.resourceType) {
                 const std::optional<ResourceType> resource = ResourceTypes::fromRuleName(name);
                 if (!resource)
                     return nullptr;
-                compiled->types |= static_cast<quint16>(*resource);
+                compiled.types |= static_cast<quint16>(*resource);
             }
         }
         if (trigger.loadType) {
@@ -342,91 +370,143 @@ std::shared_ptr<const RuleSet> RuleSet::build(const QList<Rule> &rules)
                 if (entry != QLatin1String("first-party") && entry != QLatin1String("third-party"))
                     return nullptr;
             }
-            compiled->load = first == third ? 0 : (first ? 1 : 2);
+            compiled.load = first == third ? 0 : (first ? 1 : 2);
         }
         if (trigger.ifDomain) {
-            auto domains = domainList(*trigger.ifDomain);
-            if (!domains)
+            if (!addDomains(*trigger.ifDomain, compiled.firstIfDomain, compiled.ifDomainCount))
                 return nullptr;
-            compiled->hasIfDomain = true;
-            compiled->ifDomains = std::move(*domains);
+            compiled.hasIfDomain = 1;
         }
-        if (trigger.unlessDomain) {
-            auto domains = domainList(*trigger.unlessDomain);
-            if (!domains)
-                return nullptr;
-            compiled->unlessDomains = std::move(*domains);
-        }
+        if (trigger.unlessDomain && !addDomains(*trigger.unlessDomain, compiled.firstUnlessDomain, compiled.unlessDomainCount))
+            return nullptr;
         const std::string pattern = trigger.urlFilter.toStdString();
-        if (pattern.empty() || !compiled->parseGlob(pattern)) {
-            compiled->pieces.clear();
-            compiled->matchesAll = false;
-            compiled->anchor = Anchor::None;
-            compiled->endAnchor = false;
-            re2::RE2::Options options;
-            options.set_case_sensitive(compiled->caseSensitive);
-            options.set_log_errors(false);
-            compiled->regex = std::make_unique<re2::RE2>(pattern, options);
-            if (!compiled->regex->ok())
+        if (pattern.empty() || !set->parseGlob(compiled, pattern)) {
+            compiled.firstPiece = 0;
+            compiled.pieceCount = 0;
+            compiled.matchesAll = 0;
+            compiled.anchor = Anchor::None;
+            compiled.endAnchor = 0;
+            std::unique_ptr<re2::RE2> regex = compileRegex(pattern, compiled.caseSensitive);
+            if (!regex)
                 return nullptr;
+            compiled.pattern = set->addText(pattern);
+            compiled.regex = static_cast<quint32>(set->m_regexes.size());
+            set->m_regexes.push_back(std::move(regex));
         }
-        set->m_rules.push_back(std::move(compiled));
+        set->m_rules.push_back(compiled);
     }
+    set->buildIndex();
+    return set;
+}
 
-    // File each request rule under its rarest way of being found.
-    std::vector<std::vector<Compiled::Choice>> choices(set->m_rules.size());
-    std::unordered_map<quint64, quint32> counts;
-    for (size_t i = 0; i < set->m_rules.size(); ++i) {
-        const Compiled &rule = *set->m_rules[i];
-        if (rule.action == Compiled::Action::Hide) {
-            set->m_hiding.push_back(static_cast<quint32>(i));
-            continue;
-        }
-        if (rule.action != Compiled::Action::Block && rule.action != Compiled::Action::Ignore)
-            continue;
-        choices[i] = rule.keyChoices();
-        for (const auto &choice : choices[i])
-            for (const quint64 key : choice.keys)
-                ++counts[key];
+std::unique_ptr<re2::RE2> RuleSet::compileRegex(std::string_view pattern, bool caseSensitive)
+{
+    re2::RE2::Options options;
+    options.set_case_sensitive(caseSensitive);
+    options.set_log_errors(false);
+    auto regex = std::make_unique<re2::RE2>(re2::StringPiece(pattern.data(), pattern.size()), options);
+    if (!regex->ok())
+        return nullptr;
+    return regex;
+}
+
+namespace {
+
+// How many ways hold each key: an open-addressing table over keys that are never 0.
+class KeyCounts {
+public:
+    explicit KeyCounts(size_t keys)
+    {
+        size_t size = 16;
+        while (size < keys * 2)
+            size *= 2;
+        m_keys.assign(size, 0);
+        m_counts.assign(size, 0);
     }
-    std::unordered_map<quint64, std::vector<quint32>> index;
-    for (size_t i = 0; i < set->m_rules.size(); ++i) {
-        const Compiled &rule = *set->m_rules[i];
+    void add(quint64 key) { ++m_counts[find(key)]; }
+    quint32 operator[](quint64 key) { return m_counts[find(key)]; }
+
+private:
+    size_t find(quint64 key)
+    {
+        const size_t mask = m_keys.size() - 1;
+        size_t at = key & mask;
+        while (m_keys[at] != key && m_keys[at] != 0)
+            at = (at + 1) & mask;
+        m_keys[at] = key;
+        return at;
+    }
+    std::vector<quint64> m_keys;
+    std::vector<quint32> m_counts;
+};
+
+} // namespace
+
+// Files each request rule under its rarest way of being found.
+void RuleSet::buildIndex()
+{
+    std::vector<quint64> keys;
+    std::vector<Way> ways;
+    std::vector<quint32> firstWay(m_rules.size() + 1, 0);
+    for (size_t i = 0; i < m_rules.size(); ++i) {
+        firstWay[i] = static_cast<quint32>(ways.size());
+        const Compiled &rule = m_rules[i];
+        if (rule.action == Compiled::Action::Hide)
+            m_hiding.push_back(static_cast<quint32>(i));
+        else if (rule.action == Compiled::Action::Block || rule.action == Compiled::Action::Ignore)
+            addWays(rule, keys, ways);
+    }
+    firstWay[m_rules.size()] = static_cast<quint32>(ways.size());
+    ways.push_back(Way{static_cast<quint32>(keys.size()), 0}); // where the last way's keys end
+
+    KeyCounts counts(keys.size());
+    for (const quint64 key : keys)
+        counts.add(key);
+    std::vector<std::pair<quint64, quint32>> filed; // key, rule
+    for (size_t i = 0; i < m_rules.size(); ++i) {
+        const Compiled &rule = m_rules[i];
         if (rule.action != Compiled::Action::Block && rule.action != Compiled::Action::Ignore)
             continue;
-        const std::vector<quint64> *best = nullptr;
+        qsizetype best = -1;
         quint64 bestCost = ~0ull;
-        for (const auto &choice : choices[i]) {
-            quint64 cost = choice.penalty;
-            for (const quint64 key : choice.keys)
-                cost += counts[key];
+        for (quint32 way = firstWay[i]; way < firstWay[i + 1]; ++way) {
+            quint64 cost = ways[way].penalty;
+            for (quint32 k = ways[way].firstKey; k < ways[way + 1].firstKey; ++k)
+                cost += counts[keys[k]];
             if (cost < bestCost) {
                 bestCost = cost;
-                best = &choice.keys;
+                best = way;
             }
         }
-        if (!best) {
-            set->m_unindexed.push_back(static_cast<quint32>(i));
+        if (best < 0) {
+            m_unindexed.push_back(static_cast<quint32>(i));
             continue;
         }
-        for (const quint64 key : *best) {
-            std::vector<quint32> &bucket = index[key];
-            if (bucket.empty() || bucket.back() != i)
-                bucket.push_back(static_cast<quint32>(i));
-        }
+        for (quint32 k = ways[best].firstKey; k < ways[best + 1].firstKey; ++k)
+            filed.emplace_back(keys[k], static_cast<quint32>(i));
     }
+    // Sorted, each key's rules are one ascending run.
+    std::sort(filed.begin(), filed.end());
+    filed.erase(std::unique(filed.begin(), filed.end()), filed.end());
+    size_t distinct = 0;
+    for (size_t i = 0; i < filed.size(); ++i)
+        distinct += i == 0 || filed[i].first != filed[i - 1].first;
     size_t slotCount = 16;
-    while (slotCount < index.size() * 2)
+    while (slotCount < distinct * 2)
         slotCount *= 2;
-    set->m_slots.assign(slotCount, Slot{});
-    for (const auto &[key, bucket] : index) {
+    m_slots.assign(slotCount, Slot{});
+    m_postings.reserve(filed.size());
+    for (size_t run = 0; run < filed.size();) {
+        const quint64 key = filed[run].first;
+        size_t end = run;
+        while (end < filed.size() && filed[end].first == key)
+            m_postings.push_back(filed[end++].second);
         size_t at = key & (slotCount - 1);
-        while (set->m_slots[at].key != 0)
+        while (m_slots[at].key != 0)
             at = (at + 1) & (slotCount - 1);
-        set->m_slots[at] = Slot{key, static_cast<quint32>(set->m_postings.size()), static_cast<quint32>(bucket.size())};
-        set->m_postings.insert(set->m_postings.end(), bucket.begin(), bucket.end());
+        m_slots[at] = Slot{key, static_cast<quint32>(run), static_cast<quint32>(end - run)};
+        run = end;
     }
-    return set;
 }
 
 namespace {
@@ -518,15 +598,15 @@ bool RuleSet::blocks(const RuleRequest &request) const
     // last applying block counts.
     int lastBlock = -1;
     for (const quint32 index : candidates) {
-        const Compiled &rule = *m_rules[index];
-        if (rule.action == Compiled::Action::Block && static_cast<int>(index) > lastBlock && rule.applies(request))
+        const Compiled &rule = m_rules[index];
+        if (rule.action == Compiled::Action::Block && static_cast<int>(index) > lastBlock && applies(rule, request))
             lastBlock = static_cast<int>(index);
     }
     if (lastBlock < 0)
         return false;
     for (const quint32 index : candidates) {
-        const Compiled &rule = *m_rules[index];
-        if (rule.action == Compiled::Action::Ignore && static_cast<int>(index) > lastBlock && rule.applies(request))
+        const Compiled &rule = m_rules[index];
+        if (rule.action == Compiled::Action::Ignore && static_cast<int>(index) > lastBlock && applies(rule, request))
             return false;
     }
     return true;
@@ -538,8 +618,8 @@ int RuleSet::lastIgnored(const RuleRequest &request, int after) const
     collect(request, candidates);
     int last = after;
     for (const quint32 index : candidates) {
-        const Compiled &rule = *m_rules[index];
-        if (rule.action == Compiled::Action::Ignore && static_cast<int>(index) > last && rule.applies(request))
+        const Compiled &rule = m_rules[index];
+        if (rule.action == Compiled::Action::Ignore && static_cast<int>(index) > last && applies(rule, request))
             last = static_cast<int>(index);
     }
     return last;
@@ -550,9 +630,12 @@ QStringList RuleSet::hiddenSelectors(const RuleRequest &document) const
     const int lifted = lastIgnored(document, -1);
     QStringList selectors;
     for (const quint32 index : m_hiding) {
-        const Compiled &rule = *m_rules[index];
-        if (static_cast<int>(index) > lifted && rule.applies(document))
-            selectors << rule.selector;
+        const Compiled &rule = m_rules[index];
+        if (static_cast<int>(index) > lifted && applies(rule, document))
+            {
+            const std::string_view selector = text(rule.selector);
+            selectors << QString::fromUtf8(selector.data(), static_cast<qsizetype>(selector.size()));
+        }
     }
     return selectors;
 }
@@ -569,7 +652,7 @@ RuleSet::Stats RuleSet::stats() const
     Stats stats;
     stats.rules = static_cast<qsizetype>(m_rules.size());
     stats.unindexed = static_cast<qsizetype>(m_unindexed.size());
-    stats.regexes = std::count_if(m_rules.begin(), m_rules.end(), [](const auto &rule) { return rule->regex != nullptr; });
+    stats.regexes = static_cast<qsizetype>(m_regexes.size());
     return stats;
 }
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 namespace re2 {
@@ -48,21 +48,75 @@ public:
     // once, however often it repeats.
     qsizetype candidateCount(const RuleRequest &request) const;
 
-    struct Compiled; // one rule, internal
+    // One rule, flat: its texts are ranges of the set's text arena, so that a set is a few
+    // arrays and a stored set loads without an allocation per rule.
+    struct Text {
+        quint32 offset = 0;
+        quint32 size = 0;
+    };
+    struct Domain {
+        Text name;
+        quint32 subdomains = 0; // "*": the domain's subdomains match too
+    };
+    struct Compiled {
+        enum class Action : quint8 { Block, Ignore, Hide, None };
+        enum class Anchor : quint8 { None, Start, Host };
+        // Flags are bytes, 0 or 1, so that a stored record read back holds no invalid bool.
+        Action action = Action::None;
+        quint8 caseSensitive = 0;
+        quint8 matchesAll = 0;
+        Anchor anchor = Anchor::None;
+        quint8 endAnchor = 0;
+        quint8 hasIfDomain = 0;
+        quint8 load = 0; // 0 any, 1 first party, 2 third party
+        quint8 reserved = 0;
+        quint16 types = ResourceTypes::all;
+        quint16 reserved2 = 0;
+        quint32 firstPiece = 0; // literal pieces between ".*" gaps, in m_pieces
+        quint32 pieceCount = 0;
+        quint32 firstIfDomain = 0; // in m_domains
+        quint32 ifDomainCount = 0;
+        quint32 firstUnlessDomain = 0;
+        quint32 unlessDomainCount = 0;
+        quint32 regex = noRegex; // index in m_regexes
+        Text pattern;            // the regular expression, for a rule with one
+        Text selector;           // UTF-8, for a hiding rule
+    };
+    static constexpr quint32 noRegex = 0xffffffffu;
+    // Changes whenever the keys a request produces change: a stored index made with other
+    // keys would miss its rules.
+    static quint64 indexFingerprint();
 
 private:
+    friend class RuleSetFile;
     RuleSet();
     struct Slot {
         quint64 key = 0; // 0: free
         quint32 begin = 0;
         quint32 count = 0;
     };
+    struct Way;
+
+    std::string_view text(Text t) const { return std::string_view(m_text).substr(t.offset, t.size); }
+    Text addText(std::string_view text);
+    bool parseGlob(Compiled &rule, std::string_view pattern);
+    // Null when the pattern is not a valid regular expression.
+    static std::unique_ptr<re2::RE2> compileRegex(std::string_view pattern, bool caseSensitive);
+    bool matchesPattern(const Compiled &rule, const RuleRequest &request) const;
+    bool applies(const Compiled &rule, const RuleRequest &request) const;
+    bool domainMatches(quint32 first, quint32 count, std::string_view host) const;
+    void addWays(const Compiled &rule, std::vector<quint64> &keys, std::vector<Way> &ways) const;
+    void buildIndex();
 
     void collect(const RuleRequest &request, std::vector<quint32> &out) const;
     void add(quint64 key, std::vector<quint32> &out) const;
     int lastIgnored(const RuleRequest &request, int after) const;
 
-    std::vector<std::unique_ptr<Compiled>> m_rules;
+    std::vector<Compiled> m_rules;
+    std::vector<Text> m_pieces;
+    std::vector<Domain> m_domains;
+    std::string m_text;
+    std::vector<std::unique_ptr<re2::RE2>> m_regexes;
     // An open-addressing table from key to a range of m_postings (request rules, ascending).
     std::vector<Slot> m_slots;
     std::vector<quint32> m_postings;

@@ -2,6 +2,7 @@
 
 #include "async/MainThread.h"
 #include "blocker/RuleJson.h"
+#include "blocker/RuleSetFile.h"
 #include "common/AtomicWrite.h"
 #include "platform/AppDirectories.h"
 
@@ -21,6 +22,17 @@ bool isSafeIdentifier(const QString &identifier)
     return !identifier.isEmpty() && !identifier.contains(QLatin1Char('/')) && !identifier.startsWith(QLatin1Char('.'));
 }
 
+// The built list beside its JSON, so that a start loads it without parsing and indexing again.
+// Failing to store it costs only speed.
+void storeBuilt(const QString &path, const RuleSet &set, const QByteArray &json)
+{
+    try {
+        writeFileAtomically(path, RuleSetFile::encode(set, json));
+    } catch (const std::exception &error) {
+        qCWarning(lcRuleStore) << "built rules not stored:" << error.what();
+    }
+}
+
 } // namespace
 
 RuleStore::RuleStore(QString folder) : m_folder(std::move(folder)) {}
@@ -35,6 +47,11 @@ QString RuleStore::pathOf(const QString &identifier) const
     return QDir(m_folder).filePath(identifier + QStringLiteral(".json"));
 }
 
+QString RuleStore::builtPathOf(const QString &identifier) const
+{
+    return QDir(m_folder).filePath(identifier + QStringLiteral(".rules"));
+}
+
 std::shared_ptr<const RuleSet> RuleStore::parse(const QByteArray &json)
 {
     const std::optional<QList<FilterListConverter::Rule>> rules = RuleJson::decodeRules(json);
@@ -47,11 +64,21 @@ Task<std::shared_ptr<const RuleSet>> RuleStore::lookUp(QString identifier) const
 {
     if (!isSafeIdentifier(identifier))
         co_return std::shared_ptr<const RuleSet>();
-    co_return co_await runOnWorker([path = pathOf(identifier)]() -> std::shared_ptr<const RuleSet> {
+    co_return co_await runOnWorker([path = pathOf(identifier), builtPath = builtPathOf(identifier)]() -> std::shared_ptr<const RuleSet> {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return nullptr;
-        return parse(file.readAll());
+        const QByteArray json = file.readAll();
+        QFile built(builtPath);
+        if (built.open(QIODevice::ReadOnly)) {
+            if (std::shared_ptr<const RuleSet> set = RuleSetFile::decode(built.readAll(), json))
+                return set;
+            qCInfo(lcRuleStore) << "built rules refused, indexing the JSON again:" << path;
+        }
+        std::shared_ptr<const RuleSet> set = parse(json);
+        if (set)
+            storeBuilt(builtPath, *set, json);
+        return set;
     });
 }
 
@@ -59,7 +86,7 @@ Task<std::shared_ptr<const RuleSet>> RuleStore::compile(QString identifier, QByt
 {
     if (!isSafeIdentifier(identifier))
         co_return std::shared_ptr<const RuleSet>();
-    co_return co_await runOnWorker([path = pathOf(identifier), folder = m_folder,
+    co_return co_await runOnWorker([path = pathOf(identifier), builtPath = builtPathOf(identifier), folder = m_folder,
                                     json = std::move(json)]() -> std::shared_ptr<const RuleSet> {
         std::shared_ptr<const RuleSet> set = parse(json);
         if (!set)
@@ -71,6 +98,7 @@ Task<std::shared_ptr<const RuleSet>> RuleStore::compile(QString identifier, QByt
             qCWarning(lcRuleStore) << "compiled rules not stored:" << error.what();
             return nullptr;
         }
+        storeBuilt(builtPath, *set, json);
         return set;
     });
 }
@@ -85,7 +113,10 @@ QStringList RuleStore::identifiers() const
 
 bool RuleStore::remove(const QString &identifier) const
 {
-    return isSafeIdentifier(identifier) && QFile::remove(pathOf(identifier));
+    if (!isSafeIdentifier(identifier))
+        return false;
+    QFile::remove(builtPathOf(identifier));
+    return QFile::remove(pathOf(identifier));
 }
 
 } // namespace pelko

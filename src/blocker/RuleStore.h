@@ -12,8 +12,11 @@
 namespace pelko {
 
 // Where compiled content-rule lists are kept: "<folder>/<identifier>.json", the rule JSON as
-// compiled, written atomically. Reading and indexing run on a worker; the store itself is
-// used on the main thread. A list with an invalid regular expression is rejected whole.
+// compiled, written atomically, and beside it "<identifier>.rules", the list as built from it
+// (RuleSetFile), which a look-up loads instead when it belongs to that JSON; otherwise the
+// JSON is indexed again and the built form replaced. Reading and indexing run on a worker;
+// the store itself is used on the main thread. A list with an invalid regular expression is
+// rejected whole.
 class RuleStore {
 public:
     explicit RuleStore(QString folder);
@@ -34,6 +37,7 @@ public:
 
 private:
     QString pathOf(const QString &identifier) const;
+    QString builtPathOf(const QString &identifier) const;
 
     QString m_folder;
 };

@@ -22,6 +22,8 @@ const QString &BrowserModel::pageCheckScript()
 BrowserModel::BrowserModel(Services services, QObject *parent) : QObject(parent), m_services(std::move(services))
 {
     setBlocking(m_services.blocking);
+    m_refreshSoon.setSingleShot(true);
+    connect(&m_refreshSoon, &QTimer::timeout, this, [this] { refreshSignedInSites(); });
 }
 
 BrowserModel::~BrowserModel()

@@ -9,10 +9,13 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QVariantMap>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
+#include <QTimer>
 #include <QUrl>
 
 #include <functional>
@@ -22,7 +25,17 @@
 namespace pelko {
 
 class BrowserBlocking;
+class BrowserCookies;
 class BrowserWebView;
+class PipelineJob;
+
+// A question put to the user with a confirming and a cancelling button.
+struct BrowserQuestion {
+    QString title;
+    QString message;
+    QString confirm;
+    QString cancel;
+};
 
 // What the browser model works with; every part may come later (the web engine's parts
 // start after the first window) or stay absent in a test.
@@ -39,6 +52,14 @@ struct BrowserModelServices {
     // A found video's picture and duration.
     using PreviewLoader = std::function<Task<VideoPreviewer::Result>(FoundVideo video, CancelToken token)>;
     PreviewLoader loadPreview;
+    // The login data of the browser's profile: the sites signed in by their cookies, and
+    // removing every website data type. Empty and nothing until the profile exists.
+    std::function<Task<QSet<QString>>()> signedInSites;
+    std::function<Task<>()> clearWebsiteData;
+    // Hands a job that waited for a sign-in back to the job runner.
+    std::function<void(const std::shared_ptr<PipelineJob> &)> retry;
+    // Asks the user; true when the confirming button closed the question.
+    std::function<Task<bool>(BrowserQuestion)> confirm;
 };
 
 // The built-in browser: its one web view (made on first use, dropped by close()), what the
@@ -64,6 +85,8 @@ class BrowserModel : public QObject {
     Q_PROPERTY(QObject *viewItem READ viewItem NOTIFY webViewChanged)
     // The content blocker whose lists and sites the toolbar's shield shows; none until it exists.
     Q_PROPERTY(QObject *blocker READ blocker NOTIFY blockerChanged)
+    Q_PROPERTY(bool hasPendingSignIn READ hasPendingSignIn NOTIFY pendingSignInChanged)
+    Q_PROPERTY(QStringList signedInSites READ signedInSiteList NOTIFY signedInSitesChanged)
 
 public:
     using Sighting = MediaSniffer::Sighting;
@@ -76,6 +99,12 @@ public:
         std::optional<double> duration;
         bool isLoading = true;
         bool operator==(const Preview &) const = default;
+    };
+
+    // A download job that stopped for a sign-in, and the site key of its address.
+    struct PendingSignIn {
+        std::shared_ptr<PipelineJob> job;
+        QString site;
     };
 
     struct PageSighting {
@@ -97,6 +126,7 @@ public:
     void setViewFactory(ViewFactory factory) { m_services.makeView = std::move(factory); }
     void setBlocking(BrowserBlocking *blocking);
     void setProbe(PageProbe probe) { m_services.probe = std::move(probe); }
+    void setConfirmation(std::function<Task<bool>(BrowserQuestion)> confirm) { m_services.confirm = std::move(confirm); }
     QObject *blocker() const { return m_blocker; }
     void setBlocker(QObject *blocker)
     {
@@ -140,6 +170,9 @@ public:
     Q_INVOKABLE void close();
     Q_INVOKABLE void showStart();
     Q_INVOKABLE void setBlockingForPage(bool on);
+    // Pauses what the page plays (its frames of the same origin too); makes no web view.
+    Q_INVOKABLE void pauseMedia();
+    static const QString &pauseMediaScript();
 
     void applyBlocking(const std::optional<QUrl> &url);
     void syncFromWebView();
@@ -150,6 +183,31 @@ public:
     void detectOnPageChange();
     void updateDetection();
     void receiveSighting(const Sighting &sighting);
+
+    // Sign-in.
+    const std::optional<PendingSignIn> &pendingSignIn() const { return m_pendingSignIn; }
+    bool hasPendingSignIn() const { return m_pendingSignIn.has_value(); }
+    const QSet<QString> &signedInSites() const { return m_signedInSites; }
+    QStringList signedInSiteList() const;
+    // The page that signs in to `site`: the Google account page for YouTube, bilibili's
+    // passport, else the job's own address.
+    static QUrl signInPage(const QString &site, const QUrl &address);
+    // Remembers the job and its site (replacing an earlier one, which is not retried) and opens
+    // the site's sign-in page; an address without host does nothing.
+    void signIn(std::shared_ptr<PipelineJob> job, const QString &address);
+    // Reads the signed-in sites; a pending sign-in whose site is among them is retried once.
+    Task<> refreshSignedInSites();
+    // The same, started from the event loop: cookie changes, the page coming on screen.
+    Q_INVOKABLE void refreshSignedInSitesSoon();
+    // Asks the user first; on "清除", signs the browser out of every site and clears its data.
+    Q_INVOKABLE void clearLoginData();
+    Task<> waitForClearLoginData();
+    // The banner's retry: the pending job, if any still is, goes back to the job runner.
+    Q_INVOKABLE void retryPendingSignIn();
+    static BrowserQuestion clearLoginDataQuestion();
+    // The profile's cookies, once it exists: the signed-in sites are read from them and
+    // refreshed after every change of the store; clearing removes their website data.
+    void followCookies(BrowserCookies &cookies);
 
     // Previews.
     void enqueuePreviews(const QList<FoundVideo> &videos);
@@ -168,6 +226,9 @@ signals:
     void detectionChanged();
     void webViewChanged();
     void previewsChanged();
+    // On every assignment of the pending sign-in, equal or not.
+    void pendingSignInChanged();
+    void signedInSitesChanged();
     // A page's pop-up was dropped by the pop-up rules.
     void popupBlocked(const QUrl &url);
 
@@ -191,6 +252,9 @@ private:
     void setCanGoForward(bool value);
     void setFailedURL(const std::optional<QUrl> &value, int code = 0);
     void setDetection(BrowserDetection value);
+    void setPendingSignIn(std::optional<PendingSignIn> value);
+    void setSignedInSites(QSet<QString> value);
+    Task<> runClearLoginData();
 
     Services m_services;
     QPointer<QObject> m_blocker;
@@ -213,6 +277,10 @@ private:
     QList<FoundVideo> m_previewQueue;
     QHash<int, TaskHandle<>> m_previewTasks;
     int m_nextPreview = 0;
+    std::optional<PendingSignIn> m_pendingSignIn;
+    QSet<QString> m_signedInSites;
+    QTimer m_refreshSoon;
+    std::optional<TaskHandle<>> m_clearing;
 };
 
 } // namespace pelko

@@ -71,8 +71,28 @@ void BrowserModel::goBack()
 
 void BrowserModel::showStart()
 {
+    // The page stays loaded behind the start page, silent.
+    if (!m_isShowingStart)
+        pauseMedia();
     setShowingStart(true);
     syncFromWebView();
+    refreshSignedInSitesSoon();
+}
+
+const QString &BrowserModel::pauseMediaScript()
+{
+    static const QString script = QStringLiteral(
+        "(function pause(w) {"
+        "  try { for (const m of w.document.querySelectorAll('video, audio')) m.pause(); } catch (e) { return; }"
+        "  for (let i = 0; i < w.frames.length; ++i) pause(w.frames[i]);"
+        "})(window)");
+    return script;
+}
+
+void BrowserModel::pauseMedia()
+{
+    if (m_webView)
+        m_webView->runScript(pauseMediaScript(), [](std::optional<QVariant>) {});
 }
 
 void BrowserModel::goForward()
@@ -127,6 +147,7 @@ void BrowserModel::close()
     setProgress(0);
     setCanGoBack(false);
     setCanGoForward(false);
+    refreshSignedInSitesSoon();
 }
 
 void BrowserModel::setBlockingForPage(bool on)

@@ -8,13 +8,14 @@ namespace pelko::LoadFailure {
 std::optional<int> browserCode(int engineCode)
 {
     // Chromium's net errors (its net_error_list) → the browser's codes.
-    static constexpr std::array<std::pair<int, int>, 11> table{{
+    static constexpr std::array<std::pair<int, int>, 12> table{{
         {-106, -1009}, // INTERNET_DISCONNECTED
         {-105, -1003}, // NAME_NOT_RESOLVED
         {-137, -1006}, // NAME_RESOLUTION_FAILED
         {-102, -1004}, // CONNECTION_REFUSED
         {-104, -1004}, // CONNECTION_FAILED
         {-109, -1004}, // ADDRESS_UNREACHABLE
+        {-312, -1004}, // UNSAFE_PORT: a port the engine never connects to (9, 25, 6000, …)
         {-7, -1001},   // TIMED_OUT
         {-118, -1001}, // CONNECTION_TIMED_OUT
         {-100, -1005}, // CONNECTION_CLOSED

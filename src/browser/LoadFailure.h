@@ -5,7 +5,8 @@
 namespace pelko {
 
 // The web engine's load failures in the error codes the browser shows its error view for:
-// −1009 offline, −1003 host not found, −1004 cannot connect, −1001 timed out, −1005
+// −1009 offline, −1003 host not found, −1004 cannot connect (also to a port the engine
+// refuses, such as 9), −1001 timed out, −1005
 // connection lost, −1006 name lookup failed, −1200 secure connection failed (−1018, roaming
 // off, has no counterpart here). Every other failure — an aborted load (−3) above all, and
 // HTTP status codes — shows none.

@@ -2,6 +2,7 @@
 
 #include "common/Logging.h"
 #include "online/ProxyConfiguration.h"
+#include "platform/BoundedReplyBody.h"
 #include "platform/TemporaryWorkFolder.h"
 #include "process/ProcessRunner.h"
 
@@ -101,10 +102,14 @@ Task<std::optional<QByteArray>> fetchImage(QString address, std::optional<QStrin
     QNetworkRequest request(url);
     request.setTransferTimeout(15000);
     std::unique_ptr<QNetworkReply> reply(network.get(request));
+    const std::shared_ptr<BoundedReplyBody> body = BoundedReplyBody::follow(reply.get(), largestImageBytes);
     co_await qCoro(reply.get()).waitForFinished();
     if (reply->error() != QNetworkReply::NoError || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
         co_return std::nullopt;
-    co_return reply->readAll();
+    QByteArray image = body->take(reply.get());
+    if (body->isTooLarge())
+        co_return std::nullopt;
+    co_return image;
 }
 
 Task<Result> preview(QString address, std::optional<QString> referer, std::optional<QString> cookie, QString userAgent,

@@ -44,6 +44,8 @@ std::optional<QStringList> frameArguments(const QString &address, const std::opt
                                           const std::optional<QString> &cookie, const QString &userAgent,
                                           const QString &output);
 
+// A larger picture is none: a page names the address.
+inline constexpr qint64 largestImageBytes = 8 * 1024 * 1024;
 // Status 200 only; 15 s at most; `proxy` as the proxy setting reads.
 Task<std::optional<QByteArray>> fetchImage(QString address, std::optional<QString> proxy);
 

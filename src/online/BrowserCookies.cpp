@@ -39,7 +39,10 @@ Task<QSet<QString>> findLoggedInSites(QPointer<WebProfile> profile)
 
 } // namespace
 
-BrowserCookies::BrowserCookies(WebProfile &profile, QObject *parent) : QObject(parent), m_profile(&profile) {}
+BrowserCookies::BrowserCookies(WebProfile &profile, QObject *parent) : QObject(parent), m_profile(&profile)
+{
+    connect(&profile.cookies(), &CookieMirror::changed, this, &BrowserCookies::changed);
+}
 
 Task<std::optional<QString>> BrowserCookies::cookieFile(QString pageURL, CookieBrowser browser, QString folder)
 {

@@ -41,6 +41,10 @@ public:
 
     Task<QList<QNetworkCookie>> allCookies();
 
+signals:
+    // The profile's cookie store changed (a cookie came, changed or went).
+    void changed();
+
 private:
     QPointer<WebProfile> m_profile;
 };

@@ -1,6 +1,7 @@
 #include "online/StreamPlaylists.h"
 
 #include "async/TaskGroup.h"
+#include "platform/BoundedReplyBody.h"
 #include "process/UncachedNetwork.h"
 
 #include <QCoreApplication>
@@ -81,6 +82,9 @@ Task<QString> fetchMediaPlaylist(StreamSource::Track track, QMap<QString, QStrin
 
     QNetworkReply *reply = uncachedNetworkAccess().get(request);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply, [](QNetworkReply *r) { r->deleteLater(); });
+    // A server that ignores the range sends the whole file: its start is all the index needs.
+    const std::shared_ptr<BoundedReplyBody> body =
+        BoundedReplyBody::follow(reply, indexRequestBytes, BoundedReplyBody::PastTheSize::KeepTheStart);
     {
         CancelRegistration registration = token.onCancel([reply] {
             QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
@@ -92,10 +96,10 @@ Task<QString> fetchMediaPlaylist(StreamSource::Track track, QMap<QString, QStrin
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299))
         throw StreamError::http(status.toInt());
-    if (reply->error() != QNetworkReply::NoError)
+    if (reply->error() != QNetworkReply::NoError && !body->isCut())
         throw AppError(QCoreApplication::translate("Player", "网络连接失败：%1").arg(reply->errorString()),
                        QStringLiteral("network"), reply->errorString());
-    co_return mediaPlaylist(track.url, SegmentIndex::parse(reply->readAll()));
+    co_return mediaPlaylist(track.url, SegmentIndex::parse(body->take(reply)));
 }
 
 Task<PlaylistSet> write(StreamSource source, CancelToken token)

@@ -1,5 +1,6 @@
 #include "online/WebProfile.h"
 
+#include "online/SiteStorageWipe.h"
 #include "online/WebEngineProfileBackend.h"
 #include "platform/AppDirectories.h"
 #include "platform/ProgramModule.h"
@@ -23,9 +24,13 @@ WebEngineProfileBackend *openBackend(QObject *parent)
         qWarning("pelko: cannot open the web engine module: %s", qPrintable(module.errorString()));
         return nullptr;
     }
+    // Site storage that a clearing of the login data could not remove from the running
+    // profile goes now, before the engine opens it.
+    const QString storage = WebProfile::storageFolder();
+    SiteStorageWipe::wipeIfRequested(storage);
     const WebEngineProfileSettings settings{
         QString::fromLatin1(WebProfile::storageName),
-        AppDirectories::supportFolder(QStringLiteral("WebProfile")),
+        storage,
         AppDirectories::createDirectory(AppDirectories::cacheFolder() + QStringLiteral("/WebProfile"))};
     return create(settings, parent);
 }
@@ -41,6 +46,11 @@ WebProfile::WebProfile(QObject *parent) : QObject(parent), m_backend(openBackend
 }
 
 WebProfile::~WebProfile() = default;
+
+QString WebProfile::storageFolder()
+{
+    return AppDirectories::supportFolder(QStringLiteral("WebProfile"));
+}
 
 QString WebProfile::modulePath()
 {
@@ -74,8 +84,11 @@ QString WebProfile::storagePath() const
 
 void WebProfile::clearWebsiteData()
 {
-    if (m_backend)
+    if (m_backend) {
         m_backend->clearWebsiteData();
+        if (!SiteStorageWipe::request(storagePath()))
+            qWarning("pelko: cannot ask for the browser's site storage to be removed at the next start");
+    }
     m_cookies.clear();
 }
 

@@ -38,13 +38,18 @@ public:
     QString userAgent() const;
     QString storagePath() const;
 
-    // Deletes every cookie and the HTTP cache and forgets visited links.
+    // Deletes every cookie and the HTTP cache and forgets visited links at once; the site
+    // storage (local and session storage, databases, service workers) goes at the next start,
+    // before the profile is made (SiteStorageWipe).
     void clearWebsiteData();
 
     // The content blocker's hold on the profile (see WebEngineProfileBackend); without the
     // module they do nothing.
     void setRequestFilter(WebEngineProfileBackend::RequestFilter filter);
     void replacePageScripts(const QString &name, const QList<WebEngineProfileBackend::PageScript> &scripts);
+
+    // "$XDG_DATA_HOME/Pelko/WebProfile", where the profile keeps its data.
+    static QString storageFolder();
 
     // The module's file, or empty when it is not found.
     static QString modulePath();

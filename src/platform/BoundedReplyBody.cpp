@@ -7,9 +7,9 @@
 
 namespace pelko {
 
-std::shared_ptr<BoundedReplyBody> BoundedReplyBody::follow(QNetworkReply *reply, qint64 maximumBytes)
+std::shared_ptr<BoundedReplyBody> BoundedReplyBody::follow(QNetworkReply *reply, qint64 maximumBytes, PastTheSize past)
 {
-    std::shared_ptr<BoundedReplyBody> body(new BoundedReplyBody(maximumBytes));
+    std::shared_ptr<BoundedReplyBody> body(new BoundedReplyBody(maximumBytes, past));
     // A request with a body starts its transfer from a queued call, and a read-buffer size set
     // before that is lost: the network thread would then read without bound whenever the main
     // thread is held up. The transfer is started here, and bounded before its first byte comes.
@@ -19,7 +19,7 @@ std::shared_ptr<BoundedReplyBody> BoundedReplyBody::follow(QNetworkReply *reply,
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [body, reply] {
         bool known = false;
         const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-        if (known && length > body->m_maximumBytes && !body->m_tooLarge)
+        if (known && length > body->m_maximumBytes && !body->m_tooLarge && body->m_past == PastTheSize::Refuse)
             body->refuse(reply);
     });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [body, reply] {
@@ -35,8 +35,10 @@ std::shared_ptr<BoundedReplyBody> BoundedReplyBody::follow(QNetworkReply *reply,
 void BoundedReplyBody::refuse(QNetworkReply *reply)
 {
     m_tooLarge = true;
-    m_data.clear();
-    m_data.squeeze();
+    if (m_past == PastTheSize::Refuse) {
+        m_data.clear();
+        m_data.squeeze();
+    }
     reply->skip(reply->bytesAvailable());
     QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
 }
@@ -51,6 +53,8 @@ void BoundedReplyBody::read(QNetworkReply *reply)
         return;
     }
     if (m_data.size() + available > m_maximumBytes) {
+        if (m_past == PastTheSize::KeepTheStart)
+            m_data += reply->read(m_maximumBytes - m_data.size());
         refuse(reply);
         return;
     }
@@ -64,7 +68,7 @@ QByteArray BoundedReplyBody::take(QNetworkReply *reply)
     } catch (const std::bad_alloc &) {
         refuse(reply);
     }
-    return m_tooLarge ? QByteArray() : std::move(m_data);
+    return m_tooLarge && m_past == PastTheSize::Refuse ? QByteArray() : std::move(m_data);
 }
 
 } // namespace pelko

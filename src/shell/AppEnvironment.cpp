@@ -127,7 +127,14 @@ AppEnvironment::AppEnvironment(UserDefaults &defaults, KeychainStore &keychain, 
         };
         services.probe = makeYtDlpPageProbe(*m_tools, services.proxySetting, [this] { return m_browserCookies; });
         services.loadPreview = makePreviewLoader(*m_tools, services.proxySetting, [this] { return m_browserCookies; });
+        // A job that left the list meanwhile (retried or removed from its card) is not revived.
+        services.retry = [this](const std::shared_ptr<PipelineJob> &job) {
+            if (m_pipeline && m_pipeline->jobs().contains(job))
+                m_pipeline->retry(job);
+        };
         m_browser = new BrowserModel(std::move(services), this);
+        if (m_browserCookies)
+            m_browser->followCookies(*m_browserCookies);
         return true;
     });
     step("sync", [&] {
@@ -188,6 +195,8 @@ void AppEnvironment::startDeferredServices()
         && QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts)) {
         makeWebProfile();
         makeContentBlocker();
+        if (m_browser)
+            m_browser->followCookies(*m_browserCookies);
         if (m_pipelineStack)
             m_pipelineStack->setBrowserCookies(m_browserCookies);
         m_startupOrder.append(QStringLiteral("browserCookies"));

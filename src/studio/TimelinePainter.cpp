@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
+#include <vector>
 
 namespace pelko::TimelinePainter {
 namespace {
@@ -175,9 +178,30 @@ void drawMarks(Context &c)
     strokeInside(c.painter, band, dashed);
 }
 
+QString clipLabel(const Clip &clip)
+{
+    return clip.title + QStringLiteral(" · ") + formatPlaybackTime(std::max(0.0, clip.end - clip.start));
+}
+
+QFont clipLabelFont() { return interfaceFont(10.5, QFont::Bold); }
+
+// The pill of a clip's title and length at the top of its band; none on a band too narrow.
+std::optional<QRectF> clipPill(const Context &c, const Clip &clip, const QFontMetricsF &metrics)
+{
+    const double left = c.x(clip.start);
+    const double width = c.x(clip.end) - left;
+    // A band of 16 pt or less has no label: skip measuring it (a zoomed-out long film has many).
+    if (width <= 16)
+        return std::nullopt;
+    const double pillWidth = std::min(metrics.horizontalAdvance(clipLabel(clip)) + 12, width);
+    if (pillWidth <= 16)
+        return std::nullopt;
+    return QRectF(left, 2, pillWidth, 16);
+}
+
 void drawClips(Context &c)
 {
-    const QFont font = interfaceFont(10.5, QFont::Bold);
+    const QFont font = clipLabelFont();
     const QFontMetricsF metrics(font);
     for (const Clip &clip : c.state.clips) {
         if (!(c.t0 <= clip.end && clip.start <= c.t1))
@@ -195,17 +219,11 @@ void drawClips(Context &c)
                 c.painter.fillPath(handle, Darkroom::amber());
             }
         }
-        // A band of 16 pt or less has no label: skip measuring it (a zoomed-out long film has many).
-        if (band.width() <= 16)
-            continue;
-        const QString label = clip.title + QStringLiteral(" · ") + formatPlaybackTime(std::max(0.0, clip.end - clip.start));
-        const double pillWidth = std::min(metrics.horizontalAdvance(label) + 12, band.width());
-        if (pillWidth > 16) {
-            const QRectF pill(band.left(), 2, pillWidth, 16);
+        if (const std::optional<QRectF> pill = clipPill(c, clip, metrics)) {
             QPainterPath path;
-            path.addRoundedRect(pill, 3, 3);
+            path.addRoundedRect(*pill, 3, 3);
             c.painter.fillPath(path, selected ? Darkroom::amber() : faded(Darkroom::amber(), 0.6));
-            drawElided(c.painter, pill.adjusted(6, 2, -6, -2).adjusted(0, -1, 0, 1), label, font, Darkroom::onAmber());
+            drawElided(c.painter, pill->adjusted(6, 2, -6, -2).adjusted(0, -1, 0, 1), clipLabel(clip), font, Darkroom::onAmber());
         }
     }
 }
@@ -229,7 +247,36 @@ void drawSparkles(QPainter &painter, QPointF topLeft, const QColor &color)
     painter.restore();
 }
 
-void drawSuggestionLabel(Context &c, const ClipSuggestion &suggestion, bool selected, double left, double width)
+constexpr double labelGap = 3;
+
+// Where a label of at least `minimum` points starting at `left` fits beside the labels drawn
+// already: moved right past those in its way, and the room up to the next one.
+std::pair<double, double> freeRoom(const std::vector<QRectF> &labels, double left, double minimum)
+{
+    double x = left;
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const QRectF &taken : labels) {
+            if (taken.left() < x + minimum + labelGap && x < taken.right() + labelGap) {
+                x = taken.right() + labelGap;
+                moved = true;
+            }
+        }
+    }
+    double room = std::numeric_limits<double>::infinity();
+    for (const QRectF &taken : labels) {
+        if (taken.left() >= x)
+            room = std::min(room, taken.left() - labelGap - x);
+    }
+    return {x, room};
+}
+
+// The pill of a suggestion's number and title, kept clear of the clip labels and the
+// suggestion labels before it (`labels`, to which it adds its own); no pill when not even the
+// number fits. Drawn only when the suggestion is in the drawn span, but placed in any case, so
+// that a part drawn alone looks as the whole.
+void drawSuggestionLabel(Context &c, const ClipSuggestion &suggestion, bool selected, const QRectF &band,
+                         std::vector<QRectF> &labels)
 {
     const QColor ink = selected ? Darkroom::onAmber() : Darkroom::amberSoft();
     QFont numberFont = interfaceFont(10.5, QFont::Black);
@@ -240,10 +287,28 @@ void drawSuggestionLabel(Context &c, const ClipSuggestion &suggestion, bool sele
     const QString number = QString::number(suggestion.number);
     const double numberWidth = numberMetrics.horizontalAdvance(number);
     const double lead = 5 + iconWidth + 2 + numberWidth + 5;
+    // The clip labels that can meet this one: those of clips overlapping its band or the
+    // shortest pill after it.
+    std::vector<QRectF> taken = labels;
+    const QFontMetricsF clipMetrics(clipLabelFont());
+    const double reach = suggestion.end + (lead + labelGap) / c.pps;
+    for (const Clip &clip : c.state.clips) {
+        if (clip.start <= reach && suggestion.start <= clip.end) {
+            if (const std::optional<QRectF> pill = clipPill(c, clip, clipMetrics))
+                taken.push_back(*pill);
+        }
+    }
+    const auto [left, room] = freeRoom(taken, band.left(), lead);
+    if (room < lead || (left > band.left() && left >= band.right()))
+        return;
+    const double width = std::min(band.right() - left, room);
     const double pillWidth = width >= lead + 24
                                  ? std::min(lead + titleMetrics.horizontalAdvance(suggestion.title) + 6, width)
                                  : lead;
     const QRectF pill(left, 2, pillWidth, 16);
+    labels.push_back(pill);
+    if (pill.right() < c.visible.left() || pill.left() > c.visible.right())
+        return;
     QPainterPath path;
     path.addRoundedRect(pill, 3, 3);
     if (selected) {
@@ -271,12 +336,16 @@ void drawSuggestionLabel(Context &c, const ClipSuggestion &suggestion, bool sele
 
 void drawSuggestions(Context &c)
 {
+    std::vector<QRectF> labels;
     for (const ClipSuggestion &suggestion : c.state.suggestions) {
-        if (!(c.t0 <= suggestion.end && suggestion.start <= c.t1))
-            continue;
         const bool selected = c.state.selectedSuggestionID == suggestion.id;
         const QRectF band(c.x(suggestion.start), c.bandTop(),
                           std::max(2.0, c.x(suggestion.end) - c.x(suggestion.start)), c.bandHeight());
+        // Labels outside the drawn span are placed too: they can push the ones drawn.
+        if (!(c.t0 <= suggestion.end && suggestion.start <= c.t1)) {
+            drawSuggestionLabel(c, suggestion, selected, band, labels);
+            continue;
+        }
         c.painter.fillRect(band, faded(Darkroom::amber(), selected ? 0.14 : 0.06));
         const QColor bracket = selected ? Darkroom::amber() : faded(Darkroom::amber(), 0.55);
         const double k = selected ? 2 : 1;
@@ -287,7 +356,7 @@ void drawSuggestions(Context &c)
                                     QRectF(band.left(), band.bottom() - k, arm, k),
                                     QRectF(band.right() - arm, band.bottom() - k, arm, k)})
             c.painter.fillRect(piece, bracket);
-        drawSuggestionLabel(c, suggestion, selected, band.left(), band.width());
+        drawSuggestionLabel(c, suggestion, selected, band, labels);
     }
 }
 

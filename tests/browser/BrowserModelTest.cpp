@@ -130,7 +130,7 @@ TEST(BrowserModelStates, OnlyNetworkFailuresShowTheErrorView)
     };
     for (const Case &c : {Case{-3, {}}, Case{-106, -1009}, Case{-105, -1003}, Case{-137, -1006}, Case{-102, -1004},
                           Case{-104, -1004}, Case{-109, -1004}, Case{-7, -1001}, Case{-118, -1001}, Case{-100, -1005},
-                          Case{-101, -1005}, Case{-21, -1005}, Case{-202, -1200}, Case{-201, -1200}, Case{-324, {}},
+                          Case{-101, -1005}, Case{-21, -1005}, Case{-312, -1004}, Case{-202, -1200}, Case{-201, -1200}, Case{-324, {}},
                           Case{404, {}}}) {
         Browser browser;
         browser.openPage("https://site.test/");

@@ -3,11 +3,14 @@
 #include "browser/BrowserModel.h"
 #include "browser/FakeBrowserParts.h"
 #include "browser/QuickWebView.h"
+#include "online/BrowserCookies.h"
 #include "online/WebProfile.h"
+#include "pipeline/PipelineJob.h"
 #include "support/LoopbackServer.h"
 #include "support/TestTask.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QEventLoop>
 #include <QQmlEngine>
 #include <QTcpServer>
@@ -57,8 +60,11 @@ struct WebBrowser {
             probed.append(page);
             co_return QList<FoundVideo>();
         };
+        services.retry = [this](const std::shared_ptr<PipelineJob> &job) { retried.append(job); };
+        services.confirm = [](BrowserQuestion) { return yes(); };
         model = std::make_unique<BrowserModel>(std::move(services));
     }
+    static Task<bool> yes() { co_return true; }
     ~WebBrowser() { model.reset(); }
 
     QString site(const char *host, const QString &path) const
@@ -97,6 +103,7 @@ struct WebBrowser {
     QQmlEngine engine;
     FakeBlocking blocking;
     QList<QUrl> probed;
+    QList<std::shared_ptr<PipelineJob>> retried;
     std::unique_ptr<BrowserModel> model;
 };
 
@@ -175,6 +182,64 @@ TEST(BrowserWeb, AClosedPortShowsTheErrorViewWithCannotConnect)
     EXPECT_EQ(browser.model->detection().kind, BrowserDetection::Kind::Idle);
 }
 
+TEST(BrowserWeb, APortTheEngineRefusesShowsTheErrorView)
+{
+    // Port 9 is one of the ports the engine never connects to.
+    WebBrowser browser;
+    const QUrl refused(QStringLiteral("http://127.0.0.1:9/"));
+    browser.model->open(refused);
+    ASSERT_TRUE(browser.waitUntil([&] { return browser.model->failedURL().has_value(); }));
+    EXPECT_EQ(browser.model->failedURL(), refused);
+    EXPECT_EQ(browser.model->failureCode(), -1004);
+}
+
+// One second of silence as 8 kHz mono 16-bit PCM.
+QByteArray silentWave()
+{
+    const quint32 samples = 8000;
+    QByteArray wave;
+    const auto put = [&](quint32 value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            wave.append(char((value >> (8 * i)) & 0xff));
+    };
+    wave += "RIFF";
+    put(36 + samples * 2, 4);
+    wave += "WAVEfmt ";
+    put(16, 4), put(1, 2), put(1, 2), put(8000, 4), put(16000, 4), put(2, 2), put(16, 2);
+    wave += "data";
+    put(samples * 2, 4);
+    wave += QByteArray(int(samples * 2), '\0');
+    return wave;
+}
+
+TEST(BrowserWeb, TheStartPageSilencesThePageBehindIt)
+{
+    WebBrowser browser;
+    browser.server.route("/tone.wav", HttpResponse::file(silentWave(), "audio/wav"));
+    // The page says on the console whenever its video starts or stops.
+    browser.server.route("/play", page("<video id=v src=\"/tone.wav\" muted loop></video><script>"
+                                       "for (const e of ['playing', 'pause']) v.addEventListener(e, () => console.log('media:' + e));"
+                                       "</script>"));
+    const QString play = browser.site("player.test", "/play");
+    browser.model->open(QUrl(play));
+    ASSERT_TRUE(browser.loaded(play));
+    QString state;
+    QObject::connect(browser.model->existingWebView(), &BrowserWebView::consoleMessage, [&](const QString &message) {
+        if (message.startsWith("media:"))
+            state = message.mid(6);
+    });
+    // A muted video may be started by a script.
+    browser.model->existingWebView()->runScript("v.play(); 1", [](std::optional<QVariant>) {});
+    ASSERT_TRUE(browser.waitUntil([&] { return state == "playing"; }));
+
+    browser.model->showStart();
+    EXPECT_TRUE(browser.waitUntil([&] { return state == "pause"; }));
+    // Back on the page, it shows where it was, paused.
+    browser.model->goForward();
+    EXPECT_EQ(browser.model->url(), QUrl(play));
+    EXPECT_EQ(state, "pause");
+}
+
 TEST(BrowserWeb, ReportsArriveFromTheMainFrameAndFromACrossOriginFrame)
 {
     WebBrowser browser;
@@ -238,6 +303,61 @@ TEST(BrowserWeb, NavigationsOffTheWebAreRefusedAndStartNoHandler)
     ASSERT_TRUE(browser.loaded(after));
     EXPECT_TRUE(external.opened.isEmpty()) << external.opened.value(0).toString().toStdString();
     EXPECT_FALSE(browser.model->failedURL());
+}
+
+TEST(BrowserWeb, ASignInCookieRetriesTheJobOnceAndClearingSignsOutAndWipesStorageAtTheNextStart)
+{
+    QString storage;
+    {
+        WebBrowser browser;
+        BrowserCookies cookies(browser.profile);
+        browser.model->followCookies(cookies);
+        storage = browser.profile.storagePath();
+        // The site's sign-in page sets its session cookie for the whole site and keeps
+        // something in the page's storage.
+        browser.server.route("/login", page("<script>const open = indexedDB.open('pelko', 1);"
+                                            "open.onupgradeneeded = () => open.result.createObjectStore('s');"
+                                            "open.onsuccess = () => open.result.transaction('s', 'readwrite')"
+                                            ".objectStore('s').put('kept', 'k');</script>")
+                                           .withHeader("Set-Cookie", "SESSDATA=abc; Domain=.bilibili.com; Path=/; Max-Age=3600"));
+        browser.server.route("/later", page("later").withHeader("Set-Cookie", "bili_jct=1; Domain=.bilibili.com; Path=/"));
+
+        const auto waiting = std::make_shared<PipelineJob>(QStringLiteral("Film"), QList<PipelineStep>{});
+        browser.model->signIn(waiting, QStringLiteral("https://www.bilibili.com/video/BV1"));
+        ASSERT_TRUE(browser.model->pendingSignIn());
+        // No TLS site answers here: the passport page fails; the user signs in on the loopback one.
+        ASSERT_TRUE(browser.waitUntil([&] { return browser.model->failedURL().has_value(); }));
+        EXPECT_EQ(browser.model->failedURL()->host(), "passport.bilibili.com");
+        browser.model->open(QUrl(browser.site("passport.bilibili.com", "/login")));
+        ASSERT_TRUE(browser.waitUntil([&] { return !browser.retried.isEmpty(); }));
+        EXPECT_EQ(browser.retried, QList<std::shared_ptr<PipelineJob>>{waiting});
+        EXPECT_FALSE(browser.model->pendingSignIn());
+        EXPECT_EQ(browser.model->signedInSiteList(), QStringList{"bilibili.com"});
+        // The page stays until its storage is on disk.
+        ASSERT_TRUE(browser.waitUntil([&] { return QDir(storage + "/IndexedDB").exists(); })) << storage.toStdString();
+
+        // More cookies of the signed-in site retry nothing more.
+        const QString later = browser.site("www.bilibili.com", "/later");
+        browser.model->open(QUrl(later));
+        ASSERT_TRUE(browser.loaded(later));
+        ASSERT_TRUE(browser.waitUntil([&] {
+            const QList<QNetworkCookie> &held = browser.profile.cookies().cookies();
+            return std::any_of(held.begin(), held.end(), [](const QNetworkCookie &c) { return c.name() == "bili_jct"; });
+        }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(browser.retried.size(), 1);
+
+        browser.model->clearLoginData();
+        await(browser.model->waitForClearLoginData());
+        EXPECT_TRUE(browser.model->signedInSites().isEmpty());
+        EXPECT_TRUE(browser.profile.cookies().cookies().isEmpty());
+        EXPECT_TRUE(await(cookies.loggedInSites()).isEmpty());
+    }
+    // The next start: the page's storage is gone before the profile opens, and so is the sign-in.
+    WebProfile restarted;
+    EXPECT_FALSE(QDir(storage + "/IndexedDB").exists());
+    BrowserCookies cookies(restarted);
+    EXPECT_TRUE(await(cookies.loggedInSites()).isEmpty());
 }
 
 } // namespace

@@ -111,6 +111,15 @@ TEST(VideoPreviewerImage, OnlyAnAnswerOf200GivesAPicture)
     EXPECT_FALSE(await(VideoPreviewer::fetchImage(server.url("/gone.png").toString(), std::nullopt)));
     EXPECT_FALSE(await(VideoPreviewer::fetchImage("file:///etc/passwd", std::nullopt)));
     EXPECT_FALSE(await(VideoPreviewer::fetchImage("data:image/png;base64,AA", std::nullopt)));
+
+    // A picture far past any thumbnail is none, whether announced or not.
+    for (const bool chunked : {false, true}) {
+        HttpResponse huge = HttpResponse::file(png, "image/png");
+        huge.generatedBodyBytes = 64LL * 1024 * 1024;
+        huge.chunked = chunked;
+        server.route("/huge.png", huge);
+        EXPECT_FALSE(await(VideoPreviewer::fetchImage(server.url("/huge.png").toString(), std::nullopt))) << chunked;
+    }
 }
 
 } // namespace

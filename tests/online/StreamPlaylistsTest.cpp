@@ -8,6 +8,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -150,6 +151,29 @@ TEST(StreamPlaylists, FetchesTheIndexWithTheSitesHeadersAndReportsHttpFailures)
     } catch (const StreamError &error) {
         EXPECT_EQ(error.kind(), StreamError::Kind::Http);
         EXPECT_EQ(error.httpStatus(), 403);
+    }
+}
+
+TEST(StreamPlaylists, ReadsOnlyTheStartFromAServerThatIgnoresTheRange)
+{
+    // The whole "file" again and again, without end: only its start may be read.
+    test::LoopbackServer server;
+    const QByteArray file = ftyp + moov + sidx(0, 1000, 0, {{100, 1000}}) + QByteArray(100, 'd');
+    test::HttpResponse endless = test::HttpResponse::file(file);
+    endless.generatedBodyBytes = 1LL << 40;
+    endless.chunked = true;
+    endless.bytesPerSecond = 32 * 1024 * 1024;
+    server.route("/v.mp4", endless);
+
+    StreamSource source;
+    source.video = {server.url("/v.mp4"), "avc1", std::nullopt};
+    CancelSource watchdog;
+    QTimer::singleShot(5000, [&] { watchdog.cancel(); });
+    try {
+        const StreamPlaylists::PlaylistSet set = test::await(StreamPlaylists::write(source, watchdog.token()));
+        EXPECT_TRUE(set["video.m3u8"].contains("#EXT-X-BYTERANGE:100@" + QString::number(file.size() - 100)));
+    } catch (const std::exception &error) {
+        ADD_FAILURE() << "the index was not read from the start: " << error.what();
     }
 }
 

@@ -4,7 +4,9 @@
 #include "shell/AppNavigation.h"
 #include "shell/AppUpdater.h"
 #include "shell/UsageRecorder.h"
+#include "browser/BrowserModel.h"
 #include "library/LibraryService.h"
+#include "pipeline/PipelineCoordinator.h"
 
 using namespace pelko;
 using namespace pelko::test;
@@ -79,4 +81,18 @@ TEST(AppUpdater, StaysOffWithoutASigningKey)
 
     AppUpdater configured(QStringLiteral("a-key"));
     EXPECT_TRUE(configured.canCheckForUpdates());
+}
+
+TEST_F(SettingsTest, ASignInRetriesNoJobThatLeftThePipeline)
+{
+    AppEnvironment environment(*defaults, keychain, &usage);
+    // The job failed for want of a sign-in, and the user retried or removed it from its card
+    // while the browser waited for the sign-in.
+    const auto failed = std::make_shared<PipelineJob>(QStringLiteral("Film"), QList<PipelineStep>{steps::Transcribe{"en", {}, {}}});
+    failed->setState(PipelineJob::State::Failed);
+    environment.browser().signIn(failed, QStringLiteral("https://vimeo.com/1"));
+    ASSERT_TRUE(environment.browser().pendingSignIn());
+    environment.browser().retryPendingSignIn();
+    EXPECT_FALSE(environment.browser().pendingSignIn());
+    EXPECT_TRUE(environment.pipeline().jobs().isEmpty());
 }

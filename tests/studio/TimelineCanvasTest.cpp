@@ -209,6 +209,56 @@ TEST(TimelineGeometry, FramesWantedWithinOneWidthOfTheView)
     EXPECT_TRUE(TimelineGeometry::isFrameWanted((2599 - 8) / 16.0, 16, 1000, 800));
 }
 
+// A suggestion starting with a clip puts its label after the clip's, which stays whole.
+TEST(TimelinePainting, SuggestionLabelKeepsClearOfTheClipLabel)
+{
+    TimelineCanvasState state;
+    state.duration = 60;
+    state.clips = {Clip{QUuid::createUuid(), QStringLiteral("开场白"), 2, 14, 0.5}};
+    const QImage clipOnly = painted(state, TimelineLayout::withVideo());
+    state.suggestions = {ClipSuggestion{QUuid::createUuid(), 1, QStringLiteral("欢迎"), {}, 2, 12}};
+    const QImage both = painted(state, TimelineLayout::withVideo());
+
+    const int left = int(TimelineGeometry::xOf(2, state.pixelsPerSecond));
+    int pillRight = left;
+    for (int x = left; x < int(TimelineGeometry::xOf(14, state.pixelsPerSecond)); ++x) {
+        if (clipOnly.pixelColor(x, 10) != Darkroom::panel())
+            pillRight = x;
+    }
+    ASSERT_GT(pillRight, left + 40) << "the clip's label is drawn";
+    for (int y = 2; y < 18; ++y) {
+        for (int x = left; x <= pillRight + 1; ++x)
+            ASSERT_EQ(both.pixelColor(x, y), clipOnly.pixelColor(x, y)) << x << ", " << y;
+    }
+    int suggestionInk = 0;
+    for (int x = pillRight + 2; x < int(TimelineGeometry::xOf(12, state.pixelsPerSecond)); ++x)
+        suggestionInk += both.pixelColor(x, 10) != clipOnly.pixelColor(x, 10);
+    EXPECT_GT(suggestionInk, 10) << "the suggestion's label follows the clip's";
+
+    // A short clip's label pushes the suggestion's out of the clip's band: a strip beside the
+    // clip, drawn alone as when a thumbnail arrives, shows the same label as the whole.
+    state.clips.first().end = 5;
+    const QImage whole = painted(state, TimelineLayout::withVideo());
+    const QRectF strip(TimelineGeometry::xOf(6, state.pixelsPerSecond), 0, 6 * state.pixelsPerSecond, 22);
+    QImage part(whole.size(), QImage::Format_RGB32);
+    part.fill(Qt::magenta);
+    {
+        QPainter painter(&part);
+        const TimelinePainter::Scene scene{state, TimelineLayout::withVideo(), nullptr, std::nullopt, {}};
+        TimelinePainter::paint(painter, scene, strip, QRectF(QPointF(0, 0), QSizeF(whole.size())));
+    }
+    int differing = 0;
+    int ink = 0;
+    for (int y = int(strip.top()); y < int(strip.bottom()); ++y) {
+        for (int x = int(strip.left()); x < int(strip.right()); ++x) {
+            differing += part.pixelColor(x, y) != whole.pixelColor(x, y);
+            ink += whole.pixelColor(x, y) != Darkroom::panel();
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(ink, 20) << "the strip holds part of the suggestion's label";
+}
+
 TEST(TimelinePainting, FirstVisibleCueLooksBackAtMostFour)
 {
     // Cues starting every second, all running to 10 s.

@@ -28,6 +28,10 @@ Item {
         color: Darkroom.base
     }
 
+    Component.onCompleted: page.appeared()
+    // The page stays loaded while the library shows, silent.
+    Component.onDestruction: if (root.browser) root.browser.pauseMedia()
+
     Shortcut {
         sequence: "Ctrl+L"
         onActivated: {
@@ -122,6 +126,8 @@ Item {
                 placeholderTextColor: Darkroom.textTertiary
                 selectByMouse: true
                 text: activeFocus ? page.fullAddress : page.addressText
+                // A long address shows its start while the field is not being edited.
+                onTextChanged: if (!activeFocus) cursorPosition = 0
                 onAccepted: {
                     root.browser.submit(text)
                     root.forceActiveFocus()
@@ -215,11 +221,53 @@ Item {
         }
     }
 
+    Rectangle {
+        id: banner
+        objectName: "browserSignInBanner"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: toolbar.bottom
+        height: visible ? 40 : 0
+        visible: page.signInBanner.length > 0
+        color: Qt.rgba(Darkroom.amber.r, Darkroom.amber.g, Darkroom.amber.b, 0.12)
+        Label {
+            anchors.left: parent.left
+            anchors.leftMargin: 16
+            anchors.right: retryNow.left
+            anchors.rightMargin: 10
+            anchors.verticalCenter: parent.verticalCenter
+            text: page.signInBanner
+            elide: Text.ElideMiddle
+            maximumLineCount: 1
+            font.family: Darkroom.uiFontFamily
+            font.pixelSize: 12
+            color: Darkroom.text
+        }
+        QuietButton {
+            id: retryNow
+            objectName: "browserRetrySignIn"
+            anchors.right: parent.right
+            anchors.rightMargin: 12
+            anchors.verticalCenter: parent.verticalCenter
+            buttonHeight: 28
+            text: page.texts[BrowserPageModel.RetryNow]
+            focusPolicy: Qt.NoFocus
+            onClicked: page.retrySignIn()
+        }
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: 1
+            color: Darkroom.hairline
+        }
+    }
+
     Item {
         id: content
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.top: toolbar.bottom
+        anchors.top: banner.bottom
         anchors.bottom: parent.bottom
 
         Item {
@@ -272,6 +320,18 @@ Item {
                 lineHeight: 1.2
                 color: Darkroom.textSecondary
             }
+        }
+
+        QuietButton {
+            objectName: "browserClearLoginData"
+            visible: page.content === "start"
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 24
+            buttonHeight: 28
+            text: page.texts[BrowserPageModel.ClearLoginData]
+            focusPolicy: Qt.NoFocus
+            onClicked: page.clearLoginData()
         }
 
         Column {

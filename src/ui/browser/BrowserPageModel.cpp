@@ -1,5 +1,6 @@
 #include "BrowserPageModel.h"
 
+#include "SignInBannerText.h"
 #include "browser/BrowserModel.h"
 #include "pipeline/PipelineCoordinator.h"
 #include "pipeline/PipelineJob.h"
@@ -25,7 +26,17 @@ void BrowserPageModel::setBrowser(BrowserModel *browser)
         for (auto signal : {&BrowserModel::isShowingStartChanged, &BrowserModel::urlChanged, &BrowserModel::isLoadingChanged,
                             &BrowserModel::failedURLChanged, &BrowserModel::detectionChanged})
             connect(browser, signal, this, &BrowserPageModel::changed);
+        connect(browser, &BrowserModel::pendingSignInChanged, this, &BrowserPageModel::followPendingJob);
     }
+    followPendingJob();
+}
+
+void BrowserPageModel::followPendingJob()
+{
+    disconnect(m_jobTitle);
+    const auto &pending = m_browser ? m_browser->pendingSignIn() : std::nullopt;
+    if (pending && pending->job)
+        m_jobTitle = connect(pending->job.get(), &PipelineJob::titleChanged, this, &BrowserPageModel::changed);
     emit changed();
 }
 
@@ -106,7 +117,17 @@ QStringList BrowserPageModel::texts() const
             t("在上方地址栏输入网址或搜索，然后点右上角「下载视频」。在这里登录过的网站，下载时会带上登录状态。"),
             t("打不开这个网页"),
             t("检查网络连接后再试一次。"),
-            t("重试")};
+            t("重试"),
+            t("现在重试"),
+            t("清除登录信息…")};
+}
+
+QString BrowserPageModel::signInBanner() const
+{
+    if (!m_browser || m_browser->isShowingStart() || !m_browser->pendingSignIn())
+        return {};
+    const BrowserModel::PendingSignIn &pending = *m_browser->pendingSignIn();
+    return SignInBannerText::sentence(pending.site, pending.job ? pending.job->title() : QString());
 }
 
 void BrowserPageModel::takeOffer()
@@ -140,6 +161,24 @@ void BrowserPageModel::requestDownload(const QList<FoundVideo> &videos)
         return;
     m_navigation->setPendingDownloadReferer(handOff->referer);
     m_navigation->setPendingDownload(handOff->urls);
+}
+
+void BrowserPageModel::retrySignIn()
+{
+    if (m_browser)
+        m_browser->retryPendingSignIn();
+}
+
+void BrowserPageModel::clearLoginData()
+{
+    if (m_browser)
+        m_browser->clearLoginData();
+}
+
+void BrowserPageModel::appeared()
+{
+    if (m_browser)
+        m_browser->refreshSignedInSitesSoon();
 }
 
 void BrowserPageModel::retry()

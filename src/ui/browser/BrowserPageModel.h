@@ -30,12 +30,15 @@ class BrowserPageModel : public QObject {
     Q_PROPERTY(QString offerTitle READ offerTitle NOTIFY changed)
     Q_PROPERTY(QString reloadHelp READ reloadHelp NOTIFY changed)
     Q_PROPERTY(QString reloadSymbol READ reloadSymbol NOTIFY changed)
+    // The sign-in banner's sentence; empty while no banner shows.
+    Q_PROPERTY(QString signInBanner READ signInBanner NOTIFY changed)
     Q_PROPERTY(QStringList texts READ texts CONSTANT)
     Q_PROPERTY(pelko::DownloadMenuModel *menu READ menu CONSTANT)
 
 public:
     // Indices into `texts`.
-    enum Text { Back, Forward, Close, Placeholder, StartTitle, StartHint, ErrorTitle, ErrorHint, Retry };
+    enum Text { Back, Forward, Close, Placeholder, StartTitle, StartHint, ErrorTitle, ErrorHint, Retry, RetryNow,
+                ClearLoginData };
     Q_ENUM(Text)
 
     explicit BrowserPageModel(QObject *parent = nullptr);
@@ -54,6 +57,7 @@ public:
     QString reloadHelp() const;
     QString reloadSymbol() const;
     QStringList texts() const;
+    QString signInBanner() const;
     DownloadMenuModel *menu() { return &m_menu; }
 
     // The offer button: the one video, or every video of the page, to the download dialog;
@@ -61,6 +65,11 @@ public:
     Q_INVOKABLE void takeOffer();
     // The error view's retry.
     Q_INVOKABLE void retry();
+    // The banner's "现在重试", the start page's "清除登录信息…".
+    Q_INVOKABLE void retrySignIn();
+    Q_INVOKABLE void clearLoginData();
+    // The page came on screen: the signed-in sites are read again.
+    Q_INVOKABLE void appeared();
 
 signals:
     void changed();
@@ -69,11 +78,13 @@ private:
     BrowserToolbarRules::Offer currentOffer() const;
     bool isDownloadStarted(const FoundVideo &video) const;
     void requestDownload(const QList<FoundVideo> &videos);
+    void followPendingJob();
 
     QPointer<BrowserModel> m_browser;
     QPointer<AppNavigation> m_navigation;
     QPointer<PipelineCoordinator> m_pipeline;
     DownloadMenuModel m_menu;
+    QMetaObject::Connection m_jobTitle;
 };
 
 } // namespace pelko

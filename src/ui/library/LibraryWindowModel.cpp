@@ -9,6 +9,7 @@
 #include "SidebarModel.h"
 #include "VideoImporter.h"
 #include "WindowRouter.h"
+#include "browser/BrowserModel.h"
 #include "library/LibraryService.h"
 #include "model/MediaSource.h"
 #include "pipeline/PipelineCoordinator.h"
@@ -192,9 +193,16 @@ void LibraryWindowModel::requestFeedback(const QString &source, const QStringLis
 
 void LibraryWindowModel::requestSignIn(const QString &jobID, const QString &address)
 {
+    auto *browser = qobject_cast<BrowserModel *>(m_browserObject);
     const QUuid id(jobID);
-    if (!id.isNull())
-        emit signInRequested(id, address);
+    if (!browser || !m_pipeline || id.isNull())
+        return;
+    for (const PipelineCoordinator::JobPointer &job : m_pipeline->jobs()) {
+        if (job->id() == id) {
+            browser->signIn(job, address);
+            return;
+        }
+    }
 }
 
 void LibraryWindowModel::resetScopeAfterLibrarySwitch()

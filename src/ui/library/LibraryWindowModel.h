@@ -49,6 +49,8 @@ class LibraryWindowModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QObject *pipeline MEMBER m_pipelineObject)
     Q_PROPERTY(QObject *tools MEMBER m_toolsObject)
     Q_PROPERTY(QObject *models MEMBER m_modelsObject)
+    // The built-in browser (a BrowserModel), which signs in for a job that needs it.
+    Q_PROPERTY(QObject *browser MEMBER m_browserObject)
     // The usage recorder (a UsageRecorder); without one the window's events go nowhere.
     Q_PROPERTY(QObject *usage MEMBER m_usageObject)
     Q_MOC_INCLUDE("WindowRouter.h")
@@ -110,7 +112,7 @@ public:
     // not a second time while the same file is being imported.
     URLScheme::LinkImporter linkImporter() const;
     // A report from the library page goes to the feedback center (its sheet); the sign-in
-    // button's request is handed on as the signal below until the built-in browser joins.
+    // button's request goes to the built-in browser with the job of that id.
     Q_INVOKABLE void requestFeedback(const QString &source, const QStringList &lines);
     Q_INVOKABLE void requestSignIn(const QString &jobID, const QString &address);
 
@@ -122,8 +124,6 @@ signals:
     // The built-in browser should load this sign-in page.
     void browseRequested(const QUrl &url);
     void feedbackRequested(const QString &source, const QStringList &lines);
-    // The built-in browser is to open the site's sign-in page and retry the job once signed in.
-    void signInRequested(const QUuid &jobID, const QString &address);
 
 private:
     void resetScopeAfterLibrarySwitch();
@@ -135,6 +135,7 @@ private:
     QObject *m_pipelineObject = nullptr;
     QObject *m_toolsObject = nullptr;
     QObject *m_modelsObject = nullptr;
+    QObject *m_browserObject = nullptr;
     QObject *m_usageObject = nullptr;
     QPointer<WindowRouter> m_router;
 

@@ -31,6 +31,7 @@ Item {
         models: root.models
         usage: root.usage
         router: root.router
+        browser: root.browser
     }
 
     Rectangle {

@@ -1,3 +1,4 @@
+#include "browser/BrowserModel.h"
 #include "library/LibraryTestSupport.h"
 #include "library/LibraryWindowModel.h"
 #include "pipeline/StandInServices.h"
@@ -92,6 +93,23 @@ TEST_F(LibraryWindowModelTest, ASignInLinkMovesToTheBrowserOnceItChanges)
     ASSERT_EQ(browse.count(), 1);
     EXPECT_EQ(browse.first().first().toUrl(), QUrl("https://site.example/login"));
     EXPECT_EQ(model.pageKind(), "browser");
+}
+
+TEST_F(LibraryWindowModelTest, TheSignInButtonHandsItsJobToTheBrowser)
+{
+    BrowserModel browser;
+    model.setProperty("browser", QVariant::fromValue<QObject *>(&browser));
+    build();
+    const QString address = QStringLiteral("https://www.bilibili.com/video/BV1");
+    const auto job = std::make_shared<PipelineJob>(
+        QStringLiteral("Film"), QList<PipelineStep>{steps::Download{{address, DownloadQuality::Best, false, "zh-Hans", false, {}}}});
+    pipeline.add(job);
+    model.requestSignIn(QUuid::createUuid().toString(QUuid::WithoutBraces), address);
+    EXPECT_FALSE(browser.pendingSignIn()) << "no job of that id";
+    model.requestSignIn(job->id().toString(QUuid::WithoutBraces), address);
+    ASSERT_TRUE(browser.pendingSignIn());
+    EXPECT_EQ(browser.pendingSignIn()->job, job);
+    EXPECT_EQ(browser.pendingSignIn()->site, "bilibili.com");
 }
 
 TEST_F(LibraryWindowModelTest, DroppedFilesReachTheImportSheetOnlyAsMedia)

@@ -506,6 +506,7 @@ void PlayerWindowModel::makeStudio()
     services.library = m_library;
     services.settings = appSettings();
     services.usage = m_usage ? &m_usage->events() : nullptr;
+    services.llm.limiter = m_pipeline ? m_pipeline->requestLimiter() : nullptr;
     QPointer<PlayerWindowModel> self(this);
     services.openProviderSettings = [self] {
         if (self && self->m_navigation)

@@ -12,6 +12,7 @@
 #include "model/SRTCodec.h"
 #include "pipeline/PipelineCoordinator.h"
 #include "pipeline/PipelineJob.h"
+#include "translation/ProviderRequestLimiter.h"
 #include "platform/KeychainStore.h"
 #include "process/ToolManager.h"
 #include "settings/AppSettings.h"
@@ -82,6 +83,7 @@ protected:
         providers.setProviderEnabled(true, LLMProviderID::DeepSeek);
         providers.setBaseURLForProvider(server.url(QStringLiteral("/v1")).toString(), LLMProviderID::DeepSeek);
         providers.setAPIKey(QStringLiteral("sk-test"), LLMProviderID::DeepSeek);
+        providers.setMaxConcurrencyForProvider(5, LLMProviderID::DeepSeek);
         environment.settings().setClipFinderChoice(
             AppSettings::ClipFinderChoice{LLMProviderID::DeepSeek, QStringLiteral("deepseek-chat")});
 
@@ -223,6 +225,8 @@ TEST_F(StudioWindowTest, MarksClipsTakesInSuggestionsAndExportsThem)
     click(screen, window, QStringLiteral("clipFinderFind"));
     ASSERT_TRUE(screen.waitUntil([&] { return film->clipSuggestions().size() == 2; }, 10000));
     EXPECT_EQ(server.requestsTo(QStringLiteral("/v1/chat/completions")).size(), 1);
+    // Through the program's one limiter of requests per provider, at the provider's limit.
+    EXPECT_EQ(environment.requestLimiter().limit(LLMProviderID::DeepSeek), 5);
     ASSERT_TRUE(screen.waitUntil([&] { return screen.find(QStringLiteral("acceptAllButton"))
                                               && screen.find(QStringLiteral("acceptAllButton"))->isVisible(); }));
     ASSERT_TRUE(screen.settle());

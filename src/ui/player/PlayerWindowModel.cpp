@@ -507,6 +507,7 @@ void PlayerWindowModel::makeStudio()
     services.settings = appSettings();
     services.usage = m_usage ? &m_usage->events() : nullptr;
     services.llm.limiter = m_pipeline ? m_pipeline->requestLimiter() : nullptr;
+    services.pipeline = m_pipeline;
     QPointer<PlayerWindowModel> self(this);
     services.openProviderSettings = [self] {
         if (self && self->m_navigation)

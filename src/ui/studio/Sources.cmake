@@ -14,6 +14,7 @@ list(APPEND PELKO_UI_SOURCES
   studio/PlayerStudioPlayback.h studio/PlayerStudioPlayback.cpp
   studio/StudioTransportTexts.h studio/StudioTransportTexts.cpp
   studio/StudioViewModel.h studio/StudioViewModel.cpp
+  studio/StudioOnlineNotice.h studio/StudioOnlineNotice.cpp
   studio/StudioFilmFacts.h studio/StudioFilmFacts.cpp
   studio/ClipWaveformBars.h studio/ClipWaveformBars.cpp
   studio/ClipWaveformItem.h studio/ClipWaveformItem.cpp
@@ -51,6 +52,7 @@ list(APPEND PELKO_UI_QML_FILES
   studio/ClipRow.qml
   studio/StudioInspector.qml
   studio/StudioWatermark.qml
+  studio/StudioOnlineNoticeCard.qml
   studio/StudioTrackSwitcher.qml
   studio/StudioRecognizeButton.qml
   studio/StudioTranscriptLine.qml

@@ -93,6 +93,15 @@ Rectangle {
         }
     }
 
+    // A sound-only film that plays online: the notice over the stage's bottom-left corner.
+    StudioOnlineNoticeCard {
+        visible: view.studio.isAudioOnly && notice.shown
+        x: 6
+        y: upper.height - 45 - height - 6
+        width: Math.min(360, upper.width - 300 - 12)
+        notice: view.studio.onlineNotice
+    }
+
     StudioTimelinePanel {
         id: timeline
         objectName: "studioTimelinePanel"

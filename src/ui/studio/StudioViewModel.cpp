@@ -1,6 +1,7 @@
 #include "StudioViewModel.h"
 
 #include "ClipFinderBarModel.h"
+#include "StudioOnlineNotice.h"
 #include "StudioTransportTexts.h"
 #include "StudioViewerGeometry.h"
 #include "library/LibraryService.h"
@@ -22,6 +23,7 @@ StudioViewModel::StudioViewModel(MediaItem::Ptr item, PlayerModel &player, Servi
         },
         m_services.usage ? *m_services.usage : m_noUsage, m_services.llm);
     m_timeline = new TimelinePanelModel(*m_model, nullptr, this);
+    m_onlineNotice = new StudioOnlineNotice(m_item, m_services.pipeline, this);
     if (m_services.settings)
         m_finder = new ClipFinderBarModel(*m_model, *m_services.settings, m_services.openProviderSettings, this);
 

@@ -18,7 +18,9 @@ namespace pelko {
 class AppSettings;
 class ClipFinderBarModel;
 class LibraryService;
+class PipelineCoordinator;
 class PlayerModel;
+class StudioOnlineNotice;
 class TimelinePanelModel;
 
 // The studio of one player window, as its views see it: the film's studio model with the
@@ -31,6 +33,7 @@ class StudioViewModel : public QObject {
     Q_MOC_INCLUDE("ClipFinderBarModel.h")
     Q_MOC_INCLUDE("studio/TimelinePanelModel.h")
     Q_MOC_INCLUDE("player/PlayerModel.h")
+    Q_MOC_INCLUDE("StudioOnlineNotice.h")
     Q_PROPERTY(pelko::StudioModel *model READ modelObject CONSTANT)
     Q_PROPERTY(pelko::PlayerModel *player READ player CONSTANT)
     Q_PROPERTY(pelko::TimelinePanelModel *timeline READ timeline CONSTANT)
@@ -38,6 +41,7 @@ class StudioViewModel : public QObject {
     Q_PROPERTY(pelko::ClipFinderBarModel *finder READ finder CONSTANT)
     Q_PROPERTY(bool isAudioOnly READ isAudioOnly NOTIFY filmChanged)
     Q_PROPERTY(bool isOnline READ isOnline NOTIFY filmChanged)
+    Q_PROPERTY(pelko::StudioOnlineNotice *onlineNotice READ onlineNotice CONSTANT)
     Q_PROPERTY(int clipCount READ clipCount NOTIFY clipsChanged)
     // Ctrl+B: a marked range of half a second or more, or a selected suggestion.
     Q_PROPERTY(bool canMakeClip READ canMakeClip NOTIFY marksChanged)
@@ -82,6 +86,7 @@ public:
         LibraryService *library = nullptr;
         AppSettings *settings = nullptr;
         UsageEvents *usage = nullptr; // none: nothing is recorded
+        PipelineCoordinator *pipeline = nullptr; // none: no video download is offered
         StudioServices llm;
         std::function<void()> openProviderSettings;
     };
@@ -93,6 +98,7 @@ public:
     PlayerModel *player() const { return &m_player; }
     TimelinePanelModel *timeline() const { return m_timeline; }
     ClipFinderBarModel *finder() const { return m_finder; }
+    StudioOnlineNotice *onlineNotice() const { return m_onlineNotice; }
     bool isAudioOnly() const { return m_item->isAudioOnly(); }
     bool isOnline() const { return m_item->isOnline(); }
     int clipCount() const { return int(m_item->clips().size()); }
@@ -172,6 +178,7 @@ private:
     std::unique_ptr<StudioModel> m_model;
     TimelinePanelModel *m_timeline = nullptr;
     ClipFinderBarModel *m_finder = nullptr;
+    StudioOnlineNotice *m_onlineNotice = nullptr;
     QSizeF m_area;
     QSizeF m_picture;
     SubtitleLayout::Block m_block;

@@ -323,6 +323,20 @@ TEST_F(StudioWindowTest, ASoundOnlyFilmHasTheTranscriptAsItsStage)
     seek(screen, player, 8);
     QTest::keyClick(window, Qt::Key_Left);
     EXPECT_NEAR(player->currentTime(), 3, 0.05);
+
+    // Played online, the stage carries the notice over its bottom-left corner.
+    film->setOnlineVideoID(QStringLiteral("clip"));
+    ASSERT_TRUE(screen.waitUntil([&] {
+        QQuickItem *notice = screen.find(QStringLiteral("studioOnlineNotice"));
+        return notice && notice->isVisible();
+    }));
+    ASSERT_TRUE(ScreenshotHarness::drawFrames(window, 3));
+    screen.grab(QStringLiteral("sound-online-960x600"));
+    const QRectF notice = screen.sceneRect(QStringLiteral("studioOnlineNotice"));
+    EXPECT_NEAR(notice.width(), 360, 1);
+    EXPECT_NEAR(notice.left(), stage.left() + 6, 1);
+    EXPECT_NEAR(notice.bottom(), transport.top() - 1 - 6, 1);
+    EXPECT_TRUE(screen.find(QStringLiteral("studioOnlineDownload"))->isVisible());
 }
 
 } // namespace

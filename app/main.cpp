@@ -12,6 +12,7 @@
 #include "online/WebProfile.h"
 #include "library/LibraryActions.h"
 #include "player/AlertPrompter.h"
+#include "player/PlayerOpenProbe.h"
 #include "platform/KeychainStore.h"
 #include "shell/AppEnvironment.h"
 #include "shell/AppLaunch.h"
@@ -157,6 +158,9 @@ int main(int argc, char *argv[])
     });
     QObject::connect(&instance, &pelko::SingleInstance::urlsReceived, &schemeRequests,
                      &pelko::SchemeRequestHandler::deliver);
+    // The open-time benchmark's probe: the player window that a launch link opens.
+    if (qEnvironmentVariable("PELKO_STARTUP_PROBE") == QLatin1String("player"))
+        pelko::PlayerOpenProbe::install(router);
     schemeRequests.deliver(launchURLs);
     const int status = app.exec();
     // The windows' bindings read the services and the commands: they go first.

@@ -92,7 +92,8 @@ int main(int argc, char **argv)
                                         {"blocker-long", ruleEngineLongUrl2m},
                                         {"window", windowStartup}, {"window", windowFirstStart},
                                         {"studio", studioPeaks}, {"studio", studioThumbnails},
-                                        {"timeline", timelinePaint}, {"player", playerCpu}};
+                                        {"timeline", timelinePaint}, {"player", playerCpu},
+                                        {"studio-open", studioOpen}};
         QList<BenchRow> rows;
         for (const Benchmark &benchmark : benchmarks) {
             if (!only.isEmpty() && !only.contains(QLatin1String(benchmark.key)))

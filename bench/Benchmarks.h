@@ -46,6 +46,8 @@ BenchRow studioThumbnails(const BenchContext &context);
 BenchRow playerCpu(const BenchContext &context);
 // The timeline of a two-hour film painted at both zoom limits and while scrolling.
 BenchRow timelinePaint(const BenchContext &context);
+// A player window opened by a link in studio mode against the same film in watch mode.
+BenchRow studioOpen(const BenchContext &context);
 
 // The measured halves that run as children of the harness: exit 0 when the work was done
 // and its result is the expected one.

@@ -38,6 +38,8 @@ struct ExportNotice {
 // Owns every job of this run, newest first, and runs each in a main-thread task of its own.
 // Two one-permit gates let only one recognition and one render work at a time; a gate of three
 // lets three downloads run their yt-dlp at once, as sites accept, while the others wait.
+class ProviderRequestLimiter;
+
 class PipelineCoordinator : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isSetupPresented READ isSetupPresented WRITE setIsSetupPresented NOTIFY isSetupPresentedChanged)
@@ -58,6 +60,10 @@ public:
     AsyncSemaphore &renderGate() { return m_renderGate; }
     AsyncSemaphore &downloadGate() { return m_downloadGate; }
     static constexpr int concurrentDownloads = 3;
+    // The program's one bound on LLM requests per provider, for whoever else asks a provider
+    // (the studio's clip suggestions); null where none is shared.
+    ProviderRequestLimiter *requestLimiter() const { return m_requestLimiter; }
+    void setRequestLimiter(ProviderRequestLimiter *limiter) { m_requestLimiter = limiter; }
 
     const QList<JobPointer> &jobs() const { return m_jobs; }
     std::optional<ExportNotice> exportNotice() const { return m_exportNotice; }
@@ -126,6 +132,7 @@ private:
     AsyncSemaphore m_renderGate{1};
     AsyncSemaphore m_downloadGate{concurrentDownloads};
     SetupGate m_setupGate;
+    ProviderRequestLimiter *m_requestLimiter = nullptr;
 };
 
 } // namespace pelko

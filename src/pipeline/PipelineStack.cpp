@@ -21,6 +21,7 @@ PipelineStack::PipelineStack(const Parts &parts, QObject *parent)
             return steps;
         },
         parent);
+    m_coordinator->setRequestLimiter(parts.requestLimiter);
 }
 
 void PipelineStack::setBrowserCookies(BrowserCookies *cookies)

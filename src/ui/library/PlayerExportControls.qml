@@ -1,35 +1,14 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import Pelko.Core
 import Pelko.Ui
 
 // The player toolbar's export end: the render queue button just before the export button, and
 // the export sheet the button opens over the window.
 Row {
     id: controls
-    property string mediaID
-    property LibraryService library: null
-    property AppSettings settings: null
-    property PipelineCoordinator pipeline: null
-    property ToolManager tools: null
-    property ExportActions actions: null
-    property FilePanels panels: null
-    property PlayerModel player: null
-    readonly property PlayerExportModel exports: model
+    required property PlayerExportModel exports
     spacing: 8
-
-    PlayerExportModel {
-        id: model
-        mediaID: controls.mediaID
-        library: controls.library
-        settings: controls.settings
-        pipeline: controls.pipeline
-        tools: controls.tools
-        actions: controls.actions
-        panels: controls.panels
-        player: controls.player
-    }
 
     RenderQueueButton {
         objectName: "playerQueueButton"

@@ -29,7 +29,7 @@ Popup {
             spacing: 6
             Text {
                 objectName: "filmInfoMeta"
-                text: panel.vm.infoMetaLine
+                text: panel.vm.film.infoMetaLine
                 color: Darkroom.textSecondary
                 font.pixelSize: 11
                 font.family: "monospace"
@@ -45,7 +45,7 @@ Popup {
             }
         }
         Repeater {
-            model: panel.vm.infoFacts
+            model: panel.vm.film.infoFacts
             RowLayout {
                 id: fact
                 required property var modelData
@@ -68,7 +68,7 @@ Popup {
                         anchors.fill: parent
                         enabled: fact.modelData.link.toString() !== ""
                         cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
-                        onClicked: panel.vm.openSource(fact.modelData.link)
+                        onClicked: panel.vm.film.openSource(fact.modelData.link)
                     }
                 }
             }
@@ -82,7 +82,7 @@ Popup {
             spacing: 8
             Button {
                 text: qsTranslate("Player", "在文件管理器中显示")
-                onClicked: panel.vm.revealFilm()
+                onClicked: panel.vm.film.revealFilm()
             }
             Button {
                 id: moreButton
@@ -100,45 +100,45 @@ Popup {
                     y: moreButton.height + 2
                     MenuItem {
                         objectName: "infoCopyIntoLibrary"
-                        visible: panel.vm.showsCopyIntoLibrary
+                        visible: panel.vm.film.showsCopyIntoLibrary
                         height: visible ? implicitHeight : 0
-                        text: panel.vm.copyIntoLibraryText
-                        enabled: panel.vm.canCopyIntoLibrary && panel.vm.canUseLibraryActions
-                        onTriggered: panel.vm.copyIntoLibrary()
+                        text: panel.vm.film.copyIntoLibraryText
+                        enabled: panel.vm.film.canCopyIntoLibrary && panel.vm.film.canUseLibraryActions
+                        onTriggered: panel.vm.film.copyIntoLibrary()
                     }
                     MenuItem {
                         objectName: "infoRelocate"
-                        visible: panel.vm.showsRelocate
+                        visible: panel.vm.film.showsRelocate
                         height: visible ? implicitHeight : 0
-                        text: panel.vm.relocateText
-                        enabled: panel.vm.canUseLibraryActions
-                        onTriggered: panel.vm.relocateOriginal()
+                        text: panel.vm.film.relocateText
+                        enabled: panel.vm.film.canUseLibraryActions
+                        onTriggered: panel.vm.film.relocateOriginal()
                     }
                     MenuSeparator {
-                        visible: panel.vm.showsCopyIntoLibrary || panel.vm.showsRelocate
+                        visible: panel.vm.film.showsCopyIntoLibrary || panel.vm.film.showsRelocate
                         height: visible ? implicitHeight : 0
                     }
                     Menu {
                         id: regenerateMenu
                         objectName: "infoRegenerate"
-                        title: panel.vm.regenerateTitle
-                        enabled: panel.vm.canRegenerate
+                        title: panel.vm.film.regenerateTitle
+                        enabled: panel.vm.film.canRegenerate
                         MenuItem {
                             objectName: "regenerateAuto"
-                            text: panel.vm.regenerateAutoText
-                            onTriggered: panel.vm.regenerateSubtitles("auto")
+                            text: panel.vm.film.regenerateAutoText
+                            onTriggered: panel.vm.film.regenerateSubtitles("auto")
                         }
                         MenuSeparator {}
                         MenuItem {
-                            text: panel.vm.regenerateSectionTitle
+                            text: panel.vm.film.regenerateSectionTitle
                             enabled: false
                         }
                         Instantiator {
-                            model: panel.vm.spokenLanguages
+                            model: panel.vm.film.spokenLanguages
                             delegate: MenuItem {
                                 required property var modelData
                                 text: modelData.label
-                                onTriggered: panel.vm.regenerateSubtitles(modelData.code)
+                                onTriggered: panel.vm.film.regenerateSubtitles(modelData.code)
                             }
                             onObjectAdded: (index, object) => regenerateMenu.insertItem(index + 3, object)
                             onObjectRemoved: (index, object) => regenerateMenu.removeItem(object)
@@ -148,15 +148,15 @@ Popup {
                         id: tracksMenu
                         objectName: "infoDeleteTracks"
                         title: qsTranslate("Player", "删除字幕")
-                        enabled: panel.vm.deleteTrackItems.length > 0 && panel.vm.alerts !== null
+                        enabled: panel.vm.film.deleteTrackItems.length > 0 && panel.vm.alerts !== null
                         Instantiator {
-                            model: panel.vm.deleteTrackItems
+                            model: panel.vm.film.deleteTrackItems
                             delegate: MenuItem {
                                 required property var modelData
                                 text: modelData.label
                                 palette.active.windowText: Darkroom.coral
                                 palette.inactive.windowText: Darkroom.coral
-                                onTriggered: panel.vm.deleteTrack(modelData.id)
+                                onTriggered: panel.vm.film.deleteTrack(modelData.id)
                             }
                             onObjectAdded: (index, object) => tracksMenu.insertItem(index, object)
                             onObjectRemoved: (index, object) => tracksMenu.removeItem(object)
@@ -166,10 +166,10 @@ Popup {
                     MenuItem {
                         objectName: "infoDeleteFilm"
                         text: qsTranslate("Player", "删除影片…")
-                        enabled: panel.vm.canDelete
+                        enabled: panel.vm.film.canDelete
                         palette.active.windowText: Darkroom.coral
                         palette.inactive.windowText: Darkroom.coral
-                        onTriggered: panel.vm.deleteFilm()
+                        onTriggered: panel.vm.film.deleteFilm()
                     }
                 }
             }

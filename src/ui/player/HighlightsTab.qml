@@ -22,7 +22,7 @@ ScrollView {
         bottomPadding: 14
 
         Row {
-            visible: tab.vm.highlightRows.length > 0
+            visible: tab.vm.highlights.rows.length > 0
             spacing: 6
             Text {
                 anchors.verticalCenter: parent.verticalCenter
@@ -33,7 +33,7 @@ ScrollView {
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
-                text: tab.vm.highlightsTitle
+                text: tab.vm.highlights.title
                 color: Darkroom.text
                 font.pixelSize: 12
                 font.weight: Font.DemiBold
@@ -41,7 +41,7 @@ ScrollView {
             Text {
                 objectName: "highlightsNote"
                 anchors.verticalCenter: parent.verticalCenter
-                text: tab.vm.highlightsNote
+                text: tab.vm.highlights.note
                 color: Darkroom.textTertiary
                 font.pixelSize: 11
                 font.family: "monospace"
@@ -52,11 +52,11 @@ ScrollView {
             width: parent.width
             spacing: 2
             Repeater {
-                model: tab.vm.highlightRows
+                model: tab.vm.highlights.rows
                 delegate: Rectangle {
                     id: row
                     required property var modelData
-                    readonly property bool playing: tab.vm.playingHighlightIds.indexOf(row.modelData.id) >= 0
+                    readonly property bool playing: tab.vm.highlights.playingIds.indexOf(row.modelData.id) >= 0
                     objectName: "highlightRow"
                     width: parent.width
                     height: content.implicitHeight + 16
@@ -85,7 +85,7 @@ ScrollView {
                             }
                             ClipFrameLoader {
                                 id: cover
-                                path: tab.visible ? tab.vm.scrubber.videoPath : ""
+                                path: tab.visible ? tab.vm.highlights.scrubber.videoPath : ""
                                 time: row.modelData.start
                                 maxSide: 128
                             }
@@ -134,39 +134,39 @@ ScrollView {
                         anchors.fill: parent
                         hoverEnabled: true
                         cursorShape: Qt.PointingHandCursor
-                        onClicked: tab.vm.playHighlight(row.modelData.id)
+                        onClicked: tab.vm.highlights.play(row.modelData.id)
                     }
                     ToolTip.visible: area.containsMouse
                     ToolTip.delay: 600
-                    ToolTip.text: tab.vm.highlightRowTip
+                    ToolTip.text: tab.vm.highlights.rowTip
                 }
             }
         }
 
         Column {
-            visible: tab.vm.highlightRows.length > 0
+            visible: tab.vm.highlights.rows.length > 0
             width: parent.width
             topPadding: 6
             spacing: 8
             Text {
                 width: parent.width
-                text: tab.vm.highlightsFooter
+                text: tab.vm.highlights.footer
                 wrapMode: Text.Wrap
                 color: Darkroom.textFaint
                 font.pixelSize: 11
             }
             QuietButton {
                 objectName: "openStudioButton"
-                text: tab.vm.openStudioText
-                onClicked: tab.vm.openStudio()
+                text: tab.vm.highlights.openStudioText
+                onClicked: tab.vm.highlights.openStudio()
             }
         }
 
         Text {
             objectName: "highlightsHint"
-            visible: tab.vm.showsHighlightsHint
+            visible: tab.vm.highlights.showsHint
             width: parent.width
-            text: tab.vm.highlightsHint
+            text: tab.vm.highlights.hint
             wrapMode: Text.Wrap
             color: Darkroom.textFaint
             font.pixelSize: 11

@@ -11,6 +11,8 @@ Item {
     id: stage
     objectName: "playerStage"
     required property PlayerWindowModel vm
+    // The studio's picture while the studio shows, which then holds the video surface.
+    property Item pictureHost: null
     clip: true
 
     onWidthChanged: vm.setStageSize(width, height)
@@ -28,7 +30,7 @@ Item {
         objectName: "stageCover"
         visible: stage.vm.showsCover
         width: stage.width
-        height: stage.height - stage.vm.band
+        height: stage.height - stage.vm.chrome.band
         localURL: stage.vm.coverURL
         remoteURL: stage.vm.coverRemoteURL
         seed: stage.vm.title
@@ -47,10 +49,12 @@ Item {
         delegate: MpvVideoItem {
             required property PlaybackEngine modelData
             objectName: "videoSurface"
+            // The studio shows this same surface in its picture: mpv draws into one at a time.
+            parent: stage.pictureHost !== null ? stage.pictureHost : stage
             x: 0
             y: 0
-            width: stage.width
-            height: stage.height - stage.vm.band
+            width: stage.pictureHost !== null ? stage.pictureHost.width : stage.width
+            height: stage.pictureHost !== null ? stage.pictureHost.height : stage.height - stage.vm.chrome.band
             visible: stage.vm.streamLive && !stage.vm.playbackFailed
             engine: modelData
         }
@@ -168,9 +172,9 @@ Item {
                 objectName: "relocateButton"
                 anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom }
                 buttonHeight: 32
-                text: stage.vm.relocateText
-                enabled: stage.vm.canUseLibraryActions
-                onClicked: stage.vm.relocateOriginal()
+                text: stage.vm.film.relocateText
+                enabled: stage.vm.film.canUseLibraryActions
+                onClicked: stage.vm.film.relocateOriginal()
             }
         }
     }
@@ -182,11 +186,11 @@ Item {
         hoverEnabled: true
         cursorShape: cursorHidden ? Qt.BlankCursor : Qt.ArrowCursor
         property bool cursorHidden: false
-        onPositionChanged: stage.vm.showChrome()
+        onPositionChanged: stage.vm.chrome.showChrome()
         onClicked: singleClick.restart()
         onDoubleClicked: {
             singleClick.stop()
-            stage.vm.toggleTheater()
+            stage.vm.chrome.toggleTheater()
         }
         Timer {
             id: singleClick
@@ -194,7 +198,7 @@ Item {
             onTriggered: stage.vm.togglePlayback()
         }
         Connections {
-            target: stage.vm
+            target: stage.vm.chrome
             function onCursorHidden(hidden) { pointer.cursorHidden = hidden }
         }
     }
@@ -223,8 +227,8 @@ Item {
     Rectangle {
         objectName: "shadowGradient"
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
-        height: stage.vm.gradientHeight
-        opacity: stage.vm.chromeVisible ? 1 : 0
+        height: stage.vm.chrome.gradientHeight
+        opacity: stage.vm.chrome.chromeVisible ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
         gradient: Gradient {
             GradientStop { position: 0; color: "transparent" }
@@ -235,12 +239,12 @@ Item {
     RoundButton {
         objectName: "bigPlayButton"
         visible: stage.vm.showsBigPlay
-        width: stage.vm.bigPlaySize
+        width: stage.vm.chrome.bigPlaySize
         height: width
         anchors.centerIn: parent
-        anchors.verticalCenterOffset: -stage.vm.bigPlayLift
+        anchors.verticalCenterOffset: -stage.vm.chrome.bigPlayLift
         text: "▶"
-        font.pixelSize: stage.vm.isTheater ? 30 : 24
+        font.pixelSize: stage.vm.chrome.isTheater ? 30 : 24
         Accessible.name: stage.vm.bigPlayLabel
         onClicked: stage.vm.togglePlayback()
     }
@@ -288,12 +292,12 @@ Item {
         id: controls
         objectName: "controlsBar"
         visible: stage.vm.player !== null && !stage.vm.playbackFailed
-        opacity: stage.vm.chromeVisible ? 1 : 0
+        opacity: stage.vm.chrome.chromeVisible ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom
-                  leftMargin: stage.vm.controlsSideInset; rightMargin: stage.vm.controlsSideInset
-                  bottomMargin: stage.vm.controlsBottomInset }
-        spacing: stage.vm.controlsSpacing
+                  leftMargin: stage.vm.chrome.controlsSideInset; rightMargin: stage.vm.chrome.controlsSideInset
+                  bottomMargin: stage.vm.chrome.controlsBottomInset }
+        spacing: stage.vm.chrome.controlsSpacing
 
         RoundButton {
             objectName: "playPauseButton"
@@ -309,7 +313,7 @@ Item {
             font.family: "monospace"
         }
         HighlightScrubber {
-            scrubber: stage.vm.scrubber
+            scrubber: stage.vm.highlights.scrubber
             Layout.fillWidth: true
         }
         SpeedMenu {
@@ -317,9 +321,9 @@ Item {
         }
         RoundButton {
             objectName: "fullScreenButton"
-            text: stage.vm.isTheater ? "⤡" : "⤢"
-            Accessible.name: stage.vm.fullScreenLabel
-            onClicked: stage.vm.toggleTheater()
+            text: stage.vm.chrome.isTheater ? "⤡" : "⤢"
+            Accessible.name: stage.vm.chrome.fullScreenLabel
+            onClicked: stage.vm.chrome.toggleTheater()
         }
     }
 }

@@ -15,7 +15,7 @@ DarkroomWindow {
     minimumHeight: 320
     visible: true
     title: vm.title
-    color: vm.isTheater ? "black" : Darkroom.base
+    color: vm.chrome.isTheater ? "black" : Darkroom.base
 
     required property string mediaID
     required property LibraryService library
@@ -43,10 +43,19 @@ DarkroomWindow {
         alerts: window.alerts
         actions: window.libraryActions
         usage: window.usage
-        windowFullScreen: window.visibility === Window.FullScreen
-        onFullScreenRequested: (fullScreen) => window.visibility = fullScreen ? Window.FullScreen : Window.Windowed
+        navigation: window.navigation
+        chrome.windowFullScreen: window.visibility === Window.FullScreen
+        exports.tools: window.tools
+        exports.actions: window.exportActions
+        exports.panels: window.panels
         onCloseRequested: window.close()
         onFocusRequested: keys.forceActiveFocus()
+    }
+    Connections {
+        target: vm.chrome
+        function onFullScreenRequested(fullScreen) {
+            window.visibility = fullScreen ? Window.FullScreen : Window.Windowed
+        }
     }
     Component.onCompleted: vm.open()
     // The window is known once its first frame is on screen: automatic theater mode starts there.
@@ -54,7 +63,7 @@ DarkroomWindow {
     onClosing: vm.tearDown()
 
     header: ToolBar {
-        visible: !vm.isTheater
+        visible: !vm.chrome.isTheater
         background: Rectangle { color: Darkroom.base }
         // Two children: the bar takes its height from the buttons' row.
         contentHeight: trailing.implicitHeight
@@ -71,7 +80,7 @@ DarkroomWindow {
             anchors.rightMargin: 10
             Item { id: trailingRoom; Layout.fillWidth: true }
             SubtitleMenu {
-                visible: vm.hasFilm
+                visible: vm.hasFilm && !vm.isStudioActive
                 player: vm.player
                 pipeline: window.pipeline
                 settings: window.settings
@@ -80,12 +89,13 @@ DarkroomWindow {
                 navigation: window.navigation
                 alerts: window.alerts
                 router: window.router
-                onInteractionBegan: vm.beginInteraction()
-                onInteractionEnded: vm.endInteraction()
+                onInteractionBegan: vm.chrome.beginInteraction()
+                onInteractionEnded: vm.chrome.endInteraction()
             }
+            // The studio's export group: the render queue and the export sheet.
             PlayerExportControls {
-                mediaID: window.mediaID; library: window.library; settings: window.settings; pipeline: window.pipeline
-                tools: window.tools; actions: window.exportActions; panels: window.panels; player: vm.player
+                visible: vm.isStudioActive
+                exports: vm.exports
             }
             // Toolbar buttons show their symbol; the title is the help text.
             RaisedIconButton {
@@ -102,17 +112,18 @@ DarkroomWindow {
                     vm: vm
                     y: infoButton.height + 4
                     x: infoButton.width - width
-                    onOpened: vm.beginInteraction()
-                    onClosed: vm.endInteraction()
+                    onOpened: vm.chrome.beginInteraction()
+                    onClosed: vm.chrome.endInteraction()
                 }
             }
             RaisedIconButton {
                 objectName: "sidebarButton"
+                visible: !vm.isStudioActive
                 symbol: "sidebar.right"
-                text: vm.sidebarButtonText
+                text: vm.transcript.sidebarButtonText
                 ToolTip.visible: hovered
-                ToolTip.text: vm.sidebarButtonText
-                onClicked: vm.showsTranscript = !vm.showsTranscript
+                ToolTip.text: vm.transcript.sidebarButtonText
+                onClicked: vm.transcript.showsTranscript = !vm.transcript.showsTranscript
             }
         }
     }
@@ -132,17 +143,46 @@ DarkroomWindow {
         RowLayout {
             anchors.fill: parent
             spacing: 0
+            // Until the studio is built, the stage stays and its surface starts the picture.
+            visible: !vm.isStudioActive || studioLoader.status !== Loader.Ready
             PlayerStage {
                 vm: vm
+                pictureHost: studioLoader.status === Loader.Ready ? (studioLoader.item as StudioView).pictureHost : null
                 Layout.fillWidth: true
                 Layout.fillHeight: true
             }
             TranscriptPanel {
                 vm: vm
                 library: window.library
-                visible: vm.showsTranscript && !vm.isTheater && vm.hasFilm
+                visible: vm.transcript.showsTranscript && !vm.chrome.isTheater && vm.hasFilm
                 Layout.preferredWidth: 340
                 Layout.fillHeight: true
+            }
+        }
+
+        // Made afresh each time studio mode shows, so that it reads the film's facts again.
+        Loader {
+            id: studioLoader
+            readonly property bool shown: vm.isStudioActive
+            // Built in the background, while the player loads the film's first picture.
+            asynchronous: true
+            anchors.fill: parent
+            onShownChanged: show()
+            Component.onCompleted: show()
+            function show() {
+                if (shown)
+                    setSource("../studio/StudioView.qml", {
+                        studio: vm.studio, playerWindow: vm, library: window.library, settings: window.settings,
+                        pipeline: window.pipeline, models: window.models, navigation: window.navigation,
+                        alerts: window.alerts, router: window.router, usage: window.usage
+                    })
+                else
+                    source = ""
+            }
+            Connections {
+                target: studioLoader.item
+                ignoreUnknownSignals: true
+                function onRefocus() { keys.forceActiveFocus() }
             }
         }
     }

@@ -1,12 +1,18 @@
 #include "PlayerWindowModel.h"
 
-#include "FilmDeletion.h"
-#include "FilmInfo.h"
-#include "library/LibraryActions.h"
-#include "pipeline/PipelineCoordinator.h"
-#include "HighlightRows.h"
-#include "HighlightSpans.h"
+#include "AlertPresenter.h"
+#include "HighlightScrubberModel.h"
 #include "MpvEngine.h"
+#include "PlayerChrome.h"
+#include "PlayerFilmModel.h"
+#include "PlayerHighlightsModel.h"
+#include "PlayerTranscriptModel.h"
+#include "TranscriptListModel.h"
+#include "library/LibraryActions.h"
+#include "library/PlayerExportModel.h"
+#include "pipeline/PipelineCoordinator.h"
+#include "shell/AppNavigation.h"
+#include "studio/StudioViewModel.h"
 #include "PlaybackSpeeds.h"
 #include "common/Darkroom.h"
 #include "common/TextFormat.h"
@@ -17,15 +23,13 @@
 #include "pipeline/JobQueries.h"
 #include "pipeline/PipelineJob.h"
 #include "platform/AppDirectories.h"
-#include "platform/FileReveal.h"
 #include "settings/AppSettings.h"
 #include "settings/UserDefaults.h"
 #include "shell/UsageRecorder.h"
-#include "speech/SpeechModel.h"
 #include "subtitles/InitialSubtitleChoice.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
+#include <QQuickWindow>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -36,9 +40,7 @@
 namespace pelko {
 namespace {
 
-const QString showsTranscriptKey = QStringLiteral("playerShowsTranscript");
 const QString modeKey = QStringLiteral("playerMode");
-const QString sidebarTabKey = QStringLiteral("playerSidebarTab");
 const QString watchMode = QStringLiteral("watch");
 const QString studioMode = QStringLiteral("studio");
 
@@ -48,11 +50,10 @@ QString playerText(const char *text)
     return QCoreApplication::translate("Player", text);
 }
 
-// The shared presentation settings show in every open player window at once.
-std::vector<PlayerWindowModel *> &openWindows()
+std::vector<PlayerWindowModel *> &windows()
 {
-    static std::vector<PlayerWindowModel *> windows;
-    return windows;
+    static std::vector<PlayerWindowModel *> open;
+    return open;
 }
 
 std::optional<QString> locateTool(ExternalTool tool)
@@ -68,41 +69,54 @@ std::optional<QString> locateTool(ExternalTool tool)
 } // namespace
 
 PlayerWindowModel::PlayerWindowModel(QObject *parent)
-    : QObject(parent), m_transcript(new TranscriptListModel(this))
+    : QObject(parent),
+      m_chrome(new PlayerChrome([this] { return isPlaying(); }, this)),
+      m_film(new PlayerFilmModel(*this)),
+      m_transcript(new PlayerTranscriptModel(*this)),
+      m_highlights(new PlayerHighlightsModel(*this)),
+      m_exports(new PlayerExportModel(this))
 {
-    connect(this, &PlayerWindowModel::timeChanged, this, &PlayerWindowModel::updateScrubber);
-    connect(this, &PlayerWindowModel::highlightsChanged, this, &PlayerWindowModel::updateScrubber);
-    connect(this, &PlayerWindowModel::filmChanged, this, &PlayerWindowModel::updateScrubber);
-    connect(this, &PlayerWindowModel::timeChanged, this, &PlayerWindowModel::updatePlayingHighlights);
-    connect(this, &PlayerWindowModel::highlightsChanged, this, &PlayerWindowModel::updatePlayingHighlights);
+    connect(m_chrome, &PlayerChrome::chromeChanged, this, [this] {
+        if (m_chrome->chromeVisible() && std::exchange(m_timeBehind, false))
+            emit timeChanged();
+        relayoutCue(); // the subtitles move with the chrome in theater mode
+    });
+    connect(m_chrome, &PlayerChrome::theaterChanged, this, &PlayerWindowModel::relayoutCue);
     // The hint under the highlights waits for a transcript.
-    connect(m_transcript, &TranscriptListModel::countChanged, this, &PlayerWindowModel::highlightsChanged);
+    connect(m_transcript->lines(), &TranscriptListModel::countChanged, this, &PlayerWindowModel::highlightsChanged);
     // While the pointer drags, the readout and playhead follow it; the player seeks once at the end.
-    connect(m_scrubber, &HighlightScrubberModel::scrubbed, this, [this](double seconds) {
+    HighlightScrubberModel *scrubber = m_highlights->scrubber();
+    connect(scrubber, &HighlightScrubberModel::scrubbed, this, [this](double seconds) {
         m_scrubTime = seconds;
         emit timeChanged();
-        showChrome();
+        m_chrome->showChrome();
     });
-    connect(m_scrubber, &HighlightScrubberModel::editingChanged, this, &PlayerWindowModel::setScrubbing);
-    connect(m_scrubber, &HighlightScrubberModel::seekRequested, this, [this](double seconds) {
+    connect(scrubber, &HighlightScrubberModel::editingChanged, m_chrome, &PlayerChrome::setScrubbing);
+    connect(scrubber, &HighlightScrubberModel::seekRequested, this, [this](double seconds) {
         if (m_player)
             m_player->seek(seconds);
         m_scrubTime.reset();
         emit timeChanged();
-        showChrome();
+        m_chrome->showChrome();
     });
     connect(this, &PlayerWindowModel::filmChanged, this, &PlayerWindowModel::coverChanged);
     connect(this, &PlayerWindowModel::playerChanged, this, &PlayerWindowModel::coverChanged);
-    openWindows().push_back(this);
-    m_hideTimer.setSingleShot(true);
-    m_hideTimer.setInterval(2500);
-    connect(&m_hideTimer, &QTimer::timeout, this, &PlayerWindowModel::hideIfIdle);
+    for (auto signal : {&PlayerWindowModel::modeChanged, &PlayerWindowModel::playerChanged})
+        connect(this, signal, this, &PlayerWindowModel::studioActiveChanged);
+    connect(m_chrome, &PlayerChrome::theaterChanged, this, &PlayerWindowModel::studioActiveChanged);
+    connect(this, &PlayerWindowModel::playerChanged, this, [this] { m_exports->setPlayer(m_player.get()); });
+    windows().push_back(this);
 }
 
 PlayerWindowModel::~PlayerWindowModel()
 {
-    std::erase(openWindows(), this);
+    std::erase(windows(), this);
     tearDown();
+}
+
+const std::vector<PlayerWindowModel *> &PlayerWindowModel::openWindows()
+{
+    return windows();
 }
 
 void PlayerWindowModel::setMediaID(const QString &id)
@@ -110,6 +124,7 @@ void PlayerWindowModel::setMediaID(const QString &id)
     if (m_mediaID == id)
         return;
     m_mediaID = id;
+    m_exports->setMediaID(id);
     findFilm();
 }
 
@@ -126,11 +141,32 @@ void PlayerWindowModel::setLibrary(QObject *library)
     if (m_library)
         disconnect(m_library, nullptr, this, nullptr);
     m_library = service;
+    m_exports->setLibrary(service);
     if (service) {
         connect(service, &LibraryService::itemsChanged, this, &PlayerWindowModel::libraryChanged);
         connect(service, &LibraryService::subtitleStyleChanged, this, &PlayerWindowModel::relayoutCue);
     }
     findFilm();
+}
+
+LibraryService *PlayerWindowModel::libraryService() const
+{
+    return m_library;
+}
+
+PipelineCoordinator *PlayerWindowModel::pipelineCoordinator() const
+{
+    return m_pipeline;
+}
+
+AlertPresenter *PlayerWindowModel::alertPresenter() const
+{
+    return m_alerts;
+}
+
+LibraryActions *PlayerWindowModel::libraryActions() const
+{
+    return m_actions;
 }
 
 QObject *PlayerWindowModel::settings() const
@@ -150,15 +186,14 @@ void PlayerWindowModel::setSettings(QObject *settings)
     if (m_settings)
         disconnect(m_settings, nullptr, this, nullptr);
     m_settings = settings;
+    m_exports->setSettings(appSettings());
     if (AppSettings *app = appSettings()) {
         connect(app, &AppSettings::playbackSpeedChanged, this, &PlayerWindowModel::applySpeedSetting);
         connect(app, &AppSettings::subtitleSizeChanged, this, &PlayerWindowModel::relayoutCue);
         connect(app, &AppSettings::showsSpeakerNamesChanged, this, &PlayerWindowModel::relayoutCue);
     }
     emit settingsChanged();
-    emit showsTranscriptChanged();
     emit modeChanged();
-    emit sidebarTabChanged();
     relayoutCue();
 }
 
@@ -238,7 +273,7 @@ void PlayerWindowModel::windowShown()
     if (std::exchange(m_shown, true))
         return;
     if (AppSettings *app = appSettings(); app && app->cinemaAutoFullScreen())
-        enterTheater();
+        m_chrome->enterTheater();
 }
 
 void PlayerWindowModel::videoChanged()
@@ -251,8 +286,9 @@ void PlayerWindowModel::videoChanged()
         m_stream->stop();
     if (m_player)
         m_player->stop();
-    m_transcript->setPlayer(nullptr);
+    m_transcript->lines()->setPlayer(nullptr);
     m_stream.reset();
+    m_studio.reset();
     m_player.reset();
     m_playerVideo.reset();
     emit playerChanged();
@@ -287,16 +323,16 @@ void PlayerWindowModel::setUp()
     connect(m_player.get(), &PlayerModel::isPlayingChanged, this, [this] {
         emit playingChanged();
         if (isPlaying())
-            showChrome();
+            m_chrome->showChrome();
     });
     // The clock of the controls follows the play head only while the controls show: hidden,
     // it would redraw the window for every tick besides the film's own frames.
     connect(m_player.get(), &PlayerModel::currentTimeChanged, this, [this] {
-        if (m_chromeVisible || m_scrubTime)
+        if (m_chrome->chromeVisible() || m_scrubTime)
             emit timeChanged();
         else
             m_timeBehind = true;
-        updatePlayingHighlights();
+        emit playHeadMoved();
     });
     connect(m_player.get(), &PlayerModel::durationChanged, this, &PlayerWindowModel::timeChanged);
     connect(m_player.get(), &PlayerModel::durationChanged, this, &PlayerWindowModel::highlightsChanged);
@@ -304,9 +340,7 @@ void PlayerWindowModel::setUp()
     connect(m_player.get(), &PlayerModel::speedChanged, this, &PlayerWindowModel::speedChanged);
     connect(m_player.get(), &PlayerModel::currentCueChanged, this, &PlayerWindowModel::relayoutCue);
     connect(m_player.get(), &PlayerModel::speakersChanged, this, &PlayerWindowModel::relayoutCue);
-    connect(m_player.get(), &PlayerModel::transcriptSelectionChanged, this, &PlayerWindowModel::transcriptSummaryChanged);
-    connect(m_player.get(), &PlayerModel::speakersChanged, this, &PlayerWindowModel::transcriptSummaryChanged);
-    m_transcript->setPlayer(m_player.get());
+    m_transcript->lines()->setPlayer(m_player.get());
     connect(m_player->engine(), &PlaybackEngine::itemFailed, this, &PlayerWindowModel::playbackFailedWith);
 
     if (m_item->isOnline()) {
@@ -339,14 +373,14 @@ void PlayerWindowModel::setUp()
         });
         m_stream->attach(m_player.get());
     }
+    makeStudio();
     refreshOnline();
     emit playerChanged();
     emit playingChanged();
     emit timeChanged();
     emit speedChanged();
-    emit transcriptSummaryChanged();
     relayoutCue();
-    showChrome();
+    m_chrome->showChrome();
 }
 
 void PlayerWindowModel::playbackFailedWith(const QString &reason)
@@ -376,155 +410,26 @@ void PlayerWindowModel::playbackFailedWith(const QString &reason)
 
 void PlayerWindowModel::tearDown()
 {
-    m_hideTimer.stop();
+    m_chrome->stop();
     if (m_stream)
         m_stream->stop();
     if (m_player)
         m_player->stop();
-    m_transcript->setPlayer(nullptr);
+    m_transcript->lines()->setPlayer(nullptr);
     m_stream.reset();
     m_playerVideo.reset();
     if (m_player) {
+        m_studio.reset();
         m_player.reset();
         emit playerChanged();
     }
-}
-
-void PlayerWindowModel::setScrubbing(bool scrubbing)
-{
-    if (m_isScrubbing == scrubbing)
-        return;
-    m_isScrubbing = scrubbing;
-    emit chromeChanged();
-    showChrome();
-}
-
-void PlayerWindowModel::setHideDelay(int ms)
-{
-    if (m_hideTimer.interval() == ms)
-        return;
-    m_hideTimer.setInterval(ms);
-    emit chromeChanged();
-}
-
-bool PlayerWindowModel::showsTranscript() const
-{
-    AppSettings *app = appSettings();
-    return !app || app->defaults().boolean(showsTranscriptKey).value_or(true);
-}
-
-void PlayerWindowModel::setShowsTranscript(bool shows)
-{
-    AppSettings *app = appSettings();
-    if (!app || showsTranscript() == shows)
-        return;
-    app->defaults().setValue(showsTranscriptKey, shows);
-    for (PlayerWindowModel *window : openWindows())
-        emit window->showsTranscriptChanged();
-}
-
-QString PlayerWindowModel::sidebarButtonText() const
-{
-    return showsTranscript() ? playerText("隐藏字幕文稿") : playerText("显示字幕文稿");
-}
-
-void PlayerWindowModel::setChromeVisible(bool visible)
-{
-    if (m_chromeVisible == visible)
-        return;
-    m_chromeVisible = visible;
-    if (visible && std::exchange(m_timeBehind, false))
-        emit timeChanged();
-    emit chromeChanged();
-    relayoutCue(); // the subtitles move with the chrome in theater mode
-}
-
-void PlayerWindowModel::showChrome()
-{
-    emit cursorHidden(false);
-    setChromeVisible(true);
-    m_hideTimer.start();
-}
-
-void PlayerWindowModel::beginInteraction()
-{
-    ++m_interactions;
-    showChrome();
-}
-
-void PlayerWindowModel::endInteraction()
-{
-    m_interactions = std::max(0, m_interactions - 1);
-    showChrome();
-}
-
-void PlayerWindowModel::hideIfIdle()
-{
-    if (!isPlaying() || m_isScrubbing || m_interactions > 0)
-        return;
-    setChromeVisible(false);
-    if (m_isTheater)
-        emit cursorHidden(true);
 }
 
 void PlayerWindowModel::togglePlayback()
 {
     if (m_player)
         m_player->togglePlayPause();
-    showChrome();
-}
-
-void PlayerWindowModel::enterTheater()
-{
-    if (m_isTheater)
-        return;
-    m_isTheater = true;
-    // A window the user had already put into full screen stays so when theater mode ends.
-    m_enteredFullScreen = !m_windowFullScreen;
-    emit theaterChanged();
-    if (m_enteredFullScreen)
-        emit fullScreenRequested(true);
-    relayoutCue();
-    showChrome();
-}
-
-void PlayerWindowModel::exitTheater()
-{
-    if (!m_isTheater)
-        return;
-    m_isTheater = false;
-    // Asked for whatever the window reports now: its state may still be on its way.
-    if (std::exchange(m_enteredFullScreen, false))
-        emit fullScreenRequested(false);
-    emit theaterChanged();
-    relayoutCue();
-    showChrome();
-}
-
-void PlayerWindowModel::fullScreenEnded()
-{
-    m_enteredFullScreen = false;
-    if (m_isTheater) {
-        m_isTheater = false;
-        emit theaterChanged();
-        relayoutCue();
-        showChrome();
-    }
-}
-
-void PlayerWindowModel::setWindowFullScreen(bool fullScreen)
-{
-    if (m_windowFullScreen == fullScreen)
-        return;
-    m_windowFullScreen = fullScreen;
-    if (!fullScreen)
-        fullScreenEnded();
-    emit theaterChanged();
-}
-
-void PlayerWindowModel::toggleTheater()
-{
-    m_isTheater ? exitTheater() : enterTheater();
+    m_chrome->showChrome();
 }
 
 void PlayerWindowModel::watchJobs()
@@ -537,210 +442,10 @@ void PlayerWindowModel::watchJobs()
                 continue;
             for (auto signal : {&PipelineJob::stateChanged, &PipelineJob::progressChanged, &PipelineJob::stagesChanged,
                                 &PipelineJob::blockersChanged, &PipelineJob::isSuspendedChanged})
-                m_jobConnections << connect(job.get(), signal, this, &PlayerWindowModel::refreshSubtitleWork);
+                m_jobConnections << connect(job.get(), signal, this, &PlayerWindowModel::jobsChanged);
         }
     }
-    refreshSubtitleWork();
-}
-
-void PlayerWindowModel::refreshSubtitleWork()
-{
-    emit regenerateChanged();
-    const SubtitleWorkState::State state =
-        m_pipeline && m_item ? SubtitleWorkState::of(subtitleWork(m_pipeline->jobs(), m_item->id())) : SubtitleWorkState::State{};
-    if (state == m_subtitleWork)
-        return;
-    m_subtitleWork = state;
-    emit subtitleWorkChanged();
-}
-
-QString PlayerWindowModel::generatingTitle()
-{
-    return SubtitleWorkState::title();
-}
-
-QString PlayerWindowModel::generatingDetail()
-{
-    return SubtitleWorkState::detail();
-}
-
-QString PlayerWindowModel::sidebarTab() const
-{
-    AppSettings *app = appSettings();
-    const std::optional<QString> stored = app ? app->defaults().string(sidebarTabKey) : std::nullopt;
-    return stored && sidebarTabs().contains(*stored) ? *stored : sidebarTabs().first();
-}
-
-void PlayerWindowModel::setSidebarTab(const QString &tab)
-{
-    AppSettings *app = appSettings();
-    if (!app || !sidebarTabs().contains(tab) || sidebarTab() == tab)
-        return;
-    app->defaults().setValue(sidebarTabKey, tab);
-    for (PlayerWindowModel *window : openWindows())
-        emit window->sidebarTabChanged();
-}
-
-QStringList PlayerWindowModel::sidebarTabs()
-{
-    return {QStringLiteral("transcript"), QStringLiteral("highlights"), QStringLiteral("style")};
-}
-
-QStringList PlayerWindowModel::sidebarTabTitles()
-{
-    return {QCoreApplication::translate("Player", "文稿", "Sidebar tab"),
-            QCoreApplication::translate("Player", "精彩片段", "Sidebar tab"),
-            QCoreApplication::translate("Player", "字幕样式", "Sidebar tab")};
-}
-
-QVariantList PlayerWindowModel::highlightRows() const
-{
-    QVariantList rows;
-    if (!m_item)
-        return rows;
-    for (const ClipSuggestion &highlight : m_item->clipSuggestions())
-        rows << QVariantMap{{QStringLiteral("id"), highlight.id.toString(QUuid::WithoutBraces)},
-                            {QStringLiteral("number"), int(highlight.number)},
-                            {QStringLiteral("title"), highlight.title},
-                            {QStringLiteral("reason"), highlight.reason},
-                            {QStringLiteral("start"), highlight.start},
-                            {QStringLiteral("times"), HighlightRows::timesText(highlight)}};
-    return rows;
-}
-
-void PlayerWindowModel::updatePlayingHighlights()
-{
-    const QStringList playing = m_item && m_player ? HighlightRows::playingIds(m_item->clipSuggestions(), m_player->currentTime())
-                                                   : QStringList();
-    if (playing == m_playingHighlights)
-        return;
-    m_playingHighlights = playing;
-    emit playingHighlightsChanged();
-}
-
-QString PlayerWindowModel::highlightsNote() const
-{
-    return m_item ? HighlightRows::note(m_item->clipSuggestions()) : QString();
-}
-
-bool PlayerWindowModel::showsHighlightsHint() const
-{
-    HighlightRows::HintInputs inputs;
-    inputs.hasHighlights = m_item && !m_item->clipSuggestions().isEmpty();
-    inputs.hasFinderChoice = appSettings() && appSettings()->clipFinderChoice().has_value();
-    inputs.hasTranscript = m_transcript->rowCount() > 0;
-    return HighlightRows::showsHint(inputs); // no clip request runs from this window yet
-}
-
-QString PlayerWindowModel::highlightsTitle()
-{
-    return HighlightRows::title();
-}
-
-QString PlayerWindowModel::highlightsHint()
-{
-    return HighlightRows::hint();
-}
-
-QString PlayerWindowModel::highlightsFooter()
-{
-    return HighlightRows::footer();
-}
-
-QString PlayerWindowModel::openStudioText()
-{
-    return HighlightRows::openStudio();
-}
-
-QString PlayerWindowModel::highlightRowTip()
-{
-    return HighlightRows::rowTip();
-}
-
-void PlayerWindowModel::playHighlight(const QString &id)
-{
-    if (!m_item || !m_player)
-        return;
-    for (const ClipSuggestion &highlight : m_item->clipSuggestions()) {
-        if (highlight.id.toString(QUuid::WithoutBraces) == id) {
-            m_player->seek(highlight.start);
-            m_player->play();
-            return;
-        }
-    }
-}
-
-bool PlayerWindowModel::showsCopyIntoLibrary() const
-{
-    return m_item && FilmInfo::originalAction(*m_item) == FilmInfo::OriginalAction::Copy;
-}
-
-QString PlayerWindowModel::copyIntoLibraryText() const
-{
-    return FilmInfo::copyIntoLibraryText(m_item && m_item->isImporting());
-}
-
-bool PlayerWindowModel::canCopyIntoLibrary() const
-{
-    return showsCopyIntoLibrary() && !m_item->isImporting();
-}
-
-bool PlayerWindowModel::showsRelocate() const
-{
-    return m_item && FilmInfo::originalAction(*m_item) == FilmInfo::OriginalAction::Relocate;
-}
-
-QString PlayerWindowModel::relocateText()
-{
-    return FilmInfo::relocateText();
-}
-
-QString PlayerWindowModel::regenerateTitle()
-{
-    return FilmInfo::regenerateTitle();
-}
-
-QString PlayerWindowModel::regenerateAutoText()
-{
-    return FilmInfo::regenerateAutoText();
-}
-
-QString PlayerWindowModel::regenerateSectionTitle()
-{
-    return FilmInfo::regenerateSectionTitle();
-}
-
-QVariantList PlayerWindowModel::spokenLanguages()
-{
-    QVariantList languages;
-    for (const SpeechModel::Language &language : SpeechModel::languages()) {
-        if (language.code != QLatin1String("auto"))
-            languages << QVariantMap{{QStringLiteral("code"), language.code}, {QStringLiteral("label"), language.label}};
-    }
-    return languages;
-}
-
-bool PlayerWindowModel::canRegenerate() const
-{
-    return m_item && m_pipeline && m_item->hasPlayableVideo() && !activeJob(m_pipeline->jobs(), m_item->id());
-}
-
-void PlayerWindowModel::copyIntoLibrary()
-{
-    if (m_actions && canCopyIntoLibrary())
-        m_actions->copyOriginalIntoLibrary(m_item);
-}
-
-void PlayerWindowModel::relocateOriginal()
-{
-    if (m_actions && m_item && m_item->linkedVideoPath())
-        m_actions->relocateOriginal(m_item);
-}
-
-void PlayerWindowModel::regenerateSubtitles(const QString &spokenLanguage)
-{
-    if (canRegenerate())
-        m_pipeline->add(FilmInfo::regenerationJob(*m_item, spokenLanguage));
+    emit jobsChanged();
 }
 
 QObject *PlayerWindowModel::usage() const
@@ -776,7 +481,7 @@ void PlayerWindowModel::setMode(const QString &mode)
     if (!app || (mode != watchMode && mode != studioMode) || this->mode() == mode)
         return;
     app->defaults().setValue(modeKey, mode);
-    for (PlayerWindowModel *window : openWindows())
+    for (PlayerWindowModel *window : windows())
         window->followMode();
     if (mode == studioMode)
         capture(QStringLiteral("studio_opened"), {{QStringLiteral("clips"), m_item ? int(m_item->clips().size()) : 0}});
@@ -784,10 +489,45 @@ void PlayerWindowModel::setMode(const QString &mode)
 
 void PlayerWindowModel::followMode()
 {
-    if (mode() == studioMode && m_isTheater)
-        exitTheater();
+    if (mode() == studioMode && m_chrome->isTheater())
+        m_chrome->exitTheater();
     emit modeChanged();
     emit focusRequested();
+}
+
+bool PlayerWindowModel::isStudioActive() const
+{
+    return m_studio && mode() == studioMode && !m_chrome->isTheater();
+}
+
+void PlayerWindowModel::makeStudio()
+{
+    StudioViewModel::Services services;
+    services.library = m_library;
+    services.settings = appSettings();
+    services.usage = m_usage ? &m_usage->events() : nullptr;
+    services.llm.limiter = m_pipeline ? m_pipeline->requestLimiter() : nullptr;
+    services.pipeline = m_pipeline;
+    QPointer<PlayerWindowModel> self(this);
+    services.openProviderSettings = [self] {
+        if (self && self->m_navigation)
+            self->m_navigation->showSettings(SettingsPane::AiProviders);
+    };
+    m_studio = std::make_unique<StudioViewModel>(m_item, *m_player, std::move(services));
+}
+
+QObject *PlayerWindowModel::navigation() const
+{
+    return m_navigation;
+}
+
+void PlayerWindowModel::setNavigation(QObject *navigation)
+{
+    auto *app = qobject_cast<AppNavigation *>(navigation);
+    if (m_navigation == app)
+        return;
+    m_navigation = app;
+    emit servicesChanged();
 }
 
 QStringList PlayerWindowModel::modeTitles()
@@ -800,9 +540,13 @@ PlayerKeys::Context PlayerWindowModel::keyContext() const
 {
     PlayerKeys::Context context;
     context.hasPlayer = m_player != nullptr;
-    context.isTheater = m_isTheater;
+    context.isTheater = m_chrome->isTheater();
     context.isAudioOnly = m_item && m_item->isAudioOnly();
     context.isStudioActive = isStudioActive();
+    if (m_studio) {
+        const StudioModel &studio = m_studio->model();
+        context.studioHasMarks = studio.inPoint() || studio.outPoint() || studio.selectedLines();
+    }
     return context;
 }
 
@@ -842,29 +586,39 @@ bool PlayerWindowModel::handleKey(int key, const QString &text, int modifiers, b
         m_player->step(decision.frames);
         break;
     case Action::ToggleTheater:
-        toggleTheater();
+        m_chrome->toggleTheater();
         break;
     case Action::SpeedStep:
         if (AppSettings *app = appSettings())
             app->setPlaybackSpeed(PlaybackSpeeds::step(decision.delta, app->playbackSpeed()));
         break;
     case Action::ExitTheater:
-        exitTheater();
+        m_chrome->exitTheater();
         break;
     case Action::CloseWindow:
         emit closeRequested();
         break;
     case Action::Pause:
+        m_player->pause();
+        break;
     case Action::ShuttleBack:
     case Action::ShuttleForward:
+        m_player->shuttle(decision.action == Action::ShuttleForward);
+        break;
     case Action::MarkIn:
+        m_studio->markIn();
+        break;
     case Action::MarkOut:
+        m_studio->markOut();
+        break;
     case Action::ClearSelection:
+        m_studio->clearSelection();
+        break;
     case Action::None:
         break;
     }
     if (decision.showChrome && decision.action != Action::TogglePlayback)
-        showChrome();
+        m_chrome->showChrome();
     return decision.consumed;
 }
 
@@ -874,14 +628,14 @@ void PlayerWindowModel::applySpeedSetting()
     if (m_player && app)
         m_player->applySpeed(app->playbackSpeed());
     emit speedChanged();
-    showChrome();
+    m_chrome->showChrome();
 }
 
 void PlayerWindowModel::seekFraction(double fraction)
 {
     if (m_player && m_player->duration() > 0)
         m_player->seek(std::clamp(fraction, 0.0, 1.0) * m_player->duration());
-    showChrome();
+    m_chrome->showChrome();
 }
 
 void PlayerWindowModel::chooseSpeed(int index)
@@ -906,7 +660,7 @@ void PlayerWindowModel::relayoutCue()
     std::optional<ComposedCue> cue = m_player ? m_player->currentCue() : std::nullopt;
     if (cue)
         cue = style.arrange({*cue}).first();
-    SubtitleLayout::Stage stage{m_stageWidth, m_stageHeight, m_isTheater, m_chromeVisible, std::nullopt};
+    SubtitleLayout::Stage stage{m_stageWidth, m_stageHeight, m_chrome->isTheater(), m_chrome->chromeVisible(), std::nullopt};
     const double inset = SubtitleLayout::subtitleBottomInset(stage, scale, style);
     m_block = SubtitleLayout::overlay(cue, m_stageWidth, m_stageHeight, SubtitleLayout::effectiveScale(scale, style), inset, style);
     m_speakerPrefix.clear();
@@ -943,11 +697,6 @@ QString PlayerWindowModel::bigPlayLabel() const
 QString PlayerWindowModel::playPauseLabel() const
 {
     return isPlaying() ? playerText("暂停") : playerText("播放");
-}
-
-QString PlayerWindowModel::fullScreenLabel() const
-{
-    return m_isTheater ? playerText("退出全屏") : playerText("全屏");
 }
 
 QString PlayerWindowModel::missingVideoTitle() const
@@ -1000,30 +749,9 @@ bool PlayerWindowModel::coverIsAudio() const
     return m_item && m_item->isAudioOnly();
 }
 
-QVariantList PlayerWindowModel::highlightSpans() const
-{
-    QVariantList spans;
-    if (!m_item)
-        return spans;
-    const double length = m_player ? m_player->duration() : m_item->duration();
-    for (const HighlightSpans::Span &span : HighlightSpans::layout(m_item->clipSuggestions(), length))
-        spans << QVariantMap{{QStringLiteral("start"), span.start}, {QStringLiteral("width"), span.width},
-                             {QStringLiteral("number"), span.number}};
-    return spans;
-}
-
 double PlayerWindowModel::shownTime() const
 {
     return m_scrubTime ? *m_scrubTime : m_player ? m_player->currentTime() : 0;
-}
-
-void PlayerWindowModel::updateScrubber()
-{
-    m_scrubber->setHighlights(m_item ? m_item->clipSuggestions() : QList<ClipSuggestion>{});
-    m_scrubber->setDuration(m_player ? m_player->duration() : 0);
-    m_scrubber->setTime(shownTime());
-    const std::optional<QUrl> video = m_item && !m_item->isAudioOnly() ? m_item->videoURL() : std::nullopt;
-    m_scrubber->setVideoPath(video && video->isLocalFile() ? video->toLocalFile() : QString());
 }
 
 QString PlayerWindowModel::timeReadout() const
@@ -1098,49 +826,6 @@ void PlayerWindowModel::retryStream()
         m_stream->retry();
 }
 
-QString PlayerWindowModel::transcriptSummary() const
-{
-    if (!m_player || !m_item)
-        return {};
-    QStringList parts;
-    for (const std::optional<QString> &id : {m_player->transcriptSelection().primary, m_player->transcriptSelection().secondary}) {
-        if (id) {
-            if (const std::optional<SubtitleTrack> track = m_item->track(*id))
-                parts << track->displayName();
-        }
-    }
-    if (m_player->speakers())
-        parts << playerText("%1 位说话人").arg(m_player->speakers()->speakerCount());
-    return parts.join(QStringLiteral(" · "));
-}
-
-QString PlayerWindowModel::emptyTranscriptTitle() const
-{
-    return playerText("还没有字幕");
-}
-
-QString PlayerWindowModel::emptyTranscriptHint() const
-{
-    return playerText("在播放器的「字幕」菜单里识别原声或添加翻译");
-}
-
-QString PlayerWindowModel::infoMetaLine() const
-{
-    return m_item ? FilmInfo::metaLine(*m_item) : QString();
-}
-
-QVariantList PlayerWindowModel::infoFacts() const
-{
-    QVariantList rows;
-    if (!m_item)
-        return rows;
-    for (const FilmInfo::Fact &fact : FilmInfo::facts(*m_item))
-        rows << QVariantMap{{QStringLiteral("label"), fact.label}, {QStringLiteral("value"), fact.value},
-                            {QStringLiteral("link"), fact.link}, {QStringLiteral("revealPath"), fact.revealPath},
-                            {QStringLiteral("warning"), fact.warning}};
-    return rows;
-}
-
 QObject *PlayerWindowModel::pipeline() const
 {
     return m_pipeline;
@@ -1154,10 +839,11 @@ void PlayerWindowModel::setPipeline(QObject *pipeline)
     if (m_pipeline)
         disconnect(m_pipeline, nullptr, this, nullptr);
     m_pipeline = coordinator;
+    m_exports->setPipeline(coordinator);
     if (coordinator)
         connect(coordinator, &PipelineCoordinator::jobsChanged, this, &PlayerWindowModel::watchJobs);
     watchJobs();
-    emit deletionServicesChanged();
+    emit servicesChanged();
 }
 
 QObject *PlayerWindowModel::alerts() const
@@ -1171,7 +857,7 @@ void PlayerWindowModel::setAlerts(QObject *alerts)
     if (m_alerts == presenter)
         return;
     m_alerts = presenter;
-    emit deletionServicesChanged();
+    emit servicesChanged();
 }
 
 QObject *PlayerWindowModel::actions() const
@@ -1185,58 +871,7 @@ void PlayerWindowModel::setActions(QObject *actions)
     if (m_actions == libraryActions)
         return;
     m_actions = libraryActions;
-    emit deletionServicesChanged();
-}
-
-bool PlayerWindowModel::canDelete() const
-{
-    return m_alerts && m_library && m_pipeline && m_actions;
-}
-
-QVariantList PlayerWindowModel::deleteTrackItems() const
-{
-    QVariantList items;
-    if (!m_item)
-        return items;
-    for (const SubtitleTrack &track : m_item->orderedTracks())
-        items << QVariantMap{{QStringLiteral("id"), track.id()}, {QStringLiteral("label"), FilmInfo::deleteTrackLabel(track)}};
-    return items;
-}
-
-void PlayerWindowModel::deleteTrack(const QString &trackID)
-{
-    if (!m_item || !m_alerts || !m_library)
-        return;
-    for (const SubtitleTrack &track : m_item->orderedTracks()) {
-        if (track.id() == trackID) {
-            FilmDeletion::askToDeleteTracks(*m_alerts, *m_library, m_item, track);
-            return;
-        }
-    }
-}
-
-void PlayerWindowModel::deleteFilm()
-{
-    if (m_item && canDelete())
-        FilmDeletion::askToDeleteFilm(*m_alerts, *m_pipeline, *m_actions, *m_library, m_item);
-}
-
-void PlayerWindowModel::revealFilm() const
-{
-    if (m_item)
-        revealInFileManager(FilmInfo::revealTarget(*m_item));
-}
-
-void PlayerWindowModel::openSource(const QUrl &url) const
-{
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-        QDesktopServices::openUrl(url);
-}
-
-bool PlayerWindowModel::canUseLibraryActions() const
-{
-    return !m_actions.isNull();
+    emit servicesChanged();
 }
 
 } // namespace pelko

@@ -1,38 +1,50 @@
 #pragma once
 
-#include "HighlightScrubberModel.h"
 #include "PlayerKeys.h"
 #include "PlayerModel.h"
 #include "SubtitleLayout.h"
-#include "SubtitleWorkState.h"
-#include "TranscriptListModel.h"
 #include "online/OnlineOverlays.h"
 
 #include <QColor>
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
+#include <vector>
 
 namespace pelko {
 
 class AlertPresenter;
+class AppNavigation;
 class AppSettings;
 class LibraryActions;
 class PipelineCoordinator;
 class LibraryService;
 class OnlineStream;
+class PlayerChrome;
+class PlayerExportModel;
+class PlayerFilmModel;
+class PlayerHighlightsModel;
+class PlayerTranscriptModel;
+class StudioViewModel;
 class UsageRecorder;
 
 // The state of one player window: it finds the film, builds its player (and online stream),
-// and computes every text, flag and measure the window's views show: subtitles, controls,
-// chrome and theater mode, keys, the transcript and the film information. Main thread only.
+// and computes what the stage shows: the picture or the cover, the subtitles, the transport,
+// the online notices, the keys and the mode. The other concerns are rooms of their own, each a
+// property: the chrome and theater mode, the film information and its actions, the transcript,
+// the highlights and the export. Main thread only.
 class PlayerWindowModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    Q_MOC_INCLUDE("PlayerChrome.h")
+    Q_MOC_INCLUDE("PlayerFilmModel.h")
+    Q_MOC_INCLUDE("PlayerHighlightsModel.h")
+    Q_MOC_INCLUDE("PlayerTranscriptModel.h")
+    Q_MOC_INCLUDE("library/PlayerExportModel.h")
+    Q_MOC_INCLUDE("studio/StudioViewModel.h")
     Q_PROPERTY(QString mediaID READ mediaID WRITE setMediaID NOTIFY filmChanged)
     Q_PROPERTY(QObject *library READ library WRITE setLibrary NOTIFY filmChanged)
     Q_PROPERTY(QObject *settings READ settings WRITE setSettings NOTIFY settingsChanged)
@@ -41,28 +53,19 @@ class PlayerWindowModel : public QObject {
     Q_PROPERTY(bool hasFilm READ hasFilm NOTIFY filmChanged)
     Q_PROPERTY(pelko::PlayerModel *player READ player NOTIFY playerChanged)
     Q_PROPERTY(pelko::PlaybackEngine *engine READ engine NOTIFY playerChanged)
-    Q_PROPERTY(pelko::TranscriptListModel *transcript READ transcript CONSTANT)
     Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY playingChanged)
-    // Chrome and theater.
-    Q_PROPERTY(bool chromeVisible READ chromeVisible NOTIFY chromeChanged)
-    Q_PROPERTY(bool isTheater READ isTheater NOTIFY theaterChanged)
-    Q_PROPERTY(bool windowFullScreen READ windowFullScreen WRITE setWindowFullScreen NOTIFY theaterChanged)
-    Q_PROPERTY(bool isScrubbing READ isScrubbing WRITE setScrubbing NOTIFY chromeChanged)
-    Q_PROPERTY(int hideDelay READ hideDelay WRITE setHideDelay NOTIFY chromeChanged)
-    Q_PROPERTY(bool showsTranscript READ showsTranscript WRITE setShowsTranscript NOTIFY showsTranscriptChanged)
-    Q_PROPERTY(QString sidebarButtonText READ sidebarButtonText NOTIFY showsTranscriptChanged)
-    // Stage measures.
-    Q_PROPERTY(double band READ band NOTIFY theaterChanged)
-    Q_PROPERTY(double gradientHeight READ gradientHeight NOTIFY theaterChanged)
-    Q_PROPERTY(double bigPlaySize READ bigPlaySize NOTIFY theaterChanged)
-    Q_PROPERTY(double bigPlayLift READ bigPlayLift NOTIFY theaterChanged)
-    Q_PROPERTY(double controlsSpacing READ controlsSpacing NOTIFY theaterChanged)
-    Q_PROPERTY(double controlsSideInset READ controlsSideInset NOTIFY theaterChanged)
-    Q_PROPERTY(double controlsBottomInset READ controlsBottomInset NOTIFY theaterChanged)
+    // The rooms.
+    Q_PROPERTY(pelko::PlayerChrome *chrome READ chrome CONSTANT)
+    Q_PROPERTY(pelko::PlayerFilmModel *film READ film CONSTANT)
+    Q_PROPERTY(pelko::PlayerTranscriptModel *transcript READ transcript CONSTANT)
+    Q_PROPERTY(pelko::PlayerHighlightsModel *highlights READ highlights CONSTANT)
+    Q_PROPERTY(pelko::PlayerExportModel *exports READ exports CONSTANT)
+    // The film's studio, made with its player; null without one.
+    Q_PROPERTY(pelko::StudioViewModel *studio READ studio NOTIFY playerChanged)
+    // The stage.
     Q_PROPERTY(bool showsBigPlay READ showsBigPlay NOTIFY playingChanged)
     Q_PROPERTY(QString bigPlayLabel READ bigPlayLabel NOTIFY playingChanged)
     Q_PROPERTY(QString playPauseLabel READ playPauseLabel NOTIFY playingChanged)
-    Q_PROPERTY(QString fullScreenLabel READ fullScreenLabel NOTIFY theaterChanged)
     Q_PROPERTY(QString missingVideoTitle READ missingVideoTitle NOTIFY filmChanged)
     Q_PROPERTY(QString missingVideoPath READ missingVideoPath NOTIFY filmChanged)
     Q_PROPERTY(QString missingVideoNote READ missingVideoNote NOTIFY filmChanged)
@@ -74,9 +77,6 @@ class PlayerWindowModel : public QObject {
     Q_PROPERTY(bool coverIsAudio READ coverIsAudio NOTIFY coverChanged)
     // The player could not play the file: the stage shows the cover and the reason, no controls.
     Q_PROPERTY(bool playbackFailed READ playbackFailed NOTIFY coverChanged)
-    Q_PROPERTY(QVariantList highlightSpans READ highlightSpans NOTIFY highlightsChanged)
-    // The progress bar with the highlights: while a drag runs it shows the time under the pointer.
-    Q_PROPERTY(pelko::HighlightScrubberModel *scrubber READ scrubber CONSTANT)
     // Transport.
     Q_PROPERTY(QString timeReadout READ timeReadout NOTIFY timeChanged)
     Q_PROPERTY(double progress READ progress NOTIFY timeChanged)
@@ -115,63 +115,29 @@ class PlayerWindowModel : public QObject {
     Q_PROPERTY(QString onlineNoticeDetail READ onlineNoticeDetail NOTIFY onlineChanged)
     Q_PROPERTY(bool onlineRetry READ onlineRetry NOTIFY onlineChanged)
     Q_PROPERTY(bool onlineRetryPrimary READ onlineRetryPrimary NOTIFY onlineChanged)
-    // Transcript panel and film information.
-    Q_PROPERTY(QString transcriptSummary READ transcriptSummary NOTIFY transcriptSummaryChanged)
-    Q_PROPERTY(QString emptyTranscriptTitle READ emptyTranscriptTitle CONSTANT)
-    Q_PROPERTY(QString emptyTranscriptHint READ emptyTranscriptHint CONSTANT)
-    Q_PROPERTY(QString infoMetaLine READ infoMetaLine NOTIFY filmChanged)
-    Q_PROPERTY(QVariantList infoFacts READ infoFacts NOTIFY filmChanged)
-    // Deleting from the panel: the coordinator, the alert presenter and the library actions.
-    Q_PROPERTY(QObject *pipeline READ pipeline WRITE setPipeline NOTIFY deletionServicesChanged)
-    Q_PROPERTY(QObject *alerts READ alerts WRITE setAlerts NOTIFY deletionServicesChanged)
-    Q_PROPERTY(QObject *actions READ actions WRITE setActions NOTIFY deletionServicesChanged)
-    Q_PROPERTY(bool canDelete READ canDelete NOTIFY deletionServicesChanged)
-    // [{id, label}] in the film's track order; empty disables the submenu.
-    Q_PROPERTY(QVariantList deleteTrackItems READ deleteTrackItems NOTIFY filmChanged)
-    // The transcript tab while there is no transcript: subtitles being made, with their bar.
-    Q_PROPERTY(bool generatingSubtitles READ generatingSubtitles NOTIFY subtitleWorkChanged)
-    Q_PROPERTY(double generatingProgress READ generatingProgress NOTIFY subtitleWorkChanged)
-    Q_PROPERTY(double generatingBarOpacity READ generatingBarOpacity NOTIFY subtitleWorkChanged)
-    Q_PROPERTY(QString generatingTitle READ generatingTitle CONSTANT)
-    Q_PROPERTY(QString generatingDetail READ generatingDetail CONSTANT)
-    // The sidebar's tab, one setting for every player window ("transcript", "highlights", "style").
-    Q_PROPERTY(QString sidebarTab READ sidebarTab WRITE setSidebarTab NOTIFY sidebarTabChanged)
-    Q_PROPERTY(QStringList sidebarTabs READ sidebarTabs CONSTANT)
-    Q_PROPERTY(QStringList sidebarTabTitles READ sidebarTabTitles CONSTANT)
-    // The highlights tab: [{id, number, title, reason, times}] in stored order, lit while playing.
-    Q_PROPERTY(QVariantList highlightRows READ highlightRows NOTIFY highlightsChanged)
-    Q_PROPERTY(QStringList playingHighlightIds READ playingHighlightIds NOTIFY playingHighlightsChanged)
-    Q_PROPERTY(QString highlightsNote READ highlightsNote NOTIFY highlightsChanged)
-    Q_PROPERTY(bool showsHighlightsHint READ showsHighlightsHint NOTIFY highlightsChanged)
-    Q_PROPERTY(QString highlightsTitle READ highlightsTitle CONSTANT)
-    Q_PROPERTY(QString highlightsHint READ highlightsHint CONSTANT)
-    Q_PROPERTY(QString highlightsFooter READ highlightsFooter CONSTANT)
-    Q_PROPERTY(QString openStudioText READ openStudioText CONSTANT)
-    Q_PROPERTY(QString highlightRowTip READ highlightRowTip CONSTANT)
-    // The rest of the film panel's More menu.
-    Q_PROPERTY(bool showsCopyIntoLibrary READ showsCopyIntoLibrary NOTIFY filmChanged)
-    Q_PROPERTY(QString copyIntoLibraryText READ copyIntoLibraryText NOTIFY filmChanged)
-    Q_PROPERTY(bool canCopyIntoLibrary READ canCopyIntoLibrary NOTIFY filmChanged)
-    Q_PROPERTY(bool showsRelocate READ showsRelocate NOTIFY filmChanged)
-    Q_PROPERTY(QString relocateText READ relocateText CONSTANT)
-    Q_PROPERTY(bool canUseLibraryActions READ canUseLibraryActions NOTIFY deletionServicesChanged)
-    Q_PROPERTY(QString regenerateTitle READ regenerateTitle CONSTANT)
-    Q_PROPERTY(QString regenerateAutoText READ regenerateAutoText CONSTANT)
-    Q_PROPERTY(QString regenerateSectionTitle READ regenerateSectionTitle CONSTANT)
-    // [{code, label}]: the spoken languages besides automatic detection.
-    Q_PROPERTY(QVariantList spokenLanguages READ spokenLanguages CONSTANT)
-    Q_PROPERTY(bool canRegenerate READ canRegenerate NOTIFY regenerateChanged)
+    // The window's services besides the library and the settings: the coordinator, the alert
+    // presenter and the library actions; without them deleting is offered disabled.
+    Q_PROPERTY(QObject *pipeline READ pipeline WRITE setPipeline NOTIFY servicesChanged)
+    Q_PROPERTY(QObject *alerts READ alerts WRITE setAlerts NOTIFY servicesChanged)
+    Q_PROPERTY(QObject *actions READ actions WRITE setActions NOTIFY servicesChanged)
+    // The application's navigation (an AppNavigation): the studio's clip finder opens the
+    // settings through it.
+    Q_PROPERTY(QObject *navigation READ navigation WRITE setNavigation NOTIFY servicesChanged)
     // Usage events go to the program's recorder (a UsageRecorder); without one nowhere.
     Q_PROPERTY(QObject *usage READ usage WRITE setUsage NOTIFY usageChanged)
     // Watch or studio ("watch", "studio"), one setting for every player window.
     Q_PROPERTY(QString mode READ mode WRITE setMode NOTIFY modeChanged)
-    Q_PROPERTY(bool isStudioActive READ isStudioActive NOTIFY modeChanged)
+    // Studio mode shows the studio while there is one and the window is not in theater mode.
+    Q_PROPERTY(bool isStudioActive READ isStudioActive NOTIFY studioActiveChanged)
     // The switch between the modes stands in the toolbar only while the film plays.
     Q_PROPERTY(bool showsModeSwitch READ showsModeSwitch NOTIFY coverChanged)
     Q_PROPERTY(QStringList modeTitles READ modeTitles CONSTANT)
 public:
     explicit PlayerWindowModel(QObject *parent = nullptr);
     ~PlayerWindowModel() override;
+
+    // The shared presentation settings show in every open player window at once.
+    static const std::vector<PlayerWindowModel *> &openWindows();
 
     QString mediaID() const { return m_mediaID; }
     void setMediaID(const QString &id);
@@ -182,10 +148,22 @@ public:
 
     QString title() const;
     bool hasFilm() const { return m_item != nullptr; }
+    const MediaItem::Ptr &item() const { return m_item; }
     PlayerModel *player() const { return m_player.get(); }
     PlaybackEngine *engine() const { return m_player ? m_player->engine() : nullptr; }
-    TranscriptListModel *transcript() const { return m_transcript; }
     bool isPlaying() const { return m_player && m_player->isPlaying(); }
+    LibraryService *libraryService() const;
+    AppSettings *appSettings() const;
+    PipelineCoordinator *pipelineCoordinator() const;
+    AlertPresenter *alertPresenter() const;
+    LibraryActions *libraryActions() const;
+
+    PlayerChrome *chrome() const { return m_chrome; }
+    PlayerFilmModel *film() const { return m_film; }
+    PlayerTranscriptModel *transcript() const { return m_transcript; }
+    PlayerHighlightsModel *highlights() const { return m_highlights; }
+    PlayerExportModel *exports() const { return m_exports; }
+    StudioViewModel *studio() const { return m_studio.get(); }
 
     // When the window shows: waits for the library's check of linked files, builds the player
     // and records "film_opened".
@@ -196,47 +174,15 @@ public:
     Q_INVOKABLE void windowShown();
     Q_INVOKABLE void tearDown();
 
-    bool chromeVisible() const { return m_chromeVisible; }
-    bool isTheater() const { return m_isTheater; }
-    bool isScrubbing() const { return m_isScrubbing; }
-    bool windowFullScreen() const { return m_windowFullScreen; }
-    // The window's own state; leaving full screen by other means also ends theater mode.
-    void setWindowFullScreen(bool fullScreen);
-    void setScrubbing(bool scrubbing);
-    int hideDelay() const { return m_hideTimer.interval(); }
-    void setHideDelay(int ms);
-    bool showsTranscript() const;
-    void setShowsTranscript(bool shows);
-    QString sidebarButtonText() const;
-
-    Q_INVOKABLE void showChrome();
-    // Open menus and popovers hold the chrome up while they count above zero.
-    Q_INVOKABLE void beginInteraction();
-    Q_INVOKABLE void endInteraction();
     Q_INVOKABLE void togglePlayback();
-    Q_INVOKABLE void toggleTheater();
-    Q_INVOKABLE void enterTheater();
-    Q_INVOKABLE void exitTheater();
-    // The window left full screen by other means.
-    Q_INVOKABLE void fullScreenEnded();
     Q_INVOKABLE bool handleKey(int key, const QString &text, int modifiers, bool autoRepeat);
     Q_INVOKABLE void seekFraction(double fraction);
     Q_INVOKABLE void chooseSpeed(int index);
     Q_INVOKABLE void setStageSize(double width, double height);
-    Q_INVOKABLE void revealFilm() const;
-    Q_INVOKABLE void openSource(const QUrl &url) const;
 
-    double band() const { return m_isTheater ? 0 : 64; }
-    double gradientHeight() const { return m_isTheater ? 280 : 140; }
-    double bigPlaySize() const { return m_isTheater ? 72 : 56; }
-    double bigPlayLift() const { return m_isTheater ? 40 : 16; }
-    double controlsSpacing() const { return m_isTheater ? 14 : 10; }
-    double controlsSideInset() const { return m_isTheater ? 32 : 16; }
-    double controlsBottomInset() const { return m_isTheater ? 28 : 14; }
     bool showsBigPlay() const;
     QString bigPlayLabel() const;
     QString playPauseLabel() const;
-    QString fullScreenLabel() const;
     QString missingVideoTitle() const;
     // For a linked film: its old path with the home folder as "~", and what is kept.
     QString missingVideoPath() const;
@@ -247,9 +193,9 @@ public:
     QUrl coverRemoteURL() const;
     bool coverIsAudio() const;
     bool playbackFailed() const { return m_player && !m_playbackFailure.isEmpty(); }
-    QVariantList highlightSpans() const;
-    HighlightScrubberModel *scrubber() const { return m_scrubber; }
 
+    // The time the controls show: under the pointer while the progress bar is dragged.
+    double shownTime() const;
     QString timeReadout() const;
     double progress() const;
     QString speedLabel() const;
@@ -290,70 +236,21 @@ public:
     bool onlineRetryPrimary() const { return m_notice.primaryRetry; }
     Q_INVOKABLE void retryStream();
 
-    QString transcriptSummary() const;
-    QString emptyTranscriptTitle() const;
-    QString emptyTranscriptHint() const;
-    QString infoMetaLine() const;
-    QVariantList infoFacts() const;
     QObject *pipeline() const;
     void setPipeline(QObject *pipeline);
     QObject *alerts() const;
     void setAlerts(QObject *alerts);
     QObject *actions() const;
     void setActions(QObject *actions);
-    bool canDelete() const;
-    QVariantList deleteTrackItems() const;
-    // Both ask first and run on by themselves.
-    Q_INVOKABLE void deleteTrack(const QString &trackID);
-    Q_INVOKABLE void deleteFilm();
-
-    bool generatingSubtitles() const { return m_subtitleWork.generating; }
-    double generatingProgress() const { return m_subtitleWork.progress; }
-    double generatingBarOpacity() const { return m_subtitleWork.barOpacity; }
-    static QString generatingTitle();
-    static QString generatingDetail();
-
-    QString sidebarTab() const;
-    void setSidebarTab(const QString &tab);
-    static QStringList sidebarTabs();
-    static QStringList sidebarTabTitles();
-    QVariantList highlightRows() const;
-    QStringList playingHighlightIds() const { return m_playingHighlights; }
-    QString highlightsNote() const;
-    bool showsHighlightsHint() const;
-    static QString highlightsTitle();
-    static QString highlightsHint();
-    static QString highlightsFooter();
-    static QString openStudioText();
-    static QString highlightRowTip();
-    // Plays from the highlight's start.
-    Q_INVOKABLE void playHighlight(const QString &id);
-    Q_INVOKABLE void openStudio() { setMode(QStringLiteral("studio")); }
-
-    bool showsCopyIntoLibrary() const;
-    QString copyIntoLibraryText() const;
-    bool canCopyIntoLibrary() const;
-    bool showsRelocate() const;
-    static QString relocateText();
-    bool canUseLibraryActions() const;
-    static QString regenerateTitle();
-    static QString regenerateAutoText();
-    static QString regenerateSectionTitle();
-    static QVariantList spokenLanguages();
-    // Not while any job of the film runs or waits, nor without a playable video.
-    bool canRegenerate() const;
-    // These run on by themselves; failures end in the library actions' alerts.
-    Q_INVOKABLE void copyIntoLibrary();
-    Q_INVOKABLE void relocateOriginal();
-    Q_INVOKABLE void regenerateSubtitles(const QString &spokenLanguage);
+    QObject *navigation() const;
+    void setNavigation(QObject *navigation);
 
     QObject *usage() const;
     void setUsage(QObject *usage);
     QString mode() const;
     // The user's switch: every open player window follows; only this one records "studio_opened".
     void setMode(const QString &mode);
-    // The studio itself is not part of this window yet: studio mode shows the watch layout.
-    bool isStudioActive() const { return false; }
+    bool isStudioActive() const;
     bool showsModeSwitch() const { return m_player != nullptr && !playbackFailed(); }
     static QStringList modeTitles();
 
@@ -364,49 +261,38 @@ signals:
     void settingsChanged();
     void playerChanged();
     void playingChanged();
-    void chromeChanged();
-    void theaterChanged();
-    void showsTranscriptChanged();
     void timeChanged();
+    // Every move of the play head, also while the controls are hidden.
+    void playHeadMoved();
     void speedChanged();
     void cueChanged();
-    void transcriptSummaryChanged();
     void onlineChanged();
     void highlightsChanged();
-    void deletionServicesChanged();
+    void servicesChanged();
+    void jobsChanged();
     void usageChanged();
-    void subtitleWorkChanged();
-    void sidebarTabChanged();
-    void playingHighlightsChanged();
-    void regenerateChanged();
     void modeChanged();
+    void studioActiveChanged();
     void coverChanged();
-    // The view carries these out on its window.
-    void fullScreenRequested(bool fullScreen);
+    // The view carries this out on its window.
     void closeRequested();
     // The window's key handling takes the keyboard focus again (after a mode change).
     void focusRequested();
-    void cursorHidden(bool hidden);
 
 private:
     void findFilm();
     void libraryChanged();
-    void hideIfIdle();
     void relayoutCue();
     void applySpeedSetting();
     void refreshOnline();
-    void setChromeVisible(bool visible);
-    AppSettings *appSettings() const;
     void followMode();
     void watchJobs();
-    void updateScrubber();
-    void updatePlayingHighlights();
     // A relocated, relinked or copied film plays its new file: the player is built anew.
     void videoChanged();
-    double shownTime() const;
-    void refreshSubtitleWork();
     void playbackFailedWith(const QString &reason);
     void capture(const QString &event, const QVariantMap &properties) const;
+    void makeStudio();
+    void dropPlayer();
 
     QString m_mediaID;
     QPointer<LibraryService> m_library;
@@ -415,11 +301,9 @@ private:
     QPointer<AlertPresenter> m_alerts;
     QPointer<LibraryActions> m_actions;
     QPointer<UsageRecorder> m_usage;
+    QPointer<AppNavigation> m_navigation;
     QList<QMetaObject::Connection> m_jobConnections;
-    SubtitleWorkState::State m_subtitleWork;
-    HighlightScrubberModel *m_scrubber = new HighlightScrubberModel(this);
     std::optional<double> m_scrubTime;
-    QStringList m_playingHighlights;
     bool m_setUpAsked = false;
     bool m_shown = false;
     std::optional<QUrl> m_playerVideo; // what the player was built on
@@ -427,17 +311,15 @@ private:
     MediaItem::Ptr m_item;
     std::unique_ptr<PlayerModel> m_player;
     std::unique_ptr<OnlineStream> m_stream;
-    TranscriptListModel *m_transcript;
+    std::unique_ptr<StudioViewModel> m_studio; // over m_player, gone before it
+    PlayerChrome *m_chrome;
+    PlayerFilmModel *m_film;
+    PlayerTranscriptModel *m_transcript;
+    PlayerHighlightsModel *m_highlights;
+    PlayerExportModel *m_exports;
     bool m_useVideo = true;
     bool m_removed = false;
-    bool m_chromeVisible = true;
     bool m_timeBehind = false; // the play head moved while the controls were hidden
-    bool m_isTheater = false;
-    bool m_enteredFullScreen = false;
-    bool m_windowFullScreen = false;
-    bool m_isScrubbing = false;
-    int m_interactions = 0;
-    QTimer m_hideTimer;
     double m_stageWidth = 0;
     double m_stageHeight = 0;
     SubtitleLayout::Block m_block;

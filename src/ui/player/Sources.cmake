@@ -17,6 +17,11 @@ list(APPEND PELKO_UI_SOURCES
   player/PlayerKeys.h player/PlayerKeys.cpp
   player/PlayerModel.h player/PlayerModel.cpp player/PlayerModelSubtitles.cpp
   player/PlayerWindowModel.h player/PlayerWindowModel.cpp
+  player/PlayerChrome.h player/PlayerChrome.cpp
+  player/PlayerFilmModel.h player/PlayerFilmModel.cpp
+  player/PlayerTranscriptModel.h player/PlayerTranscriptModel.cpp
+  player/PlayerHighlightsModel.h player/PlayerHighlightsModel.cpp
+  player/PlayerOpenProbe.h player/PlayerOpenProbe.cpp
   player/SubtitleLayout.h player/SubtitleLayout.cpp
   player/SubtitleWorkState.h player/SubtitleWorkState.cpp
   player/TranscriptFollow.h player/TranscriptFollow.cpp

@@ -35,8 +35,8 @@ Button {
         id: speeds
         objectName: "speedMenu"
         y: -implicitHeight - 6
-        onOpened: pill.vm.beginInteraction()
-        onClosed: pill.vm.endInteraction()
+        onOpened: pill.vm.chrome.beginInteraction()
+        onClosed: pill.vm.chrome.endInteraction()
         MenuItem {
             text: qsTranslate("Player", "播放速度")
             enabled: false

@@ -20,7 +20,7 @@ Rectangle {
         color: Darkroom.hairline
     }
 
-    readonly property bool onTranscript: panel.vm.sidebarTab === "transcript"
+    readonly property bool onTranscript: panel.vm.transcript.sidebarTab === "transcript"
 
     Item {
         id: tabs
@@ -31,10 +31,10 @@ Rectangle {
             anchors { left: parent.left; right: parent.right; leftMargin: 14; rightMargin: 14
                       verticalCenter: parent.verticalCenter }
             quiet: true
-            options: panel.vm.sidebarTabs
-            titles: panel.vm.sidebarTabTitles
-            selection: panel.vm.sidebarTab
-            onPicked: (option) => panel.vm.sidebarTab = option
+            options: panel.vm.transcript.sidebarTabs
+            titles: panel.vm.transcript.sidebarTabTitles
+            selection: panel.vm.transcript.sidebarTab
+            onPicked: (option) => panel.vm.transcript.sidebarTab = option
         }
     }
     Rectangle {
@@ -46,13 +46,13 @@ Rectangle {
 
     Item {
         id: header
-        visible: panel.onTranscript && panel.vm.transcript.count > 0
+        visible: panel.onTranscript && panel.vm.transcript.lines.count > 0
         anchors { left: parent.left; right: parent.right; top: rule.bottom }
         height: 38
         Text {
             objectName: "transcriptSummary"
             anchors { left: parent.left; leftMargin: 14; right: copy.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
-            text: panel.vm.transcriptSummary
+            text: panel.vm.transcript.transcriptSummary
             elide: Text.ElideRight
             color: Darkroom.textSecondary
             font.pixelSize: 11
@@ -66,19 +66,19 @@ Rectangle {
             font.pixelSize: 11
             ToolTip.visible: hovered
             ToolTip.text: qsTranslate("Player", "拷贝全部字幕")
-            onClicked: panel.vm.transcript.copyAll()
+            onClicked: panel.vm.transcript.lines.copyAll()
         }
     }
 
     ListView {
         id: list
         objectName: "transcriptList"
-        visible: panel.onTranscript && panel.vm.transcript.count > 0
+        visible: panel.onTranscript && panel.vm.transcript.lines.count > 0
         anchors { left: parent.left; right: parent.right; top: header.bottom; bottom: parent.bottom
                   leftMargin: 9; rightMargin: 8; bottomMargin: 8 }
         clip: true
         spacing: 2
-        model: panel.vm.transcript
+        model: panel.vm.transcript.lines
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
 
@@ -89,7 +89,7 @@ Rectangle {
 
         // 1: jump, 2: glide; the row's centre 35 % down the list.
         function follow(kind) {
-            const row = panel.vm.transcript.currentIndex
+            const row = panel.vm.transcript.lines.currentIndex
             if (row < 0 || kind === 0)
                 return
             let item = list.itemAtIndex(row)
@@ -99,7 +99,7 @@ Rectangle {
                 if (!item)
                     return
             }
-            const target = panel.vm.transcript.anchoredContentY(item.y - list.originY, item.height, list.height,
+            const target = panel.vm.transcript.lines.anchoredContentY(item.y - list.originY, item.height, list.height,
                                                                 list.contentHeight) + list.originY
             glide.stop()
             if (kind === 2) {
@@ -110,9 +110,9 @@ Rectangle {
             }
         }
         Connections {
-            target: panel.vm.transcript
+            target: panel.vm.transcript.lines
             function onCurrentIndexChanged(previous) {
-                list.follow(panel.vm.transcript.scrollFor(previous, panel.vm.transcript.currentIndex, list.hovering))
+                list.follow(panel.vm.transcript.lines.scrollFor(previous, panel.vm.transcript.lines.currentIndex, list.hovering))
             }
             function onCountChanged() { settle.restart() }
         }
@@ -137,7 +137,7 @@ Rectangle {
                 height: visible ? implicitHeight : 0
                 speaker: Math.max(0, entry.speaker)
                 customName: entry.speakerCustomName
-                onRename: (name) => panel.vm.transcript.renameSpeaker(entry.speaker, name)
+                onRename: (name) => panel.vm.transcript.lines.renameSpeaker(entry.speaker, name)
             }
             Rectangle {
                 objectName: entry.active ? "activeTranscriptRow" : ""
@@ -192,14 +192,14 @@ Rectangle {
                         if (mouse.button === Qt.RightButton)
                             rowMenu.popup()
                         else
-                            panel.vm.transcript.seekTo(entry.index)
+                            panel.vm.transcript.lines.seekTo(entry.index)
                     }
                 }
                 Menu {
                     id: rowMenu
                     MenuItem {
                         text: qsTranslate("Player", "拷贝")
-                        onTriggered: panel.vm.transcript.copyRow(entry.index)
+                        onTriggered: panel.vm.transcript.lines.copyRow(entry.index)
                     }
                 }
             }
@@ -209,7 +209,7 @@ Rectangle {
     // Subtitles being made: the bar dimmed until the work reports its progress.
     Column {
         objectName: "generatingSubtitles"
-        visible: panel.onTranscript && panel.vm.transcript.count === 0 && panel.vm.generatingSubtitles
+        visible: panel.onTranscript && panel.vm.transcript.lines.count === 0 && panel.vm.transcript.generatingSubtitles
         anchors.centerIn: parent
         width: parent.width - 48
         spacing: 8
@@ -219,15 +219,15 @@ Rectangle {
             width: 140
             from: 0
             to: 1
-            value: panel.vm.generatingProgress
-            opacity: panel.vm.generatingBarOpacity
+            value: panel.vm.transcript.generatingProgress
+            opacity: panel.vm.transcript.generatingBarOpacity
             palette.highlight: Darkroom.amber
             palette.base: Darkroom.raised
         }
         Text {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
-            text: panel.vm.generatingTitle
+            text: panel.vm.transcript.generatingTitle
             color: Darkroom.text
             font.pixelSize: 13
             font.weight: Font.DemiBold
@@ -236,7 +236,7 @@ Rectangle {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            text: panel.vm.generatingDetail
+            text: panel.vm.transcript.generatingDetail
             color: Darkroom.textTertiary
             font.pixelSize: 12
         }
@@ -244,14 +244,14 @@ Rectangle {
 
     Column {
         objectName: "noSubtitles"
-        visible: panel.onTranscript && panel.vm.transcript.count === 0 && !panel.vm.generatingSubtitles
+        visible: panel.onTranscript && panel.vm.transcript.lines.count === 0 && !panel.vm.transcript.generatingSubtitles
         anchors.centerIn: parent
         width: parent.width - 48
         spacing: 8
         Text {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
-            text: panel.vm.emptyTranscriptTitle
+            text: panel.vm.transcript.emptyTranscriptTitle
             color: Darkroom.text
             font.pixelSize: 13
             font.weight: Font.DemiBold
@@ -260,7 +260,7 @@ Rectangle {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            text: panel.vm.emptyTranscriptHint
+            text: panel.vm.transcript.emptyTranscriptHint
             color: Darkroom.textTertiary
             font.pixelSize: 12
         }
@@ -268,14 +268,14 @@ Rectangle {
 
     HighlightsTab {
         vm: panel.vm
-        visible: panel.vm.sidebarTab === "highlights"
+        visible: panel.vm.transcript.sidebarTab === "highlights"
         anchors { left: parent.left; right: parent.right; top: rule.bottom; bottom: parent.bottom; leftMargin: 1 }
     }
 
     // Built each time the tab is chosen, so its line switch starts again at the translation.
     Loader {
         id: styleTab
-        readonly property bool shown: panel.vm.sidebarTab === "style"
+        readonly property bool shown: panel.vm.transcript.sidebarTab === "style"
         anchors { left: parent.left; right: parent.right; top: rule.bottom; bottom: parent.bottom; leftMargin: 1 }
         onShownChanged: show()
         Component.onCompleted: show()

@@ -11,6 +11,10 @@ list(APPEND PELKO_UI_SOURCES
   studio/StudioViewerGeometry.h studio/StudioViewerGeometry.cpp
   studio/SubtitleMarginDrag.h studio/SubtitleMarginDrag.cpp
   studio/ClipFinderBarModel.h studio/ClipFinderBarModel.cpp
+  studio/PlayerStudioPlayback.h studio/PlayerStudioPlayback.cpp
+  studio/StudioTransportTexts.h studio/StudioTransportTexts.cpp
+  studio/StudioViewModel.h studio/StudioViewModel.cpp
+  studio/StudioOnlineNotice.h studio/StudioOnlineNotice.cpp
   studio/StudioFilmFacts.h studio/StudioFilmFacts.cpp
   studio/ClipWaveformBars.h studio/ClipWaveformBars.cpp
   studio/ClipWaveformItem.h studio/ClipWaveformItem.cpp
@@ -36,6 +40,11 @@ list(APPEND PELKO_UI_QML_FILES
   studio/StylePresetCard.qml
   studio/StudioTimelinePanel.qml
   studio/TimelineZoomButton.qml
+  studio/StudioView.qml
+  studio/StudioViewer.qml
+  studio/StudioTransport.qml
+  studio/StudioRoundButton.qml
+  studio/StudioMarkBadge.qml
   studio/ClipThumbnail.qml
   studio/ClipWaveform.qml
   studio/ClipCover.qml
@@ -43,6 +52,7 @@ list(APPEND PELKO_UI_QML_FILES
   studio/ClipRow.qml
   studio/StudioInspector.qml
   studio/StudioWatermark.qml
+  studio/StudioOnlineNoticeCard.qml
   studio/StudioTrackSwitcher.qml
   studio/StudioRecognizeButton.qml
   studio/StudioTranscriptLine.qml

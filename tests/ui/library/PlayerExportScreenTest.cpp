@@ -61,6 +61,8 @@ protected:
         environment.settings().setExportEncoder(VideoEncoder::X264);
         environment.settings().setStudioExportQuality(ExportQuality::Original);
         environment.settings().setStudioSubtitleDelivery(SubtitleDelivery::Sidecar);
+        // The export group stands in the studio's toolbar.
+        defaults.setValue(QStringLiteral("playerMode"), QStringLiteral("studio"));
 
         engine.addImportPath(QStringLiteral("qrc:/"));
         for (const WindowScene &scene : WindowRouter::standardScenes())

@@ -1,6 +1,7 @@
 #include "AlertPresenter.h"
 #include "AlertPrompter.h"
 #include "FilmDeletion.h"
+#include "PlayerFilmModel.h"
 #include "PlayerWindowModel.h"
 #include "library/LibraryTestSupport.h"
 #include "support/MediaFixtures.h"
@@ -107,19 +108,19 @@ TEST(PlayerWindowDeletion, TheMenuListsEveryTrackAndDeletesTheChosenOneAfterAski
     model.setMediaID(film->id().toString(QUuid::WithoutBraces));
     model.setAlerts(&alerts);
     QStringList labels;
-    for (const QVariant &entry : model.deleteTrackItems())
+    for (const QVariant &entry : model.film()->deleteTrackItems())
         labels << entry.toMap().value("id").toString() + "=" + entry.toMap().value("label").toString();
     EXPECT_EQ(labels, QStringList({"en=English（连同翻译）", "zh=中文"}));
 
     QSignalSpy changed(&model, &PlayerWindowModel::filmChanged);
-    model.deleteTrack("zh");
+    model.film()->deleteTrack("zh");
     ASSERT_TRUE(alerts.showing());
     EXPECT_EQ(alerts.title(), QString::fromUtf8("删除字幕“中文”？"));
     alerts.answer("delete");
     ASSERT_TRUE(changed.wait());
-    ASSERT_EQ(model.deleteTrackItems().size(), 1);
-    EXPECT_EQ(model.deleteTrackItems().first().toMap().value("id").toString(), "en");
-    EXPECT_FALSE(model.canDelete()); // no coordinator nor library actions here
+    ASSERT_EQ(model.film()->deleteTrackItems().size(), 1);
+    EXPECT_EQ(model.film()->deleteTrackItems().first().toMap().value("id").toString(), "en");
+    EXPECT_FALSE(model.film()->canDelete()); // no coordinator nor library actions here
 }
 
 TEST(AlertPrompterOnScreen, AnswersWithTheChosenButtonAndEscapeCancels)

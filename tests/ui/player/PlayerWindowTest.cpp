@@ -7,7 +7,13 @@
 #include "library/ExportActions.h"
 #include "library/LibraryActions.h"
 #include "platform/UsageEvents.h"
+#include "HighlightScrubberModel.h"
+#include "PlayerChrome.h"
+#include "PlayerFilmModel.h"
+#include "PlayerHighlightsModel.h"
+#include "PlayerTranscriptModel.h"
 #include "PlayerWindowModel.h"
+#include "TranscriptListModel.h"
 #include "SchemeRequestHandler.h"
 #include "WindowRouter.h"
 #include "common/Darkroom.h"
@@ -174,8 +180,8 @@ TEST_F(PlayerWindowTest, ShowsBothLinesInTheLibrarysStyleAndTheTranscriptFollows
     EXPECT_NEAR(first.center().x(), screen.sceneRect("playerStage").center().x(), 2);
     // The sidebar on the panel colour, with the transcript's current row.
     EXPECT_TRUE(screen.pixelNear(screen.sceneRect("transcriptPanel").topLeft() + QPointF(300, 300), Darkroom::panel(), 6));
-    EXPECT_EQ(vm->transcript()->currentIndex(), 0);
-    EXPECT_EQ(vm->transcriptSummary().count(QStringLiteral(" · ")), 1) << vm->transcriptSummary().toStdString();
+    EXPECT_EQ(vm->transcript()->lines()->currentIndex(), 0);
+    EXPECT_EQ(vm->transcript()->transcriptSummary().count(QStringLiteral(" · ")), 1) << vm->transcript()->transcriptSummary().toStdString();
 
     // Usable small and large: the stage keeps the subtitles inside it, the sidebar its width.
     for (const QSize size : {QSize(960, 600), QSize(1600, 1000)}) {
@@ -191,7 +197,7 @@ TEST_F(PlayerWindowTest, ShowsBothLinesInTheLibrarysStyleAndTheTranscriptFollows
 
     vm->player()->seek(4);
     ASSERT_TRUE(screen.waitUntil([&] { return vm->cueFirst() == QStringLiteral("回头见"); }));
-    EXPECT_EQ(vm->transcript()->currentIndex(), 1);
+    EXPECT_EQ(vm->transcript()->lines()->currentIndex(), 1);
     ASSERT_TRUE(screen.waitUntil([&] { return screen.find("activeTranscriptRow") != nullptr; }));
     ASSERT_TRUE(screen.waitUntil([&] { return std::abs(vm->player()->engine()->itemTime() - 4) < 0.1; }));
     ASSERT_TRUE(screen.settle());
@@ -259,9 +265,9 @@ TEST_F(PlayerWindowTest, WithTheChromeHiddenTheWindowDrawsForTheFilmsFrames)
     ScreenshotHarness screen;
     ASSERT_TRUE(screen.attach(window));
     ASSERT_TRUE(screen.waitUntil([&] { return vm->player() && !vm->player()->engine()->isLoading(); }, 15000));
-    vm->setHideDelay(50);
+    vm->chrome()->setHideDelay(50);
     vm->player()->play();
-    ASSERT_TRUE(screen.waitUntil([&] { return !vm->chromeVisible(); }));
+    ASSERT_TRUE(screen.waitUntil([&] { return !vm->chrome()->chromeVisible(); }));
     screen.waitUntil([] { return false; }, 400); // the fade ends
     QSignalSpy frames(window, &QQuickWindow::frameSwapped);
     const double start = vm->player()->engine()->itemTime();
@@ -314,20 +320,20 @@ TEST_F(PlayerWindowTest, KeysActAsTheTableSays)
     EXPECT_EQ(vm->speedLabels().size(), 7);
 
     // The chrome hides while playing, and any key brings it back.
-    vm->setHideDelay(50);
+    vm->chrome()->setHideDelay(50);
     keyClick(window, Qt::Key_Space);
-    ASSERT_TRUE(screen.waitUntil([&] { return !vm->chromeVisible(); }));
+    ASSERT_TRUE(screen.waitUntil([&] { return !vm->chrome()->chromeVisible(); }));
     keyClick(window, Qt::Key_Right);
-    EXPECT_TRUE(vm->chromeVisible());
+    EXPECT_TRUE(vm->chrome()->chromeVisible());
     keyClick(window, Qt::Key_Space);
 
     keyClick(window, 'F');
-    EXPECT_TRUE(vm->isTheater());
+    EXPECT_TRUE(vm->chrome()->isTheater());
     ASSERT_TRUE(screen.waitUntil([&] { return window->visibility() == QWindow::FullScreen; }));
     screen.grab("theater");
-    ASSERT_TRUE(screen.waitUntil([&] { return vm->windowFullScreen(); })) << int(window->visibility());
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->chrome()->windowFullScreen(); })) << int(window->visibility());
     keyClick(window, Qt::Key_Escape);
-    EXPECT_FALSE(vm->isTheater());
+    EXPECT_FALSE(vm->chrome()->isTheater());
     ASSERT_TRUE(screen.waitUntil([&] { return window->visibility() != QWindow::FullScreen; }));
 
     QPointer<QQuickWindow> closing = window;
@@ -341,8 +347,6 @@ TEST_F(PlayerWindowTest, KeysActAsTheTableSays)
 TEST_F(PlayerWindowTest, AfterAClickOnAnyButtonTheKeysActAsTheTableSays)
 {
     shareLikeTheProgram();
-    ExportActions exportActions{environment.pipeline(), environment.settings(), environment.library()};
-    router.setSharedObject(QStringLiteral("exportActions"), &exportActions);
     QQuickWindow *window = openExposed();
     ASSERT_TRUE(window);
     window->requestActivate();
@@ -370,7 +374,7 @@ TEST_F(PlayerWindowTest, AfterAClickOnAnyButtonTheKeysActAsTheTableSays)
     const std::vector<Button> buttons = {
         {"playPauseButton", {}},
         {"subtitleMenu", [&] {
-             ASSERT_TRUE(screen.waitUntil([&] { return vm->chromeVisible() && screen.find("subtitleMenu")->property("isOpen").toBool(); }));
+             ASSERT_TRUE(screen.waitUntil([&] { return vm->chrome()->chromeVisible() && screen.find("subtitleMenu")->property("isOpen").toBool(); }));
              ASSERT_TRUE(click("subtitleMenu"));
              ASSERT_TRUE(screen.waitUntil([&] { return !screen.find("subtitleMenu")->property("isOpen").toBool(); }));
          }},
@@ -382,12 +386,6 @@ TEST_F(PlayerWindowTest, AfterAClickOnAnyButtonTheKeysActAsTheTableSays)
         {"sidebarButton", {}},
         {"sidebarButton", {}},
         {"copyTranscriptButton", {}},
-        {"playerExportButton", [&] {
-             ASSERT_TRUE(screen.waitUntil([&] { return shown("sheetCancelButton"); }));
-             ASSERT_TRUE(screen.settle());
-             ASSERT_TRUE(click("sheetCancelButton"));
-             ASSERT_TRUE(screen.waitUntil([&] { return !popupOpen("exportSheetPopup"); }));
-         }},
         {"mode-watch", {}},
         {"speedMenuButton", [&] {
              ASSERT_TRUE(screen.waitUntil([&] { return shown("speed2"); }));
@@ -401,7 +399,7 @@ TEST_F(PlayerWindowTest, AfterAClickOnAnyButtonTheKeysActAsTheTableSays)
         SCOPED_TRACE(button.name);
         player->pause();
         player->seek(0);
-        vm->showChrome();
+        vm->chrome()->showChrome();
         ASSERT_TRUE(screen.waitUntil([&] {
             return !player->isPlaying() && player->currentTime() < 0.1 && std::abs(player->engine()->itemTime()) < 0.1;
         }));
@@ -422,10 +420,10 @@ TEST_F(PlayerWindowTest, AfterAClickOnAnyButtonTheKeysActAsTheTableSays)
         ASSERT_TRUE(screen.waitUntil([&] { return std::abs(player->engine()->itemTime() - (before + 5)) < 0.5; }));
         EXPECT_NEAR(player->currentTime(), before + 5, 0.5);
         QTest::keyClick(window, Qt::Key_F);
-        ASSERT_TRUE(vm->isTheater());
-        ASSERT_TRUE(screen.waitUntil([&] { return vm->windowFullScreen(); }));
+        ASSERT_TRUE(vm->chrome()->isTheater());
+        ASSERT_TRUE(screen.waitUntil([&] { return vm->chrome()->windowFullScreen(); }));
         QTest::keyClick(window, Qt::Key_Escape);
-        ASSERT_FALSE(vm->isTheater());
+        ASSERT_FALSE(vm->chrome()->isTheater());
         ASSERT_TRUE(screen.waitUntil([&] { return window->visibility() != QWindow::FullScreen; }));
         ASSERT_TRUE(window->isVisible());
     }
@@ -435,14 +433,14 @@ TEST_F(PlayerWindowTest, AfterAClickOnAnyButtonTheKeysActAsTheTableSays)
     player->pause();
     ASSERT_TRUE(screen.settle());
     ASSERT_TRUE(click("fullScreenButton"));
-    ASSERT_TRUE(screen.waitUntil([&] { return vm->windowFullScreen(); }));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->chrome()->windowFullScreen(); }));
     QTest::keyClick(window, Qt::Key_Space);
     ASSERT_TRUE(screen.waitUntil([&] { return player->isPlaying(); }));
-    EXPECT_TRUE(vm->isTheater());
+    EXPECT_TRUE(vm->chrome()->isTheater());
     QTest::keyClick(window, Qt::Key_Space);
     ASSERT_TRUE(screen.waitUntil([&] { return !player->isPlaying(); }));
     QTest::keyClick(window, Qt::Key_F);
-    EXPECT_FALSE(vm->isTheater());
+    EXPECT_FALSE(vm->chrome()->isTheater());
     ASSERT_TRUE(screen.waitUntil([&] { return window->visibility() != QWindow::FullScreen; }));
     QPointer<QQuickWindow> closing = window;
     QTest::keyClick(window, Qt::Key_Escape);
@@ -481,7 +479,7 @@ TEST_F(PlayerWindowTest, TheSpeedMenuOffersSevenSpeedsAndTheInformationNamesTheF
     QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("infoMoreButton").toPoint());
     ASSERT_TRUE(screen.waitUntil([&] { return screen.find("infoDeleteFilm") && screen.find("infoDeleteFilm")->isVisible(); }));
     EXPECT_FALSE(screen.find("infoDeleteFilm")->isEnabled());
-    EXPECT_FALSE(vm->canDelete());
+    EXPECT_FALSE(vm->film()->canDelete());
     screen.grab("informationMore");
 }
 
@@ -566,7 +564,7 @@ TEST_F(PlayerWindowTest, HighlightsStandOnTheProgressBar)
     ScreenshotHarness screen;
     ASSERT_TRUE(screen.attach(window));
     ASSERT_TRUE(screen.waitUntil([&] { return vm->player() && vm->player()->duration() == 8; }, 15000));
-    ASSERT_EQ(vm->highlightSpans().size(), 1);
+    ASSERT_EQ(vm->highlights()->spans().size(), 1);
     ASSERT_TRUE(screen.waitUntil([&] { return screen.find("highlightSpan") != nullptr; }));
     const QRectF bar = screen.sceneRect("progressBar");
     const QRectF span = screen.sceneRect("highlightSpan");
@@ -612,7 +610,7 @@ TEST_F(PlayerWindowTest, TheFilmPanelDeletesTheFilmThroughTheProgramsAlertsAndTh
     ASSERT_TRUE(screen.waitUntil([&] { return !usage.named("film_opened").isEmpty(); }, 15000));
     EXPECT_TRUE(vm->player());
     EXPECT_EQ(usage.named("film_opened"), (QList<QVariantMap>{{{"mode", "watch"}, {"is_audio", false}}}));
-    EXPECT_TRUE(vm->canDelete());
+    EXPECT_TRUE(vm->film()->canDelete());
 
     QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("infoButton").toPoint());
     ASSERT_TRUE(screen.waitUntil([&] { return screen.find("infoMoreButton") && screen.find("infoMoreButton")->isVisible(); }));
@@ -708,17 +706,20 @@ TEST_F(PlayerWindowTest, SwitchingToTheStudioReachesEveryWindowAndOnlyTheSwitchi
     ASSERT_TRUE(screen.waitUntil([&] { return screen.find("mode-studio") && screen.find("mode-studio")->isVisible(); }));
     EXPECT_EQ(screen.find("modeTitle-watch")->property("text").toString(), QStringLiteral("影院"));
     EXPECT_EQ(screen.find("modeTitle-studio")->property("text").toString(), QStringLiteral("工作室"));
-    firstModel->enterTheater();
-    ASSERT_TRUE(firstModel->isTheater());
+    firstModel->chrome()->enterTheater();
+    ASSERT_TRUE(firstModel->chrome()->isTheater());
 
     QTest::mouseClick(second, Qt::LeftButton, {}, screen.centreOf("mode-studio").toPoint());
     EXPECT_EQ(secondModel->mode(), QStringLiteral("studio"));
     EXPECT_EQ(firstModel->mode(), QStringLiteral("studio"));
-    EXPECT_FALSE(firstModel->isTheater()); // studio mode leaves theater first
+    EXPECT_FALSE(firstModel->chrome()->isTheater()); // studio mode leaves theater first
     EXPECT_EQ(usage.named("studio_opened"), (QList<QVariantMap>{{{"clips", 2}}}));
-    // Without a studio yet, studio mode keeps the watch layout and its keys.
-    EXPECT_FALSE(secondModel->isStudioActive());
-    EXPECT_TRUE(screen.find("transcriptPanel")->isVisible());
+    // The studio takes the window's place of the watch layout; the first window's leaves
+    // theater mode for its own.
+    EXPECT_TRUE(secondModel->isStudioActive());
+    EXPECT_TRUE(firstModel->isStudioActive());
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("studioView") && screen.find("studioView")->isVisible(); }));
+    EXPECT_FALSE(screen.find("transcriptPanel")->isVisible());
     screen.grab("studioMode");
 
     QTest::mouseClick(second, Qt::LeftButton, {}, screen.centreOf("mode-studio").toPoint()); // already chosen
@@ -727,6 +728,8 @@ TEST_F(PlayerWindowTest, SwitchingToTheStudioReachesEveryWindowAndOnlyTheSwitchi
     QTest::keyClick(second, Qt::Key_1, Qt::ControlModifier);
     EXPECT_EQ(firstModel->mode(), QStringLiteral("watch"));
     EXPECT_EQ(usage.named("studio_opened").size(), 1);
+    EXPECT_TRUE(screen.waitUntil([&] { return screen.find("transcriptPanel")->isVisible(); }));
+    EXPECT_EQ(screen.find("studioView"), nullptr);
 }
 
 TEST_F(PlayerWindowTest, TheTranscriptHeadsEachSpeakerAndRenamesThemEverywhere)
@@ -755,8 +758,8 @@ TEST_F(PlayerWindowTest, TheTranscriptHeadsEachSpeakerAndRenamesThemEverywhere)
         return names;
     };
     ASSERT_TRUE(screen.waitUntil([&] { return headers().size() == 2; })) << headers().join(',').toStdString();
-    EXPECT_TRUE(vm->transcriptSummary().endsWith(QString::fromUtf8("2 位说话人"))) << vm->transcriptSummary().toStdString();
-    vm->transcript()->renameSpeaker(1, QStringLiteral("Ben"));
+    EXPECT_TRUE(vm->transcript()->transcriptSummary().endsWith(QString::fromUtf8("2 位说话人"))) << vm->transcript()->transcriptSummary().toStdString();
+    vm->transcript()->lines()->renameSpeaker(1, QStringLiteral("Ben"));
     ASSERT_TRUE(screen.waitUntil([&] { return headers().contains(QStringLiteral("Ben")); }));
     screen.grab("speakers");
 
@@ -861,7 +864,7 @@ TEST_F(PlayerWindowTest, HoveringAHighlightPreviewsItAndAClickPlaysFromItsStart)
     ScreenshotHarness screen;
     ASSERT_TRUE(screen.attach(window));
     ASSERT_TRUE(screen.waitUntil([&] { return vm->player() && vm->player()->duration() == 8; }, 15000));
-    ASSERT_TRUE(screen.waitUntil([&] { return vm->scrubber()->spans().size() == 2; }));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->highlights()->scrubber()->spans().size() == 2; }));
     const QRectF bar = screen.sceneRect("progressBar");
     const auto at = [&](double seconds, double y) { return QPoint(int(bar.left() + bar.width() * seconds / 8), int(bar.top() + y)); };
 
@@ -891,11 +894,11 @@ TEST_F(PlayerWindowTest, HoveringAHighlightPreviewsItAndAClickPlaysFromItsStart)
     ASSERT_TRUE(screen.waitUntil([&] { return std::abs(vm->player()->currentTime() - 2) < 0.05; }));
     QTest::mousePress(window, Qt::LeftButton, {}, at(1, 30));
     QTest::mouseMove(window, at(4.7, 30));
-    EXPECT_TRUE(vm->isScrubbing());
+    EXPECT_TRUE(vm->chrome()->isScrubbing());
     EXPECT_TRUE(vm->timeReadout().startsWith(QStringLiteral("0:05"))) << vm->timeReadout().toStdString();
     EXPECT_FALSE(screen.find("highlightPreview")->isVisible());
     QTest::mouseRelease(window, Qt::LeftButton, {}, at(4.7, 30));
-    EXPECT_FALSE(vm->isScrubbing());
+    EXPECT_FALSE(vm->chrome()->isScrubbing());
     ASSERT_TRUE(screen.waitUntil([&] { return std::abs(vm->player()->currentTime() - 4.7) < 0.1; }));
     QTest::mouseMove(window, at(4.7, -200));
     ASSERT_TRUE(screen.waitUntil([&] { return !screen.find("highlightPreview")->isVisible(); }));
@@ -913,10 +916,10 @@ TEST_F(PlayerWindowTest, TheHighlightsTabPlaysARowFromItsStartAndTheTabIsShared)
     ScreenshotHarness screen;
     ASSERT_TRUE(screen.attach(window));
     ASSERT_TRUE(screen.waitUntil([&] { return vm->player() && vm->player()->duration() == 8; }, 15000));
-    EXPECT_EQ(vm->sidebarTab(), QStringLiteral("transcript"));
+    EXPECT_EQ(vm->transcript()->sidebarTab(), QStringLiteral("transcript"));
     QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("segment1").toPoint());
     ASSERT_TRUE(screen.waitUntil([&] { return screen.find("highlightsTab")->isVisible(); }));
-    EXPECT_EQ(vm->sidebarTab(), QStringLiteral("highlights"));
+    EXPECT_EQ(vm->transcript()->sidebarTab(), QStringLiteral("highlights"));
     EXPECT_FALSE(screen.find("transcriptList")->isVisible());
     EXPECT_EQ(screen.find("highlightsNote")->property("text").toString(), QString::fromUtf8("2 段 · 共 0:04"));
 
@@ -924,7 +927,7 @@ TEST_F(PlayerWindowTest, TheHighlightsTabPlaysARowFromItsStartAndTheTabIsShared)
     const MediaItem::Ptr other = addFilm(QStringLiteral("另一部影片"));
     QQuickWindow *second = router.openPlayer(other->id());
     ASSERT_TRUE(second);
-    EXPECT_EQ(second->findChild<PlayerWindowModel *>()->sidebarTab(), QStringLiteral("highlights"));
+    EXPECT_EQ(second->findChild<PlayerWindowModel *>()->transcript()->sidebarTab(), QStringLiteral("highlights"));
     second->close();
     window->requestActivate();
     ASSERT_TRUE(screen.waitUntil([&] { return screen.find("highlightRow") != nullptr; }));
@@ -941,7 +944,7 @@ TEST_F(PlayerWindowTest, TheHighlightsTabPlaysARowFromItsStartAndTheTabIsShared)
     EXPECT_GT(centre.y(), screen.sceneRect("highlightRow").bottom()); // the first stored row stands above it
     QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
     ASSERT_TRUE(screen.waitUntil([&] { return vm->player()->isPlaying() && vm->player()->currentTime() >= 2; }));
-    ASSERT_TRUE(screen.waitUntil([&] { return vm->playingHighlightIds().size() == 1; }));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->highlights()->playingIds().size() == 1; }));
     vm->player()->pause();
     screen.grab("highlights");
 }
@@ -1006,12 +1009,12 @@ TEST_F(PlayerWindowTest, CopyingALinkedOriginalIntoTheLibraryKeepsAPlayingFilmPl
     ASSERT_TRUE(screen.waitUntil([&] { return screen.find("infoCopyIntoLibrary") && screen.find("infoCopyIntoLibrary")->isVisible(); }));
     EXPECT_FALSE(screen.find("infoRelocate")->isVisible());
     EXPECT_EQ(screen.find("infoCopyIntoLibrary")->property("text").toString(), QString::fromUtf8("拷贝到资料库"));
-    EXPECT_TRUE(vm->canRegenerate());
+    EXPECT_TRUE(vm->film()->canRegenerate());
     screen.grab("more");
     QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("infoCopyIntoLibrary").toPoint());
     ASSERT_TRUE(screen.waitUntil([&] { return !film->linkedVideoPath() && film->videoFileName(); }, 15000));
     ASSERT_TRUE(screen.waitUntil([&] { return vm->player() && vm->player() != first; }));
-    EXPECT_FALSE(vm->showsCopyIntoLibrary());
+    EXPECT_FALSE(vm->film()->showsCopyIntoLibrary());
     ASSERT_TRUE(screen.waitUntil([&] { return vm->isPlaying(); }));
     EXPECT_TRUE(QFile::exists(outside)); // the original stays where it was
 }
@@ -1024,11 +1027,11 @@ TEST_F(PlayerWindowTest, WithAutomaticTheaterANewWindowStartsInTheaterMode)
     auto *vm = window->findChild<PlayerWindowModel *>();
     ScreenshotHarness screen;
     ASSERT_TRUE(screen.attach(window));
-    ASSERT_TRUE(screen.waitUntil([&] { return vm->isTheater(); }));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->chrome()->isTheater(); }));
     ASSERT_TRUE(screen.waitUntil([&] { return window->visibility() == QWindow::FullScreen; }));
-    vm->exitTheater();
+    vm->chrome()->exitTheater();
     ASSERT_TRUE(screen.waitUntil([&] { return window->visibility() != QWindow::FullScreen; }));
-    EXPECT_FALSE(vm->isTheater()); // only a new window starts so
+    EXPECT_FALSE(vm->chrome()->isTheater()); // only a new window starts so
 }
 
 // At both window sizes the More menu hangs from its button inside the window, and a film without
@@ -1090,7 +1093,7 @@ TEST_F(PlayerWindowTest, ALongMenuStaysInsideASmallWindow)
     auto *vm = window->findChild<PlayerWindowModel *>();
     ScreenshotHarness screen;
     ASSERT_TRUE(screen.attach(window));
-    ASSERT_TRUE(screen.waitUntil([&] { return vm->player() && vm->canRegenerate(); }, 15000));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->player() && vm->film()->canRegenerate(); }, 15000));
     resizeAndSettle(window, QSize(960, 600));
     QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("infoButton").toPoint());
     ASSERT_TRUE(screen.waitUntil([&] { return screen.find("infoMoreButton") && screen.find("infoMoreButton")->isVisible(); }));
@@ -1185,7 +1188,7 @@ TEST_F(PlayerWindowTest, TheStyleTabWritesTheLibrarysStyleAndTheSubtitlesFollowA
     ASSERT_TRUE(tabs);
     QTest::mouseClick(window, Qt::LeftButton, {}, screen.sceneRect(ScreenshotHarness::find("segment2", tabs)).center().toPoint());
     ASSERT_TRUE(screen.waitUntil([&] { return screen.find("studioStyleTab") && screen.find("studioStyleTab")->isVisible(); }));
-    EXPECT_EQ(vm->sidebarTab(), QStringLiteral("style"));
+    EXPECT_EQ(vm->transcript()->sidebarTab(), QStringLiteral("style"));
     EXPECT_EQ(defaults.string(QStringLiteral("playerSidebarTab")), QStringLiteral("style"));
     QQuickItem *tab = screen.find("studioStyleTab");
     const auto click = [&](QQuickItem *item) {
@@ -1303,7 +1306,7 @@ TEST_F(PlayerWindowTest, TheStyleTabWritesTheLibrarysStyleAndTheSubtitlesFollowA
     const MediaItem::Ptr other = addFilm(QStringLiteral("另一部影片"));
     QQuickWindow *second = router.openPlayer(other->id());
     ASSERT_TRUE(second);
-    EXPECT_EQ(second->findChild<PlayerWindowModel *>()->sidebarTab(), QStringLiteral("style"));
+    EXPECT_EQ(second->findChild<PlayerWindowModel *>()->transcript()->sidebarTab(), QStringLiteral("style"));
 }
 
 } // namespace

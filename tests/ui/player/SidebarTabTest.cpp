@@ -1,4 +1,5 @@
 // The player sidebar's tab setting, shared by every player window.
+#include "PlayerTranscriptModel.h"
 #include "PlayerWindowModel.h"
 
 #include "platform/KeychainStore.h"
@@ -15,8 +16,8 @@ namespace {
 
 TEST(PlayerSidebarTab, AStoredTabIsShownAndOneThatNamesNoTabReadsAsTheTranscript)
 {
-    EXPECT_EQ(PlayerWindowModel::sidebarTabs(), (QStringList{"transcript", "highlights", "style"}));
-    EXPECT_EQ(PlayerWindowModel::sidebarTabTitles(), (QStringList{"文稿", "精彩片段", "字幕样式"}));
+    EXPECT_EQ(PlayerTranscriptModel::sidebarTabs(), (QStringList{"transcript", "highlights", "style"}));
+    EXPECT_EQ(PlayerTranscriptModel::sidebarTabTitles(), (QStringList{"文稿", "精彩片段", "字幕样式"}));
     const struct {
         std::optional<QJsonValue> stored;
         const char *shown;
@@ -36,14 +37,14 @@ TEST(PlayerSidebarTab, AStoredTabIsShownAndOneThatNamesNoTabReadsAsTheTranscript
         AppSettings settings(defaults, keychain);
         PlayerWindowModel window;
         window.setSettings(&settings);
-        EXPECT_EQ(window.sidebarTab(), QString::fromLatin1(c.shown)) << c.shown;
+        EXPECT_EQ(window.transcript()->sidebarTab(), QString::fromLatin1(c.shown)) << c.shown;
 
         // A choice is stored for every window; a text that names no tab is not.
         PlayerWindowModel other;
         other.setSettings(&settings);
-        window.setSidebarTab(QStringLiteral("style"));
-        EXPECT_EQ(other.sidebarTab(), QStringLiteral("style"));
-        window.setSidebarTab(QStringLiteral("chat"));
+        window.transcript()->setSidebarTab(QStringLiteral("style"));
+        EXPECT_EQ(other.transcript()->sidebarTab(), QStringLiteral("style"));
+        window.transcript()->setSidebarTab(QStringLiteral("chat"));
         EXPECT_EQ(defaults.string(QStringLiteral("playerSidebarTab")), QStringLiteral("style"));
     }
 }

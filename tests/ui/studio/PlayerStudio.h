@@ -7,6 +7,7 @@
 #include "pipeline/PipelineCoordinator.h"
 #include "pipeline/StandInServices.h"
 #include "player/PlayerModel.h"
+#include "studio/PlayerStudioPlayback.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>
@@ -19,19 +20,6 @@ namespace pelko::test {
 
 // The studio over a real player model: the player's transcript comes from the film's SRT
 // files, and a pipeline of stand-in services holds the film's jobs.
-class PlayerPlayback : public StudioPlayback {
-public:
-    explicit PlayerPlayback(PlayerModel &player) : m_player(player) {}
-    double currentTime() const override { return m_player.currentTime(); }
-    double duration() const override { return m_player.duration(); }
-    QList<ComposedCue> transcript() const override { return m_player.transcript(); }
-    void seek(double seconds) override { m_player.seek(seconds); }
-    SubtitleSelection transcriptSelection() const override { return m_player.transcriptSelection(); }
-
-private:
-    PlayerModel &m_player;
-};
-
 struct PlayerStudio {
     explicit PlayerStudio(const QList<SubtitleCue> &original = {}, const QList<SubtitleCue> &translation = {})
         : folder(TestEnvironment::makeFolder(QStringLiteral("film"))),
@@ -53,7 +41,7 @@ struct PlayerStudio {
         player = std::make_unique<PlayerModel>(item, std::move(made), PlaybackSource{QUrl(QStringLiteral("file:///f.mp4")), {}},
                                                selection, 1.0f, [] {}, nullptr);
         engine->finishLoading();
-        playback = std::make_unique<PlayerPlayback>(*player);
+        playback = std::make_unique<PlayerStudioPlayback>(*player);
         studio = std::make_unique<StudioModel>(item, *playback, [this] { ++saves; }, usage);
         services.items.insert(item->id(), item);
     }
@@ -79,7 +67,7 @@ struct PlayerStudio {
     QString folder;
     MediaItem::Ptr item;
     std::unique_ptr<PlayerModel> player;
-    std::unique_ptr<PlayerPlayback> playback;
+    std::unique_ptr<PlayerStudioPlayback> playback;
     RecordedUsage usage;
     int saves = 0;
     std::unique_ptr<StudioModel> studio;

@@ -1,0 +1,141 @@
+#include "PlayerTranscriptModel.h"
+
+#include "PlayerWindowModel.h"
+#include "TranscriptListModel.h"
+#include "pipeline/JobQueries.h"
+#include "pipeline/PipelineCoordinator.h"
+#include "settings/AppSettings.h"
+#include "settings/UserDefaults.h"
+
+#include <QCoreApplication>
+
+namespace pelko {
+namespace {
+
+const QString showsTranscriptKey = QStringLiteral("playerShowsTranscript");
+const QString sidebarTabKey = QStringLiteral("playerSidebarTab");
+
+QString playerText(const char *text)
+{
+    return QCoreApplication::translate("Player", text);
+}
+
+} // namespace
+
+PlayerTranscriptModel::PlayerTranscriptModel(PlayerWindowModel &window)
+    : QObject(&window), m_window(window), m_lines(new TranscriptListModel(this))
+{
+    connect(&window, &PlayerWindowModel::jobsChanged, this, &PlayerTranscriptModel::refreshSubtitleWork);
+    connect(&window, &PlayerWindowModel::filmChanged, this, &PlayerTranscriptModel::refreshSubtitleWork);
+    connect(&window, &PlayerWindowModel::settingsChanged, this, &PlayerTranscriptModel::showsTranscriptChanged);
+    connect(&window, &PlayerWindowModel::settingsChanged, this, &PlayerTranscriptModel::sidebarTabChanged);
+    connect(&window, &PlayerWindowModel::playerChanged, this, [this] {
+        if (PlayerModel *player = m_window.player()) {
+            connect(player, &PlayerModel::transcriptSelectionChanged, this, &PlayerTranscriptModel::transcriptSummaryChanged);
+            connect(player, &PlayerModel::speakersChanged, this, &PlayerTranscriptModel::transcriptSummaryChanged);
+        }
+        emit transcriptSummaryChanged();
+    });
+}
+
+QString PlayerTranscriptModel::transcriptSummary() const
+{
+    const PlayerModel *player = m_window.player();
+    const MediaItem::Ptr &item = m_window.item();
+    if (!player || !item)
+        return {};
+    QStringList parts;
+    for (const std::optional<QString> &id : {player->transcriptSelection().primary, player->transcriptSelection().secondary}) {
+        if (id) {
+            if (const std::optional<SubtitleTrack> track = item->track(*id))
+                parts << track->displayName();
+        }
+    }
+    if (player->speakers())
+        parts << playerText("%1 位说话人").arg(player->speakers()->speakerCount());
+    return parts.join(QStringLiteral(" · "));
+}
+
+QString PlayerTranscriptModel::emptyTranscriptTitle()
+{
+    return playerText("还没有字幕");
+}
+
+QString PlayerTranscriptModel::emptyTranscriptHint()
+{
+    return playerText("在播放器的「字幕」菜单里识别原声或添加翻译");
+}
+
+void PlayerTranscriptModel::refreshSubtitleWork()
+{
+    PipelineCoordinator *pipeline = m_window.pipelineCoordinator();
+    const MediaItem::Ptr &item = m_window.item();
+    const SubtitleWorkState::State state =
+        pipeline && item ? SubtitleWorkState::of(subtitleWork(pipeline->jobs(), item->id())) : SubtitleWorkState::State{};
+    if (state == m_subtitleWork)
+        return;
+    m_subtitleWork = state;
+    emit subtitleWorkChanged();
+}
+
+QString PlayerTranscriptModel::generatingTitle()
+{
+    return SubtitleWorkState::title();
+}
+
+QString PlayerTranscriptModel::generatingDetail()
+{
+    return SubtitleWorkState::detail();
+}
+
+bool PlayerTranscriptModel::showsTranscript() const
+{
+    AppSettings *app = m_window.appSettings();
+    return !app || app->defaults().boolean(showsTranscriptKey).value_or(true);
+}
+
+void PlayerTranscriptModel::setShowsTranscript(bool shows)
+{
+    AppSettings *app = m_window.appSettings();
+    if (!app || showsTranscript() == shows)
+        return;
+    app->defaults().setValue(showsTranscriptKey, shows);
+    for (PlayerWindowModel *window : PlayerWindowModel::openWindows())
+        emit window->transcript()->showsTranscriptChanged();
+}
+
+QString PlayerTranscriptModel::sidebarButtonText() const
+{
+    return showsTranscript() ? playerText("隐藏字幕文稿") : playerText("显示字幕文稿");
+}
+
+QString PlayerTranscriptModel::sidebarTab() const
+{
+    AppSettings *app = m_window.appSettings();
+    const std::optional<QString> stored = app ? app->defaults().string(sidebarTabKey) : std::nullopt;
+    return stored && sidebarTabs().contains(*stored) ? *stored : sidebarTabs().first();
+}
+
+void PlayerTranscriptModel::setSidebarTab(const QString &tab)
+{
+    AppSettings *app = m_window.appSettings();
+    if (!app || !sidebarTabs().contains(tab) || sidebarTab() == tab)
+        return;
+    app->defaults().setValue(sidebarTabKey, tab);
+    for (PlayerWindowModel *window : PlayerWindowModel::openWindows())
+        emit window->transcript()->sidebarTabChanged();
+}
+
+QStringList PlayerTranscriptModel::sidebarTabs()
+{
+    return {QStringLiteral("transcript"), QStringLiteral("highlights"), QStringLiteral("style")};
+}
+
+QStringList PlayerTranscriptModel::sidebarTabTitles()
+{
+    return {QCoreApplication::translate("Player", "文稿", "Sidebar tab"),
+            QCoreApplication::translate("Player", "精彩片段", "Sidebar tab"),
+            QCoreApplication::translate("Player", "字幕样式", "Sidebar tab")};
+}
+
+} // namespace pelko

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "SubtitleWorkState.h"
+#include "TranscriptListModel.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+namespace pelko {
+
+class PlayerWindowModel;
+class TranscriptListModel;
+
+// The transcript side of one player window: its lines, the summary over them, what the tab
+// says while there are none (or while they are being made), whether the sidebar shows and
+// which of its tabs. The sidebar's switch and tab are settings shared by every player window.
+// Main thread only.
+class PlayerTranscriptModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the player window")
+    Q_PROPERTY(pelko::TranscriptListModel *lines READ lines CONSTANT)
+    Q_PROPERTY(QString transcriptSummary READ transcriptSummary NOTIFY transcriptSummaryChanged)
+    Q_PROPERTY(QString emptyTranscriptTitle READ emptyTranscriptTitle CONSTANT)
+    Q_PROPERTY(QString emptyTranscriptHint READ emptyTranscriptHint CONSTANT)
+    // While there is no transcript: subtitles being made, with their bar.
+    Q_PROPERTY(bool generatingSubtitles READ generatingSubtitles NOTIFY subtitleWorkChanged)
+    Q_PROPERTY(double generatingProgress READ generatingProgress NOTIFY subtitleWorkChanged)
+    Q_PROPERTY(double generatingBarOpacity READ generatingBarOpacity NOTIFY subtitleWorkChanged)
+    Q_PROPERTY(QString generatingTitle READ generatingTitle CONSTANT)
+    Q_PROPERTY(QString generatingDetail READ generatingDetail CONSTANT)
+    Q_PROPERTY(bool showsTranscript READ showsTranscript WRITE setShowsTranscript NOTIFY showsTranscriptChanged)
+    Q_PROPERTY(QString sidebarButtonText READ sidebarButtonText NOTIFY showsTranscriptChanged)
+    // "transcript", "highlights" or "style".
+    Q_PROPERTY(QString sidebarTab READ sidebarTab WRITE setSidebarTab NOTIFY sidebarTabChanged)
+    Q_PROPERTY(QStringList sidebarTabs READ sidebarTabs CONSTANT)
+    Q_PROPERTY(QStringList sidebarTabTitles READ sidebarTabTitles CONSTANT)
+
+public:
+    explicit PlayerTranscriptModel(PlayerWindowModel &window);
+
+    TranscriptListModel *lines() const { return m_lines; }
+    QString transcriptSummary() const;
+    static QString emptyTranscriptTitle();
+    static QString emptyTranscriptHint();
+    bool generatingSubtitles() const { return m_subtitleWork.generating; }
+    double generatingProgress() const { return m_subtitleWork.progress; }
+    double generatingBarOpacity() const { return m_subtitleWork.barOpacity; }
+    static QString generatingTitle();
+    static QString generatingDetail();
+
+    bool showsTranscript() const;
+    void setShowsTranscript(bool shows);
+    QString sidebarButtonText() const;
+    QString sidebarTab() const;
+    void setSidebarTab(const QString &tab);
+    static QStringList sidebarTabs();
+    static QStringList sidebarTabTitles();
+
+signals:
+    void transcriptSummaryChanged();
+    void subtitleWorkChanged();
+    void showsTranscriptChanged();
+    void sidebarTabChanged();
+
+private:
+    void refreshSubtitleWork();
+
+    PlayerWindowModel &m_window;
+    TranscriptListModel *m_lines;
+    SubtitleWorkState::State m_subtitleWork;
+};
+
+} // namespace pelko

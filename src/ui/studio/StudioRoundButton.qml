@@ -1,0 +1,36 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.impl
+import Pelko.Ui
+
+// A round transport button: a symbol at 0.4 of the diameter on a raised disc. It takes no
+// keyboard focus, so the window's keys keep working after a click.
+AbstractButton {
+    id: control
+    property real diameter: 28
+    property string symbol
+    property string tooltip
+    implicitWidth: diameter
+    implicitHeight: diameter
+    padding: 0
+    focusPolicy: Qt.NoFocus
+    opacity: down ? 0.7 : 1
+    Accessible.name: tooltip
+    ToolTip.visible: hovered && tooltip !== ""
+    ToolTip.text: tooltip
+    ToolTip.delay: 600
+    contentItem: Item {
+        IconImage {
+            anchors.centerIn: parent
+            source: Icons.source(control.symbol)
+            sourceSize.width: Math.round(control.diameter * 0.4)
+            sourceSize.height: Math.round(control.diameter * 0.4)
+            color: Darkroom.text
+        }
+    }
+    background: Rectangle {
+        radius: width / 2
+        antialiasing: true
+        color: Darkroom.raised
+    }
+}

@@ -1,0 +1,343 @@
+// The studio in a real player window under X: opened with Ctrl+2 on a lavfi film with a
+// transcript, clips marked with I, O and Ctrl+B, suggestions from a loopback LLM server taken
+// in, and the clips exported through the export sheet with the real pipeline and FFmpeg.
+#include "ExportSheetModel.h"
+#include "FilePanels.h"
+#include "PlayerWindowModel.h"
+#include "WindowRouter.h"
+#include "async/BlockingWait.h"
+#include "library/ExportActions.h"
+#include "library/LibraryService.h"
+#include "library/PlayerExportModel.h"
+#include "model/SRTCodec.h"
+#include "pipeline/PipelineCoordinator.h"
+#include "pipeline/PipelineJob.h"
+#include "translation/ProviderRequestLimiter.h"
+#include "platform/KeychainStore.h"
+#include "process/ToolManager.h"
+#include "settings/AppSettings.h"
+#include "settings/TranslationProviderSettings.h"
+#include "settings/UserDefaults.h"
+#include "shell/AppEnvironment.h"
+#include "studio/StudioModel.h"
+#include "studio/StudioViewModel.h"
+#include "studio/TimelinePanelModel.h"
+#include "support/ClipFixtures.h"
+#include "support/LoopbackServer.h"
+#include "support/MediaFixtures.h"
+#include "support/ScreenshotHarness.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQmlApplicationEngine>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+namespace pelko::test {
+namespace {
+
+HttpResponse chatReply(const QString &content)
+{
+    const QJsonObject message{{QStringLiteral("role"), QStringLiteral("assistant")}, {QStringLiteral("content"), content}};
+    const QJsonObject body{{QStringLiteral("choices"), QJsonArray{QJsonObject{{QStringLiteral("message"), message}}}}};
+    return HttpResponse::json(QJsonDocument(body).toJson(QJsonDocument::Compact));
+}
+
+class StudioWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { qputenv("PELKO_AUDIO_OUTPUT", "null"); }
+
+    StudioWindowTest()
+    {
+        environment.library().open(LibraryService::create(TestEnvironment::makeFolder("lib") + "/Films"));
+        film = environment.library().createItem(QStringLiteral("剪辑课"));
+        const QString video = MediaFixtures::make("studio-window.mp4",
+            {"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=25:duration=12", "-f", "lavfi", "-i",
+             "sine=frequency=440:duration=12", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
+             "-c:a", "aac", "-shortest"});
+        QFile::copy(video, film->folderPath() + "/video.mp4");
+        film->setVideoFileName(QString("video.mp4"));
+        film->setDuration(12);
+        QList<SubtitleCue> cues;
+        for (int i = 0; i < 6; ++i)
+            cues.append({i + 1, i * 2.0, i * 2.0 + 2, QStringLiteral("第 %1 句").arg(i + 1)});
+        SubtitleTrack track{"zh", {}, true, SubtitleTrack::makeFileName("zh", {}), cues.size(), {}, {}, {}, {}, {}};
+        QFile file(film->folderPath() + "/" + track.fileName);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(SRTCodec::write(cues).toUtf8());
+        file.close();
+        film->editSubtitleTracks([&](QList<SubtitleTrack> &tracks) { tracks.append(track); });
+        environment.library().save(film);
+        environment.settings().setExportEncoder(VideoEncoder::X264);
+        environment.settings().setStudioExportQuality(ExportQuality::Original);
+        environment.settings().setStudioSubtitleDelivery(SubtitleDelivery::Sidecar);
+
+        TranslationProviderSettings &providers = *environment.settings().providers();
+        providers.setProviderEnabled(true, LLMProviderID::DeepSeek);
+        providers.setBaseURLForProvider(server.url(QStringLiteral("/v1")).toString(), LLMProviderID::DeepSeek);
+        providers.setAPIKey(QStringLiteral("sk-test"), LLMProviderID::DeepSeek);
+        providers.setMaxConcurrencyForProvider(5, LLMProviderID::DeepSeek);
+        environment.settings().setClipFinderChoice(
+            AppSettings::ClipFinderChoice{LLMProviderID::DeepSeek, QStringLiteral("deepseek-chat")});
+
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        for (const WindowScene &scene : WindowRouter::standardScenes())
+            router.addScene(scene);
+        const QVariantMap objects = environment.viewObjects();
+        for (auto it = objects.begin(); it != objects.end(); ++it)
+            router.setSharedObject(it.key(), it.value().value<QObject *>());
+        router.setSharedObject(QStringLiteral("panels"), &panels);
+        router.setSharedObject(QStringLiteral("exportActions"), &actions);
+    }
+    ~StudioWindowTest() override { router.destroyAll(); }
+
+    void click(ScreenshotHarness &screen, QQuickWindow *window, const QString &objectName)
+    {
+        QQuickItem *item = screen.find(objectName);
+        ASSERT_TRUE(item && item->isVisible()) << objectName.toStdString();
+        QTest::mouseClick(window, Qt::LeftButton, {}, screen.sceneRect(item).center().toPoint());
+    }
+
+    // Seeks and waits until the picture is there too.
+    void seek(ScreenshotHarness &screen, PlayerModel *player, double seconds)
+    {
+        player->seek(seconds);
+        ASSERT_TRUE(screen.waitUntil([&] { return std::abs(player->engine()->itemTime() - seconds) < 0.05; }));
+    }
+
+    LoopbackServer server;
+    UserDefaults defaults{TestEnvironment::makeFolder("defaults") + "/settings.json"};
+    InMemoryKeychain keychain;
+    AppEnvironment environment{defaults, keychain};
+    QQmlApplicationEngine engine;
+    WindowRouter router{engine};
+    FilePanels panels{engine};
+    ExportActions actions{environment.pipeline(), environment.settings(), environment.library()};
+    MediaItem::Ptr film;
+};
+
+TEST_F(StudioWindowTest, MarksClipsTakesInSuggestionsAndExportsThem)
+{
+    blockingWait(environment.tools().refreshStatus(ExternalTool::FFmpeg));
+    if (!environment.tools().status(ExternalTool::FFmpeg).isInstalled())
+        GTEST_SKIP() << "FFmpeg is needed";
+    // Out of order, as a model may answer: the clips still come in by their start.
+    server.route(QStringLiteral("/v1/chat/completions"),
+                 chatReply(QStringLiteral(R"({"clips": [)"
+                                          R"({"title": "中段", "reason": "转折", "first": 2, "last": 3},)"
+                                          R"({"title": "开场", "reason": "好开头", "first": 0, "last": 1}]})")));
+
+    QQuickWindow *window = router.openPlayer(film->id());
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->resize(1280, 800);
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    auto *vm = window->findChild<PlayerWindowModel *>();
+    ASSERT_TRUE(vm);
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.attach(window));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->player() && !vm->player()->engine()->isLoading(); }, 15000));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->player()->transcript().size() == 6; }));
+    ASSERT_TRUE(screen.waitUntil([&] { return window->size() == QSize(1280, 800); }));
+    EXPECT_FALSE(screen.find(QStringLiteral("playerExportButton"))->isVisible()) << "export belongs to the studio";
+
+    QTest::keyClick(window, Qt::Key_2, Qt::ControlModifier);
+    ASSERT_EQ(vm->mode(), QStringLiteral("studio"));
+    ASSERT_TRUE(vm->isStudioActive());
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find(QStringLiteral("studioView")) != nullptr; }));
+    StudioViewModel *studio = vm->studio();
+    ASSERT_TRUE(studio);
+    // The film's facts arrive: its picture is fitted by its own size.
+    ASSERT_TRUE(screen.waitUntil([&] { return studio->model().videoSize().has_value() && studio->model().peaks(); }, 10000));
+    EXPECT_TRUE(screen.find(QStringLiteral("playerExportButton"))->isVisible());
+    EXPECT_FALSE(screen.find(QStringLiteral("sidebarButton"))->isVisible());
+
+    // Marks with I and O; Ctrl+B makes the clip.
+    PlayerModel *player = vm->player();
+    seek(screen, player, 9);
+    QTest::keyClick(window, Qt::Key_I);
+    EXPECT_TRUE(screen.find(QStringLiteral("inBadge"))->isVisible());
+    EXPECT_FALSE(screen.find(QStringLiteral("outBadge"))->isVisible());
+    seek(screen, player, 11);
+    QTest::keyClick(window, Qt::Key_O);
+    ASSERT_TRUE(studio->canMakeClip());
+    QTest::keyClick(window, Qt::Key_B, Qt::ControlModifier);
+    ASSERT_EQ(film->clips().size(), 1);
+    EXPECT_DOUBLE_EQ(film->clips()[0].start, 9);
+    EXPECT_DOUBLE_EQ(film->clips()[0].end, 11);
+    ASSERT_EQ(studio->timeline()->state().clips.size(), 1);
+    // …and stands in the inspector's list.
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find(QStringLiteral("clipRow0")) != nullptr; }));
+    EXPECT_EQ(screen.find(QStringLiteral("clipTitle0"))->property("text").toString(), film->clips()[0].title);
+
+    // The layout: transcript, viewer and inspector side by side over the timeline.
+    for (const QSize size : {QSize(1280, 800), QSize(960, 600)}) {
+        window->resize(size);
+        ASSERT_TRUE(screen.waitUntil([&] { return window->size() == size; }));
+        ASSERT_TRUE(ScreenshotHarness::drawFrames(window, 3));
+        screen.grab(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()));
+        const QRectF view = screen.sceneRect(QStringLiteral("studioView"));
+        const QRectF transcript = screen.sceneRect(QStringLiteral("studioTranscriptColumn"));
+        const QRectF viewer = screen.sceneRect(QStringLiteral("studioViewer"));
+        const QRectF inspector = screen.sceneRect(QStringLiteral("studioInspector"));
+        const QRectF timeline = screen.sceneRect(QStringLiteral("studioTimelinePanel"));
+        EXPECT_NEAR(transcript.width(), 300, 1);
+        EXPECT_NEAR(inspector.width(), 300, 1);
+        EXPECT_NEAR(transcript.right(), viewer.left(), 1);
+        EXPECT_NEAR(viewer.right(), inspector.left(), 1);
+        EXPECT_NEAR(inspector.right(), view.right(), 1);
+        EXPECT_NEAR(timeline.top(), viewer.bottom(), 1);
+        EXPECT_NEAR(timeline.width(), view.width(), 1);
+        EXPECT_NEAR(timeline.bottom(), view.bottom(), 1);
+        // The 16:9 picture fits the viewer's width less its insets.
+        const QRectF picture = screen.sceneRect(QStringLiteral("studioPicture"));
+        EXPECT_NEAR(picture.width(), viewer.width() - 56, 1);
+        EXPECT_NEAR(picture.height(), picture.width() * 9 / 16, 1);
+        EXPECT_TRUE(viewer.contains(screen.sceneRect(QStringLiteral("studioTransport"))));
+    }
+
+    // With the style tab the subtitle stays on the picture and a drag moves it; the release
+    // stores the library's margin once.
+    studio->model().setInspectorTab(StudioModel::InspectorTab::Style);
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find(QStringLiteral("studioCueHandle"))->isVisible(); }));
+    ASSERT_TRUE(screen.settle());
+    const qint64 margin = environment.library().subtitleStyle().marginVertical;
+    QSignalSpy styled(&environment.library(), &LibraryService::subtitleStyleChanged);
+    const QPoint from = screen.sceneRect(QStringLiteral("studioCueHandle")).center().toPoint();
+    QTest::mousePress(window, Qt::LeftButton, {}, from);
+    for (int dy = 4; dy <= 40; dy += 4)
+        QTest::mouseMove(window, from - QPoint(0, dy));
+    EXPECT_EQ(styled.size(), 0);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, from - QPoint(0, 40));
+    ASSERT_EQ(styled.size(), 1);
+    EXPECT_GT(environment.library().subtitleStyle().marginVertical, margin);
+    studio->model().setInspectorTab(StudioModel::InspectorTab::Clips);
+
+    // The clip finder asks the loopback server; taking all in makes clips in start order.
+    click(screen, window, QStringLiteral("clipFinderFind"));
+    ASSERT_TRUE(screen.waitUntil([&] { return film->clipSuggestions().size() == 2; }, 10000));
+    EXPECT_EQ(server.requestsTo(QStringLiteral("/v1/chat/completions")).size(), 1);
+    // Through the program's one limiter of requests per provider, at the provider's limit.
+    EXPECT_EQ(environment.requestLimiter().limit(LLMProviderID::DeepSeek), 5);
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find(QStringLiteral("acceptAllButton"))
+                                              && screen.find(QStringLiteral("acceptAllButton"))->isVisible(); }));
+    ASSERT_TRUE(screen.settle());
+    screen.grab(QStringLiteral("suggestions"));
+    click(screen, window, QStringLiteral("acceptAllButton"));
+    ASSERT_EQ(film->clips().size(), 3);
+    EXPECT_TRUE(film->clipSuggestions().isEmpty());
+    for (qsizetype i = 1; i < film->clips().size(); ++i)
+        EXPECT_LT(film->clips()[i - 1].start, film->clips()[i].start);
+    ASSERT_TRUE(screen.waitUntil([&] { return studio->timeline()->state().clips.size() == 3; }));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find(QStringLiteral("clipRow2")) != nullptr; }));
+    ASSERT_TRUE(screen.settle());
+    screen.grab(QStringLiteral("clips"));
+
+    // The keys still belong to the window after the clicks.
+    const bool wasPlaying = player->isPlaying();
+    QTest::keyClick(window, Qt::Key_Space);
+    ASSERT_TRUE(screen.waitUntil([&] { return player->isPlaying() != wasPlaying; }));
+    player->pause();
+
+    // Exporting from the studio's toolbar: the sheet opens on the clips.
+    auto *exports = vm->exports();
+    click(screen, window, QStringLiteral("playerExportButton"));
+    ASSERT_TRUE(screen.waitUntil([&] { return exports->sheet() && screen.find(QStringLiteral("exportButton")); }));
+    EXPECT_EQ(exports->sheet()->content(), QStringLiteral("clips"));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find(QStringLiteral("exportButton"))->isVisible(); }));
+    ASSERT_TRUE(screen.settle());
+    click(screen, window, QStringLiteral("exportButton"));
+    ASSERT_TRUE(screen.waitUntil([&] { return panels.currentDialog() != nullptr; }));
+    const QString folder = TestEnvironment::makeFolder(QStringLiteral("片段"));
+    panels.currentDialog()->setProperty("selectedFolder", QUrl::fromLocalFile(folder));
+    QMetaObject::invokeMethod(panels.currentDialog(), "accept");
+    ASSERT_TRUE(screen.waitUntil([&] { return exports->sheet() == nullptr; }));
+    const auto jobs = environment.pipeline().jobs();
+    ASSERT_EQ(jobs.size(), 3);
+    for (const auto &job : jobs) {
+        QSignalSpy states(job.get(), &PipelineJob::stateChanged);
+        while (job->isActive())
+            ASSERT_TRUE(states.wait(60000)) << job->title().toStdString();
+        EXPECT_EQ(job->state(), PipelineJob::State::Completed) << job->failureDetail().toStdString();
+    }
+    QList<double> expected, written;
+    for (const Clip &clip : film->clips())
+        expected << clip.end - clip.start;
+    for (const QString &name : QDir(folder).entryList({QStringLiteral("*.mp4")}, QDir::Files))
+        written << probedDuration(folder + u'/' + name);
+    std::sort(expected.begin(), expected.end());
+    std::sort(written.begin(), written.end());
+    ASSERT_EQ(written.size(), expected.size());
+    for (qsizetype i = 0; i < written.size(); ++i)
+        EXPECT_NEAR(written[i], expected[i], 1.0 / 25 + 0.03) << i;
+}
+
+// A sound-only film has no viewer: the transcript is the stage, with the transport bar under
+// it, and the arrows skip five seconds.
+TEST_F(StudioWindowTest, ASoundOnlyFilmHasTheTranscriptAsItsStage)
+{
+    const QString sound = MediaFixtures::make("studio-window.m4a",
+        {"-f", "lavfi", "-i", "sine=frequency=330:duration=12", "-c:a", "aac"});
+    QFile::remove(film->folderPath() + "/video.mp4");
+    QFile::copy(sound, film->folderPath() + "/sound.m4a");
+    film->setVideoFileName(QString("sound.m4a"));
+    environment.library().save(film);
+    defaults.setValue(QStringLiteral("playerMode"), QStringLiteral("studio"));
+
+    QQuickWindow *window = router.openPlayer(film->id());
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->resize(960, 600);
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    auto *vm = window->findChild<PlayerWindowModel *>();
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.attach(window));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->player() && !vm->player()->engine()->isLoading(); }, 15000));
+    ASSERT_TRUE(screen.waitUntil([&] { return window->size() == QSize(960, 600); }));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find(QStringLiteral("studioView")) != nullptr; }));
+    ASSERT_TRUE(vm->studio()->isAudioOnly());
+    ASSERT_TRUE(ScreenshotHarness::drawFrames(window, 3));
+    screen.grab(QStringLiteral("sound-960x600"));
+
+    EXPECT_FALSE(screen.find(QStringLiteral("studioViewer"))->isVisible());
+    const QRectF stage = screen.sceneRect(QStringLiteral("studioTranscriptColumn"));
+    const QRectF inspector = screen.sceneRect(QStringLiteral("studioInspector"));
+    const QRectF transport = screen.sceneRect(QStringLiteral("studioStageTransport"));
+    EXPECT_NEAR(stage.width(), 960 - 300, 1);
+    EXPECT_NEAR(stage.right(), inspector.left(), 1);
+    EXPECT_NEAR(transport.width(), stage.width(), 1);
+    EXPECT_NEAR(transport.height(), 44, 1);
+    EXPECT_NEAR(transport.bottom(), screen.sceneRect(QStringLiteral("studioTimelinePanel")).top(), 1);
+    EXPECT_EQ(vm->studio()->backSymbol(), QStringLiteral("gobackward.5"));
+
+    PlayerModel *player = vm->player();
+    seek(screen, player, 8);
+    QTest::keyClick(window, Qt::Key_Left);
+    EXPECT_NEAR(player->currentTime(), 3, 0.05);
+
+    // Played online, the stage carries the notice over its bottom-left corner.
+    film->setOnlineVideoID(QStringLiteral("clip"));
+    ASSERT_TRUE(screen.waitUntil([&] {
+        QQuickItem *notice = screen.find(QStringLiteral("studioOnlineNotice"));
+        return notice && notice->isVisible();
+    }));
+    ASSERT_TRUE(ScreenshotHarness::drawFrames(window, 3));
+    screen.grab(QStringLiteral("sound-online-960x600"));
+    const QRectF notice = screen.sceneRect(QStringLiteral("studioOnlineNotice"));
+    EXPECT_NEAR(notice.width(), 360, 1);
+    EXPECT_NEAR(notice.left(), stage.left() + 6, 1);
+    EXPECT_NEAR(notice.bottom(), transport.top() - 1 - 6, 1);
+    EXPECT_TRUE(screen.find(QStringLiteral("studioOnlineDownload"))->isVisible());
+}
+
+} // namespace
+} // namespace pelko::test

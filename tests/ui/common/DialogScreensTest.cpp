@@ -1,4 +1,5 @@
 #include "AlertPresenter.h"
+#include "FilePanelStyle.h"
 #include "FilePanels.h"
 #include "common/Darkroom.h"
 #include "support/ScreenshotHarness.h"
@@ -108,6 +109,17 @@ protected:
     FilePanels panels{host.engine()};
 };
 
+// The first item under `item`, in the order of the item tree, that `matches`.
+QQuickItem *itemIn(QQuickItem *item, const std::function<bool(QQuickItem *)> &matches)
+{
+    if (!item || matches(item))
+        return item;
+    for (QQuickItem *child : item->childItems())
+        if (QQuickItem *found = itemIn(child, matches))
+            return found;
+    return nullptr;
+}
+
 TEST_F(FilePanelTest, AFolderIsAnsweredOnlyWhenConfirmed)
 {
     const QString start = TestEnvironment::makeFolder(QStringLiteral("start"));
@@ -117,7 +129,33 @@ TEST_F(FilePanelTest, AFolderIsAnsweredOnlyWhenConfirmed)
     Task<std::optional<QUrl>> asked = panels.chooseFolder(QUrl::fromLocalFile(start), host.window());
     ASSERT_TRUE(dialog());
     EXPECT_EQ(dialog()->property("currentFolder").toUrl(), QUrl::fromLocalFile(start));
+    // In the program's dark palette, the path bar sits on the raised ground and the selected
+    // row keeps the light text.
+    QObject *palette = host.window()->contentItem()->property("palette").value<QObject *>();
+    ASSERT_TRUE(palette);
+    for (const auto &[role, colour] : {std::pair{"base", Darkroom::raised()}, {"light", Darkroom::raised()},
+                                       {"text", Darkroom::text()}, {"windowText", Darkroom::text()},
+                                       {"buttonText", Darkroom::text()}, {"window", Darkroom::panel()},
+                                       {"button", Darkroom::panel()}, {"mid", Darkroom::hairline()},
+                                       {"highlight", Darkroom::amber()}, {"highlightedText", Darkroom::onAmber()}})
+        palette->setProperty(role, colour);
+    FilePanelStyle::restyleWindow(host.window()); // again, for the palette set after it opened
+    const auto named = [&](const char *name) {
+        return itemIn(host.window()->contentItem(), [&](QQuickItem *item) { return item->objectName() == QLatin1String(name); });
+    };
+    QQuickItem *list = named("folderDialogListView");
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(host.waitUntil([&] { return list->property("count").toInt() == 1; }));
+    list->setProperty("currentIndex", 0);
     host.grab(QStringLiteral("folderPanel"));
+    QQuickItem *bar = itemIn(host.window()->contentItem(), [](QQuickItem *item) { return item->inherits("QQuickFolderBreadcrumbBar"); });
+    ASSERT_TRUE(bar);
+    const QRectF barRect = host.sceneRect(bar);
+    EXPECT_TRUE(host.pixelNear(QPointF(barRect.right() - 8, barRect.center().y()), Darkroom::raised(), 8));
+    QQuickItem *row = named("folderDialogDelegate0");
+    ASSERT_TRUE(row);
+    EXPECT_GT(host.countPixels(host.sceneRect(row), Darkroom::text(), 40), 20);
+    EXPECT_LT(host.countPixels(host.sceneRect(row), Darkroom::onAmber(), 20), 5);
     dialog()->setProperty("selectedFolder", chosen);
     QMetaObject::invokeMethod(dialog(), "accept");
     EXPECT_EQ(await(std::move(asked)), std::optional<QUrl>(chosen));

@@ -63,12 +63,14 @@ protected:
 <video src="/clip.mp4"><track kind="subtitles" srclang="en" label="English" src="/talk.en.vtt"></video>
 </body></html>)", "text/html; charset=utf-8"));
         HttpResponse captions = HttpResponse::text(200, "WEBVTT\n\n00:00.500 --> 00:01.800\nHello there.\n", "text/vtt");
-        captions.delayMs = 1500;
+        // Answers that never come in a test's time: the cancel, not the answer, ends the phase,
+        // however late a loaded machine delivers it.
+        captions.delayMs = 60000;
         site.route("/talk.en.vtt", captions);
         translator.route("/v1/chat/completions", [this](const HttpRequest &request) {
             QMetaObject::invokeMethod(&pipeline.coordinator, [this] { if (m_poke) m_poke(); }, Qt::QueuedConnection);
             HttpResponse reply = translationReply(request);
-            reply.delayMs = 1500;
+            reply.delayMs = 60000;
             return reply;
         });
         installMossStandIn(pipeline.models, QStringLiteral("Hello there, this is a test of the speech engine."));

@@ -7,9 +7,9 @@
 #include "Benchmarks.h"
 
 #include "BenchProcess.h"
+#include "BenchProfile.h"
 #include "library/LibraryService.h"
 #include "model/MediaItemRecord.h"
-#include "settings/UserDefaults.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -30,24 +30,10 @@ constexpr int filmSeconds = 20;
 constexpr int measuredSeconds = 19;
 const char *const filmTitle = "Bench Player Film";
 
-QByteArray run(const QString &program, const QStringList &arguments, int timeoutMs = 60000)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        process.kill();
-        process.waitForFinished();
-        throw std::runtime_error(qPrintable(program + QStringLiteral(" failed: ") + arguments.join(QLatin1Char(' '))));
-    }
-    return process.readAllStandardOutput();
-}
-
 // A profile in HOME whose library holds the film; returns the film's id.
 QUuid seedProfile(const QString &home, const QString &film)
 {
-    ::setenv("XDG_CONFIG_HOME", qPrintable(home + QStringLiteral("/config")), 1);
-    ::setenv("XDG_DATA_HOME", qPrintable(home + QStringLiteral("/data")), 1);
-    ::setenv("XDG_RUNTIME_DIR", qPrintable(home), 1);
+    pointProfileAt(home);
     const QString root = LibraryService::create(home + QStringLiteral("/Films.pelko"));
     MediaItemRecord record;
     record.id = QUuid::createUuidV5(QUuid(), QStringLiteral("bench-player-film"));
@@ -55,16 +41,11 @@ QUuid seedProfile(const QString &home, const QString &film)
     record.duration = filmSeconds;
     record.video = QStringLiteral("video.mp4");
     record.createdAt = QDateTime(QDate(2025, 3, 1), QTime(9, 0), Qt::UTC);
-    const QString folder = root + QStringLiteral("/%1 [%2]").arg(record.title, record.id.toString(QUuid::WithoutBraces).left(8));
-    QDir().mkpath(folder);
+    const QString folder = makeFilmFolder(root, record);
     if (!QFile::copy(film, folder + QStringLiteral("/video.mp4")))
         throw std::runtime_error("cannot place the bench film");
-    QFile file(folder + QLatin1Char('/') + MediaItemRecord::fileName());
-    if (!file.open(QIODevice::WriteOnly) || file.write(record.encode()) < 0)
-        throw std::runtime_error("cannot write the bench film record");
-    UserDefaults settings(UserDefaults::standardFilePath());
-    settings.setValue(QStringLiteral("hasCompletedOnboarding"), true);
-    settings.setValue(QStringLiteral("currentLibraryPath"), root);
+    writeFilmRecord(folder, record);
+    markReturningUser(root);
     return record.id;
 }
 
@@ -83,7 +64,7 @@ double cpuMs(qint64 pid)
 
 QByteArray windowShot(const QString &window)
 {
-    return QCryptographicHash::hash(run(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"),
+    return QCryptographicHash::hash(runTool(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"),
         QStringLiteral("-f"), QStringLiteral("x11grab"), QStringLiteral("-window_id"), window, QStringLiteral("-i"),
         QString::fromLocal8Bit(qgetenv("DISPLAY")), QStringLiteral("-frames:v"), QStringLiteral("1"),
         QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("-")}), QCryptographicHash::Sha1);
@@ -98,12 +79,12 @@ double measurePelko(const QString &pelko, const QUuid &film, QString &failure)
     player.start(pelko, {QStringLiteral("pelko://open?id=") + film.toString(QUuid::WithoutBraces)});
     double spent = 0;
     try {
-        const QString window = QString::fromLatin1(run(QStringLiteral("timeout"), {QStringLiteral("60"), QStringLiteral("xdotool"),
+        const QString window = QString::fromLatin1(runTool(QStringLiteral("timeout"), {QStringLiteral("60"), QStringLiteral("xdotool"),
             QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
             QStringLiteral("^%1$").arg(QString::fromUtf8(filmTitle))}, 70000)).split('\n').first().trimmed();
         player.waitForFinished(3000); // the window settles; the player keeps running
-        run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
-        run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("space")});
+        runTool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("space")});
         const double before = cpuMs(player.processId());
         player.waitForFinished(3000);
         const QByteArray early = windowShot(window);
@@ -143,7 +124,7 @@ BenchRow playerCpu(const BenchContext &context)
     const QString film = context.workFolder + QStringLiteral("/player-720p.mp4");
     QUuid id;
     try {
-        run(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+        runTool(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
             QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
             QStringLiteral("testsrc2=size=1280x720:rate=25:duration=%1").arg(filmSeconds),
             QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),

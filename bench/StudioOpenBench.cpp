@@ -5,6 +5,7 @@
 #include "Benchmarks.h"
 
 #include "BenchProcess.h"
+#include "BenchProfile.h"
 #include "library/LibraryService.h"
 #include "model/MediaItemRecord.h"
 #include "model/SRTCodec.h"
@@ -14,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QUuid>
 
@@ -24,13 +24,6 @@
 
 namespace pelko::bench {
 namespace {
-
-void pointProfileAt(const QString &home)
-{
-    ::setenv("XDG_CONFIG_HOME", qPrintable(home + QStringLiteral("/config")), 1);
-    ::setenv("XDG_DATA_HOME", qPrintable(home + QStringLiteral("/data")), 1);
-    ::setenv("XDG_RUNTIME_DIR", qPrintable(home), 1);
-}
 
 // A profile in HOME whose library holds one film of a minute with a transcript of 30 lines.
 QUuid seedProfile(const QString &home)
@@ -43,18 +36,15 @@ QUuid seedProfile(const QString &home)
     record.duration = 60;
     record.video = QStringLiteral("video.mp4");
     record.createdAt = QDateTime(QDate(2025, 3, 1), QTime(9, 0), Qt::UTC);
-    const QString folder = root + QStringLiteral("/%1 [%2]").arg(record.title, record.id.toString(QUuid::WithoutBraces).left(8));
-    QDir().mkpath(folder);
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"),
-                  QStringLiteral("-i"), QStringLiteral("testsrc2=size=1280x720:rate=25:duration=60"), QStringLiteral("-f"),
-                  QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=frequency=440:duration=60"),
-                  QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
-                  QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:a"), QStringLiteral("aac"),
-                  QStringLiteral("-shortest"), folder + QStringLiteral("/video.mp4")});
-    if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0)
-        throw std::runtime_error("ffmpeg could not make the bench film");
+    const QString folder = makeFilmFolder(root, record);
+    runTool(QStringLiteral("ffmpeg"),
+            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+             QStringLiteral("-i"), QStringLiteral("testsrc2=size=1280x720:rate=25:duration=60"), QStringLiteral("-f"),
+             QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=frequency=440:duration=60"),
+             QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
+             QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:a"), QStringLiteral("aac"),
+             QStringLiteral("-shortest"), folder + QStringLiteral("/video.mp4")},
+            120000);
     QList<SubtitleCue> cues;
     for (int i = 0; i < 30; ++i)
         cues.append({i + 1, i * 2.0, i * 2.0 + 1.8, QStringLiteral("第 %1 句台词").arg(i + 1)});
@@ -64,12 +54,8 @@ QUuid seedProfile(const QString &home)
     if (!srt.open(QIODevice::WriteOnly) || srt.write(SRTCodec::write(cues).toUtf8()) < 0)
         throw std::runtime_error("cannot write the bench transcript");
     record.subtitles = {track};
-    QFile file(folder + QLatin1Char('/') + MediaItemRecord::fileName());
-    if (!file.open(QIODevice::WriteOnly) || file.write(record.encode()) < 0)
-        throw std::runtime_error("cannot write the bench film record");
-    UserDefaults settings(UserDefaults::standardFilePath());
-    settings.setValue(QStringLiteral("hasCompletedOnboarding"), true);
-    settings.setValue(QStringLiteral("currentLibraryPath"), root);
+    writeFilmRecord(folder, record);
+    markReturningUser(root);
     return record.id;
 }
 

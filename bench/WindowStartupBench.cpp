@@ -5,15 +5,14 @@
 #include "Benchmarks.h"
 
 #include "BenchProcess.h"
+#include "BenchProfile.h"
 #include "library/LibraryService.h"
 #include "model/MediaItemRecord.h"
-#include "settings/UserDefaults.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -26,19 +25,9 @@ namespace {
 
 constexpr int returningFilmCount = 4;
 
-void pointProfileAt(const QString &home)
-{
-    ::setenv("XDG_CONFIG_HOME", qPrintable(home + QStringLiteral("/config")), 1);
-    ::setenv("XDG_DATA_HOME", qPrintable(home + QStringLiteral("/data")), 1);
-    ::setenv("XDG_RUNTIME_DIR", qPrintable(home), 1);
-}
-
 void runFfmpeg(const QStringList &arguments)
 {
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")} + arguments);
-    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0)
-        throw std::runtime_error("ffmpeg could not make a bench film");
+    runTool(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")} + arguments);
 }
 
 // A returning user's profile in HOME: settings that say the onboarding is done and name a
@@ -57,20 +46,15 @@ void seedReturningProfile(const QString &home)
         record.video = QStringLiteral("video.mp4");
         record.cover = QStringLiteral("cover.jpg");
         record.createdAt = base.addSecs(i * 3600);
-        const QString folder = root + QStringLiteral("/%1 [%2]").arg(record.title, record.id.toString(QUuid::WithoutBraces).left(8));
-        QDir().mkpath(folder);
+        const QString folder = makeFilmFolder(root, record);
         runFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                    QStringLiteral("testsrc=size=320x180:rate=25:duration=2"), QStringLiteral("-pix_fmt"),
                    QStringLiteral("yuv420p"), folder + QStringLiteral("/video.mp4")});
         runFfmpeg({QStringLiteral("-i"), folder + QStringLiteral("/video.mp4"), QStringLiteral("-frames:v"),
                    QStringLiteral("1"), folder + QStringLiteral("/cover.jpg")});
-        QFile file(folder + QLatin1Char('/') + MediaItemRecord::fileName());
-        if (!file.open(QIODevice::WriteOnly) || file.write(record.encode()) < 0)
-            throw std::runtime_error("cannot write a bench film record");
+        writeFilmRecord(folder, record);
     }
-    UserDefaults settings(UserDefaults::standardFilePath());
-    settings.setValue(QStringLiteral("hasCompletedOnboarding"), true);
-    settings.setValue(QStringLiteral("currentLibraryPath"), root);
+    markReturningUser(root);
 }
 
 // Both draw on the display with OpenGL; pelko reports its first frame and ends. `prepare`

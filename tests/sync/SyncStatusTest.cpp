@@ -107,6 +107,13 @@ TEST(SyncPopoverNames, AreShownAsPlainTextWithoutControlsOrOverridesAndCapped)
     EXPECT_EQ(SyncPopover::displayName(QString::fromUtf8("evil\u202Eenohp\u2066x\u0007\nname")), QStringLiteral("evilenohpx name"));
     EXPECT_EQ(SyncPopover::displayName(QString(60, QLatin1Char('a'))), QString(40, QLatin1Char('a')) + QStringLiteral("…"));
     EXPECT_EQ(SyncPopover::displayName(QStringLiteral("<b>x</b>")), QStringLiteral("<b>x</b>"));
+    // The joiners of an emoji sequence stay; a cut never splits a letter from its accent.
+    const QString family = QString::fromUtf8("\U0001F468\u200D\U0001F469\u200D\U0001F467 的 iPhone");
+    EXPECT_EQ(SyncPopover::displayName(family), family);
+    EXPECT_EQ(SyncPopover::displayName(QString(39, QLatin1Char('a')) + QString::fromUtf8("e\u0301z")),
+              QString(39, QLatin1Char('a')) + QStringLiteral("…"));
+    EXPECT_EQ(SyncPopover::displayName(QString(39, QLatin1Char('a')) + QString::fromUtf8("\U0001F600z")),
+              QString(39, QLatin1Char('a')) + QStringLiteral("…"));
 }
 
 // The link and popover models over a real server and device list.
@@ -191,6 +198,26 @@ TEST_F(SyncViews, ThePopoverListsTheLatestPairingFirstAndConfirmsARemoval)
     EXPECT_EQ(popover.requestCode(), QStringLiteral("0 0 4 2"));
     popover.answer(true);
     EXPECT_EQ(popover.state(), QStringLiteral("devices"));
+}
+
+TEST_F(SyncViews, ThePopoverAnnouncesATickOnlyWhenWhatItShowsChanged)
+{
+    QDateTime now = tick;
+    SyncPopoverModel popover;
+    popover.setClock([&now] { return now; });
+    popover.setLocale(QStringLiteral("zh_CN"));
+    popover.setServer(server.get());
+    popover.setEnabled(true);
+    QSignalSpy changed(&popover, &SyncPopoverModel::contentChanged);
+    now = tick.addSecs(5);
+    popover.refresh();
+    EXPECT_EQ(changed.count(), 0); // the rows stay, and a button held down keeps its press
+    now = tick.addSecs(30); // the old phone's last sync turns a minute old
+    popover.refresh();
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(popover.devices()[1].toMap().value("statusLine"), QStringLiteral("1分钟前同步 · 3月1日配对"));
+    popover.askRemove(popover.devices()[0].toMap().value("id").toString());
+    EXPECT_EQ(changed.count(), 2);
 }
 
 } // namespace

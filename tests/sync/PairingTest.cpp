@@ -53,6 +53,37 @@ TEST(PairingJson, MalformedMessagesFailWhole)
     EXPECT_THROW(PairingJson::pairResult({{"token", "t"}}), RecordJsonError);
 }
 
+struct Base64Case {
+    const char *text;
+    std::optional<QByteArray> bytes; // none: the message fails
+};
+
+class StrictBase64 : public ::testing::TestWithParam<Base64Case> {};
+
+TEST_P(StrictBase64, OnlyTheStandardPaddedFormDecodes)
+{
+    const QJsonObject reveal{{"nonce", QString::fromUtf8(GetParam().text)}};
+    if (GetParam().bytes)
+        EXPECT_EQ(PairingJson::pairReveal(reveal).nonce, *GetParam().bytes) << GetParam().text;
+    else
+        EXPECT_THROW(PairingJson::pairReveal(reveal), RecordJsonError) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, StrictBase64, ::testing::Values(
+    Base64Case{"YWJj", QByteArray("abc")},
+    Base64Case{"YWI=", QByteArray("ab")},
+    Base64Case{"YQ==", QByteArray("a")},
+    Base64Case{"", QByteArray()},
+    Base64Case{"+/8=", QByteArray("\xfb\xff")},
+    Base64Case{"YQ=", std::nullopt},     // short padding
+    Base64Case{"YQ===", std::nullopt},   // too much
+    Base64Case{"YW Jj", std::nullopt},   // a blank inside
+    Base64Case{"YWJj\n", std::nullopt},  // a line break after
+    Base64Case{"-_8=", std::nullopt},    // the URL alphabet
+    Base64Case{"YWJ=", std::nullopt},    // stray bits after the last byte
+    Base64Case{"YW=j", std::nullopt},    // padding inside
+    Base64Case{"Y\u00e9Jj", std::nullopt}));
+
 struct DigestCase {
     QByteArray prefix;
     const char *code;

@@ -200,6 +200,52 @@ TEST_F(SyncViews, ThePopoverListsTheLatestPairingFirstAndConfirmsARemoval)
     EXPECT_EQ(popover.state(), QStringLiteral("devices"));
 }
 
+TEST_F(SyncViews, TheFirstTickTenSecondsAfterARequestEndsSyncing)
+{
+    QDateTime now = tick;
+    SyncLinkModel link;
+    link.setClock([&now] { return now; });
+    link.setServer(server.get());
+    server->setEnabled(true);
+    server->noteVideoRequest(QUuid(QStringLiteral("11111111-2222-3333-4444-555555555555")), {tick.addSecs(-3), true});
+    EXPECT_EQ(link.statusText(), QStringLiteral("同步中"));
+    now = tick.addMSecs(6900);
+    link.refresh();
+    EXPECT_EQ(link.statusText(), QStringLiteral("同步中"));
+    now = tick.addSecs(7);
+    link.refresh();
+    EXPECT_EQ(link.statusText(), QStringLiteral("2 台"));
+}
+
+struct ActivityCase {
+    qint64 ageMs;
+    bool streaming;
+    const char *line;
+    bool active;
+};
+
+class PopoverRowActivity : public SyncViews, public ::testing::WithParamInterface<ActivityCase> {};
+
+TEST_P(PopoverRowActivity, LastsTenSecondsAfterTheRequest)
+{
+    const ActivityCase &c = GetParam();
+    server->noteVideoRequest(QUuid(QStringLiteral("11111111-2222-3333-4444-555555555555")), {tick.addMSecs(-c.ageMs), c.streaming});
+    SyncPopoverModel popover;
+    popover.setClock([] { return tick; });
+    popover.setLocale(QStringLiteral("zh_CN"));
+    popover.setServer(server.get());
+    const QVariantMap row = popover.devices()[1].toMap(); // the older pairing
+    EXPECT_EQ(row.value("statusLine"), QString::fromUtf8(c.line)) << c.ageMs;
+    EXPECT_EQ(row.value("active").toBool(), c.active) << c.ageMs;
+    EXPECT_FALSE(popover.devices()[0].toMap().value("active").toBool()); // the other phone asked for nothing
+}
+
+INSTANTIATE_TEST_SUITE_P(Ages, PopoverRowActivity, ::testing::Values(
+    ActivityCase{9900, true, "正在播放 · 3月1日配对", true},
+    ActivityCase{9900, false, "正在下载 · 3月1日配对", true},
+    ActivityCase{-2000, false, "正在下载 · 3月1日配对", true}, // stamped after the tick
+    ActivityCase{10000, true, "刚刚同步 · 3月1日配对", false}));
+
 TEST_F(SyncViews, ThePopoverAnnouncesATickOnlyWhenWhatItShowsChanged)
 {
     QDateTime now = tick;

@@ -128,6 +128,9 @@ TEST_F(SyncScreens, ThePopoversScreens)
     ASSERT_TRUE(screen.waitUntil([&] { return screen.find("syncConfirmRemove1") && screen.find("syncConfirmRemove1")->isVisible(); }));
     ASSERT_TRUE(screen.settle());
     screen.grab(QStringLiteral("confirm"));
+    // The confirmation's tint keeps inside the list's rounded corner.
+    const QRectF list = screen.sceneRect("syncDeviceList");
+    EXPECT_TRUE(screen.pixelNear(list.bottomLeft() + QPointF(0.5, -0.5), Darkroom::raised(), 5));
     QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("syncConfirmRemove1").toPoint());
     ASSERT_TRUE(screen.waitUntil([&] { return devices->count() == 1; }));
 

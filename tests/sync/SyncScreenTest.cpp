@@ -91,12 +91,7 @@ TEST_F(SyncScreens, AClickOpensThePopoverBesideTheLinkAndEscapeClosesIt)
     EXPECT_GE(screen.sceneRect("syncPopover").left(), screen.sceneRect(link).right());
     EXPECT_FALSE(screen.pixelNear(gap, Darkroom::base(), 3));
 
-    // Keys reach the window that holds the focus; another test's window may hold it for now.
-    ASSERT_TRUE(screen.waitUntil([&] {
-        if (!screen.window()->isActive())
-            screen.window()->requestActivate();
-        return screen.window()->isActive();
-    }, 10000));
+    ASSERT_TRUE(screen.activate());
     QTest::keyClick(screen.window(), Qt::Key_Escape);
     ASSERT_TRUE(screen.waitUntil([&] { return !screen.find("syncPopover") || !screen.find("syncPopover")->isVisible(); }));
     EXPECT_FALSE(link->property("model").value<QObject *>()->property("isOpen").toBool());

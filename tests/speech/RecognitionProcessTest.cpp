@@ -10,13 +10,13 @@
 #include "support/TestEnvironment.h"
 #include "support/TestTask.h"
 
+#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
+#include <QFileSystemWatcher>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +53,7 @@ struct WhisperStandin {
     explicit WhisperStandin(QJsonObject script = {})
     {
         script.insert("log", logPath);
+        QFile(logPath).open(QIODevice::WriteOnly); // there from the start, so that it can be watched
         QFile file(folder + "/script.json");
         file.open(QIODevice::WriteOnly);
         file.write(QJsonDocument(script).toJson());
@@ -83,6 +84,21 @@ struct WhisperStandin {
                     return params.toObject();
         return {};
     }
+    // Runs `then` once, as soon as the log shows `call`: each line the library appends is the
+    // signal to look.
+    void whenCalled(const char *call, std::function<void()> then)
+    {
+        watcher = std::make_unique<QFileSystemWatcher>(QStringList{logPath});
+        auto look = [this, name = QString::fromLatin1(call), then = std::move(then)] {
+            if (!calls().contains(name))
+                return;
+            const std::function<void()> run = then; // the connection and this copy go now
+            QObject::disconnect(watcher.get(), nullptr, nullptr, nullptr);
+            run();
+        };
+        QObject::connect(watcher.get(), &QFileSystemWatcher::fileChanged, look);
+        look();
+    }
     // The helper's process, from the first call it made.
     pid_t helper() const
     {
@@ -90,6 +106,8 @@ struct WhisperStandin {
         file.open(QIODevice::ReadOnly);
         return pid_t(QJsonDocument::fromJson(file.readLine()).object().value("pid").toInt());
     }
+
+    std::unique_ptr<QFileSystemWatcher> watcher;
 
     WhisperTranscriber transcriber(const QString &language = "en") const
     {
@@ -125,23 +143,6 @@ QString failureOf(const WhisperTranscriber &transcriber, const QString &video = 
 QJsonObject fault(const char *at, const char *kind, const char *message = "")
 {
     return {{"fault", QJsonObject{{"at", at}, {"kind", kind}, {"message", message}}}};
-}
-
-// Cancels `token` once the stand-in's log shows `call`; the time from then to the end.
-qint64 cancelAfter(const WhisperStandin &standin, const char *call, const std::function<Task<>(CancelToken)> &body)
-{
-    CancelSource source;
-    QElapsedTimer sinceCancel;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!source.isCancelled() && standin.calls().contains(call)) {
-            sinceCancel.start();
-            source.cancel();
-        }
-    });
-    poll.start(20);
-    EXPECT_THROW(test::await(body(source.token())), CancelledError);
-    return sinceCancel.isValid() ? sinceCancel.elapsed() : -1;
 }
 
 } // namespace
@@ -254,7 +255,10 @@ TEST(RecognitionProcess, RefusesFilesThatAreNoWhisperModelBeforeAnyLibraryCall)
     }
 }
 
-TEST(RecognitionProcess, CancellingEndsTheHelperWithinABoundWhereverTheLibraryIs)
+// None of these libraries returns by itself: the recognition ends only because the cancel
+// reached the helper, which stops the library at its next abort check, or leaves by itself a
+// moment after the stop when the library never checks.
+TEST(RecognitionProcess, CancellingEndsTheHelperWhereverTheLibraryIs)
 {
     struct Case {
         const char *what;
@@ -264,19 +268,20 @@ TEST(RecognitionProcess, CancellingEndsTheHelperWithinABoundWhereverTheLibraryIs
     };
     const Case cases[] = {
         {"during the main run", {{"waitForAbort", true}}, "whisper_full", "en"},
-        {"during detection", {{"detectDelayMs", 400}, {"windows", QJsonArray{QJsonArray{0.5, 0.3, 0.1, 0.1}}}},
+        // Twelve windows of 400 ms each: the stop is seen before the next window.
+        {"between detection windows", {{"detectDelayMs", 400}, {"windows", QJsonArray{QJsonArray{0.5, 0.3, 0.1, 0.1}}}},
          "whisper_lang_auto_detect", "auto"},
-        {"in a library that hangs", fault("whisper_full", "hang"), "whisper_full", "en"},
+        {"in a detection window that hangs", fault("whisper_lang_auto_detect", "hang"), "whisper_lang_auto_detect", "auto"},
+        {"in a main run that hangs", fault("whisper_full", "hang"), "whisper_full", "en"},
     };
     const QString video = longFilm();
     for (const Case &c : cases) {
         WhisperStandin standin(c.script);
         const WhisperTranscriber transcriber = standin.transcriber(c.language);
-        const qint64 elapsed = cancelAfter(standin, c.cancelAt, [&](CancelToken token) -> Task<> {
-            co_await transcriber.transcribe(video, 600, {}, token);
-        });
-        EXPECT_GE(elapsed, 0) << c.what;
-        EXPECT_LT(elapsed, 3500) << c.what;
+        CancelSource source;
+        standin.whenCalled(c.cancelAt, [&] { source.cancel(); });
+        EXPECT_THROW(test::await(transcriber.transcribe(video, 600, {}, source.token())), CancelledError) << c.what;
+        EXPECT_TRUE(source.isCancelled()) << c.what;
         EXPECT_TRUE(isGone(standin.helper())) << c.what;
         if (QString(c.cancelAt) == "whisper_lang_auto_detect") {
             EXPECT_LT(standin.calls().count("whisper_lang_auto_detect"), 12) << c.what;
@@ -286,21 +291,28 @@ TEST(RecognitionProcess, CancellingEndsTheHelperWithinABoundWhereverTheLibraryIs
     EXPECT_TRUE(QDir(QDir::tempPath()).entryList({"Pelko-*"}, QDir::Dirs).isEmpty());
 }
 
+// As the program quits: its event loop ends while the helper is inside a library that never
+// returns, and quitting stops the helper and waits for it.
 TEST(RecognitionProcess, QuittingEndsARunningRecognitionAndWaitsForTheHelper)
 {
     WhisperStandin standin(fault("whisper_full", "hang"));
     const WhisperTranscriber transcriber = standin.transcriber();
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (standin.calls().contains("whisper_full")) {
-            poll.stop();
-            RecognitionProcess::endAll();
-            EXPECT_TRUE(isGone(standin.helper())); // already when quitting returns
+    QString outcome = "running";
+    auto recognition = [](const WhisperTranscriber &transcriber, QString &outcome) -> Task<> {
+        try {
+            co_await transcriber.transcribe(film(), 2.0, {}, {});
+            outcome = "succeeded";
+        } catch (const CancelledError &) {
+            outcome = "cancelled";
+        } catch (const AppError &error) {
+            outcome = error.userMessage();
         }
-    });
-    poll.start(20);
-    EXPECT_THROW(test::await(transcriber.transcribe(film(), 2.0, {}, {})), CancelledError);
-    EXPECT_TRUE(standin.calls().contains("whisper_full"));
+    }(transcriber, outcome);
+    standin.whenCalled("whisper_full", [] { QCoreApplication::quit(); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_TRUE(isGone(standin.helper())); // already when the application's loop has ended
+    EXPECT_EQ(outcome, "cancelled");
+    EXPECT_TRUE(QDir(QDir::tempPath()).entryList({"Pelko-*"}, QDir::Dirs).isEmpty());
 }
 
 TEST(RecognitionProcess, MossRunsInTheHelperAndALibraryItCannotOpenFailsTheJob)

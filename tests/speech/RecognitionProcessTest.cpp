@@ -4,6 +4,7 @@
 #include "speech/RecognitionProcess.h"
 #include "speech/WhisperTranscriber.h"
 
+#include "platform/AppDirectories.h"
 #include "process/ToolDiscovery.h"
 #include "support/MediaFixtures.h"
 #include "support/SpeechModelFixtures.h"
@@ -17,9 +18,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 
@@ -74,13 +78,14 @@ struct WhisperStandin {
                     found.append(call.toString());
         return found;
     }
-    // The model context the library was asked for.
-    QJsonObject contextParams() const
+    // What the library was first handed under `key`: "contextParams" (the model context) or
+    // "fullParams" (the recognition).
+    QJsonObject logged(const char *key) const
     {
         QFile file(logPath);
         if (file.open(QIODevice::ReadOnly))
             for (const QByteArray &line : file.readAll().split('\n'))
-                if (const QJsonValue params = QJsonDocument::fromJson(line).object().value("contextParams"); params.isObject())
+                if (const QJsonValue params = QJsonDocument::fromJson(line).object().value(key); params.isObject())
                     return params.toObject();
         return {};
     }
@@ -179,15 +184,55 @@ TEST(RecognitionProcess, TakesTheWordTimingHeadsFromTheModelFileNotFromItsName)
     transcriber.modelID = "large-v3-turbo"; // the file has the tiny shape
     transcriber.smartLineBreaks = true;
     test::await(transcriber.transcribe(film(), 2.0, {}, {}));
-    EXPECT_EQ(standin.contextParams(),
+    EXPECT_EQ(standin.logged("contextParams"),
               (QJsonObject{{"dtw", true}, {"preset", 4}, {"flashAttn", false}, {"gpu", false}}));
 
     transcriber.smartLineBreaks = false;
     QFile::remove(standin.logPath);
     test::await(transcriber.transcribe(film(), 2.0, {}, {}));
-    EXPECT_EQ(standin.contextParams(),
+    EXPECT_EQ(standin.logged("contextParams"),
               (QJsonObject{{"dtw", false}, {"preset", 0}, {"flashAttn", true}, {"gpu", false}}));
 }
+
+TEST(RecognitionProcess, HandsTheLibraryNoMoreThreadsThanTheMachineHasCores)
+{
+    const int cores = QThread::idealThreadCount();
+    const std::pair<int, int> cases[] = {{4096, cores}, {cores, cores}, {0, 1}, {-2, 1}};
+    for (const auto &[requested, used] : cases) {
+        WhisperStandin standin;
+        WhisperTranscriber transcriber = standin.transcriber();
+        transcriber.threads = requested;
+        test::await(transcriber.transcribe(film(), 2.0, {}, {}));
+        EXPECT_EQ(standin.logged("fullParams").value("threads"), used) << requested;
+    }
+}
+
+#ifndef PELKO_REAL_WHISPER_LIBRARY
+// The developer helper runs the program's own recognition helper, which accepts the stand-in
+// only in a build without libwhisper.
+TEST(PelkoctlTranscribe, UsesTheProgramsThreadCountUnlessToldAnother)
+{
+    WhisperStandin standin({{"segments", QJsonArray{QJsonObject{{"text", "Hello there."}, {"t0", 10}, {"t1", 120}}}}});
+    const QString models = AppDirectories::modelsFolder();
+    ASSERT_TRUE(QDir().mkpath(models));
+    ASSERT_TRUE(QFile::copy(standin.modelPath, models + "/ggml-tiny.bin"));
+    qputenv("PELKO_WHISPER_LIBRARY", PELKO_WHISPER_STANDIN);
+    const int cores = QThread::idealThreadCount();
+    // The setting's default: the processors less two, 1 to 8; then no more than the cores.
+    const int programs = std::min(std::clamp(cores - 2, 1, 8), cores);
+    const std::pair<QStringList, int> cases[] = {{{}, programs}, {{"--threads", "4096"}, cores}};
+    for (const auto &[extra, used] : cases) {
+        QFile::resize(standin.logPath, 0);
+        QProcess pelkoctl;
+        pelkoctl.start(PELKO_PELKOCTL, QStringList{"transcribe", film(), "--model", "tiny", "--language", "en"} + extra);
+        ASSERT_TRUE(pelkoctl.waitForFinished(-1));
+        EXPECT_EQ(pelkoctl.exitCode(), 0) << pelkoctl.readAllStandardError().toStdString();
+        EXPECT_TRUE(pelkoctl.readAllStandardOutput().contains("Hello there."));
+        EXPECT_EQ(standin.logged("fullParams").value("threads"), used) << extra.join(' ').toStdString();
+    }
+    qunsetenv("PELKO_WHISPER_LIBRARY");
+}
+#endif
 
 TEST(RecognitionProcess, EndsOneRecognitionWithTheLibrarysReasonWhenTheLibraryFails)
 {

@@ -277,6 +277,13 @@ int whisper_full(whisper_context *ctx, whisper_full_params params, const float *
         if (!sampleBase)
             sampleBase = samples;
         theRecord.fullOffsets.push_back(int(samples - sampleBase));
+        if (!script.log.empty()) {
+            if (FILE *log = std::fopen(script.log.c_str(), "a")) {
+                std::fprintf(log, "{\"fullParams\":{\"threads\":%d,\"language\":\"%s\"}}\n", params.n_threads,
+                             theRecord.language.c_str());
+                std::fclose(log);
+            }
+        }
     }
     for (int percent : script.progressPercents)
         if (params.progress_callback)

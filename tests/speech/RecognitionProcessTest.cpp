@@ -280,6 +280,16 @@ TEST(RecognitionProcess, RefusesALibraryOfAnotherVersionAndDoesNotTryItAgain)
     EXPECT_TRUE(standin.calls().isEmpty()); // no helper was started
 }
 
+// A release from before whisper_version, in place of the one the build saw, which had it.
+TEST(RecognitionProcess, RefusesALibraryWithoutTheVersionTheBuildsLibraryReported)
+{
+    WhisperStandin standin;
+    WhisperTranscriber transcriber = standin.transcriber();
+    transcriber.libraryPath = PELKO_WHISPER_STANDIN_UNVERSIONED;
+    EXPECT_EQ(failureOf(transcriber), QStringLiteral("已安装的语音识别库与本程序版本不符"));
+    EXPECT_TRUE(standin.calls().isEmpty()); // nothing of it ran
+}
+
 TEST(RecognitionProcess, RefusesFilesThatAreNoWhisperModelBeforeAnyLibraryCall)
 {
     WhisperStandin standin;

@@ -154,11 +154,13 @@ Record record()
 
 extern "C" {
 
+#ifndef PELKO_WHISPER_STANDIN_UNVERSIONED
 const char *whisper_version(void)
 {
     note("whisper_version");
     return script.reportedVersion ? script.reportedVersion->c_str() : nullptr;
 }
+#endif
 
 void whisper_log_set(ggml_log_callback callback, void *user)
 {

@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <csignal>
 
 using namespace pelko;
@@ -293,13 +295,22 @@ TEST(RecognitionProcess, RefusesALibraryWithoutTheVersionTheBuildsLibraryReporte
 TEST(RecognitionProcess, RefusesFilesThatAreNoWhisperModelBeforeAnyLibraryCall)
 {
     WhisperStandin standin;
-    QByteArray truncated = fixtures::whisperModelBytes();
-    truncated.chop(20);
-    QFile file(standin.folder + "/truncated.bin");
-    file.open(QIODevice::WriteOnly);
-    file.write(truncated);
-    file.close();
-    QStringList models{file.fileName()};
+    QStringList models;
+    auto write = [&](const QString &name, const QByteArray &bytes) {
+        QFile file(standin.folder + '/' + name);
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        models.append(file.fileName());
+    };
+    write("truncated.bin", fixtures::whisperModelBytes().chopped(20));
+    QByteArray unknownQuantisation = fixtures::whisperModelBytes();
+    const int32_t removedWeightType = 5; // Q4_2, which no release reads any more
+    std::memcpy(unknownQuantisation.data() + 4 + 4 * 10, &removedWeightType, 4);
+    write("unknown-quantisation.bin", unknownQuantisation);
+    QByteArray random("lmgg");
+    for (int i = 0; i < 4096; ++i)
+        random.append(char((i * 7919 + 13) % 256));
+    write("random.bin", random);
     if (const QString shared = fixtures::sharedFolder(); !shared.isEmpty())
         models.append(shared + "/for-tests-silero-v5.1.2-ggml.bin");
     for (const QString &model : models) {
@@ -421,7 +432,14 @@ TEST(RealWhisperLibrary, RecognisesNothingWithTheVocabularyOnlyModelAndRefusesBa
     cut.open(QIODevice::WriteOnly);
     cut.write(bytes.left(bytes.size() / 2));
     cut.close();
-    for (const QString &model : {folder + "/for-tests-silero-v5.1.2-ggml.bin", truncated}) {
+    const QString random = QFileInfo(truncated).path() + "/random.bin";
+    QFile noise(random);
+    noise.open(QIODevice::WriteOnly);
+    noise.write("lmgg");
+    for (int i = 0; i < 4096; ++i)
+        noise.putChar(char((i * 7919 + 13) % 256));
+    noise.close();
+    for (const QString &model : {folder + "/for-tests-silero-v5.1.2-ggml.bin", truncated, random}) {
         transcriber.model = model;
         EXPECT_EQ(failureOf(transcriber, folder + "/speech-en-16k.wav"),
                   QStringLiteral("无法加载语音模型，文件可能已损坏，请在设置中重新下载。")) << model.toStdString();

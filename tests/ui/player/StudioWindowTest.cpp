@@ -3,6 +3,7 @@
 // in, and the clips exported through the export sheet with the real pipeline and FFmpeg.
 #include "ExportSheetModel.h"
 #include "FilePanels.h"
+#include "MpvVideoItem.h"
 #include "PlayerWindowModel.h"
 #include "WindowRouter.h"
 #include "async/BlockingWait.h"
@@ -337,6 +338,49 @@ TEST_F(StudioWindowTest, ASoundOnlyFilmHasTheTranscriptAsItsStage)
     EXPECT_NEAR(notice.left(), stage.left() + 6, 1);
     EXPECT_NEAR(notice.bottom(), transport.top() - 1 - 6, 1);
     EXPECT_TRUE(screen.find(QStringLiteral("studioOnlineDownload"))->isVisible());
+}
+
+// mpv draws into one surface at a time, which the studio borrows for its picture: coming back
+// to the watch layout, the stage must show the playing film again.
+TEST_F(StudioWindowTest, TheWatchPictureComesBackAfterTheStudio)
+{
+    QQuickWindow *window = router.openPlayer(film->id());
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->resize(960, 600);
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    auto *vm = window->findChild<PlayerWindowModel *>();
+    ASSERT_TRUE(vm);
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.attach(window));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->player() && !vm->player()->engine()->isLoading(); }, 15000));
+    ASSERT_TRUE(screen.waitUntil([&] { return window->size() == QSize(960, 600); }));
+    auto *surface = qobject_cast<MpvVideoItem *>(screen.find(QStringLiteral("videoSurface")));
+    ASSERT_TRUE(surface);
+    QQuickItem *stage = screen.find(QStringLiteral("playerStage"));
+    vm->player()->play();
+    const auto drawsWhilePlaying = [&] {
+        const int before = surface->renderCount();
+        return screen.waitUntil([&] { return surface->renderCount() > before + 3; }, 10000);
+    };
+    ASSERT_TRUE(drawsWhilePlaying()) << "the watch picture never played";
+
+    QTest::keyClick(window, Qt::Key_2, Qt::ControlModifier);
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find(QStringLiteral("studioView")) != nullptr; }));
+    ASSERT_TRUE(screen.waitUntil([&] { return surface->parentItem() != stage; }));
+    ASSERT_TRUE(drawsWhilePlaying()) << "the studio's picture does not play";
+
+    QTest::keyClick(window, Qt::Key_1, Qt::ControlModifier);
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find(QStringLiteral("studioView")) == nullptr; }));
+    EXPECT_EQ(surface->parentItem(), stage);
+    EXPECT_TRUE(surface->isVisible());
+    EXPECT_TRUE(vm->player()->isPlaying());
+    ASSERT_TRUE(drawsWhilePlaying()) << "the watch picture stays black after the studio";
+    // testsrc2's picture is bright nearly everywhere; a black stage reads near zero.
+    screen.grab(QStringLiteral("back-from-studio"));
+    const QColor middle = screen.pixel(screen.sceneRect(surface).center());
+    EXPECT_GT(middle.red() + middle.green() + middle.blue(), 60) << middle.name().toStdString();
 }
 
 } // namespace

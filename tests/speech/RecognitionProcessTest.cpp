@@ -80,8 +80,8 @@ struct WhisperStandin {
                     found.append(call.toString());
         return found;
     }
-    // What the library was first handed under `key`: "contextParams" (the model context) or
-    // "fullParams" (the recognition).
+    // What the library first logged under `key`: "contextParams" (the model context it was
+    // asked for), "fullParams" (the recognition's), "environment" (as it was opened).
     QJsonObject logged(const char *key) const
     {
         QFile file(logPath);
@@ -175,6 +175,8 @@ TEST(RecognitionProcess, RecognisesTheFilmsSoundInTheHelperWithProgress)
     EXPECT_DOUBLE_EQ(reports.back(), 1.0);
     const QStringList calls = standin.calls();
     EXPECT_EQ(calls.first(), "whisper_version"); // before anything else of the library
+    // The library's crash handler, which would attach a debugger to the helper, is off from its start.
+    EXPECT_EQ(standin.logged("environment").value("GGML_NO_BACKTRACE"), "1");
     EXPECT_TRUE(isGone(standin.helper()));
     EXPECT_TRUE(QDir(QDir::tempPath()).entryList({"Pelko-*"}, QDir::Dirs).isEmpty());
 }

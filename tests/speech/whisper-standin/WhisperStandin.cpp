@@ -158,6 +158,14 @@ extern "C" {
 const char *whisper_version(void)
 {
     note("whisper_version");
+    {
+        std::lock_guard guard(mutex);
+        if (FILE *log = script.log.empty() ? nullptr : std::fopen(script.log.c_str(), "a")) {
+            const char *noBacktrace = std::getenv("GGML_NO_BACKTRACE");
+            std::fprintf(log, "{\"environment\":{\"GGML_NO_BACKTRACE\":\"%s\"}}\n", noBacktrace ? noBacktrace : "");
+            std::fclose(log);
+        }
+    }
     return script.reportedVersion ? script.reportedVersion->c_str() : nullptr;
 }
 #endif

@@ -309,10 +309,7 @@ TEST(RecognitionProcess, RefusesFilesThatAreNoWhisperModelBeforeAnyLibraryCall)
     const int32_t removedWeightType = 5; // Q4_2, which no release reads any more
     std::memcpy(unknownQuantisation.data() + 4 + 4 * 10, &removedWeightType, 4);
     write("unknown-quantisation.bin", unknownQuantisation);
-    QByteArray random("lmgg");
-    for (int i = 0; i < 4096; ++i)
-        random.append(char((i * 7919 + 13) % 256));
-    write("random.bin", random);
+    write("noise.bin", fixtures::noiseAfterMagic());
     if (const QString shared = fixtures::sharedFolder(); !shared.isEmpty())
         models.append(shared + "/for-tests-silero-v5.1.2-ggml.bin");
     for (const QString &model : models) {
@@ -434,14 +431,12 @@ TEST(RealWhisperLibrary, RecognisesNothingWithTheVocabularyOnlyModelAndRefusesBa
     cut.open(QIODevice::WriteOnly);
     cut.write(bytes.left(bytes.size() / 2));
     cut.close();
-    const QString random = QFileInfo(truncated).path() + "/random.bin";
-    QFile noise(random);
+    const QString noisy = QFileInfo(truncated).path() + "/noise.bin";
+    QFile noise(noisy);
     noise.open(QIODevice::WriteOnly);
-    noise.write("lmgg");
-    for (int i = 0; i < 4096; ++i)
-        noise.putChar(char((i * 7919 + 13) % 256));
+    noise.write(fixtures::noiseAfterMagic());
     noise.close();
-    for (const QString &model : {folder + "/for-tests-silero-v5.1.2-ggml.bin", truncated, random}) {
+    for (const QString &model : {folder + "/for-tests-silero-v5.1.2-ggml.bin", truncated, noisy}) {
         transcriber.model = model;
         EXPECT_EQ(failureOf(transcriber, folder + "/speech-en-16k.wav"),
                   QStringLiteral("无法加载语音模型，文件可能已损坏，请在设置中重新下载。")) << model.toStdString();

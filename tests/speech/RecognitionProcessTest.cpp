@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
@@ -27,6 +28,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include <poll.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <csignal>
 
 using namespace pelko;
@@ -214,13 +219,24 @@ TEST(RecognitionProcess, HandsTheLibraryNoMoreThreadsThanTheMachineHasCores)
 #ifndef PELKO_REAL_WHISPER_LIBRARY
 // The developer helper runs the program's own recognition helper, which accepts the stand-in
 // only in a build without libwhisper.
+namespace {
+
+// The stand-in's model as the installed "tiny", and the stand-in as the whisper library.
+void installForPelkoctl(const WhisperStandin &standin)
+{
+    const QString models = AppDirectories::modelsFolder();
+    ASSERT_TRUE(QDir().mkpath(models));
+    QFile::remove(models + "/ggml-tiny.bin");
+    ASSERT_TRUE(QFile::copy(standin.modelPath, models + "/ggml-tiny.bin"));
+    qputenv("PELKO_WHISPER_LIBRARY", PELKO_WHISPER_STANDIN);
+}
+
+} // namespace
+
 TEST(PelkoctlTranscribe, UsesTheProgramsThreadCountUnlessToldAnother)
 {
     WhisperStandin standin({{"segments", QJsonArray{QJsonObject{{"text", "Hello there."}, {"t0", 10}, {"t1", 120}}}}});
-    const QString models = AppDirectories::modelsFolder();
-    ASSERT_TRUE(QDir().mkpath(models));
-    ASSERT_TRUE(QFile::copy(standin.modelPath, models + "/ggml-tiny.bin"));
-    qputenv("PELKO_WHISPER_LIBRARY", PELKO_WHISPER_STANDIN);
+    installForPelkoctl(standin);
     const int cores = QThread::idealThreadCount();
     // The setting's default: the processors less two, 1 to 8; then no more than the cores.
     const int programs = std::min(std::clamp(cores - 2, 1, 8), cores);
@@ -234,6 +250,30 @@ TEST(PelkoctlTranscribe, UsesTheProgramsThreadCountUnlessToldAnother)
         EXPECT_TRUE(pelkoctl.readAllStandardOutput().contains("Hello there."));
         EXPECT_EQ(standin.logged("fullParams").value("threads"), used) << extra.join(' ').toStdString();
     }
+    qunsetenv("PELKO_WHISPER_LIBRARY");
+}
+
+// A program killed outright cannot stop its helper: the helper sees its parent go and stops
+// itself, even inside a library that never returns.
+TEST(PelkoctlTranscribe, TheHelperOfAKilledProgramEndsItself)
+{
+    WhisperStandin standin(fault("whisper_full", "hang"));
+    installForPelkoctl(standin);
+    QProcess pelkoctl;
+    QEventLoop loop;
+    QObject::connect(&pelkoctl, &QProcess::finished, &loop, &QEventLoop::quit);
+    int helper = -1; // a process file descriptor, watched once the program is gone
+    standin.whenCalled("whisper_full", [&] {
+        helper = int(::syscall(SYS_pidfd_open, standin.helper(), 0));
+        pelkoctl.kill();
+    });
+    pelkoctl.start(PELKO_PELKOCTL, QStringList{"transcribe", film(), "--model", "tiny", "--language", "en"});
+    loop.exec();
+    EXPECT_EQ(pelkoctl.exitStatus(), QProcess::CrashExit);
+    ASSERT_GE(helper, 0) << pelkoctl.readAllStandardError().toStdString();
+    pollfd ended{helper, POLLIN, 0};
+    EXPECT_EQ(::poll(&ended, 1, -1), 1); // readable once the helper has exited
+    ::close(helper);
     qunsetenv("PELKO_WHISPER_LIBRARY");
 }
 #endif

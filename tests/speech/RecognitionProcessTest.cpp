@@ -186,6 +186,24 @@ TEST(RecognitionProcess, RecognisesTheFilmsSoundInTheHelperWithProgress)
     EXPECT_TRUE(QDir(QDir::tempPath()).entryList({"Pelko-*"}, QDir::Dirs).isEmpty());
 }
 
+TEST(RecognitionProcess, WritesTheLibrarysWarningsButNotItsInformationToTheSpeechLog)
+{
+    static QStringList speechWarnings;
+    static QStringList everything;
+    speechWarnings.clear();
+    everything.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+        everything << text;
+        if (type == QtWarningMsg && QLatin1String(context.category) == QLatin1String("pelko.speech"))
+            speechWarnings << text;
+    });
+    WhisperStandin standin({{"logLines", QJsonArray{"whisper_model_load: a warning of the library"}}});
+    test::await(standin.transcriber().transcribe(film(), 2.0, {}, {}));
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(speechWarnings.join('\n').contains("whisper_model_load: a warning of the library")) << everything.join('\n').toStdString();
+    EXPECT_FALSE(everything.join('\n').contains("whisper_init: loading model")); // the library's information
+}
+
 TEST(RecognitionProcess, TakesTheWordTimingHeadsFromTheModelFileNotFromItsName)
 {
     WhisperStandin standin;

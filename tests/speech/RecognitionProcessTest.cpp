@@ -27,12 +27,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include <poll.h>
 #include <sys/syscall.h>
 #include <unistd.h>
-#include <csignal>
 
 using namespace pelko;
 namespace fixtures = pelko::test::SpeechModelFixtures;

@@ -153,6 +153,9 @@ TEST(TrackRowScreens, HoverSwapsTheCheckMarkForRedoAndMoreAndClicksReachTheOwner
         ASSERT_TRUE(screen.waitUntil([&] {
             return item->isVisible() && screen.sceneRect(screen.find(row)).contains(screen.sceneRect(item));
         }));
+        // The row's layout places the swapped controls over more than one polish: a frame
+        // drawn after it shows them where they stay.
+        ASSERT_TRUE(screen.settle());
         const QPoint at = screen.sceneRect(item).center().toPoint();
         QTest::mouseMove(screen.window(), at);
         QTest::mouseClick(screen.window(), Qt::LeftButton, {}, at);

@@ -117,10 +117,21 @@ FocusScope {
                         width: parent ? parent.width : 0
                         height: line.implicitHeight
                         readonly property bool overflows: line.contentWidth > width
+                        // Where the shown part ends: after the last whole character that
+                        // leaves room for "…", so that no glyph is cut in half.
+                        readonly property real cut: {
+                            if (!overflows)
+                                return width
+                            const room = width - more.implicitWidth - 3
+                            let position = line.positionAt(room, line.height / 2)
+                            while (position > 0 && line.positionToRectangle(position).x > room)
+                                position -= 1
+                            return line.positionToRectangle(position).x
+                        }
                         TextEdit {
                             id: line
                             objectName: "feedbackAttachmentLine" + parent.index
-                            width: parent.overflows ? parent.width - more.implicitWidth - 2 : parent.width
+                            width: parent.cut
                             height: parent.height
                             text: parent.modelData
                             textFormat: TextEdit.PlainText
@@ -136,8 +147,9 @@ FocusScope {
                         }
                         Text {
                             id: more
+                            objectName: "feedbackAttachmentMore" + parent.index
                             visible: parent.overflows
-                            anchors.right: parent.right
+                            x: parent.cut + 2
                             text: "…"
                             font.family: Darkroom.uiFontFamily
                             font.pixelSize: 11

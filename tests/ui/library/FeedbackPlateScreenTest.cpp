@@ -56,6 +56,8 @@ TEST(FeedbackPlateScreen, AFailedDownloadsReportReachesTheServerRedacted)
     screen.grab(QStringLiteral("popover"));
     const QRectF box = screen.sceneRect(popover);
     EXPECT_TRUE(QRectF(0, 0, 960, 600).contains(box)) << box.x() << "," << box.y();
+    // Too low in the window for room below: beside the link, never over it.
+    EXPECT_FALSE(box.intersects(screen.sceneRect(plateLink))) << box.x() << "," << box.y();
     EXPECT_EQ(screen.find(QStringLiteral("feedbackTitle"))->property("text").toString(), QStringLiteral("反馈这个问题"));
     EXPECT_GT(screen.countPixels(screen.sceneRect(QStringLiteral("feedbackTitle")), Darkroom::text(), 40), 30);
 

@@ -74,6 +74,8 @@ void AnalyticsClient::registerProperties(const QVariantMap &properties)
 
 void AnalyticsClient::unregisterProperty(const QString &name) { m_super.remove(name); }
 
+bool AnalyticsClient::isSending() const { return !m_inFlight.isNull(); }
+
 QJsonObject AnalyticsClient::batchBody(const QList<QJsonObject> &events) const
 {
     QJsonArray batch;

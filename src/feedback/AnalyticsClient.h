@@ -49,6 +49,9 @@ public:
     const QVariantMap &superProperties() const { return m_super; }
 
     int queuedCount() const { return int(m_queue.size()); }
+    // A batch is on its way; nothing reaches the service while this is false and the queue is
+    // empty.
+    bool isSending() const;
     // Posts what is queued now (the timer does it otherwise).
     void flush();
 

@@ -62,8 +62,11 @@ TEST(AnalyticsInTheProgram, TheLaunchGoesOnceAndOptingOutStopsEverything)
     environment.settings().setSharesUsageData(false);
     analytics.capture(QStringLiteral("film_opened"));
     analytics.reportLaunch({}, false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return eventsAt(server).size() == 2; }, 5000)) << eventsAt(server).join(",").toStdString();
-    QTest::qWait(200);
+    const auto settled = [&] { return analytics.client()->queuedCount() == 0 && !analytics.client()->isSending(); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return eventsAt(server).size() == 2 && settled(); }, 5000))
+        << eventsAt(server).join(",").toStdString();
+    analytics.client()->flush();
+    EXPECT_TRUE(settled()); // nothing more was handed to the network
     EXPECT_EQ(eventsAt(server), QStringList({"app_launched", "analytics_disabled"}));
 }
 

@@ -95,11 +95,10 @@ protected:
             names << event.value("event").toString();
         return names;
     }
-    static bool delivered(UsageAnalytics &analytics)
+    // Nothing is queued and nothing is on its way: the service has received all it ever will.
+    static bool settled(UsageAnalytics &analytics)
     {
-        QSignalSpy batch(analytics.client(), &AnalyticsClient::batchFinished);
-        analytics.client()->flush();
-        return batch.wait(5000) || analytics.client()->queuedCount() == 0;
+        return analytics.client()->queuedCount() == 0 && !analytics.client()->isSending();
     }
 };
 
@@ -142,10 +141,10 @@ TEST_F(AnalyticsService, OptingOutPurgesTheQueueButItsOwnEventThenSendsNothing)
     analytics.capture(QStringLiteral("film_opened"));
     analytics.reportLaunch({}, false);
     analytics.client()->flush();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return received().size() == 1; }, 5000));
-    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received().size() == 1 && settled(analytics); }, 5000));
+    analytics.client()->flush();
+    EXPECT_TRUE(settled(analytics)); // nothing further was handed to the network
     EXPECT_EQ(receivedNames(), QStringList({"analytics_disabled"}));
-    EXPECT_EQ(analytics.client()->queuedCount(), 0);
 }
 
 TEST_F(AnalyticsService, OptingOutWithoutItsEventSendsNothingAtAll)
@@ -155,7 +154,7 @@ TEST_F(AnalyticsService, OptingOutWithoutItsEventSendsNothingAtAll)
     analytics.capture(QStringLiteral("download_started"), {{"site", "example.com"}});
     analytics.setOptOut(true);
     analytics.client()->flush();
-    QTest::qWait(300);
+    EXPECT_TRUE(settled(analytics)); // no request was made, so none can arrive later
     EXPECT_TRUE(server.requestsTo(QStringLiteral("/batch")).isEmpty()) << receivedNames().join(",").toStdString();
 }
 
@@ -164,12 +163,12 @@ TEST_F(AnalyticsService, OptingOutAfterADeliveryLeavesTheServerReceivingNothingM
     UsageAnalytics analytics(config());
     analytics.start(true);
     analytics.capture(QStringLiteral("analytics_disabled"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return received().size() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received().size() == 1 && settled(analytics); }, 5000));
     analytics.setOptOut(true);
     analytics.capture(QStringLiteral("film_opened"));
     analytics.capture(QStringLiteral("feedback_opened"), {{"source", "general"}});
     analytics.client()->flush();
-    QTest::qWait(300);
+    EXPECT_TRUE(settled(analytics));
     EXPECT_EQ(receivedNames(), QStringList({"analytics_disabled"}));
 }
 
@@ -193,8 +192,8 @@ TEST_F(AnalyticsService, WithALibraryTheLaunchWaitsForTheFilmCountAndGoesOnce)
     analytics.recordLibraryFilms(7);
     analytics.recordLibraryFilms(8);
     analytics.reportLaunch({{"library_open", true}}, true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return received().size() >= 1; }, 5000));
-    QTest::qWait(200);
+    // Everything captured has gone out once the queue is empty and no batch is on its way.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received().size() >= 1 && settled(analytics); }, 5000));
     EXPECT_EQ(receivedNames(), QStringList({"app_launched"}));
     EXPECT_EQ(received()[0].value("properties").toObject().value("library_films").toInt(), 7);
 }

@@ -1,5 +1,6 @@
 #include "feedback/UsageAnalytics.h"
 #include "feedback/UsageProperties.h"
+#include "platform/UsageValues.h"
 
 #include "settings/UserDefaults.h"
 #include "support/LoopbackServer.h"
@@ -37,11 +38,12 @@ class MediaMinutes : public ::testing::TestWithParam<MinutesCase> {};
 
 TEST_P(MediaMinutes, RoundHalfAwayFromZero)
 {
-    EXPECT_EQ(UsageProperties::mediaMinutes(GetParam().seconds), GetParam().minutes) << GetParam().seconds;
+    EXPECT_EQ(UsageValues::mediaMinutes(GetParam().seconds), GetParam().minutes) << GetParam().seconds;
 }
 
 INSTANTIATE_TEST_SUITE_P(Durations, MediaMinutes, ::testing::Values(
     MinutesCase{29, 0}, MinutesCase{30, 1}, MinutesCase{89, 1}, MinutesCase{90, 2}, MinutesCase{0, 0},
+    MinutesCase{149.9, 2}, MinutesCase{5400, 90},
     MinutesCase{std::numeric_limits<double>::quiet_NaN(), 0}, MinutesCase{std::numeric_limits<double>::infinity(), 0}));
 
 struct SiteCase {
@@ -53,13 +55,14 @@ class SiteName : public ::testing::TestWithParam<SiteCase> {};
 
 TEST_P(SiteName, IsTheLowerCaseHostWithoutWww)
 {
-    EXPECT_EQ(UsageProperties::siteName(QString::fromUtf8(GetParam().link)), QString::fromUtf8(GetParam().site));
+    EXPECT_EQ(UsageValues::siteName(QString::fromUtf8(GetParam().link)), QString::fromUtf8(GetParam().site));
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, SiteName, ::testing::Values(
     SiteCase{"https://WWW.YouTube.com/watch?v=1", "youtube.com"},
     SiteCase{"https://www.bilibili.com/video/BV1", "bilibili.com"},
     SiteCase{"https://m.example.org", "m.example.org"},
+    SiteCase{"https://Www.Example.COM:8080/a?b=c", "example.com"},
     SiteCase{"not a link", "unknown"},
     SiteCase{"file:///tmp/a.mp4", "unknown"},
     SiteCase{"", "unknown"}));

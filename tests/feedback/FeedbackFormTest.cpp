@@ -94,6 +94,11 @@ TEST_F(FeedbackFormTest, SendsThenThanksAndClosesItselfAfterAMoment)
     form.send(); // ignored while sending
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.phase() == Phase::Sent; }, 5000));
     EXPECT_EQ(form.replyLine(), QStringLiteral("回复会发到  me@example.com\t"));
+    // The report went out once: the thank-you face takes no second send.
+    EXPECT_FALSE(form.inputsEnabled());
+    EXPECT_FALSE(form.canSend());
+    form.send();
+    EXPECT_EQ(form.phase(), Phase::Sent);
     QElapsedTimer clock;
     clock.start();
     ASSERT_TRUE(closed.wait(4000));

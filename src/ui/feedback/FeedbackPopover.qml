@@ -22,6 +22,23 @@ FocusScope {
         root.form.shown()
     }
 
+    // The thank-you face hides the fields that had the keys: the form keeps them, for Return.
+    Connections {
+        target: root.form
+        function onPhaseChanged() {
+            if (root.form.phase === FeedbackForm.Sent)
+                root.forceActiveFocus()
+        }
+    }
+
+    // Ctrl+Return sends from the editor and from the address field alike.
+    function sendOnControlReturn(event) {
+        if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && (event.modifiers & Qt.ControlModifier)) {
+            root.form.send()
+            event.accepted = true
+        }
+    }
+
     Keys.onPressed: (event) => {
         if (event.key === Qt.Key_Escape) {
             root.form.close()
@@ -190,13 +207,7 @@ FocusScope {
                     font.family: Darkroom.uiFontFamily
                     font.pixelSize: 12
                     Keys.priority: Keys.BeforeItem
-                    Keys.onPressed: (event) => {
-                        if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
-                                && (event.modifiers & Qt.ControlModifier)) {
-                            root.form.send()
-                            event.accepted = true
-                        }
-                    }
+                    Keys.onPressed: (event) => root.sendOnControlReturn(event)
                     Text {
                         x: 5
                         visible: root.form.showsPlaceholder
@@ -217,6 +228,10 @@ FocusScope {
             opacity: root.form.inputsEnabled ? 1 : 0.6
             text: root.form.email
             onTextEdited: root.form.email = text
+            Keys.priority: Keys.BeforeItem
+            Keys.onPressed: (event) => root.sendOnControlReturn(event)
+            // A one-line field: Return presses the send button.
+            onAccepted: root.form.send()
             placeholderText: root.form.emailPlaceholder
             placeholderTextColor: Darkroom.textTertiary
             color: Darkroom.text

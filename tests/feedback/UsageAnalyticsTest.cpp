@@ -4,11 +4,13 @@
 
 #include "settings/UserDefaults.h"
 #include "support/LoopbackServer.h"
+#include "support/TestEnvironment.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -235,6 +237,52 @@ TEST(UsageAnalyticsConfiguration, TheTestRunHasNoAnalytics)
     qunsetenv("PELKO_ANALYTICS_HOST");
     qunsetenv("PELKO_ANALYTICS_TOKEN");
 }
+
+struct ConfigurationCase {
+    const char *what;
+    const char *testing; // PELKO_TESTING, or null for unset
+    const char *host;
+    const char *token;
+    bool configured;
+};
+
+class AnalyticsConfiguration : public ::testing::TestWithParam<ConfigurationCase> {
+protected:
+    void TearDown() override
+    {
+        qputenv("PELKO_TESTING", "1");
+        qunsetenv("PELKO_ANALYTICS_HOST");
+        qunsetenv("PELKO_ANALYTICS_TOKEN");
+    }
+};
+
+// This build names no service and no token, so only the environment can configure one.
+TEST_P(AnalyticsConfiguration, NeedsAHostAndATokenOutsideTests)
+{
+    const ConfigurationCase &c = GetParam();
+    UserDefaults defaults(test::TestEnvironment::makeFolder("configuration") + "/settings.json");
+    c.testing ? qputenv("PELKO_TESTING", c.testing) : qunsetenv("PELKO_TESTING");
+    *c.host ? qputenv("PELKO_ANALYTICS_HOST", c.host) : qunsetenv("PELKO_ANALYTICS_HOST");
+    *c.token ? qputenv("PELKO_ANALYTICS_TOKEN", c.token) : qunsetenv("PELKO_ANALYTICS_TOKEN");
+    const std::unique_ptr<UsageAnalytics> analytics = UsageAnalytics::fromEnvironment(defaults);
+    EXPECT_EQ(analytics != nullptr, c.configured) << c.what;
+    if (!analytics) {
+        EXPECT_FALSE(defaults.string("analyticsInstallationID")) << c.what << ": no identity without analytics";
+        return;
+    }
+    // One anonymous identity per installation, the same in the next run.
+    const QString identity = defaults.string("analyticsInstallationID").value_or(QString());
+    EXPECT_FALSE(QUuid::fromString(identity).isNull()) << identity.toStdString();
+    const std::unique_ptr<UsageAnalytics> again = UsageAnalytics::fromEnvironment(defaults);
+    EXPECT_EQ(defaults.string("analyticsInstallationID").value_or(QString()), identity);
+}
+
+INSTANTIATE_TEST_SUITE_P(Environments, AnalyticsConfiguration, ::testing::Values(
+    ConfigurationCase{"host and token", nullptr, "http://127.0.0.1:9", "phx_token", true},
+    ConfigurationCase{"no token: the do-nothing recorder", nullptr, "http://127.0.0.1:9", "", false},
+    ConfigurationCase{"no host", nullptr, "", "phx_token", false},
+    ConfigurationCase{"a test run, whatever is set", "1", "http://127.0.0.1:9", "phx_token", false},
+    ConfigurationCase{"PELKO_TESTING other than 1 is no test run", "0", "http://127.0.0.1:9", "phx_token", true}));
 
 } // namespace
 } // namespace pelko

@@ -9,8 +9,25 @@
 #include <dlfcn.h>
 #include <stdlib.h>
 
+#include <type_traits>
+
+// Found beside whisper.h's own whisper_version, which wins over a template when the header has one.
+namespace pelko_whisper_header {
+struct NoVersion {};
+template <typename = void>
+NoVersion whisper_version();
+} // namespace pelko_whisper_header
+
 namespace pelko::WhisperLibrary {
 namespace {
+
+// Whether the release this helper was built against reports its version: a library without
+// whisper_version is then an older release.
+constexpr bool buildReportsVersion()
+{
+    using namespace ::pelko_whisper_header;
+    return !std::is_same_v<decltype(whisper_version()), pelko_whisper_header::NoVersion>;
+}
 
 void *handle = nullptr;
 
@@ -57,6 +74,9 @@ Opened open(const QString &path, const QString &buildVersion)
             qCWarning(lcSpeech).noquote() << "whisper library" << (reported ? reported : "(no version)") << "is not" << buildVersion;
             return Opened::OtherVersion;
         }
+    } else if (buildReportsVersion()) {
+        qCWarning(lcSpeech).noquote() << "whisper library reports no version; this helper was built for" << buildVersion;
+        return Opened::OtherVersion;
     }
     for (const char *name : required) {
         if (!::dlsym(opened, name)) {

@@ -11,7 +11,7 @@ enum class Opened {
 };
 
 // Opens the whisper library at `path` once, with the library's crash handler off, checks its
-// version against `buildVersion` (by whisper_version where the library has it, and by every
+// version against `buildVersion` (by whisper_version where the build's release has it, and by every
 // function the engine calls being there), and sends its log, warnings and errors only, to the
 // speech logging category. Nothing of the library runs before the version check passes.
 Opened open(const QString &path, const QString &buildVersion);

@@ -109,7 +109,8 @@ Task<RecognitionOutput> run(QString helper, QStringList arguments, std::function
     options.terminationGrace = stopGrace;
     options.onLine = [output, failure, engineProgress](ProcessStream stream, const QString &line) {
         if (stream == ProcessStream::StandardError) {
-            qCDebug(lcSpeech).noquote() << "recognition helper:" << line;
+            // The helper writes only its libraries' warnings and errors, and its own.
+            qCWarning(lcSpeech).noquote() << "recognition helper:" << line;
             return;
         }
         const std::optional<RecognitionProtocol::Message> message = RecognitionProtocol::parse(line);

@@ -73,8 +73,11 @@ int PairedDevices::unreadableCount() const
 void PairedDevices::save()
 {
     if (m_unreadableBlob) {
-        if (!m_defaults.contains(QString::fromLatin1(asideKey)))
-            m_defaults.setData(QString::fromLatin1(asideKey), *m_unreadableBlob);
+        // Beside what an earlier run moved aside, never over it.
+        QString aside = QString::fromLatin1(asideKey);
+        for (int n = 2; m_defaults.contains(aside) && m_defaults.data(aside) != m_unreadableBlob; ++n)
+            aside = QString::fromLatin1(asideKey) + QLatin1Char('.') + QString::number(n);
+        m_defaults.setData(aside, *m_unreadableBlob);
         m_unreadableBlob.reset();
     }
     QJsonArray array;

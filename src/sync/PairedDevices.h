@@ -30,7 +30,8 @@ struct PairedDevice {
 // The phones paired for sharing, kept under "syncPairedDevices" as one JSON array. Records are
 // read one by one: a record that cannot be read is kept as it was, hidden from the list, and
 // written back unchanged by the next save; stored text that is no array at all is moved aside
-// under "syncPairedDevices.unreadable" before a save replaces it. Main thread.
+// under "syncPairedDevices.unreadable" (".2", ".3", … when an earlier one is there) before a
+// save replaces it. Main thread.
 class PairedDevices : public QObject {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY devicesChanged)

@@ -42,6 +42,7 @@ void SyncPopoverModel::setServer(SyncServer *server)
         m_ticks.stop();
     }
     refresh();
+    emit serverChanged();
 }
 
 void SyncPopoverModel::setClock(std::function<QDateTime()> clock)
@@ -52,8 +53,11 @@ void SyncPopoverModel::setClock(std::function<QDateTime()> clock)
 
 void SyncPopoverModel::setLocale(const QString &locale)
 {
+    if (m_locale == locale)
+        return;
     m_locale = locale;
     refresh();
+    emit localeChanged();
 }
 
 void SyncPopoverModel::refresh()
@@ -69,6 +73,15 @@ void SyncPopoverModel::refresh()
     if (m_confirming && std::none_of(m_devices.begin(), m_devices.end(),
                                      [this](const SyncPopover::Device &d) { return d.id == *m_confirming; }))
         m_confirming.reset();
+    publish();
+}
+
+void SyncPopoverModel::publish()
+{
+    Shown shown{state(), subtitle(), requestTitle(), requestCode(), rowsOf()};
+    if (shown == m_shown)
+        return;
+    m_shown = std::move(shown);
     emit contentChanged();
 }
 
@@ -119,7 +132,7 @@ QString SyncPopoverModel::removeTitle() { return syncText("移除"); }
 QString SyncPopoverModel::cancelTitle() { return syncText("取消"); }
 QString SyncPopoverModel::removeDetail() { return syncText("它要重新配对才能再同步。已经下载到 iPhone 的视频不会删除。"); }
 
-QVariantList SyncPopoverModel::devices() const
+QVariantList SyncPopoverModel::rowsOf() const
 {
     QVariantList rows;
     for (const SyncPopover::Device &device : m_devices) {
@@ -154,7 +167,7 @@ void SyncPopoverModel::askRemove(const QString &id)
     if (phone.isNull() || m_confirming == phone)
         return;
     m_confirming = phone;
-    emit contentChanged();
+    publish();
 }
 
 void SyncPopoverModel::cancelRemove()
@@ -162,7 +175,7 @@ void SyncPopoverModel::cancelRemove()
     if (!m_confirming)
         return;
     m_confirming.reset();
-    emit contentChanged();
+    publish();
 }
 
 void SyncPopoverModel::confirmRemove(const QString &id)
@@ -177,7 +190,7 @@ void SyncPopoverModel::confirmRemove(const QString &id)
             }
         }
     }
-    emit contentChanged();
+    publish();
 }
 
 } // namespace pelko

@@ -19,8 +19,8 @@ class SyncServer;
 class SyncPopoverModel : public QObject {
     Q_OBJECT
     Q_MOC_INCLUDE("sync/SyncServer.h")
-    Q_PROPERTY(pelko::SyncServer *server READ server WRITE setServer NOTIFY contentChanged)
-    Q_PROPERTY(QString locale READ locale WRITE setLocale NOTIFY contentChanged)
+    Q_PROPERTY(pelko::SyncServer *server READ server WRITE setServer NOTIFY serverChanged)
+    Q_PROPERTY(QString locale READ locale WRITE setLocale NOTIFY localeChanged)
     // "request", "off", "waiting", "devices" or "blocked".
     Q_PROPERTY(QString state READ state NOTIFY contentChanged)
     Q_PROPERTY(bool switchOn READ switchOn NOTIFY contentChanged)
@@ -76,7 +76,7 @@ public:
     static QString removeTitle();
     static QString cancelTitle();
     static QString removeDetail();
-    QVariantList devices() const;
+    QVariantList devices() const { return m_shown.rows; }
 
     Q_INVOKABLE void setEnabled(bool on);
     Q_INVOKABLE void answer(bool accept);
@@ -88,18 +88,34 @@ public:
     // The desktop has no per-program local-network switch; nothing to open.
     Q_INVOKABLE void openSettings() {}
 
+    // A tick: the content at the clock's time, announced only when something shown changed, so
+    // that the rows (and a button being pressed) stay as they are between changes.
     void refresh();
 
 signals:
+    void serverChanged();
+    void localeChanged();
     void contentChanged();
 
 private:
+    struct Shown {
+        QString state;
+        QString subtitle;
+        QString requestTitle;
+        QString requestCode;
+        QVariantList rows;
+        bool operator==(const Shown &) const = default;
+    };
+    QVariantList rowsOf() const;
+    void publish();
+
     QPointer<SyncServer> m_server;
     std::function<QDateTime()> m_clock;
     QString m_locale;
     SyncPopover::State m_state = SyncPopover::State::Off;
     QList<SyncPopover::Device> m_devices;
     std::optional<QUuid> m_confirming;
+    Shown m_shown;
     QTimer m_ticks;
 };
 

@@ -5,6 +5,7 @@
 #include "sync/SyncServer.h"
 
 #include <QCoreApplication>
+#include <QTextBoundaryFinder>
 
 #include <unicode/dtptngen.h>
 #include <unicode/reldatefmt.h>
@@ -203,19 +204,23 @@ QString displayName(const QString &name)
     for (const QChar c : name) {
         const QChar::Category category = c.category();
         // Line breaks become blanks; other controls and format characters (the direction
-        // overrides and isolates among them) would reorder or break the row and go.
+        // overrides, isolates and marks among them) would reorder or break the row and go, all
+        // but the joiners that emoji sequences and several scripts are spelt with.
+        const bool joiner = c == QChar(0x200C) || c == QChar(0x200D);
         if (c.isSpace())
             shown.append(QLatin1Char(' '));
-        else if (category != QChar::Other_Control && category != QChar::Other_Format)
+        else if (joiner || (category != QChar::Other_Control && category != QChar::Other_Format))
             shown.append(c);
     }
     shown = shown.simplified();
     constexpr qsizetype limit = 40;
     if (shown.size() > limit) {
-        qsizetype cut = limit;
-        if (shown.at(cut - 1).isHighSurrogate())
-            --cut;
-        shown = shown.left(cut) + QStringLiteral("…");
+        // Cut between two characters as a reader sees them, never inside one.
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, shown);
+        finder.setPosition(limit);
+        if (!finder.isAtBoundary())
+            finder.toPreviousBoundary();
+        shown = shown.left(finder.position()) + QStringLiteral("…");
     }
     return shown;
 }

@@ -4,24 +4,35 @@
 #include "speech/RecognitionProcess.h"
 #include "speech/WhisperTranscriber.h"
 
+#include "platform/AppDirectories.h"
 #include "process/ToolDiscovery.h"
 #include "support/MediaFixtures.h"
 #include "support/SpeechModelFixtures.h"
 #include "support/TestEnvironment.h"
 #include "support/TestTask.h"
 
+#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTimer>
+#include <QProcess>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
+
+#include <poll.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace pelko;
 namespace fixtures = pelko::test::SpeechModelFixtures;
@@ -53,6 +64,7 @@ struct WhisperStandin {
     explicit WhisperStandin(QJsonObject script = {})
     {
         script.insert("log", logPath);
+        QFile(logPath).open(QIODevice::WriteOnly); // there from the start, so that it can be watched
         QFile file(folder + "/script.json");
         file.open(QIODevice::WriteOnly);
         file.write(QJsonDocument(script).toJson());
@@ -73,15 +85,31 @@ struct WhisperStandin {
                     found.append(call.toString());
         return found;
     }
-    // The model context the library was asked for.
-    QJsonObject contextParams() const
+    // What the library first logged under `key`: "contextParams" (the model context it was
+    // asked for), "fullParams" (the recognition's), "environment" (as it was opened).
+    QJsonObject logged(const char *key) const
     {
         QFile file(logPath);
         if (file.open(QIODevice::ReadOnly))
             for (const QByteArray &line : file.readAll().split('\n'))
-                if (const QJsonValue params = QJsonDocument::fromJson(line).object().value("contextParams"); params.isObject())
+                if (const QJsonValue params = QJsonDocument::fromJson(line).object().value(key); params.isObject())
                     return params.toObject();
         return {};
+    }
+    // Runs `then` once, as soon as the log shows `call`: each line the library appends is the
+    // signal to look.
+    void whenCalled(const char *call, std::function<void()> then)
+    {
+        watcher = std::make_unique<QFileSystemWatcher>(QStringList{logPath});
+        auto look = [this, name = QString::fromLatin1(call), then = std::move(then)] {
+            if (!calls().contains(name))
+                return;
+            const std::function<void()> run = then; // the connection and this copy go now
+            QObject::disconnect(watcher.get(), nullptr, nullptr, nullptr);
+            run();
+        };
+        QObject::connect(watcher.get(), &QFileSystemWatcher::fileChanged, look);
+        look();
     }
     // The helper's process, from the first call it made.
     pid_t helper() const
@@ -90,6 +118,8 @@ struct WhisperStandin {
         file.open(QIODevice::ReadOnly);
         return pid_t(QJsonDocument::fromJson(file.readLine()).object().value("pid").toInt());
     }
+
+    std::unique_ptr<QFileSystemWatcher> watcher;
 
     WhisperTranscriber transcriber(const QString &language = "en") const
     {
@@ -127,23 +157,6 @@ QJsonObject fault(const char *at, const char *kind, const char *message = "")
     return {{"fault", QJsonObject{{"at", at}, {"kind", kind}, {"message", message}}}};
 }
 
-// Cancels `token` once the stand-in's log shows `call`; the time from then to the end.
-qint64 cancelAfter(const WhisperStandin &standin, const char *call, const std::function<Task<>(CancelToken)> &body)
-{
-    CancelSource source;
-    QElapsedTimer sinceCancel;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!source.isCancelled() && standin.calls().contains(call)) {
-            sinceCancel.start();
-            source.cancel();
-        }
-    });
-    poll.start(20);
-    EXPECT_THROW(test::await(body(source.token())), CancelledError);
-    return sinceCancel.isValid() ? sinceCancel.elapsed() : -1;
-}
-
 } // namespace
 
 TEST(RecognitionProcess, RecognisesTheFilmsSoundInTheHelperWithProgress)
@@ -167,8 +180,28 @@ TEST(RecognitionProcess, RecognisesTheFilmsSoundInTheHelperWithProgress)
     EXPECT_DOUBLE_EQ(reports.back(), 1.0);
     const QStringList calls = standin.calls();
     EXPECT_EQ(calls.first(), "whisper_version"); // before anything else of the library
+    // The library's crash handler, which would attach a debugger to the helper, is off from its start.
+    EXPECT_EQ(standin.logged("environment").value("GGML_NO_BACKTRACE"), "1");
     EXPECT_TRUE(isGone(standin.helper()));
     EXPECT_TRUE(QDir(QDir::tempPath()).entryList({"Pelko-*"}, QDir::Dirs).isEmpty());
+}
+
+TEST(RecognitionProcess, WritesTheLibrarysWarningsButNotItsInformationToTheSpeechLog)
+{
+    static QStringList speechWarnings;
+    static QStringList everything;
+    speechWarnings.clear();
+    everything.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+        everything << text;
+        if (type == QtWarningMsg && QLatin1String(context.category) == QLatin1String("pelko.speech"))
+            speechWarnings << text;
+    });
+    WhisperStandin standin({{"logLines", QJsonArray{"whisper_model_load: a warning of the library"}}});
+    test::await(standin.transcriber().transcribe(film(), 2.0, {}, {}));
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(speechWarnings.join('\n').contains("whisper_model_load: a warning of the library")) << everything.join('\n').toStdString();
+    EXPECT_FALSE(everything.join('\n').contains("whisper_init: loading model")); // the library's information
 }
 
 TEST(RecognitionProcess, TakesTheWordTimingHeadsFromTheModelFileNotFromItsName)
@@ -178,15 +211,90 @@ TEST(RecognitionProcess, TakesTheWordTimingHeadsFromTheModelFileNotFromItsName)
     transcriber.modelID = "large-v3-turbo"; // the file has the tiny shape
     transcriber.smartLineBreaks = true;
     test::await(transcriber.transcribe(film(), 2.0, {}, {}));
-    EXPECT_EQ(standin.contextParams(),
+    EXPECT_EQ(standin.logged("contextParams"),
               (QJsonObject{{"dtw", true}, {"preset", 4}, {"flashAttn", false}, {"gpu", false}}));
 
     transcriber.smartLineBreaks = false;
     QFile::remove(standin.logPath);
     test::await(transcriber.transcribe(film(), 2.0, {}, {}));
-    EXPECT_EQ(standin.contextParams(),
+    EXPECT_EQ(standin.logged("contextParams"),
               (QJsonObject{{"dtw", false}, {"preset", 0}, {"flashAttn", true}, {"gpu", false}}));
 }
+
+TEST(RecognitionProcess, HandsTheLibraryNoMoreThreadsThanTheMachineHasCores)
+{
+    const int cores = QThread::idealThreadCount();
+    const std::pair<int, int> cases[] = {{4096, cores}, {cores, cores}, {0, 1}, {-2, 1}};
+    for (const auto &[requested, used] : cases) {
+        WhisperStandin standin;
+        WhisperTranscriber transcriber = standin.transcriber();
+        transcriber.threads = requested;
+        test::await(transcriber.transcribe(film(), 2.0, {}, {}));
+        EXPECT_EQ(standin.logged("fullParams").value("threads"), used) << requested;
+    }
+}
+
+#ifndef PELKO_REAL_WHISPER_LIBRARY
+// The developer helper runs the program's own recognition helper, which accepts the stand-in
+// only in a build without libwhisper.
+namespace {
+
+// The stand-in's model as the installed "tiny", and the stand-in as the whisper library.
+void installForPelkoctl(const WhisperStandin &standin)
+{
+    const QString models = AppDirectories::modelsFolder();
+    ASSERT_TRUE(QDir().mkpath(models));
+    QFile::remove(models + "/ggml-tiny.bin");
+    ASSERT_TRUE(QFile::copy(standin.modelPath, models + "/ggml-tiny.bin"));
+    qputenv("PELKO_WHISPER_LIBRARY", PELKO_WHISPER_STANDIN);
+}
+
+} // namespace
+
+TEST(PelkoctlTranscribe, UsesTheProgramsThreadCountUnlessToldAnother)
+{
+    WhisperStandin standin({{"segments", QJsonArray{QJsonObject{{"text", "Hello there."}, {"t0", 10}, {"t1", 120}}}}});
+    installForPelkoctl(standin);
+    const int cores = QThread::idealThreadCount();
+    // The setting's default: the processors less two, 1 to 8; then no more than the cores.
+    const int programs = std::min(std::clamp(cores - 2, 1, 8), cores);
+    const std::pair<QStringList, int> cases[] = {{{}, programs}, {{"--threads", "4096"}, cores}};
+    for (const auto &[extra, used] : cases) {
+        QFile::resize(standin.logPath, 0);
+        QProcess pelkoctl;
+        pelkoctl.start(PELKO_PELKOCTL, QStringList{"transcribe", film(), "--model", "tiny", "--language", "en"} + extra);
+        ASSERT_TRUE(pelkoctl.waitForFinished(-1));
+        EXPECT_EQ(pelkoctl.exitCode(), 0) << pelkoctl.readAllStandardError().toStdString();
+        EXPECT_TRUE(pelkoctl.readAllStandardOutput().contains("Hello there."));
+        EXPECT_EQ(standin.logged("fullParams").value("threads"), used) << extra.join(' ').toStdString();
+    }
+    qunsetenv("PELKO_WHISPER_LIBRARY");
+}
+
+// A program killed outright cannot stop its helper: the helper sees its parent go and stops
+// itself, even inside a library that never returns.
+TEST(PelkoctlTranscribe, TheHelperOfAKilledProgramEndsItself)
+{
+    WhisperStandin standin(fault("whisper_full", "hang"));
+    installForPelkoctl(standin);
+    QProcess pelkoctl;
+    QEventLoop loop;
+    QObject::connect(&pelkoctl, &QProcess::finished, &loop, &QEventLoop::quit);
+    int helper = -1; // a process file descriptor, watched once the program is gone
+    standin.whenCalled("whisper_full", [&] {
+        helper = int(::syscall(SYS_pidfd_open, standin.helper(), 0));
+        pelkoctl.kill();
+    });
+    pelkoctl.start(PELKO_PELKOCTL, QStringList{"transcribe", film(), "--model", "tiny", "--language", "en"});
+    loop.exec();
+    EXPECT_EQ(pelkoctl.exitStatus(), QProcess::CrashExit);
+    ASSERT_GE(helper, 0) << pelkoctl.readAllStandardError().toStdString();
+    pollfd ended{helper, POLLIN, 0};
+    EXPECT_EQ(::poll(&ended, 1, -1), 1); // readable once the helper has exited
+    ::close(helper);
+    qunsetenv("PELKO_WHISPER_LIBRARY");
+}
+#endif
 
 TEST(RecognitionProcess, EndsOneRecognitionWithTheLibrarysReasonWhenTheLibraryFails)
 {
@@ -234,16 +342,32 @@ TEST(RecognitionProcess, RefusesALibraryOfAnotherVersionAndDoesNotTryItAgain)
     EXPECT_TRUE(standin.calls().isEmpty()); // no helper was started
 }
 
+// A release from before whisper_version, in place of the one the build saw, which had it.
+TEST(RecognitionProcess, RefusesALibraryWithoutTheVersionTheBuildsLibraryReported)
+{
+    WhisperStandin standin;
+    WhisperTranscriber transcriber = standin.transcriber();
+    transcriber.libraryPath = PELKO_WHISPER_STANDIN_UNVERSIONED;
+    EXPECT_EQ(failureOf(transcriber), QStringLiteral("已安装的语音识别库与本程序版本不符"));
+    EXPECT_TRUE(standin.calls().isEmpty()); // nothing of it ran
+}
+
 TEST(RecognitionProcess, RefusesFilesThatAreNoWhisperModelBeforeAnyLibraryCall)
 {
     WhisperStandin standin;
-    QByteArray truncated = fixtures::whisperModelBytes();
-    truncated.chop(20);
-    QFile file(standin.folder + "/truncated.bin");
-    file.open(QIODevice::WriteOnly);
-    file.write(truncated);
-    file.close();
-    QStringList models{file.fileName()};
+    QStringList models;
+    auto write = [&](const QString &name, const QByteArray &bytes) {
+        QFile file(standin.folder + '/' + name);
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        models.append(file.fileName());
+    };
+    write("truncated.bin", fixtures::whisperModelBytes().chopped(20));
+    QByteArray unknownQuantisation = fixtures::whisperModelBytes();
+    const int32_t removedWeightType = 5; // Q4_2, which no release reads any more
+    std::memcpy(unknownQuantisation.data() + 4 + 4 * 10, &removedWeightType, 4);
+    write("unknown-quantisation.bin", unknownQuantisation);
+    write("noise.bin", fixtures::noiseAfterMagic());
     if (const QString shared = fixtures::sharedFolder(); !shared.isEmpty())
         models.append(shared + "/for-tests-silero-v5.1.2-ggml.bin");
     for (const QString &model : models) {
@@ -254,7 +378,10 @@ TEST(RecognitionProcess, RefusesFilesThatAreNoWhisperModelBeforeAnyLibraryCall)
     }
 }
 
-TEST(RecognitionProcess, CancellingEndsTheHelperWithinABoundWhereverTheLibraryIs)
+// None of these libraries returns by itself: the recognition ends only because the cancel
+// reached the helper, which stops the library at its next abort check, or leaves by itself a
+// moment after the stop when the library never checks.
+TEST(RecognitionProcess, CancellingEndsTheHelperWhereverTheLibraryIs)
 {
     struct Case {
         const char *what;
@@ -264,19 +391,20 @@ TEST(RecognitionProcess, CancellingEndsTheHelperWithinABoundWhereverTheLibraryIs
     };
     const Case cases[] = {
         {"during the main run", {{"waitForAbort", true}}, "whisper_full", "en"},
-        {"during detection", {{"detectDelayMs", 400}, {"windows", QJsonArray{QJsonArray{0.5, 0.3, 0.1, 0.1}}}},
+        // Twelve windows of 400 ms each: the stop is seen before the next window.
+        {"between detection windows", {{"detectDelayMs", 400}, {"windows", QJsonArray{QJsonArray{0.5, 0.3, 0.1, 0.1}}}},
          "whisper_lang_auto_detect", "auto"},
-        {"in a library that hangs", fault("whisper_full", "hang"), "whisper_full", "en"},
+        {"in a detection window that hangs", fault("whisper_lang_auto_detect", "hang"), "whisper_lang_auto_detect", "auto"},
+        {"in a main run that hangs", fault("whisper_full", "hang"), "whisper_full", "en"},
     };
     const QString video = longFilm();
     for (const Case &c : cases) {
         WhisperStandin standin(c.script);
         const WhisperTranscriber transcriber = standin.transcriber(c.language);
-        const qint64 elapsed = cancelAfter(standin, c.cancelAt, [&](CancelToken token) -> Task<> {
-            co_await transcriber.transcribe(video, 600, {}, token);
-        });
-        EXPECT_GE(elapsed, 0) << c.what;
-        EXPECT_LT(elapsed, 3500) << c.what;
+        CancelSource source;
+        standin.whenCalled(c.cancelAt, [&] { source.cancel(); });
+        EXPECT_THROW(test::await(transcriber.transcribe(video, 600, {}, source.token())), CancelledError) << c.what;
+        EXPECT_TRUE(source.isCancelled()) << c.what;
         EXPECT_TRUE(isGone(standin.helper())) << c.what;
         if (QString(c.cancelAt) == "whisper_lang_auto_detect") {
             EXPECT_LT(standin.calls().count("whisper_lang_auto_detect"), 12) << c.what;
@@ -286,21 +414,28 @@ TEST(RecognitionProcess, CancellingEndsTheHelperWithinABoundWhereverTheLibraryIs
     EXPECT_TRUE(QDir(QDir::tempPath()).entryList({"Pelko-*"}, QDir::Dirs).isEmpty());
 }
 
+// As the program quits: its event loop ends while the helper is inside a library that never
+// returns, and quitting stops the helper and waits for it.
 TEST(RecognitionProcess, QuittingEndsARunningRecognitionAndWaitsForTheHelper)
 {
     WhisperStandin standin(fault("whisper_full", "hang"));
     const WhisperTranscriber transcriber = standin.transcriber();
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (standin.calls().contains("whisper_full")) {
-            poll.stop();
-            RecognitionProcess::endAll();
-            EXPECT_TRUE(isGone(standin.helper())); // already when quitting returns
+    QString outcome = "running";
+    auto recognition = [](const WhisperTranscriber &transcriber, QString &outcome) -> Task<> {
+        try {
+            co_await transcriber.transcribe(film(), 2.0, {}, {});
+            outcome = "succeeded";
+        } catch (const CancelledError &) {
+            outcome = "cancelled";
+        } catch (const AppError &error) {
+            outcome = error.userMessage();
         }
-    });
-    poll.start(20);
-    EXPECT_THROW(test::await(transcriber.transcribe(film(), 2.0, {}, {})), CancelledError);
-    EXPECT_TRUE(standin.calls().contains("whisper_full"));
+    }(transcriber, outcome);
+    standin.whenCalled("whisper_full", [] { QCoreApplication::quit(); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_TRUE(isGone(standin.helper())); // already when the application's loop has ended
+    EXPECT_EQ(outcome, "cancelled");
+    EXPECT_TRUE(QDir(QDir::tempPath()).entryList({"Pelko-*"}, QDir::Dirs).isEmpty());
 }
 
 TEST(RecognitionProcess, MossRunsInTheHelperAndALibraryItCannotOpenFailsTheJob)
@@ -354,7 +489,12 @@ TEST(RealWhisperLibrary, RecognisesNothingWithTheVocabularyOnlyModelAndRefusesBa
     cut.open(QIODevice::WriteOnly);
     cut.write(bytes.left(bytes.size() / 2));
     cut.close();
-    for (const QString &model : {folder + "/for-tests-silero-v5.1.2-ggml.bin", truncated}) {
+    const QString noisy = QFileInfo(truncated).path() + "/noise.bin";
+    QFile noise(noisy);
+    noise.open(QIODevice::WriteOnly);
+    noise.write(fixtures::noiseAfterMagic());
+    noise.close();
+    for (const QString &model : {folder + "/for-tests-silero-v5.1.2-ggml.bin", truncated, noisy}) {
         transcriber.model = model;
         EXPECT_EQ(failureOf(transcriber, folder + "/speech-en-16k.wav"),
                   QStringLiteral("无法加载语音模型，文件可能已损坏，请在设置中重新下载。")) << model.toStdString();

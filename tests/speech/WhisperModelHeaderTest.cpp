@@ -80,11 +80,7 @@ TEST(WhisperModelHeader, RefusesImplausibleHyperParameters)
         setField(bytes, c.field, c.value);
         EXPECT_FALSE(WhisperModelHeader::read(writeModel(bytes))) << c.what;
     }
-    QByteArray random(4096, '\0');
-    for (int i = 0; i < random.size(); ++i)
-        random[i] = char((i * 7919 + 13) % 256);
-    random.replace(0, 4, "lmgg");
-    EXPECT_FALSE(WhisperModelHeader::read(writeModel(random)));
+    EXPECT_FALSE(WhisperModelHeader::read(writeModel(fixtures::noiseAfterMagic())));
     EXPECT_FALSE(WhisperModelHeader::read("/nonexistent/model.bin"));
 }
 

@@ -226,7 +226,7 @@ TEST(WhisperEngine, DetectionReportsProgressAndStopsOnceTwoConfidentWindowsAgree
     EXPECT_DOUBLE_EQ(reports.back(), 1.0);
 }
 
-TEST(WhisperEngine, ChecksCancellationBeforeLoadingAndBeforeEachWindow)
+TEST(WhisperEngine, ChecksCancellationBeforeLoadingBeforeEachWindowAndBeforeTheMainRun)
 {
     ws::reset({});
     EngineRun cancelled;
@@ -244,6 +244,15 @@ TEST(WhisperEngine, ChecksCancellationBeforeLoadingAndBeforeEachWindow)
     EXPECT_EQ(record.melOffsets.size(), 1u);
     EXPECT_EQ(std::count(record.calls.begin(), record.calls.end(), "whisper_full"), 0);
     EXPECT_TRUE(record.freed);
+
+    // A stop during the only window: the check before the main run is what ends it.
+    ws::reset(script);
+    EngineRun once;
+    once.onProgress = [&](double) { once.cancel(); };
+    EXPECT_THROW(WhisperEngine::run(std::vector<float>(320000, 0.0f), {"/m.bin", "auto", 1, std::nullopt}, once), CancelledError);
+    const ws::Record single = ws::record();
+    EXPECT_EQ(single.melOffsets.size(), 1u);
+    EXPECT_EQ(std::count(single.calls.begin(), single.calls.end(), "whisper_full"), 0);
 }
 
 TEST(WhisperEngine, TurnsLibraryExceptionsIntoTheModelOrTheRecognitionMessage)

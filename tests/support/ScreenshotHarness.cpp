@@ -265,6 +265,15 @@ bool ScreenshotHarness::settle(int frames)
     return m_window && drawFrames(m_window.data(), frames);
 }
 
+bool ScreenshotHarness::activate(int timeoutMs)
+{
+    return m_window && waitUntil([this] {
+        if (!m_window->isActive())
+            m_window->requestActivate();
+        return m_window->isActive();
+    }, timeoutMs);
+}
+
 bool ScreenshotHarness::drawFrames(QQuickWindow *window, int frames)
 {
     QSignalSpy drawn(window, &QQuickWindow::frameSwapped);

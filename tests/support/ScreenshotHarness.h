@@ -87,6 +87,9 @@ public:
     // Waits until the window has drawn `frames` more frames, so a grab after a resize, a layout
     // change or a polish shows the settled picture (false when a frame does not come).
     bool settle(int frames = 3);
+    // Asks until the window holds the focus, so keys reach it: other tests' windows on the
+    // display may take it meanwhile.
+    bool activate(int timeoutMs = 10000);
     // The same for any window of the test.
     static bool drawFrames(QQuickWindow *window, int frames);
 

@@ -29,6 +29,15 @@ inline QByteArray whisperModelBytes(const QByteArray &trailing = "weights")
     return bytes + trailing;
 }
 
+// The ggml magic followed by 4,096 bytes of noise: a file that only looks like a model.
+inline QByteArray noiseAfterMagic()
+{
+    QByteArray bytes("lmgg");
+    for (int i = 0; i < 4096; ++i)
+        bytes.append(char((i * 7919 + 13) % 256));
+    return bytes;
+}
+
 // The shared speech fixtures ($PELKO_SPEECH_FIXTURES overrides where they are), or empty when
 // the folder is absent.
 inline QString sharedFolder()

@@ -94,5 +94,35 @@ TEST_F(PairedDevicesTest, TextThatIsNoArrayIsMovedAsideBeforeASave)
     EXPECT_EQ(UserDefaults(path).data(QString::fromLatin1(PairedDevices::asideKey)), QByteArray("this is not json"));
 }
 
+TEST_F(PairedDevicesTest, ASecondUnreadableTextGoesBesideTheFirstNotOverIt)
+{
+    const QString aside = QString::fromLatin1(PairedDevices::asideKey);
+    for (const char *text : {"first damage", "second damage", "second damage"}) {
+        store(text);
+        PairedDevices(*defaults).save();
+    }
+    const UserDefaults read(path);
+    EXPECT_EQ(read.data(aside), QByteArray("first damage"));
+    EXPECT_EQ(read.data(aside + ".2"), QByteArray("second damage"));
+    EXPECT_FALSE(read.contains(aside + ".3")); // the same text again is not kept twice
+}
+
+TEST_F(PairedDevicesTest, AStoredLastSeenIsWrittenInTheSortedKeyOrder)
+{
+    store(QByteArray("[") + R"({"name":"iPhone","tokenHash":"ab","pairedAt":"2025-03-01T12:00:00Z","lastSeen":"2025-03-02T08:30:00Z","id":"11111111-2222-3333-4444-555555555555","later":1})" + "]");
+    PairedDevices devices(*defaults);
+    ASSERT_EQ(devices.devices().size(), 1);
+    EXPECT_EQ(devices.devices()[0].lastSeen, QDateTime(QDate(2025, 3, 2), QTime(8, 30), Qt::UTC));
+    devices.save();
+    const QByteArray text = stored();
+    qsizetype at = -1;
+    for (const char *key : {"\"id\"", "\"lastSeen\"", "\"name\"", "\"pairedAt\"", "\"tokenHash\""}) {
+        const qsizetype found = text.indexOf(key);
+        EXPECT_GT(found, at) << key;
+        at = found;
+    }
+    EXPECT_TRUE(text.contains("\"2025-03-02T08:30:00Z\""));
+}
+
 } // namespace
 } // namespace pelko

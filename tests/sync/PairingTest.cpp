@@ -6,6 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+
 namespace pelko {
 namespace {
 
@@ -44,6 +52,37 @@ TEST(PairingJson, MalformedMessagesFailWhole)
                  RecordJsonError);
     EXPECT_THROW(PairingJson::pairResult({{"token", "t"}}), RecordJsonError);
 }
+
+struct Base64Case {
+    const char *text;
+    std::optional<QByteArray> bytes; // none: the message fails
+};
+
+class StrictBase64 : public ::testing::TestWithParam<Base64Case> {};
+
+TEST_P(StrictBase64, OnlyTheStandardPaddedFormDecodes)
+{
+    const QJsonObject reveal{{"nonce", QString::fromUtf8(GetParam().text)}};
+    if (GetParam().bytes)
+        EXPECT_EQ(PairingJson::pairReveal(reveal).nonce, *GetParam().bytes) << GetParam().text;
+    else
+        EXPECT_THROW(PairingJson::pairReveal(reveal), RecordJsonError) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, StrictBase64, ::testing::Values(
+    Base64Case{"YWJj", QByteArray("abc")},
+    Base64Case{"YWI=", QByteArray("ab")},
+    Base64Case{"YQ==", QByteArray("a")},
+    Base64Case{"", QByteArray()},
+    Base64Case{"+/8=", QByteArray("\xfb\xff")},
+    Base64Case{"YQ=", std::nullopt},     // short padding
+    Base64Case{"YQ===", std::nullopt},   // too much
+    Base64Case{"YW Jj", std::nullopt},   // a blank inside
+    Base64Case{"YWJj\n", std::nullopt},  // a line break after
+    Base64Case{"-_8=", std::nullopt},    // the URL alphabet
+    Base64Case{"YWJ=", std::nullopt},    // stray bits after the last byte
+    Base64Case{"YW=j", std::nullopt},    // padding inside
+    Base64Case{"Y\u00e9Jj", std::nullopt}));
 
 struct DigestCase {
     QByteArray prefix;
@@ -101,6 +140,39 @@ TEST(PairingCrypto, TokensAreBase64UrlWithoutPaddingAndNeverRepeat)
     EXPECT_EQ(PairingCrypto::makeNonce().size(), 32);
     EXPECT_EQ(PairingCrypto::secureRandomBytes(0).size(), 0);
     EXPECT_EQ(PairingCrypto::makeCommitment("x").size(), 32);
+}
+
+// Makes getrandom(2) fail with EIO for this process from now on, as a kernel would that cannot
+// give random bytes; every other system call goes through. Returns false when not allowed.
+bool failGetrandom()
+{
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_getrandom, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EIO & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// Exit codes of the child: 3 the failure was reported, 1 bytes were handed out, 4 no filter.
+int tokenWithoutRandomBytes()
+{
+    if (!failGetrandom())
+        return 4;
+    try {
+        PairingCrypto::makePairingToken();
+        return 1;
+    } catch (const RandomBytesError &failure) {
+        std::fprintf(stderr, "%s\n", failure.reasonCode().toUtf8().constData());
+        return 3;
+    }
+}
+
+TEST(PairingCryptoDeathTest, AFailingGeneratorIsReportedAndHandsOutNoBytes)
+{
+    EXPECT_EXIT(std::exit(tokenWithoutRandomBytes()), ::testing::ExitedWithCode(3), "random_failed");
 }
 
 TEST(PairingCrypto, Sha256HexIsLowerCaseAndStable)

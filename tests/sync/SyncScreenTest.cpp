@@ -65,6 +65,38 @@ TEST_F(SyncScreens, TheLinkReadsOffThenTheCountThenSyncing)
     EXPECT_GT(screen.countPixels(screen.sceneRect("syncLinkStatus"), Darkroom::amberSoft(), 40), 10);
 }
 
+TEST_F(SyncScreens, AClickOpensThePopoverBesideTheLinkAndEscapeClosesIt)
+{
+    pair(true);
+    QQuickItem *placed = screen.showQml(R"(
+        Item {
+            id: page
+            required property SyncServer server
+            width: 600; height: 460
+            SyncLink { objectName: "link"; x: 16; y: 200; width: 200; server: page.server }
+        })", {{"server", QVariant::fromValue<QObject *>(server.get())}}, QSize(600, 460));
+    ASSERT_TRUE(placed);
+    QQuickItem *link = screen.find("link");
+    ASSERT_TRUE(link);
+    ASSERT_TRUE(screen.settle());
+    screen.grab(QStringLiteral("closed"));
+    const QPointF gap = screen.sceneRect(link).topLeft() + QPointF(120, 4); // between title and dot
+    EXPECT_TRUE(screen.pixelNear(gap, Darkroom::base(), 3));
+
+    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.sceneRect(link).center().toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("syncPopover") && screen.find("syncPopover")->isVisible(); }));
+    ASSERT_TRUE(screen.settle());
+    screen.grab(QStringLiteral("open"));
+    // To the right of the link, and the link stays highlighted while it is open.
+    EXPECT_GE(screen.sceneRect("syncPopover").left(), screen.sceneRect(link).right());
+    EXPECT_FALSE(screen.pixelNear(gap, Darkroom::base(), 3));
+
+    ASSERT_TRUE(screen.activate());
+    QTest::keyClick(screen.window(), Qt::Key_Escape);
+    ASSERT_TRUE(screen.waitUntil([&] { return !screen.find("syncPopover") || !screen.find("syncPopover")->isVisible(); }));
+    EXPECT_FALSE(link->property("model").value<QObject *>()->property("isOpen").toBool());
+}
+
 TEST_F(SyncScreens, ThePopoversScreens)
 {
     pair(true);
@@ -91,6 +123,9 @@ TEST_F(SyncScreens, ThePopoversScreens)
     ASSERT_TRUE(screen.waitUntil([&] { return screen.find("syncConfirmRemove1") && screen.find("syncConfirmRemove1")->isVisible(); }));
     ASSERT_TRUE(screen.settle());
     screen.grab(QStringLiteral("confirm"));
+    // The confirmation's tint keeps inside the list's rounded corner.
+    const QRectF list = screen.sceneRect("syncDeviceList");
+    EXPECT_TRUE(screen.pixelNear(list.bottomLeft() + QPointF(0.5, -0.5), Darkroom::raised(), 5));
     QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("syncConfirmRemove1").toPoint());
     ASSERT_TRUE(screen.waitUntil([&] { return devices->count() == 1; }));
 

@@ -107,6 +107,13 @@ TEST(SyncPopoverNames, AreShownAsPlainTextWithoutControlsOrOverridesAndCapped)
     EXPECT_EQ(SyncPopover::displayName(QString::fromUtf8("evil\u202Eenohp\u2066x\u0007\nname")), QStringLiteral("evilenohpx name"));
     EXPECT_EQ(SyncPopover::displayName(QString(60, QLatin1Char('a'))), QString(40, QLatin1Char('a')) + QStringLiteral("…"));
     EXPECT_EQ(SyncPopover::displayName(QStringLiteral("<b>x</b>")), QStringLiteral("<b>x</b>"));
+    // The joiners of an emoji sequence stay; a cut never splits a letter from its accent.
+    const QString family = QString::fromUtf8("\U0001F468\u200D\U0001F469\u200D\U0001F467 的 iPhone");
+    EXPECT_EQ(SyncPopover::displayName(family), family);
+    EXPECT_EQ(SyncPopover::displayName(QString(39, QLatin1Char('a')) + QString::fromUtf8("e\u0301z")),
+              QString(39, QLatin1Char('a')) + QStringLiteral("…"));
+    EXPECT_EQ(SyncPopover::displayName(QString(39, QLatin1Char('a')) + QString::fromUtf8("\U0001F600z")),
+              QString(39, QLatin1Char('a')) + QStringLiteral("…"));
 }
 
 // The link and popover models over a real server and device list.
@@ -191,6 +198,72 @@ TEST_F(SyncViews, ThePopoverListsTheLatestPairingFirstAndConfirmsARemoval)
     EXPECT_EQ(popover.requestCode(), QStringLiteral("0 0 4 2"));
     popover.answer(true);
     EXPECT_EQ(popover.state(), QStringLiteral("devices"));
+}
+
+TEST_F(SyncViews, TheFirstTickTenSecondsAfterARequestEndsSyncing)
+{
+    QDateTime now = tick;
+    SyncLinkModel link;
+    link.setClock([&now] { return now; });
+    link.setServer(server.get());
+    server->setEnabled(true);
+    server->noteVideoRequest(QUuid(QStringLiteral("11111111-2222-3333-4444-555555555555")), {tick.addSecs(-3), true});
+    EXPECT_EQ(link.statusText(), QStringLiteral("同步中"));
+    now = tick.addMSecs(6900);
+    link.refresh();
+    EXPECT_EQ(link.statusText(), QStringLiteral("同步中"));
+    now = tick.addSecs(7);
+    link.refresh();
+    EXPECT_EQ(link.statusText(), QStringLiteral("2 台"));
+}
+
+struct ActivityCase {
+    qint64 ageMs;
+    bool streaming;
+    const char *line;
+    bool active;
+};
+
+class PopoverRowActivity : public SyncViews, public ::testing::WithParamInterface<ActivityCase> {};
+
+TEST_P(PopoverRowActivity, LastsTenSecondsAfterTheRequest)
+{
+    const ActivityCase &c = GetParam();
+    server->noteVideoRequest(QUuid(QStringLiteral("11111111-2222-3333-4444-555555555555")), {tick.addMSecs(-c.ageMs), c.streaming});
+    SyncPopoverModel popover;
+    popover.setClock([] { return tick; });
+    popover.setLocale(QStringLiteral("zh_CN"));
+    popover.setServer(server.get());
+    const QVariantMap row = popover.devices()[1].toMap(); // the older pairing
+    EXPECT_EQ(row.value("statusLine"), QString::fromUtf8(c.line)) << c.ageMs;
+    EXPECT_EQ(row.value("active").toBool(), c.active) << c.ageMs;
+    EXPECT_FALSE(popover.devices()[0].toMap().value("active").toBool()); // the other phone asked for nothing
+}
+
+INSTANTIATE_TEST_SUITE_P(Ages, PopoverRowActivity, ::testing::Values(
+    ActivityCase{9900, true, "正在播放 · 3月1日配对", true},
+    ActivityCase{9900, false, "正在下载 · 3月1日配对", true},
+    ActivityCase{-2000, false, "正在下载 · 3月1日配对", true}, // stamped after the tick
+    ActivityCase{10000, true, "刚刚同步 · 3月1日配对", false}));
+
+TEST_F(SyncViews, ThePopoverAnnouncesATickOnlyWhenWhatItShowsChanged)
+{
+    QDateTime now = tick;
+    SyncPopoverModel popover;
+    popover.setClock([&now] { return now; });
+    popover.setLocale(QStringLiteral("zh_CN"));
+    popover.setServer(server.get());
+    popover.setEnabled(true);
+    QSignalSpy changed(&popover, &SyncPopoverModel::contentChanged);
+    now = tick.addSecs(5);
+    popover.refresh();
+    EXPECT_EQ(changed.count(), 0); // the rows stay, and a button held down keeps its press
+    now = tick.addSecs(30); // the old phone's last sync turns a minute old
+    popover.refresh();
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(popover.devices()[1].toMap().value("statusLine"), QStringLiteral("1分钟前同步 · 3月1日配对"));
+    popover.askRemove(popover.devices()[0].toMap().value("id").toString());
+    EXPECT_EQ(changed.count(), 2);
 }
 
 } // namespace

@@ -147,7 +147,7 @@ DarkroomWindow {
             visible: !vm.isStudioActive || studioLoader.status !== Loader.Ready
             PlayerStage {
                 vm: vm
-                pictureHost: studioLoader.status === Loader.Ready ? (studioLoader.item as StudioView).pictureHost : null
+                pictureHost: studioLoader.pictureHost
                 Layout.fillWidth: true
                 Layout.fillHeight: true
             }
@@ -164,6 +164,11 @@ DarkroomWindow {
         Loader {
             id: studioLoader
             readonly property bool shown: vm.isStudioActive
+            // The studio's picture, which holds the stage's video surface while the studio shows.
+            // It is let go before the studio goes: a surface taken out of the window with it
+            // would free mpv's render context, and mpv then turns the film's video off.
+            property Item pictureHost: null
+            onLoaded: pictureHost = (item as StudioView).pictureHost
             // Built in the background, while the player loads the film's first picture.
             asynchronous: true
             anchors.fill: parent
@@ -176,8 +181,10 @@ DarkroomWindow {
                         pipeline: window.pipeline, models: window.models, navigation: window.navigation,
                         alerts: window.alerts, router: window.router, usage: window.usage
                     })
-                else
+                else {
+                    pictureHost = null
                     source = ""
+                }
             }
             Connections {
                 target: studioLoader.item

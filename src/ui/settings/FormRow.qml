@@ -25,9 +25,11 @@ Item {
         height: 1
         color: Darkroom.hairline
     }
+    // The shorter side centres on the taller: a one-line title on its button or field, a
+    // small control on a title with its note. A tall control keeps the title by its first line.
     Column {
         id: labels
-        y: 10
+        y: 10 + Math.max(0, Math.min(control.height, 32) - implicitHeight) / 2
         width: row.labelWidth
         spacing: 3
         Label {
@@ -54,7 +56,7 @@ Item {
     Item {
         id: control
         x: row.labelWidth + 12
-        y: 10
+        y: 10 + Math.max(0, labels.implicitHeight - height) / 2
         width: row.width - x
         height: childrenRect.height
     }

@@ -9,6 +9,7 @@ Column {
     required property var modelData
     required property int index
     property SyncPopoverModel page: null
+    property bool last: false
     width: parent ? parent.width : 0
     property color tint
     Rectangle {
@@ -73,11 +74,20 @@ Column {
         }
     }
     // Its removal, confirmed first.
-    Rectangle {
+    Item {
         visible: entry.modelData.confirming
         width: parent.width
         height: visible ? confirm.implicitHeight + 20 : 0
-        color: entry.tint
+        clip: true
+        // Rounded only where the entry meets the list's rounded ends: the rounding of the ends
+        // that lie inside the list is cut off.
+        Rectangle {
+            y: entry.index > 0 ? -radius : 0
+            width: parent.width
+            height: parent.height + (entry.index > 0 ? radius : 0) + (entry.last ? 0 : radius)
+            radius: 7
+            color: entry.tint
+        }
         Column {
             id: confirm
             x: 10

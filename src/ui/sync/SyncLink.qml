@@ -47,6 +47,8 @@ Item {
         y: Math.round((link.height - height) / 2)
         padding: 0
         margins: 8
+        // Takes the keys while open, so Escape closes it.
+        focus: true
         background: null
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
         onClosed: state.isOpen = false

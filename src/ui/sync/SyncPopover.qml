@@ -179,6 +179,7 @@ Item {
                 id: rows
                 width: parent.width
                 Repeater {
+                    id: entries
                     model: content.devices
                     delegate: SyncDeviceRow {}
                     // Set from here: the row's own scope sees none of the popover's ids.
@@ -186,6 +187,7 @@ Item {
                         const row = item as SyncDeviceRow
                         row.page = content
                         row.tint = Qt.binding(() => root.tint)
+                        row.last = Qt.binding(() => row.index === entries.count - 1)
                     }
                 }
             }

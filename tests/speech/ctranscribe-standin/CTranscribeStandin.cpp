@@ -4,7 +4,7 @@
 //    "chunks": [{"status": 0, "segments": [...]}, ...],   per run, else "status"/"segments" for every run
 //    "load_status": 0, "session_status": 0, "context": 32768, "max_audio_ms": 0,
 //    "memory_bytes": 0 (at "context"; grows with the context), "wait_for_abort": false,
-//    "log": "/path"}                                        JSON lines of the calls, also PELKO_CTRANSCRIBE_LOG
+//    "log": "/path"}                                        JSON lines of the calls with the caller's "pid", also PELKO_CTRANSCRIBE_LOG
 #include <QByteArray>
 #include <QFile>
 #include <QJsonArray>
@@ -17,6 +17,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -35,9 +37,11 @@ void log(const QJsonObject &entry)
         path = QFile::decodeName(qgetenv("PELKO_CTRANSCRIBE_LOG"));
     if (path.isEmpty())
         return;
+    QJsonObject line = entry;
+    line.insert("pid", int(::getpid()));
     QFile file(path);
     if (file.open(QIODevice::Append))
-        file.write(QJsonDocument(entry).toJson(QJsonDocument::Compact) + "\n");
+        file.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + "\n");
 }
 
 template <typename T>

@@ -154,11 +154,21 @@ Record record()
 
 extern "C" {
 
+#ifndef PELKO_WHISPER_STANDIN_UNVERSIONED
 const char *whisper_version(void)
 {
     note("whisper_version");
+    {
+        std::lock_guard guard(mutex);
+        if (FILE *log = script.log.empty() ? nullptr : std::fopen(script.log.c_str(), "a")) {
+            const char *noBacktrace = std::getenv("GGML_NO_BACKTRACE");
+            std::fprintf(log, "{\"environment\":{\"GGML_NO_BACKTRACE\":\"%s\"}}\n", noBacktrace ? noBacktrace : "");
+            std::fclose(log);
+        }
+    }
     return script.reportedVersion ? script.reportedVersion->c_str() : nullptr;
 }
+#endif
 
 void whisper_log_set(ggml_log_callback callback, void *user)
 {
@@ -277,6 +287,13 @@ int whisper_full(whisper_context *ctx, whisper_full_params params, const float *
         if (!sampleBase)
             sampleBase = samples;
         theRecord.fullOffsets.push_back(int(samples - sampleBase));
+        if (!script.log.empty()) {
+            if (FILE *log = std::fopen(script.log.c_str(), "a")) {
+                std::fprintf(log, "{\"fullParams\":{\"threads\":%d,\"language\":\"%s\"}}\n", params.n_threads,
+                             theRecord.language.c_str());
+                std::fclose(log);
+            }
+        }
     }
     for (int percent : script.progressPercents)
         if (params.progress_callback)

@@ -3,6 +3,7 @@
 // in, and the clips exported through the export sheet with the real pipeline and FFmpeg.
 #include "ExportSheetModel.h"
 #include "FilePanels.h"
+#include "MpvVideoItem.h"
 #include "PlayerWindowModel.h"
 #include "WindowRouter.h"
 #include "async/BlockingWait.h"
@@ -98,7 +99,23 @@ protected:
     }
     ~StudioWindowTest() override { router.destroyAll(); }
 
-    void click(ScreenshotHarness &screen, QQuickWindow *window, const QString &objectName)
+    // Opens the film's player window at that size and waits until its film has loaded.
+    void openFilm(QSize size)
+    {
+        window = router.openPlayer(film->id());
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        window->resize(size);
+        window->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        vm = window->findChild<PlayerWindowModel *>();
+        ASSERT_TRUE(vm);
+        ASSERT_TRUE(screen.attach(window));
+        ASSERT_TRUE(screen.waitUntil([&] { return vm->player() && !vm->player()->engine()->isLoading(); }, 15000));
+        ASSERT_TRUE(screen.waitUntil([&] { return window->size() == size; }));
+    }
+
+    void click(const QString &objectName)
     {
         QQuickItem *item = screen.find(objectName);
         ASSERT_TRUE(item && item->isVisible()) << objectName.toStdString();
@@ -106,7 +123,7 @@ protected:
     }
 
     // Seeks and waits until the picture is there too.
-    void seek(ScreenshotHarness &screen, PlayerModel *player, double seconds)
+    void seek(PlayerModel *player, double seconds)
     {
         player->seek(seconds);
         ASSERT_TRUE(screen.waitUntil([&] { return std::abs(player->engine()->itemTime() - seconds) < 0.05; }));
@@ -121,6 +138,9 @@ protected:
     FilePanels panels{engine};
     ExportActions actions{environment.pipeline(), environment.settings(), environment.library()};
     MediaItem::Ptr film;
+    QQuickWindow *window = nullptr;
+    PlayerWindowModel *vm = nullptr;
+    ScreenshotHarness screen;
 };
 
 TEST_F(StudioWindowTest, MarksClipsTakesInSuggestionsAndExportsThem)
@@ -134,19 +154,8 @@ TEST_F(StudioWindowTest, MarksClipsTakesInSuggestionsAndExportsThem)
                                           R"({"title": "中段", "reason": "转折", "first": 2, "last": 3},)"
                                           R"({"title": "开场", "reason": "好开头", "first": 0, "last": 1}]})")));
 
-    QQuickWindow *window = router.openPlayer(film->id());
-    ASSERT_TRUE(window);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    window->resize(1280, 800);
-    window->requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    auto *vm = window->findChild<PlayerWindowModel *>();
-    ASSERT_TRUE(vm);
-    ScreenshotHarness screen;
-    ASSERT_TRUE(screen.attach(window));
-    ASSERT_TRUE(screen.waitUntil([&] { return vm->player() && !vm->player()->engine()->isLoading(); }, 15000));
+    ASSERT_NO_FATAL_FAILURE(openFilm({1280, 800}));
     ASSERT_TRUE(screen.waitUntil([&] { return vm->player()->transcript().size() == 6; }));
-    ASSERT_TRUE(screen.waitUntil([&] { return window->size() == QSize(1280, 800); }));
     EXPECT_FALSE(screen.find(QStringLiteral("playerExportButton"))->isVisible()) << "export belongs to the studio";
 
     QTest::keyClick(window, Qt::Key_2, Qt::ControlModifier);
@@ -162,11 +171,11 @@ TEST_F(StudioWindowTest, MarksClipsTakesInSuggestionsAndExportsThem)
 
     // Marks with I and O; Ctrl+B makes the clip.
     PlayerModel *player = vm->player();
-    seek(screen, player, 9);
+    seek(player, 9);
     QTest::keyClick(window, Qt::Key_I);
     EXPECT_TRUE(screen.find(QStringLiteral("inBadge"))->isVisible());
     EXPECT_FALSE(screen.find(QStringLiteral("outBadge"))->isVisible());
-    seek(screen, player, 11);
+    seek(player, 11);
     QTest::keyClick(window, Qt::Key_O);
     ASSERT_TRUE(studio->canMakeClip());
     QTest::keyClick(window, Qt::Key_B, Qt::ControlModifier);
@@ -222,7 +231,7 @@ TEST_F(StudioWindowTest, MarksClipsTakesInSuggestionsAndExportsThem)
     studio->model().setInspectorTab(StudioModel::InspectorTab::Clips);
 
     // The clip finder asks the loopback server; taking all in makes clips in start order.
-    click(screen, window, QStringLiteral("clipFinderFind"));
+    click(QStringLiteral("clipFinderFind"));
     ASSERT_TRUE(screen.waitUntil([&] { return film->clipSuggestions().size() == 2; }, 10000));
     EXPECT_EQ(server.requestsTo(QStringLiteral("/v1/chat/completions")).size(), 1);
     // Through the program's one limiter of requests per provider, at the provider's limit.
@@ -231,7 +240,7 @@ TEST_F(StudioWindowTest, MarksClipsTakesInSuggestionsAndExportsThem)
                                               && screen.find(QStringLiteral("acceptAllButton"))->isVisible(); }));
     ASSERT_TRUE(screen.settle());
     screen.grab(QStringLiteral("suggestions"));
-    click(screen, window, QStringLiteral("acceptAllButton"));
+    click(QStringLiteral("acceptAllButton"));
     ASSERT_EQ(film->clips().size(), 3);
     EXPECT_TRUE(film->clipSuggestions().isEmpty());
     for (qsizetype i = 1; i < film->clips().size(); ++i)
@@ -249,12 +258,12 @@ TEST_F(StudioWindowTest, MarksClipsTakesInSuggestionsAndExportsThem)
 
     // Exporting from the studio's toolbar: the sheet opens on the clips.
     auto *exports = vm->exports();
-    click(screen, window, QStringLiteral("playerExportButton"));
+    click(QStringLiteral("playerExportButton"));
     ASSERT_TRUE(screen.waitUntil([&] { return exports->sheet() && screen.find(QStringLiteral("exportButton")); }));
     EXPECT_EQ(exports->sheet()->content(), QStringLiteral("clips"));
     ASSERT_TRUE(screen.waitUntil([&] { return screen.find(QStringLiteral("exportButton"))->isVisible(); }));
     ASSERT_TRUE(screen.settle());
-    click(screen, window, QStringLiteral("exportButton"));
+    click(QStringLiteral("exportButton"));
     ASSERT_TRUE(screen.waitUntil([&] { return panels.currentDialog() != nullptr; }));
     const QString folder = TestEnvironment::makeFolder(QStringLiteral("片段"));
     panels.currentDialog()->setProperty("selectedFolder", QUrl::fromLocalFile(folder));
@@ -292,17 +301,7 @@ TEST_F(StudioWindowTest, ASoundOnlyFilmHasTheTranscriptAsItsStage)
     environment.library().save(film);
     defaults.setValue(QStringLiteral("playerMode"), QStringLiteral("studio"));
 
-    QQuickWindow *window = router.openPlayer(film->id());
-    ASSERT_TRUE(window);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    window->resize(960, 600);
-    window->requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    auto *vm = window->findChild<PlayerWindowModel *>();
-    ScreenshotHarness screen;
-    ASSERT_TRUE(screen.attach(window));
-    ASSERT_TRUE(screen.waitUntil([&] { return vm->player() && !vm->player()->engine()->isLoading(); }, 15000));
-    ASSERT_TRUE(screen.waitUntil([&] { return window->size() == QSize(960, 600); }));
+    ASSERT_NO_FATAL_FAILURE(openFilm({960, 600}));
     ASSERT_TRUE(screen.waitUntil([&] { return screen.find(QStringLiteral("studioView")) != nullptr; }));
     ASSERT_TRUE(vm->studio()->isAudioOnly());
     ASSERT_TRUE(ScreenshotHarness::drawFrames(window, 3));
@@ -320,7 +319,7 @@ TEST_F(StudioWindowTest, ASoundOnlyFilmHasTheTranscriptAsItsStage)
     EXPECT_EQ(vm->studio()->backSymbol(), QStringLiteral("gobackward.5"));
 
     PlayerModel *player = vm->player();
-    seek(screen, player, 8);
+    seek(player, 8);
     QTest::keyClick(window, Qt::Key_Left);
     EXPECT_NEAR(player->currentTime(), 3, 0.05);
 
@@ -337,6 +336,38 @@ TEST_F(StudioWindowTest, ASoundOnlyFilmHasTheTranscriptAsItsStage)
     EXPECT_NEAR(notice.left(), stage.left() + 6, 1);
     EXPECT_NEAR(notice.bottom(), transport.top() - 1 - 6, 1);
     EXPECT_TRUE(screen.find(QStringLiteral("studioOnlineDownload"))->isVisible());
+}
+
+// mpv draws into one surface at a time, which the studio borrows for its picture: coming back
+// to the watch layout, the stage must show the playing film again.
+TEST_F(StudioWindowTest, TheWatchPictureComesBackAfterTheStudio)
+{
+    ASSERT_NO_FATAL_FAILURE(openFilm({960, 600}));
+    auto *surface = qobject_cast<MpvVideoItem *>(screen.find(QStringLiteral("videoSurface")));
+    ASSERT_TRUE(surface);
+    QQuickItem *stage = screen.find(QStringLiteral("playerStage"));
+    vm->player()->play();
+    const auto drawsWhilePlaying = [&] {
+        const int before = surface->renderCount();
+        return screen.waitUntil([&] { return surface->renderCount() > before + 3; }, 10000);
+    };
+    ASSERT_TRUE(drawsWhilePlaying()) << "the watch picture never played";
+
+    QTest::keyClick(window, Qt::Key_2, Qt::ControlModifier);
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find(QStringLiteral("studioView")) != nullptr; }));
+    ASSERT_TRUE(screen.waitUntil([&] { return surface->parentItem() != stage; }));
+    ASSERT_TRUE(drawsWhilePlaying()) << "the studio's picture does not play";
+
+    QTest::keyClick(window, Qt::Key_1, Qt::ControlModifier);
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find(QStringLiteral("studioView")) == nullptr; }));
+    EXPECT_EQ(surface->parentItem(), stage);
+    EXPECT_TRUE(surface->isVisible());
+    EXPECT_TRUE(vm->player()->isPlaying());
+    ASSERT_TRUE(drawsWhilePlaying()) << "the watch picture stays black after the studio";
+    // testsrc2's picture is bright nearly everywhere; a black stage reads near zero.
+    screen.grab(QStringLiteral("back-from-studio"));
+    const QColor middle = screen.pixel(screen.sceneRect(surface).center());
+    EXPECT_GT(middle.red() + middle.green() + middle.blue(), 60) << middle.name().toStdString();
 }
 
 } // namespace

@@ -104,13 +104,7 @@ TEST(PanelScreens, RedoPanelWrapsItsNoteAboveTheButtonsAndEscapeCancels)
     const QColor ring = screen.pixel({card.center().x(), card.top() + 0.5});
     EXPECT_GT(ring.red(), ring.blue() + 20);
 
-    // Keys reach the window that holds the focus; other tests' windows on the display may take
-    // it meanwhile, so ask until it is ours.
-    ASSERT_TRUE(screen.waitUntil([&] {
-        if (!screen.window()->isActive())
-            screen.window()->requestActivate();
-        return screen.window()->isActive();
-    }, 10000));
+    ASSERT_TRUE(screen.activate());
     QTest::keyClick(screen.window(), Qt::Key_Escape);
     EXPECT_EQ(list->property("cancels").toInt(), 1);
     QTest::mouseClick(screen.window(), Qt::LeftButton, {}, confirm.center().toPoint());

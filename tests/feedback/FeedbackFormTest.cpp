@@ -119,6 +119,21 @@ TEST_F(FeedbackFormTest, SendsThenThanksAndClosesItselfAfterAMoment)
     EXPECT_EQ(FeedbackForm(failed, services()).email(), QStringLiteral(" me@example.com\t"));
 }
 
+TEST_F(FeedbackFormTest, AFormClosedWhileSendingStillDeliversItsReport)
+{
+    server.route(QStringLiteral("/api/feedback"), HttpResponse::text(201, ""));
+    auto form = std::make_unique<FeedbackForm>(failed, services());
+    form->setMessage(QStringLiteral("关掉也要发出去"));
+    form->send();
+    ASSERT_EQ(form->phase(), Phase::Sending);
+    form.reset(); // the popover closed before the answer came
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !events.captured.isEmpty(); }, 5000));
+    EXPECT_EQ(events.captured[0].first, QStringLiteral("feedback_sent"));
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(QJsonDocument::fromJson(server.requests()[0].body).object().value("message").toString(),
+              QStringLiteral("关掉也要发出去"));
+}
+
 TEST_F(FeedbackFormTest, AFailureKeepsTheTextAndRetrySendsItAgain)
 {
     int answers = 0;

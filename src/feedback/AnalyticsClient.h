@@ -69,7 +69,8 @@ private:
     QVariantMap m_super;
     QList<QJsonObject> m_queue;
     QTimer m_timer;
-    QPointer<QNetworkReply> m_inFlight;
+    // The batches on their way: one at a time, and the opt-out's own event beside it.
+    QList<QPointer<QNetworkReply>> m_inFlight;
 };
 
 } // namespace pelko

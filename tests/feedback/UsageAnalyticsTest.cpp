@@ -152,6 +152,33 @@ TEST_F(AnalyticsService, OptingOutPurgesTheQueueButItsOwnEventThenSendsNothing)
     EXPECT_EQ(receivedNames(), QStringList({"analytics_disabled"}));
 }
 
+TEST_F(AnalyticsService, TheOptOutsEventGoesEvenWhileABatchIsOnItsWay)
+{
+    int batches = 0;
+    server.route(QStringLiteral("/batch"), [&batches](const test::HttpRequest &) {
+        HttpResponse answer = HttpResponse::json("{}");
+        if (++batches == 1)
+            answer.delayMs = 300; // the first batch is still on its way when the user opts out
+        return answer;
+    });
+    UsageAnalytics analytics(config());
+    analytics.start(true);
+    analytics.capture(QStringLiteral("film_opened"));
+    QSignalSpy answered(analytics.client(), &AnalyticsClient::batchFinished);
+    analytics.client()->flush();
+    ASSERT_TRUE(analytics.client()->isSending());
+    analytics.capture(QStringLiteral("download_started"), {{"site", "example.com"}});
+    analytics.capture(QStringLiteral("analytics_disabled"));
+    analytics.setOptOut(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received().size() == 2 && settled(analytics); }, 5000));
+    EXPECT_EQ(answered.count(), 2); // both answered before the client says nothing is on its way
+    analytics.client()->flush();
+    EXPECT_TRUE(settled(analytics));
+    QStringList names = receivedNames();
+    names.sort();
+    EXPECT_EQ(names, QStringList({"analytics_disabled", "film_opened"}));
+}
+
 TEST_F(AnalyticsService, OptingOutWithoutItsEventSendsNothingAtAll)
 {
     UsageAnalytics analytics(config());

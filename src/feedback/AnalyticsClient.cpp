@@ -21,9 +21,11 @@ AnalyticsClient::AnalyticsClient(AnalyticsConfig config, bool optedOut, QObject 
 
 AnalyticsClient::~AnalyticsClient()
 {
-    if (m_inFlight) {
-        m_inFlight->disconnect(this);
-        m_inFlight->abort();
+    for (const QPointer<QNetworkReply> &reply : std::as_const(m_inFlight)) {
+        if (reply) {
+            reply->disconnect(this);
+            reply->abort();
+        }
     }
 }
 
@@ -74,6 +76,8 @@ void AnalyticsClient::registerProperties(const QVariantMap &properties)
 
 void AnalyticsClient::unregisterProperty(const QString &name) { m_super.remove(name); }
 
+bool AnalyticsClient::isSending() const { return !m_inFlight.isEmpty(); }
+
 QJsonObject AnalyticsClient::batchBody(const QList<QJsonObject> &events) const
 {
     QJsonArray batch;
@@ -85,7 +89,7 @@ QJsonObject AnalyticsClient::batchBody(const QList<QJsonObject> &events) const
 void AnalyticsClient::flush()
 {
     m_timer.stop();
-    if (m_optedOut || m_queue.isEmpty() || m_inFlight)
+    if (m_optedOut || m_queue.isEmpty() || !m_inFlight.isEmpty())
         return;
     QList<QJsonObject> events = m_queue.mid(0, m_config.batchSize);
     m_queue.remove(0, events.size());
@@ -101,10 +105,10 @@ void AnalyticsClient::post(const QList<QJsonObject> &events)
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setTransferTimeout(30'000);
     QNetworkReply *reply = uncachedNetworkAccess().post(request, QJsonDocument(batchBody(events)).toJson(QJsonDocument::Compact));
-    m_inFlight = reply;
+    m_inFlight.append(reply);
     connect(reply, &QNetworkReply::finished, this, [this, reply, events] {
         reply->deleteLater();
-        m_inFlight = nullptr;
+        m_inFlight.removeIf([reply](const QPointer<QNetworkReply> &sent) { return sent == reply || !sent; });
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const bool delivered = status >= 200 && status <= 299;
         // An undelivered batch goes back to the front, unless the user opted out meanwhile.

@@ -49,6 +49,9 @@ public:
     const QVariantMap &superProperties() const { return m_super; }
 
     int queuedCount() const { return int(m_queue.size()); }
+    // A batch is on its way; nothing reaches the service while this is false and the queue is
+    // empty.
+    bool isSending() const;
     // Posts what is queued now (the timer does it otherwise).
     void flush();
 
@@ -66,7 +69,8 @@ private:
     QVariantMap m_super;
     QList<QJsonObject> m_queue;
     QTimer m_timer;
-    QPointer<QNetworkReply> m_inFlight;
+    // The batches on their way: one at a time, and the opt-out's own event beside it.
+    QList<QPointer<QNetworkReply>> m_inFlight;
 };
 
 } // namespace pelko

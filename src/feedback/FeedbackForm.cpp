@@ -120,7 +120,7 @@ QStringList FeedbackForm::attachmentLines() const
 
 bool FeedbackForm::canSend() const
 {
-    return !m_message.trimmed().isEmpty() && m_phase != Phase::Sending;
+    return !m_message.trimmed().isEmpty() && inputsEnabled();
 }
 
 double FeedbackForm::sendOpacity() const
@@ -169,7 +169,7 @@ void FeedbackForm::shown()
 void FeedbackForm::send()
 {
     const QString message = m_message.trimmed();
-    if (message.isEmpty() || m_phase == Phase::Sending)
+    if (message.isEmpty() || !inputsEnabled())
         return;
     setPhase(Phase::Sending);
     sendReport(QPointer(this), m_services, message, trimSpacesAndTabs(m_email), m_context, m_includesAttachment,

@@ -89,7 +89,8 @@ public:
     bool canSend() const;
     double sendOpacity() const;
     QString sendTitle() const;
-    bool inputsEnabled() const { return m_phase != Phase::Sending; }
+    // Only while the form is being written: not while sending, nor on the thank-you face.
+    bool inputsEnabled() const { return m_phase == Phase::Editing || m_phase == Phase::Failed; }
     QString notice() const;
     QString sideLinkTitle() const;
     QString replyLine() const;
@@ -97,7 +98,8 @@ public:
     // The form is on screen: records "feedback_opened" once.
     Q_INVOKABLE void shown();
     Q_INVOKABLE void toggleAttachment() { setIncludesAttachment(!m_includesAttachment); }
-    // The send button and Ctrl+Return; does nothing without a message or while sending.
+    // The send button and Ctrl+Return; does nothing without a message, while sending, or once
+    // the report went out.
     Q_INVOKABLE void send();
     // The left link: the mail fallback while failed, the community chat otherwise.
     Q_INVOKABLE void runSideLink();

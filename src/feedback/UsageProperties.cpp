@@ -7,9 +7,7 @@
 #include "speech/SpeechModelStore.h"
 
 #include <QLocale>
-#include <QUrl>
 
-#include <cmath>
 
 namespace pelko::UsageProperties {
 
@@ -26,22 +24,6 @@ const QStringList &eventNames()
 }
 
 bool isKnownEvent(const QString &name) { return eventNames().contains(name); }
-
-QString siteName(const QString &link)
-{
-    const QUrl url(link);
-    QString host = url.isValid() ? url.host(QUrl::FullyEncoded).toLower() : QString();
-    if (host.startsWith(QLatin1String("www.")))
-        host.remove(0, 4);
-    return host.isEmpty() ? QStringLiteral("unknown") : host;
-}
-
-int mediaMinutes(double seconds)
-{
-    if (!std::isfinite(seconds))
-        return 0;
-    return int(std::round(seconds / 60.0));
-}
 
 QVariantMap launchProperties(const AppSettings &settings, const LibraryService &library, const SpeechModelStore &models)
 {

@@ -18,11 +18,6 @@ namespace UsageProperties {
 const QStringList &eventNames();
 bool isKnownEvent(const QString &name);
 
-// The lower-cased host of a link without a leading "www.", "unknown" without one.
-QString siteName(const QString &link);
-// A duration in whole minutes, rounded half away from zero; 0 for a value that is not finite.
-int mediaMinutes(double seconds);
-
 // The nine properties registered at launch.
 QVariantMap launchProperties(const AppSettings &settings, const LibraryService &library, const SpeechModelStore &models);
 

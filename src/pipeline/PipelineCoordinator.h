@@ -21,10 +21,6 @@
 
 namespace pelko {
 
-// The site name for usage events: the link's host, lower-cased, without a leading "www.";
-// "unknown" when the text is no URL or has no host.
-QString siteNameForUsage(const QString &link);
-
 // The outcome of a finished or failed render, shown in the library window.
 struct ExportNotice {
     QUuid id;

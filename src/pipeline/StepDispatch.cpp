@@ -3,6 +3,7 @@
 
 #include "model/MediaItem.h"
 #include "pipeline/PipelineError.h"
+#include "platform/UsageValues.h"
 
 #include <QSet>
 
@@ -50,17 +51,6 @@ QString cookieBrowserName(CookieBrowser browser)
 
 } // namespace
 
-QString siteNameForUsage(const QString &link)
-{
-    const QUrl url(link, QUrl::StrictMode);
-    QString host = url.isValid() ? url.host().toLower() : QString();
-    if (host.isEmpty())
-        return QStringLiteral("unknown");
-    if (host.startsWith(QLatin1String("www.")))
-        host.remove(0, 4);
-    return host;
-}
-
 // A site track makes recognition unnecessary only when it covers what the job needs: the site
 // supplied the original track, or every translation of the job is covered by a site track.
 // (Otherwise a translation would fail later for want of an original track.)
@@ -102,7 +92,7 @@ QVariantMap PipelineCoordinator::stepAnalyticsProperties(const PipelineStep &ste
     QVariantMap properties;
     properties.insert(QStringLiteral("step"), stepName(step));
     if (const auto *download = stepAs<steps::Download>(step)) {
-        properties.insert(QStringLiteral("site"), siteNameForUsage(download->request.url));
+        properties.insert(QStringLiteral("site"), UsageValues::siteName(download->request.url));
         properties.insert(QStringLiteral("quality"), qualityName(download->request.quality));
         properties.insert(QStringLiteral("plays_online"), download->request.playsOnline);
         properties.insert(QStringLiteral("platform_subtitles"), download->request.platformSubtitles);
@@ -126,7 +116,7 @@ QVariantMap PipelineCoordinator::stepAnalyticsProperties(const PipelineStep &ste
         properties.insert(QStringLiteral("subtitles"), deliveryName(render->request.subtitles));
         properties.insert(QStringLiteral("is_clip"), render->request.range.has_value());
     } else if (const auto *video = stepAs<steps::DownloadVideo>(step)) {
-        properties.insert(QStringLiteral("site"), siteNameForUsage(video->request.url));
+        properties.insert(QStringLiteral("site"), UsageValues::siteName(video->request.url));
         properties.insert(QStringLiteral("quality"), qualityName(video->request.quality));
     }
     const bool followsDownload = !job.steps().isEmpty() && stepAs<steps::Download>(job.steps().first()) &&
@@ -134,8 +124,7 @@ QVariantMap PipelineCoordinator::stepAnalyticsProperties(const PipelineStep &ste
     properties.insert(QStringLiteral("follows_download"), followsDownload);
     if (job.mediaID()) {
         if (const std::shared_ptr<MediaItem> item = m_services.item(*job.mediaID())) {
-            const double minutes = item->duration() / 60.0;
-            properties.insert(QStringLiteral("media_minutes"), qint64(std::isfinite(minutes) ? std::round(minutes) : 0));
+            properties.insert(QStringLiteral("media_minutes"), UsageValues::mediaMinutes(item->duration()));
             properties.insert(QStringLiteral("is_audio"), item->isAudioOnly());
         }
     }

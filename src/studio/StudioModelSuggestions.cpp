@@ -5,6 +5,7 @@
 #include "common/RawValue.h"
 #include "common/TextFormat.h"
 #include "platform/UsageEvents.h"
+#include "platform/UsageValues.h"
 #include "studio/ClipSuggester.h"
 #include "translation/LLMClient.h"
 #include "translation/ProviderRequestLimiter.h"
@@ -74,7 +75,7 @@ void StudioModel::findSuggestions(const LLMEndpoint &endpoint, ClipAmount amount
                     {{QStringLiteral("provider"), rawValue(endpoint.provider)},
                      {QStringLiteral("model"), endpoint.model},
                      {QStringLiteral("amount"), rawValue(amount)},
-                     {QStringLiteral("media_minutes"), qint64(std::llround(m_item->duration() / 60))}});
+                     {QStringLiteral("media_minutes"), UsageValues::mediaMinutes(m_item->duration())}});
     m_suggesting = CancelSource{};
     runSuggestions(endpoint, amount, concurrency, std::move(lines), m_item->title(), m_suggesting.token());
 }

@@ -45,6 +45,8 @@ TEST(AnalyticsInTheProgram, TheLaunchGoesOnceAndOptingOutStopsEverything)
     UsageAnalytics analytics(config);
     UserDefaults defaults(test::TestEnvironment::makeFolder("program") + "/settings.json");
     defaults.setValue(QStringLiteral("syncServerEnabled"), true);
+    defaults.setValue(QStringLiteral("targetLanguageCode"), QStringLiteral("ja"));
+    defaults.setValue(QStringLiteral("hasCompletedOnboarding"), true);
     InMemoryKeychain keychain;
     AppEnvironment environment(defaults, keychain, &analytics);
 
@@ -58,12 +60,23 @@ TEST(AnalyticsInTheProgram, TheLaunchGoesOnceAndOptingOutStopsEverything)
                             "onboarding_completed"})
         EXPECT_TRUE(launch.contains(key)) << key;
     EXPECT_FALSE(launch.value("library_open").toBool());
+    EXPECT_TRUE(launch.value("onboarding_completed").toBool());
+    EXPECT_EQ(launch.value("target_language").toString(), QStringLiteral("ja"));
+    EXPECT_EQ(launch.value("whisper_model").toString(), environment.settings().whisperModelID());
+    EXPECT_FALSE(launch.value("whisper_model_installed").toBool()); // a fresh models folder
+    // No cookie browser is "" here, where the download step's properties say "none".
+    EXPECT_TRUE(launch.value("cookie_browser").isString());
+    EXPECT_EQ(launch.value("cookie_browser").toString(), QString());
+    EXPECT_FALSE(launch.contains("library_films")); // no library, no count
 
     environment.settings().setSharesUsageData(false);
     analytics.capture(QStringLiteral("film_opened"));
     analytics.reportLaunch({}, false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return eventsAt(server).size() == 2; }, 5000)) << eventsAt(server).join(",").toStdString();
-    QTest::qWait(200);
+    const auto settled = [&] { return analytics.client()->queuedCount() == 0 && !analytics.client()->isSending(); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return eventsAt(server).size() == 2 && settled(); }, 5000))
+        << eventsAt(server).join(",").toStdString();
+    analytics.client()->flush();
+    EXPECT_TRUE(settled()); // nothing more was handed to the network
     EXPECT_EQ(eventsAt(server), QStringList({"app_launched", "analytics_disabled"}));
 }
 

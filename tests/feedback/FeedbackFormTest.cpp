@@ -94,6 +94,11 @@ TEST_F(FeedbackFormTest, SendsThenThanksAndClosesItselfAfterAMoment)
     form.send(); // ignored while sending
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.phase() == Phase::Sent; }, 5000));
     EXPECT_EQ(form.replyLine(), QStringLiteral("回复会发到  me@example.com\t"));
+    // The report went out once: the thank-you face takes no second send.
+    EXPECT_FALSE(form.inputsEnabled());
+    EXPECT_FALSE(form.canSend());
+    form.send();
+    EXPECT_EQ(form.phase(), Phase::Sent);
     QElapsedTimer clock;
     clock.start();
     ASSERT_TRUE(closed.wait(4000));
@@ -112,6 +117,21 @@ TEST_F(FeedbackFormTest, SendsThenThanksAndClosesItselfAfterAMoment)
               QVariantMap({{"source", "download_failed"}, {"with_attachment", true}, {"with_email", true}}));
     // The next form starts with the address.
     EXPECT_EQ(FeedbackForm(failed, services()).email(), QStringLiteral(" me@example.com\t"));
+}
+
+TEST_F(FeedbackFormTest, AFormClosedWhileSendingStillDeliversItsReport)
+{
+    server.route(QStringLiteral("/api/feedback"), HttpResponse::text(201, ""));
+    auto form = std::make_unique<FeedbackForm>(failed, services());
+    form->setMessage(QStringLiteral("关掉也要发出去"));
+    form->send();
+    ASSERT_EQ(form->phase(), Phase::Sending);
+    form.reset(); // the popover closed before the answer came
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !events.captured.isEmpty(); }, 5000));
+    EXPECT_EQ(events.captured[0].first, QStringLiteral("feedback_sent"));
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(QJsonDocument::fromJson(server.requests()[0].body).object().value("message").toString(),
+              QStringLiteral("关掉也要发出去"));
 }
 
 TEST_F(FeedbackFormTest, AFailureKeepsTheTextAndRetrySendsItAgain)

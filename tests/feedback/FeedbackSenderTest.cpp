@@ -4,6 +4,7 @@
 #include "support/TestTask.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUrlQuery>
@@ -119,6 +120,10 @@ TEST(FeedbackSender, TheTestRunHasNoServerUnlessOneIsNamed)
     qputenv("PELKO_FEEDBACK_URL", "http://127.0.0.1:9/api/feedback");
     EXPECT_EQ(FeedbackSender::configuredEndpoint().url, QUrl("http://127.0.0.1:9/api/feedback"));
     qunsetenv("PELKO_FEEDBACK_URL");
+    // Outside tests this build names no server either: the form offers the mail instead.
+    qunsetenv("PELKO_TESTING");
+    EXPECT_TRUE(FeedbackSender::configuredEndpoint().url.isEmpty());
+    qputenv("PELKO_TESTING", "1");
 }
 
 TEST(FeedbackMail, EveryCharacterOfTheMessageRoundTrips)
@@ -152,6 +157,14 @@ TEST(FeedbackSender, TheAppLineNamesVersionBuildAndSystem)
                                                  .arg(FeedbackSender::appVersion(), FeedbackSender::appBuild(),
                                                       FeedbackSender::systemVersionText()));
     EXPECT_FALSE(FeedbackSender::systemVersionText().isEmpty());
+    // The distribution's pretty name, as /etc/os-release gives it.
+    QFile release(QStringLiteral("/etc/os-release"));
+    if (!release.open(QIODevice::ReadOnly))
+        return;
+    for (const QByteArray &line : release.readAll().split('\n')) {
+        if (line.startsWith("PRETTY_NAME="))
+            EXPECT_EQ(FeedbackSender::systemVersionText(), QString::fromUtf8(line.mid(12)).remove(QLatin1Char('"')));
+    }
 }
 
 } // namespace

@@ -1,13 +1,16 @@
 #include "feedback/UsageAnalytics.h"
 #include "feedback/UsageProperties.h"
+#include "platform/UsageValues.h"
 
 #include "settings/UserDefaults.h"
 #include "support/LoopbackServer.h"
+#include "support/TestEnvironment.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -37,11 +40,12 @@ class MediaMinutes : public ::testing::TestWithParam<MinutesCase> {};
 
 TEST_P(MediaMinutes, RoundHalfAwayFromZero)
 {
-    EXPECT_EQ(UsageProperties::mediaMinutes(GetParam().seconds), GetParam().minutes) << GetParam().seconds;
+    EXPECT_EQ(UsageValues::mediaMinutes(GetParam().seconds), GetParam().minutes) << GetParam().seconds;
 }
 
 INSTANTIATE_TEST_SUITE_P(Durations, MediaMinutes, ::testing::Values(
     MinutesCase{29, 0}, MinutesCase{30, 1}, MinutesCase{89, 1}, MinutesCase{90, 2}, MinutesCase{0, 0},
+    MinutesCase{149.9, 2}, MinutesCase{5400, 90},
     MinutesCase{std::numeric_limits<double>::quiet_NaN(), 0}, MinutesCase{std::numeric_limits<double>::infinity(), 0}));
 
 struct SiteCase {
@@ -53,13 +57,14 @@ class SiteName : public ::testing::TestWithParam<SiteCase> {};
 
 TEST_P(SiteName, IsTheLowerCaseHostWithoutWww)
 {
-    EXPECT_EQ(UsageProperties::siteName(QString::fromUtf8(GetParam().link)), QString::fromUtf8(GetParam().site));
+    EXPECT_EQ(UsageValues::siteName(QString::fromUtf8(GetParam().link)), QString::fromUtf8(GetParam().site));
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, SiteName, ::testing::Values(
     SiteCase{"https://WWW.YouTube.com/watch?v=1", "youtube.com"},
     SiteCase{"https://www.bilibili.com/video/BV1", "bilibili.com"},
     SiteCase{"https://m.example.org", "m.example.org"},
+    SiteCase{"https://Www.Example.COM:8080/a?b=c", "example.com"},
     SiteCase{"not a link", "unknown"},
     SiteCase{"file:///tmp/a.mp4", "unknown"},
     SiteCase{"", "unknown"}));
@@ -95,11 +100,10 @@ protected:
             names << event.value("event").toString();
         return names;
     }
-    static bool delivered(UsageAnalytics &analytics)
+    // Nothing is queued and nothing is on its way: the service has received all it ever will.
+    static bool settled(UsageAnalytics &analytics)
     {
-        QSignalSpy batch(analytics.client(), &AnalyticsClient::batchFinished);
-        analytics.client()->flush();
-        return batch.wait(5000) || analytics.client()->queuedCount() == 0;
+        return analytics.client()->queuedCount() == 0 && !analytics.client()->isSending();
     }
 };
 
@@ -142,10 +146,37 @@ TEST_F(AnalyticsService, OptingOutPurgesTheQueueButItsOwnEventThenSendsNothing)
     analytics.capture(QStringLiteral("film_opened"));
     analytics.reportLaunch({}, false);
     analytics.client()->flush();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return received().size() == 1; }, 5000));
-    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received().size() == 1 && settled(analytics); }, 5000));
+    analytics.client()->flush();
+    EXPECT_TRUE(settled(analytics)); // nothing further was handed to the network
     EXPECT_EQ(receivedNames(), QStringList({"analytics_disabled"}));
-    EXPECT_EQ(analytics.client()->queuedCount(), 0);
+}
+
+TEST_F(AnalyticsService, TheOptOutsEventGoesEvenWhileABatchIsOnItsWay)
+{
+    int batches = 0;
+    server.route(QStringLiteral("/batch"), [&batches](const test::HttpRequest &) {
+        HttpResponse answer = HttpResponse::json("{}");
+        if (++batches == 1)
+            answer.delayMs = 300; // the first batch is still on its way when the user opts out
+        return answer;
+    });
+    UsageAnalytics analytics(config());
+    analytics.start(true);
+    analytics.capture(QStringLiteral("film_opened"));
+    QSignalSpy answered(analytics.client(), &AnalyticsClient::batchFinished);
+    analytics.client()->flush();
+    ASSERT_TRUE(analytics.client()->isSending());
+    analytics.capture(QStringLiteral("download_started"), {{"site", "example.com"}});
+    analytics.capture(QStringLiteral("analytics_disabled"));
+    analytics.setOptOut(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received().size() == 2 && settled(analytics); }, 5000));
+    EXPECT_EQ(answered.count(), 2); // both answered before the client says nothing is on its way
+    analytics.client()->flush();
+    EXPECT_TRUE(settled(analytics));
+    QStringList names = receivedNames();
+    names.sort();
+    EXPECT_EQ(names, QStringList({"analytics_disabled", "film_opened"}));
 }
 
 TEST_F(AnalyticsService, OptingOutWithoutItsEventSendsNothingAtAll)
@@ -155,7 +186,7 @@ TEST_F(AnalyticsService, OptingOutWithoutItsEventSendsNothingAtAll)
     analytics.capture(QStringLiteral("download_started"), {{"site", "example.com"}});
     analytics.setOptOut(true);
     analytics.client()->flush();
-    QTest::qWait(300);
+    EXPECT_TRUE(settled(analytics)); // no request was made, so none can arrive later
     EXPECT_TRUE(server.requestsTo(QStringLiteral("/batch")).isEmpty()) << receivedNames().join(",").toStdString();
 }
 
@@ -164,12 +195,12 @@ TEST_F(AnalyticsService, OptingOutAfterADeliveryLeavesTheServerReceivingNothingM
     UsageAnalytics analytics(config());
     analytics.start(true);
     analytics.capture(QStringLiteral("analytics_disabled"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return received().size() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received().size() == 1 && settled(analytics); }, 5000));
     analytics.setOptOut(true);
     analytics.capture(QStringLiteral("film_opened"));
     analytics.capture(QStringLiteral("feedback_opened"), {{"source", "general"}});
     analytics.client()->flush();
-    QTest::qWait(300);
+    EXPECT_TRUE(settled(analytics));
     EXPECT_EQ(receivedNames(), QStringList({"analytics_disabled"}));
 }
 
@@ -193,8 +224,8 @@ TEST_F(AnalyticsService, WithALibraryTheLaunchWaitsForTheFilmCountAndGoesOnce)
     analytics.recordLibraryFilms(7);
     analytics.recordLibraryFilms(8);
     analytics.reportLaunch({{"library_open", true}}, true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return received().size() >= 1; }, 5000));
-    QTest::qWait(200);
+    // Everything captured has gone out once the queue is empty and no batch is on its way.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received().size() >= 1 && settled(analytics); }, 5000));
     EXPECT_EQ(receivedNames(), QStringList({"app_launched"}));
     EXPECT_EQ(received()[0].value("properties").toObject().value("library_films").toInt(), 7);
 }
@@ -233,6 +264,52 @@ TEST(UsageAnalyticsConfiguration, TheTestRunHasNoAnalytics)
     qunsetenv("PELKO_ANALYTICS_HOST");
     qunsetenv("PELKO_ANALYTICS_TOKEN");
 }
+
+struct ConfigurationCase {
+    const char *what;
+    const char *testing; // PELKO_TESTING, or null for unset
+    const char *host;
+    const char *token;
+    bool configured;
+};
+
+class AnalyticsConfiguration : public ::testing::TestWithParam<ConfigurationCase> {
+protected:
+    void TearDown() override
+    {
+        qputenv("PELKO_TESTING", "1");
+        qunsetenv("PELKO_ANALYTICS_HOST");
+        qunsetenv("PELKO_ANALYTICS_TOKEN");
+    }
+};
+
+// This build names no service and no token, so only the environment can configure one.
+TEST_P(AnalyticsConfiguration, NeedsAHostAndATokenOutsideTests)
+{
+    const ConfigurationCase &c = GetParam();
+    UserDefaults defaults(test::TestEnvironment::makeFolder("configuration") + "/settings.json");
+    c.testing ? qputenv("PELKO_TESTING", c.testing) : qunsetenv("PELKO_TESTING");
+    *c.host ? qputenv("PELKO_ANALYTICS_HOST", c.host) : qunsetenv("PELKO_ANALYTICS_HOST");
+    *c.token ? qputenv("PELKO_ANALYTICS_TOKEN", c.token) : qunsetenv("PELKO_ANALYTICS_TOKEN");
+    const std::unique_ptr<UsageAnalytics> analytics = UsageAnalytics::fromEnvironment(defaults);
+    EXPECT_EQ(analytics != nullptr, c.configured) << c.what;
+    if (!analytics) {
+        EXPECT_FALSE(defaults.string("analyticsInstallationID")) << c.what << ": no identity without analytics";
+        return;
+    }
+    // One anonymous identity per installation, the same in the next run.
+    const QString identity = defaults.string("analyticsInstallationID").value_or(QString());
+    EXPECT_FALSE(QUuid::fromString(identity).isNull()) << identity.toStdString();
+    const std::unique_ptr<UsageAnalytics> again = UsageAnalytics::fromEnvironment(defaults);
+    EXPECT_EQ(defaults.string("analyticsInstallationID").value_or(QString()), identity);
+}
+
+INSTANTIATE_TEST_SUITE_P(Environments, AnalyticsConfiguration, ::testing::Values(
+    ConfigurationCase{"host and token", nullptr, "http://127.0.0.1:9", "phx_token", true},
+    ConfigurationCase{"no token: the do-nothing recorder", nullptr, "http://127.0.0.1:9", "", false},
+    ConfigurationCase{"no host", nullptr, "", "phx_token", false},
+    ConfigurationCase{"a test run, whatever is set", "1", "http://127.0.0.1:9", "phx_token", false},
+    ConfigurationCase{"PELKO_TESTING other than 1 is no test run", "0", "http://127.0.0.1:9", "phx_token", true}));
 
 } // namespace
 } // namespace pelko

@@ -17,9 +17,10 @@ s = http.server.HTTPServer(('127.0.0.1', 0), H)
 open(sys.argv[1], 'w').write(str(s.server_address[1]))
 s.handle_request()
 PY
+# The server names its port through a pipe: reading it waits until the server listens.
+mkfifo "$work/port"
 python3 "$work/server.py" "$work/port" "$work/request" &
 server=$!
-while [ ! -s "$work/port" ]; do sleep 0.05; done
 port=$(cat "$work/port")
 out=$(PELKO_FEEDBACK_URL="http://127.0.0.1:$port/api/feedback" "$PELKOCTL" feedback send --message 'a&b=c+d#e%f')
 [ "$out" = '{"ok":true}' ] || { echo "unexpected: $out"; exit 1; }

@@ -78,6 +78,8 @@ TEST_F(CoordinatorTest, NewestFirstAndCompletedJobsLeave)
     ASSERT_EQ(services.eventsNamed("pipeline_step_completed").size(), 1);
     EXPECT_EQ(services.eventsNamed("pipeline_step_completed")[0]["seconds"].toLongLong(), 0);
     EXPECT_EQ(services.eventsNamed("pipeline_step_completed")[0]["site"].toString(), "example.com");
+    // No cookie browser is "none" here, where the launch's properties say "".
+    EXPECT_EQ(services.eventsNamed("pipeline_step_completed")[0]["cookie_browser"].toString(), "none");
 }
 
 TEST_F(CoordinatorTest, FailureInTheSecondStepAndRetryResumesThere)

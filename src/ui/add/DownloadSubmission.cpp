@@ -4,6 +4,7 @@
 #include "library/RemoteImageCache.h"
 #include "online/DownloadFormats.h"
 #include "pipeline/PipelineCoordinator.h"
+#include "platform/UsageValues.h"
 #include "settings/AppSettings.h"
 
 #include <QSet>
@@ -68,7 +69,7 @@ bool submitDownloads(const QString &text, const std::optional<QString> &referer,
         const bool translation = DownloadWorkflow::isStepEnabled(Step::Translation, context);
 
         pipeline.services().capture(QStringLiteral("download_started"), {
-            {QStringLiteral("site"), siteNameForUsage(link)},
+            {QStringLiteral("site"), UsageValues::siteName(link)},
             {QStringLiteral("quality"), playsOnline ? QStringLiteral("online") : rawValue(settings.downloadQuality())},
             {QStringLiteral("subtitle_plan"), planName(recognition, translation)},
             {QStringLiteral("platform_subtitles"), platformSubtitles},

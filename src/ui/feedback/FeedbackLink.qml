@@ -42,7 +42,5 @@ Item {
 
     FeedbackPopup {
         id: popup
-        x: Math.round((link.width - width) / 2)
-        y: link.height + 6
     }
 }

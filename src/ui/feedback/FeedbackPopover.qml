@@ -22,6 +22,23 @@ FocusScope {
         root.form.shown()
     }
 
+    // The thank-you face hides the fields that had the keys: the form keeps them, for Return.
+    Connections {
+        target: root.form
+        function onPhaseChanged() {
+            if (root.form.phase === FeedbackForm.Sent)
+                root.forceActiveFocus()
+        }
+    }
+
+    // Ctrl+Return sends from the editor and from the address field alike.
+    function sendOnControlReturn(event) {
+        if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && (event.modifiers & Qt.ControlModifier)) {
+            root.form.send()
+            event.accepted = true
+        }
+    }
+
     Keys.onPressed: (event) => {
         if (event.key === Qt.Key_Escape) {
             root.form.close()
@@ -117,10 +134,21 @@ FocusScope {
                         width: parent ? parent.width : 0
                         height: line.implicitHeight
                         readonly property bool overflows: line.contentWidth > width
+                        // Where the shown part ends: after the last whole character that
+                        // leaves room for "…", so that no glyph is cut in half.
+                        readonly property real cut: {
+                            if (!overflows)
+                                return width
+                            const room = width - more.implicitWidth - 3
+                            let position = line.positionAt(room, line.height / 2)
+                            while (position > 0 && line.positionToRectangle(position).x > room)
+                                position -= 1
+                            return line.positionToRectangle(position).x
+                        }
                         TextEdit {
                             id: line
                             objectName: "feedbackAttachmentLine" + parent.index
-                            width: parent.overflows ? parent.width - more.implicitWidth - 2 : parent.width
+                            width: parent.cut
                             height: parent.height
                             text: parent.modelData
                             textFormat: TextEdit.PlainText
@@ -136,8 +164,9 @@ FocusScope {
                         }
                         Text {
                             id: more
+                            objectName: "feedbackAttachmentMore" + parent.index
                             visible: parent.overflows
-                            anchors.right: parent.right
+                            x: parent.cut + 2
                             text: "…"
                             font.family: Darkroom.uiFontFamily
                             font.pixelSize: 11
@@ -178,13 +207,7 @@ FocusScope {
                     font.family: Darkroom.uiFontFamily
                     font.pixelSize: 12
                     Keys.priority: Keys.BeforeItem
-                    Keys.onPressed: (event) => {
-                        if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
-                                && (event.modifiers & Qt.ControlModifier)) {
-                            root.form.send()
-                            event.accepted = true
-                        }
-                    }
+                    Keys.onPressed: (event) => root.sendOnControlReturn(event)
                     Text {
                         x: 5
                         visible: root.form.showsPlaceholder
@@ -205,6 +228,10 @@ FocusScope {
             opacity: root.form.inputsEnabled ? 1 : 0.6
             text: root.form.email
             onTextEdited: root.form.email = text
+            Keys.priority: Keys.BeforeItem
+            Keys.onPressed: (event) => root.sendOnControlReturn(event)
+            // A one-line field: Return presses the send button.
+            onAccepted: root.form.send()
             placeholderText: root.form.emailPlaceholder
             placeholderTextColor: Darkroom.textTertiary
             color: Darkroom.text

@@ -7,3 +7,5 @@ list(APPEND PELKO_UI_QML_FILES
   feedback/FeedbackTextLink.qml
   feedback/InlineFeedbackText.qml
   feedback/FeedbackSheet.qml)
+list(APPEND PELKO_UI_SOURCES
+  feedback/PopoverPlacement.h feedback/PopoverPlacement.cpp)

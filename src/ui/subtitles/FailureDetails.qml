@@ -75,7 +75,6 @@ Rectangle {
                 }
                 FeedbackPopup {
                     id: feedbackPopup
-                    y: feedbackButton.height + 6
                 }
             }
             CardLinkButton {

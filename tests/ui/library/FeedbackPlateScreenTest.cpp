@@ -49,6 +49,17 @@ TEST(FeedbackPlateScreen, AFailedDownloadsReportReachesTheServerRedacted)
     ASSERT_TRUE(screen.waitUntil([&] { return screen.find(QStringLiteral("plateFeedback")) != nullptr; }));
     QQuickItem *plateLink = screen.find(QStringLiteral("plateFeedback"));
     const QPointF centre = plateLink->mapToScene(QPointF(plateLink->width() / 2, plateLink->height() / 2));
+    // Under the pointer the link's title and outline brighten towards the text colour.
+    const QRectF linkBox = screen.sceneRect(plateLink);
+    ASSERT_TRUE(screen.settle());
+    screen.grab(QStringLiteral("link"));
+    const int dim = screen.countPixels(linkBox, Darkroom::text(), 80);
+    QTest::mouseMove(screen.window(), centre.toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] {
+        screen.settle();
+        screen.grab(QStringLiteral("linkHovered"));
+        return screen.countPixels(linkBox, Darkroom::text(), 80) > dim + 10;
+    })) << dim;
     QTest::mouseClick(screen.window(), Qt::LeftButton, {}, centre.toPoint());
     ASSERT_TRUE(screen.waitUntil([&] { return screen.find(QStringLiteral("feedbackPopover")) != nullptr; }));
     QQuickItem *popover = screen.find(QStringLiteral("feedbackPopover"));
@@ -56,6 +67,8 @@ TEST(FeedbackPlateScreen, AFailedDownloadsReportReachesTheServerRedacted)
     screen.grab(QStringLiteral("popover"));
     const QRectF box = screen.sceneRect(popover);
     EXPECT_TRUE(QRectF(0, 0, 960, 600).contains(box)) << box.x() << "," << box.y();
+    // Too low in the window for room below: beside the link, never over it.
+    EXPECT_FALSE(box.intersects(screen.sceneRect(plateLink))) << box.x() << "," << box.y();
     EXPECT_EQ(screen.find(QStringLiteral("feedbackTitle"))->property("text").toString(), QStringLiteral("反馈这个问题"));
     EXPECT_GT(screen.countPixels(screen.sceneRect(QStringLiteral("feedbackTitle")), Darkroom::text(), 40), 30);
 

@@ -1,6 +1,7 @@
 #include "AppMenuCommands.h"
 #include "WindowRouter.h"
 #include "common/Darkroom.h"
+#include "feedback/FeedbackCenter.h"
 #include "library/LibraryService.h"
 #include "library/LibraryWindowModel.h"
 #include "AIProviderPageModel.h"
@@ -375,6 +376,88 @@ TEST_F(SettingsScreen, TheUpdatesSectionAndAProxyLogin)
     screen.settle();
     screen.grab("general_proxyLogin");
     general->setUpdater(nullptr);
+}
+
+
+// "写反馈…" of the general page opens the form as a sheet over the window; the report goes to
+// the feedback server as a general one, and a refused one keeps what was typed for "重试".
+TEST_F(SettingsScreen, WriteFeedbackOpensTheSheetAndSendsAGeneralReport)
+{
+    LoopbackServer feedbackServer;
+    int answers = 0;
+    feedbackServer.route("/api/feedback", [&answers](const HttpRequest &) {
+        return HttpResponse::text(++answers == 1 ? 429 : 201, "");
+    });
+    FeedbackCenter &center = FeedbackCenter::shared();
+    const FeedbackServices programs = center.services();
+    FeedbackServices services = programs;
+    services.endpoint = {feedbackServer.url("/api/feedback")};
+    center.setServices(services);
+
+    ASSERT_TRUE(showMain(QSize(960, 600)));
+    environment->navigation().showSettings(SettingsPane::General);
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("generalPage") != nullptr; }));
+    // Scrolled to the page's end once its sections have laid out (the tool rows grow when
+    // their checks end): the button keeps its place over two frames.
+    QQuickItem *page = screen.find("generalPage");
+    QRectF button;
+    ASSERT_TRUE(screen.waitUntil([&] {
+        page->setProperty("contentY", std::max(0.0, page->property("contentHeight").toDouble() - page->height()));
+        const QRectF before = screen.sceneRect("writeFeedback");
+        screen.settle();
+        button = screen.sceneRect("writeFeedback");
+        return button == before && button.bottom() <= 600;
+    }));
+    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, button.center().toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("feedbackPopover") != nullptr; }));
+    ASSERT_TRUE(screen.settle());
+    screen.grab("feedbackSheet_960x600");
+    EXPECT_EQ(textOf("feedbackTitle"), "写给开发者");
+    EXPECT_EQ(textOf("feedbackAttachmentLine0"), FeedbackSender::appInfoLine());
+    EXPECT_EQ(screen.find("feedbackAttachmentLine1"), nullptr);
+    EXPECT_FALSE(screen.find("feedbackAttachmentToggle")->isVisible());
+    EXPECT_TRUE(QRectF(QPointF(0, 0), screen.window()->size()).contains(screen.sceneRect("feedbackPopover")));
+
+    // Typed into the focused editor; the address in its own field; Ctrl+Return from there sends.
+    for (const char c : std::string_view("a&b=c"))
+        QTest::keyClick(screen.window(), c);
+    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("feedbackEmail").toPoint());
+    for (const char c : std::string_view("me@example.com"))
+        QTest::keyClick(screen.window(), c);
+    QTest::keyClick(screen.window(), Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(screen.waitUntil([&] { return textOf("feedbackNotice").startsWith("没发出去"); }));
+    EXPECT_EQ(textOf("feedbackNotice"), "没发出去：发得太频繁了，请过一分钟再试。写的内容还在。");
+    EXPECT_EQ(textOf("feedbackSend"), "重试");
+    EXPECT_EQ(textOf("feedbackSideLink"), "改用邮件发送");
+    ASSERT_TRUE(screen.settle());
+    screen.grab("feedbackSheet_refused_960x600");
+    screen.window()->resize(1600, 1000);
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.window()->size() == QSize(1600, 1000); }));
+    ASSERT_TRUE(screen.settle());
+    screen.grab("feedbackSheet_refused_1600x1000");
+    EXPECT_TRUE(QRectF(QPointF(0, 0), screen.window()->size()).contains(screen.sceneRect("feedbackPopover")));
+
+    // The text is still there and still takes keys; the retry goes out.
+    for (const char c : std::string_view("!"))
+        QTest::keyClick(screen.window(), c);
+    EXPECT_EQ(textOf("feedbackEmail"), "me@example.com!");
+    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("feedbackSend").toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("feedbackThanks") && screen.find("feedbackThanks")->isVisible(); }));
+    ASSERT_EQ(feedbackServer.requests().size(), 2);
+    const QJsonObject body = QJsonDocument::fromJson(feedbackServer.requests().last().body).object();
+    EXPECT_EQ(body.value("message").toString(), "a&b=c");
+    EXPECT_EQ(body.value("source").toString(), "general");
+    EXPECT_EQ(body.value("email").toString(), "me@example.com!");
+    EXPECT_FALSE(body.contains("context"));
+    // Return on the thank-you face closes the sheet at once (before it would close itself),
+    // and the report is done with.
+    ASSERT_TRUE(center.hasPending());
+    QTest::keyClick(screen.window(), Qt::Key_Return);
+    EXPECT_FALSE(center.hasPending());
+    EXPECT_FALSE(screen.find("feedbackSheet")->isVisible());
+    EXPECT_EQ(defaults->string("feedbackEmail").value_or(QString()), "me@example.com!");
+    EXPECT_EQ(feedbackServer.requests().size(), 2);
+    center.setServices(programs);
 }
 
 } // namespace

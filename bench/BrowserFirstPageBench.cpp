@@ -54,6 +54,7 @@ public:
     void goForward() override {}
     void runScript(const QString &, ScriptResult done) override { done(false); }
     void setNavigationPolicy(NavigationPolicy) override {}
+    void setAudioMuted(bool) override {}
     std::function<void()> onLoad;
 
 private:

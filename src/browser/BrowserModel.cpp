@@ -185,8 +185,11 @@ void BrowserModel::clearDetection()
 
 void BrowserModel::setShowingStart(bool value)
 {
-    if (std::exchange(m_isShowingStart, value) != value)
-        emit isShowingStartChanged();
+    if (std::exchange(m_isShowingStart, value) == value)
+        return;
+    if (!value)
+        resumeSound();
+    emit isShowingStartChanged();
 }
 
 void BrowserModel::setURL(const std::optional<QUrl> &value)

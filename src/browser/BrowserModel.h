@@ -171,7 +171,10 @@ public:
     Q_INVOKABLE void showStart();
     Q_INVOKABLE void setBlockingForPage(bool on);
     // Pauses what the page plays (its frames of the same origin too); makes no web view.
+    // Pauses the page's media and mutes it, for while it is out of sight; its sound comes back
+    // when it shows again.
     Q_INVOKABLE void pauseMedia();
+    void resumeSound();
     static const QString &pauseMediaScript();
 
     void applyBlocking(const std::optional<QUrl> &url);

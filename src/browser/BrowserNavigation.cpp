@@ -91,8 +91,17 @@ const QString &BrowserModel::pauseMediaScript()
 
 void BrowserModel::pauseMedia()
 {
-    if (m_webView)
-        m_webView->runScript(pauseMediaScript(), [](std::optional<QVariant>) {});
+    if (!m_webView)
+        return;
+    m_webView->runScript(pauseMediaScript(), [](std::optional<QVariant>) {});
+    // Frames of other sites are out of the script's reach: the page is muted as well.
+    m_webView->setAudioMuted(true);
+}
+
+void BrowserModel::resumeSound()
+{
+    if (m_webView && !m_isShowingStart)
+        m_webView->setAudioMuted(false);
 }
 
 void BrowserModel::goForward()

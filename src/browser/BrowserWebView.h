@@ -37,6 +37,8 @@ public:
     virtual void runScript(const QString &source, ScriptResult done) = 0;
 
     virtual void setNavigationPolicy(NavigationPolicy policy) = 0;
+    // The page's sound, off while the page stays loaded out of sight.
+    virtual void setAudioMuted(bool muted) = 0;
 
     // The item a page shows, or null (a fake).
     virtual QObject *item() const { return nullptr; }

@@ -232,12 +232,18 @@ TEST(BrowserWeb, TheStartPageSilencesThePageBehindIt)
     browser.model->existingWebView()->runScript("v.play(); 1", [](std::optional<QVariant>) {});
     ASSERT_TRUE(browser.waitUntil([&] { return state == "playing"; }));
 
+    QObject *view = browser.model->existingWebView()->item();
+    ASSERT_TRUE(view);
+    EXPECT_FALSE(view->property("audioMuted").toBool());
     browser.model->showStart();
     EXPECT_TRUE(browser.waitUntil([&] { return state == "pause"; }));
-    // Back on the page, it shows where it was, paused.
+    // Frames of other sites, which the pause cannot reach, are silent too.
+    EXPECT_TRUE(view->property("audioMuted").toBool());
+    // Back on the page, it shows where it was, paused, and is heard again.
     browser.model->goForward();
     EXPECT_EQ(browser.model->url(), QUrl(play));
     EXPECT_EQ(state, "pause");
+    EXPECT_FALSE(view->property("audioMuted").toBool());
 }
 
 TEST(BrowserWeb, ReportsArriveFromTheMainFrameAndFromACrossOriginFrame)

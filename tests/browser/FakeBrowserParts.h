@@ -62,6 +62,7 @@ public:
             m_pending.append(std::move(done));
     }
     void setNavigationPolicy(NavigationPolicy policy) override { m_policy = std::move(policy); }
+    void setAudioMuted(bool value) override { muted = value; }
     ~FakeWebView() override
     {
         for (ScriptResult &done : m_pending)
@@ -95,6 +96,7 @@ public:
     QStringList scripts;
     int reloads = 0;
     int stops = 0;
+    bool muted = false;
     std::optional<QVariant> scriptAnswer;
 
 private:

@@ -177,8 +177,10 @@ void BrowserPageModel::clearLoginData()
 
 void BrowserPageModel::appeared()
 {
-    if (m_browser)
-        m_browser->refreshSignedInSitesSoon();
+    if (!m_browser)
+        return;
+    m_browser->resumeSound();
+    m_browser->refreshSignedInSitesSoon();
 }
 
 void BrowserPageModel::retry()

@@ -122,6 +122,12 @@ void QuickWebView::invoke(const char *method)
         QMetaObject::invokeMethod(m_item, method);
 }
 
+void QuickWebView::setAudioMuted(bool muted)
+{
+    if (m_item)
+        m_item->setProperty("audioMuted", muted);
+}
+
 void QuickWebView::stop()
 {
     m_loadAsked = false;

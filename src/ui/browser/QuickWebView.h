@@ -52,6 +52,7 @@ public:
     void goForward() override;
     void runScript(const QString &source, ScriptResult done) override;
     void setNavigationPolicy(NavigationPolicy policy) override { m_policy = std::move(policy); }
+    void setAudioMuted(bool muted) override;
     QObject *item() const override { return m_item; }
     QObject *mediaHandler() { return &m_media; }
 

@@ -94,8 +94,7 @@ int main(int argc, char *argv[])
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
     pelko::WindowRouter router(engine);
-    for (const pelko::WindowScene &scene : pelko::WindowRouter::standardScenes())
-        router.addScene(scene);
+    router.addScenes(pelko::WindowRouter::standardScenes());
     pelko::AlertPresenter alerts(engine);
     environment.browser().setConfirmation([&alerts](pelko::BrowserQuestion question) {
         return askInAlert(alerts, std::move(question));
@@ -103,9 +102,7 @@ int main(int argc, char *argv[])
     pelko::FilePanels panels(engine);
     pelko::AppMenuCommands commands(environment.navigation(), environment.library(), environment.updater(), router);
     commands.setFilePanels(&panels);
-    const QVariantMap objects = environment.viewObjects();
-    for (auto it = objects.begin(); it != objects.end(); ++it)
-        router.setSharedObject(it.key(), it.value().value<QObject *>());
+    router.setSharedObjects(environment.viewObjects());
     router.setSharedObject(QStringLiteral("commands"), &commands);
     router.setSharedObject(QStringLiteral("alerts"), &alerts);
     router.setSharedObject(QStringLiteral("panels"), &panels);

@@ -60,9 +60,21 @@ void WindowRouter::addScene(const WindowScene &scene)
     m_scenes.push_back(scene);
 }
 
+void WindowRouter::addScenes(const std::vector<WindowScene> &scenes)
+{
+    for (const WindowScene &scene : scenes)
+        addScene(scene);
+}
+
 void WindowRouter::setSharedObject(const QString &name, QObject *object)
 {
     m_shared.insert(name, QVariant::fromValue(object));
+}
+
+void WindowRouter::setSharedObjects(const QVariantMap &objects)
+{
+    for (auto it = objects.begin(); it != objects.end(); ++it)
+        setSharedObject(it.key(), it.value().value<QObject *>());
 }
 
 const WindowScene *WindowRouter::scene(const QString &id) const

@@ -49,7 +49,10 @@ public:
     static std::vector<WindowScene> standardScenes();
 
     void addScene(const WindowScene &scene);
+    void addScenes(const std::vector<WindowScene> &scenes);
     void setSharedObject(const QString &name, QObject *object);
+    // Each entry's object under its name (the environment's view objects).
+    void setSharedObjects(const QVariantMap &objects);
 
     // The window of the scene (and key), created or brought forward; null when the scene is
     // unknown, a keyed scene gets no key, or the window cannot be made (logged).

@@ -99,11 +99,8 @@ TEST(MainWindow, OpensThroughTheRouterWithTheEnvironmentsObjects)
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
     WindowRouter router(engine);
-    for (const WindowScene &scene : WindowRouter::standardScenes())
-        router.addScene(scene);
-    const QVariantMap objects = environment.viewObjects();
-    for (auto it = objects.begin(); it != objects.end(); ++it)
-        router.setSharedObject(it.key(), it.value().value<QObject *>());
+    router.addScenes(WindowRouter::standardScenes());
+    router.setSharedObjects(environment.viewObjects());
     FilePanels panels(engine);
     AppMenuCommands commands(environment.navigation(), environment.library(), environment.updater(), router);
     commands.setFilePanels(&panels);

@@ -3,6 +3,7 @@
 #include "model/SRTCodec.h"
 #include "pipeline/RealPipeline.h"
 #include "support/ClipFixtures.h"
+#include "support/SubtitleTrackFixtures.h"
 #include "async/BlockingWait.h"
 
 #include <QDir>
@@ -47,11 +48,7 @@ struct ExportActionsTest : ::testing::Test {
                                          {3, 9, 11, QStringLiteral("Goodbye")}};
         SubtitleTrack track{QStringLiteral("en"), {}, true, SubtitleTrack::makeFileName(QStringLiteral("en"), {}),
                             cues.size(), {}, {}, {}, {}, {}};
-        QFile file(film.item->folderPath() + u'/' + track.fileName);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(SRTCodec::write(cues).toUtf8());
-        file.close();
-        film.item->editSubtitleTracks([&](QList<SubtitleTrack> &tracks) { tracks.append(track); });
+        ASSERT_TRUE(test::addSubtitleTrack(*film.item, track, cues));
         film.selection.primary = track.id();
     }
 

@@ -5,6 +5,7 @@
 #include "model/SRTCodec.h"
 #include "pipeline/RealPipeline.h"
 #include "support/ScreenshotHarness.h"
+#include "support/SubtitleTrackFixtures.h"
 
 #include "FilePanels.h"
 
@@ -143,11 +144,7 @@ TEST(ExportSheetScreen, WritesSubtitleFilesThroughThePanels)
     const QList<SubtitleCue> cues = {{1, 1, 3, QStringLiteral("第一句")}, {2, 7, 9, QStringLiteral("第二句")}};
     SubtitleTrack track{QStringLiteral("zh"), {}, true, SubtitleTrack::makeFileName(QStringLiteral("zh"), {}),
                         cues.size(), {}, {}, {}, {}, {}};
-    QFile trackFile(film.item->folderPath() + u'/' + track.fileName);
-    ASSERT_TRUE(trackFile.open(QIODevice::WriteOnly));
-    trackFile.write(SRTCodec::write(cues).toUtf8());
-    trackFile.close();
-    film.item->editSubtitleTracks([&](QList<SubtitleTrack> &tracks) { tracks.append(track); });
+    ASSERT_TRUE(test::addSubtitleTrack(*film.item, track, cues));
     film.selection.primary = track.id();
     film.item->setClips({{QUuid::createUuid(), QStringLiteral("开场"), 0.5, 4}, {QUuid::createUuid(), QStringLiteral("结尾"), 6, 10}});
 

@@ -22,6 +22,7 @@
 #include "support/MediaFixtures.h"
 #include "support/ScreenshotHarness.h"
 #include "support/TestEnvironment.h"
+#include "support/SubtitleTrackFixtures.h"
 
 #include <QDir>
 #include <QQmlApplicationEngine>
@@ -51,11 +52,7 @@ protected:
         film->setDuration(12);
         const QList<SubtitleCue> cues = {{1, 0.5, 3, QStringLiteral("大家好")}, {2, 6, 9, QStringLiteral("谢谢")}};
         SubtitleTrack track{"zh", {}, true, SubtitleTrack::makeFileName("zh", {}), cues.size(), {}, {}, {}, {}, {}};
-        QFile file(film->folderPath() + "/" + track.fileName);
-        file.open(QIODevice::WriteOnly);
-        file.write(SRTCodec::write(cues).toUtf8());
-        file.close();
-        film->editSubtitleTracks([&](QList<SubtitleTrack> &tracks) { tracks.append(track); });
+        EXPECT_TRUE(addSubtitleTrack(*film, track, cues));
         film->setClips({clip("开场", 0.5, 4), clip("谢幕", 6, 10.5)});
         environment.library().save(film);
         environment.settings().setExportEncoder(VideoEncoder::X264);
@@ -65,11 +62,8 @@ protected:
         defaults.setValue(QStringLiteral("playerMode"), QStringLiteral("studio"));
 
         engine.addImportPath(QStringLiteral("qrc:/"));
-        for (const WindowScene &scene : WindowRouter::standardScenes())
-            router.addScene(scene);
-        const QVariantMap objects = environment.viewObjects();
-        for (auto it = objects.begin(); it != objects.end(); ++it)
-            router.setSharedObject(it.key(), it.value().value<QObject *>());
+        router.addScenes(WindowRouter::standardScenes());
+        router.setSharedObjects(environment.viewObjects());
         router.setSharedObject(QStringLiteral("panels"), &panels);
         router.setSharedObject(QStringLiteral("exportActions"), &actions);
     }

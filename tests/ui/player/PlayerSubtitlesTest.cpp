@@ -4,6 +4,7 @@
 #include "FakePlaybackEngine.h"
 #include "model/SRTCodec.h"
 #include "support/TestEnvironment.h"
+#include "support/SubtitleTrackFixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,10 +37,7 @@ protected:
                   std::optional<QString> variant = {}, std::optional<qint64> speakerCount = {})
     {
         SubtitleTrack track{code, variant, original, SubtitleTrack::makeFileName(code, variant), cues.size(), {}, {}, {}, speakerCount, {}};
-        QFile file(folder + "/" + track.fileName);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(SRTCodec::write(cues).toUtf8());
-        item->editSubtitleTracks([&](QList<SubtitleTrack> &tracks) { tracks.append(track); });
+        ASSERT_TRUE(test::addSubtitleTrack(*item, track, cues));
     }
 
     void open(SubtitleSelection selection = {})

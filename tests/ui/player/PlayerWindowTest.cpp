@@ -30,6 +30,7 @@
 #include "support/ScreenshotHarness.h"
 #include "support/TestEnvironment.h"
 #include "support/TestTask.h"
+#include "support/SubtitleTrackFixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,11 +82,8 @@ protected:
         environment.library().save(film);
 
         engine.addImportPath(QStringLiteral("qrc:/"));
-        for (const WindowScene &scene : WindowRouter::standardScenes())
-            router.addScene(scene);
-        const QVariantMap objects = environment.viewObjects();
-        for (auto it = objects.begin(); it != objects.end(); ++it)
-            router.setSharedObject(it.key(), it.value().value<QObject *>());
+        router.addScenes(WindowRouter::standardScenes());
+        router.setSharedObjects(environment.viewObjects());
         router.setSharedObject(QStringLiteral("commands"), &commands);
     }
     ~PlayerWindowTest() override { router.destroyAll(); }
@@ -93,10 +91,7 @@ protected:
     void addTrack(const char *code, bool original, const QList<SubtitleCue> &cues, std::optional<QString> variant = {})
     {
         SubtitleTrack track{code, variant, original, SubtitleTrack::makeFileName(code, variant), cues.size(), {}, {}, {}, {}, {}};
-        QFile file(film->folderPath() + "/" + track.fileName);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(SRTCodec::write(cues).toUtf8());
-        film->editSubtitleTracks([&](QList<SubtitleTrack> &tracks) { tracks.append(track); });
+        ASSERT_TRUE(addSubtitleTrack(*film, track, cues));
     }
 
     QQuickWindow *openByLink()

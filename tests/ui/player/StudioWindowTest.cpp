@@ -28,6 +28,7 @@
 #include "support/MediaFixtures.h"
 #include "support/ScreenshotHarness.h"
 #include "support/TestEnvironment.h"
+#include "support/SubtitleTrackFixtures.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -70,11 +71,7 @@ protected:
         for (int i = 0; i < 6; ++i)
             cues.append({i + 1, i * 2.0, i * 2.0 + 2, QStringLiteral("第 %1 句").arg(i + 1)});
         SubtitleTrack track{"zh", {}, true, SubtitleTrack::makeFileName("zh", {}), cues.size(), {}, {}, {}, {}, {}};
-        QFile file(film->folderPath() + "/" + track.fileName);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(SRTCodec::write(cues).toUtf8());
-        file.close();
-        film->editSubtitleTracks([&](QList<SubtitleTrack> &tracks) { tracks.append(track); });
+        EXPECT_TRUE(addSubtitleTrack(*film, track, cues));
         environment.library().save(film);
         environment.settings().setExportEncoder(VideoEncoder::X264);
         environment.settings().setStudioExportQuality(ExportQuality::Original);
@@ -89,11 +86,8 @@ protected:
             AppSettings::ClipFinderChoice{LLMProviderID::DeepSeek, QStringLiteral("deepseek-chat")});
 
         engine.addImportPath(QStringLiteral("qrc:/"));
-        for (const WindowScene &scene : WindowRouter::standardScenes())
-            router.addScene(scene);
-        const QVariantMap objects = environment.viewObjects();
-        for (auto it = objects.begin(); it != objects.end(); ++it)
-            router.setSharedObject(it.key(), it.value().value<QObject *>());
+        router.addScenes(WindowRouter::standardScenes());
+        router.setSharedObjects(environment.viewObjects());
         router.setSharedObject(QStringLiteral("panels"), &panels);
         router.setSharedObject(QStringLiteral("exportActions"), &actions);
     }

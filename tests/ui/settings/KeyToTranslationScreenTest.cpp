@@ -94,11 +94,8 @@ protected:
         environment->library().save(film);
 
         router = std::make_unique<WindowRouter>(screen.engine());
-        for (const WindowScene &scene : WindowRouter::standardScenes())
-            router->addScene(scene);
-        const QVariantMap objects = environment->viewObjects();
-        for (auto it = objects.begin(); it != objects.end(); ++it)
-            router->setSharedObject(it.key(), it.value().value<QObject *>());
+        router->addScenes(WindowRouter::standardScenes());
+        router->setSharedObjects(environment->viewObjects());
         commands = std::make_unique<AppMenuCommands>(environment->navigation(), environment->library(),
                                                      environment->updater(), *router);
     }

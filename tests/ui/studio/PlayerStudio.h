@@ -9,6 +9,7 @@
 #include "player/PlayerModel.h"
 #include "studio/PlayerStudioPlayback.h"
 #include "support/TestEnvironment.h"
+#include "support/SubtitleTrackFixtures.h"
 
 #include <QFile>
 
@@ -49,10 +50,7 @@ struct PlayerStudio {
     {
         SubtitleTrack track{code, std::nullopt, original, SubtitleTrack::makeFileName(code, std::nullopt), cues.size(),
                             {}, {}, {}, {}, {}};
-        QFile file(folder + "/" + track.fileName);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(SRTCodec::write(cues).toUtf8());
-        item->editSubtitleTracks([&](QList<SubtitleTrack> &tracks) { tracks.append(track); });
+        ASSERT_TRUE(addSubtitleTrack(*item, track, cues));
     }
     QVariantMap properties(bool isStage, QSize size) const
     {

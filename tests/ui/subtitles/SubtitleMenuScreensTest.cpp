@@ -70,11 +70,8 @@ protected:
         installMossStandIn(environment.models(), QStringLiteral("Hello there, this is a test."));
 
         engine.addImportPath(QStringLiteral("qrc:/"));
-        for (const WindowScene &scene : WindowRouter::standardScenes())
-            router.addScene(scene);
-        const QVariantMap objects = environment.viewObjects();
-        for (auto it = objects.begin(); it != objects.end(); ++it)
-            router.setSharedObject(it.key(), it.value().value<QObject *>());
+        router.addScenes(WindowRouter::standardScenes());
+        router.setSharedObjects(environment.viewObjects());
     }
     ~SubtitleMenuScreens() override
     {

@@ -30,6 +30,8 @@ protected:
                 {"id":"11111111-2222-3333-4444-555555555555","name":"小王的 iPhone","tokenHash":"ab","pairedAt":"2025-03-01T12:00:00Z","lastSeen":")" + seen + R"("},
                 {"id":"aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee","name":"<b>工作机</b>‮evil","tokenHash":"cd","pairedAt":"2025-03-05T12:00:00Z"}])").toUtf8());
         }
+        // As in the program, a library is open: the popover names it.
+        library.open(LibraryService::create(TestEnvironment::makeFolder("sync-library") + "/家庭影院"));
         devices = std::make_unique<PairedDevices>(defaults);
         server = std::make_unique<SyncServer>(library, *devices, defaults);
     }

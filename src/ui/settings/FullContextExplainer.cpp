@@ -8,7 +8,7 @@
 namespace pelko {
 namespace {
 
-QString tr(const char *source) { return QCoreApplication::translate("Settings", source); }
+QString settingsText(const char *source) { return QCoreApplication::translate("Settings", source); }
 
 struct Term {
     const char *word;
@@ -43,9 +43,9 @@ void FullContextExplainer::setSettingsObject(QObject *settings) { setSettings(qo
 
 bool FullContextExplainer::isOn() const { return m_settings && m_settings->translationUsesFullContext(); }
 
-QString FullContextExplainer::firstButtonTitle() const { return isOn() ? tr("关闭此功能") : tr("暂不开启"); }
+QString FullContextExplainer::firstButtonTitle() const { return isOn() ? settingsText("关闭此功能") : settingsText("暂不开启"); }
 
-QString FullContextExplainer::secondButtonTitle() const { return isOn() ? tr("完成") : tr("开启此功能"); }
+QString FullContextExplainer::secondButtonTitle() const { return isOn() ? settingsText("完成") : settingsText("开启此功能"); }
 
 void FullContextExplainer::chooseFirst()
 {
@@ -80,20 +80,20 @@ QString FullContextExplainer::text(const QString &name) const
 {
     static const QVariantMap texts{
         {"windowTitle", QCoreApplication::translate("App", "智能翻译")},
-        {"title", tr("智能翻译")},
-        {"lead", tr("字幕是分批交给模型翻译的。开启后，每批都会带上视频标题和完整字幕，模型知道整个视频在讲什么。")},
-        {"cost", tr("每次请求都会带上整份字幕，消耗的 token 更多。支持提示词缓存的服务（如 OpenAI、DeepSeek、Gemini、Claude）"
+        {"title", settingsText("智能翻译")},
+        {"lead", settingsText("字幕是分批交给模型翻译的。开启后，每批都会带上视频标题和完整字幕，模型知道整个视频在讲什么。")},
+        {"cost", settingsText("每次请求都会带上整份字幕，消耗的 token 更多。支持提示词缓存的服务（如 OpenAI、DeepSeek、Gemini、Claude）"
                     "会自动省掉大部分重复费用。很长的视频只带当前位置附近的字幕。")},
-        {"on", tr("开启")},
-        {"off", tr("关闭")},
-        {"alignmentTitle", tr("字幕不再错行")},
-        {"alignmentDetail", tr("没有上下文时，一整批译文可能整体错开一行：说到这一句，屏幕上还是上一句的译文。")},
-        {"alignmentWithout", tr("整批晚了一句，29 行字幕都对不上")},
-        {"alignmentWith", tr("每句译文都落在说这句话的时间上")},
-        {"mishearingTitle", tr("听错的名字能纠正")},
-        {"mishearingDetail", tr("语音识别常把人名、产品名听错。看过整段内容，模型能认出说的是谁、是什么。")},
-        {"termTitle", tr("术语前后一致")},
-        {"termDetail", tr("一节讲座里 “agent” 出现了 31 次。关闭时每批各译各的，两种译法混着用；开启后全程统一。")},
+        {"on", settingsText("开启")},
+        {"off", settingsText("关闭")},
+        {"alignmentTitle", settingsText("字幕不再错行")},
+        {"alignmentDetail", settingsText("没有上下文时，一整批译文可能整体错开一行：说到这一句，屏幕上还是上一句的译文。")},
+        {"alignmentWithout", settingsText("整批晚了一句，29 行字幕都对不上")},
+        {"alignmentWith", settingsText("每句译文都落在说这句话的时间上")},
+        {"mishearingTitle", settingsText("听错的名字能纠正")},
+        {"mishearingDetail", settingsText("语音识别常把人名、产品名听错。看过整段内容，模型能认出说的是谁、是什么。")},
+        {"termTitle", settingsText("术语前后一致")},
+        {"termDetail", settingsText("一节讲座里 “agent” 出现了 31 次。关闭时每批各译各的，两种译法混着用；开启后全程统一。")},
         {"frameSource", QStringLiteral("I saw AlexNet just like everybody else saw AlexNet.")},
         {"frameWithout", QStringLiteral("是的。")},
         {"frameWith", QStringLiteral("我和其他人一样看到了 AlexNet。")},

@@ -9,7 +9,7 @@ namespace pelko {
 
 namespace {
 
-QString tr(const char *text)
+QString downloadsText(const char *text)
 {
     return QCoreApplication::translate("Downloads", text);
 }
@@ -45,12 +45,12 @@ bool SmartLineBreaksExplainer::isOn() const
 
 QString SmartLineBreaksExplainer::firstButtonTitle() const
 {
-    return isOn() ? tr("关闭智能断句") : tr("暂不开启");
+    return isOn() ? downloadsText("关闭智能断句") : downloadsText("暂不开启");
 }
 
 QString SmartLineBreaksExplainer::secondButtonTitle() const
 {
-    return isOn() ? tr("完成") : tr("开启智能断句");
+    return isOn() ? downloadsText("完成") : downloadsText("开启智能断句");
 }
 
 QString SmartLineBreaksExplainer::windowTitle()
@@ -60,12 +60,12 @@ QString SmartLineBreaksExplainer::windowTitle()
 
 QString SmartLineBreaksExplainer::title()
 {
-    return tr("智能断句");
+    return downloadsText("智能断句");
 }
 
 QString SmartLineBreaksExplainer::lead()
 {
-    return tr("语音识别出的长句，会按说话停顿和语义切成短行，再交给翻译。字幕不再一次铺满半个画面。");
+    return downloadsText("语音识别出的长句，会按说话停顿和语义切成短行，再交给翻译。字幕不再一次铺满半个画面。");
 }
 
 QString SmartLineBreaksExplainer::howItWorks()
@@ -74,21 +74,21 @@ QString SmartLineBreaksExplainer::howItWorks()
         return QStringLiteral("<span style=\"color:%1; font-weight:%2\">%3</span>")
             .arg(colour.name(QColor::HexArgb), QLatin1String(weight), text.toHtmlEscaped());
     };
-    return span(strongText(), "600", tr("结合 Whisper 语音模型 + 分词和词性标注："))
+    return span(strongText(), "600", downloadsText("结合 Whisper 语音模型 + 分词和词性标注："))
         + span(quietText(), "400",
-               tr("Whisper 记下每个词说出的时间，分词和词性标注理解句子结构，两者一起决定在哪里断开。全程在这台电脑上完成，"
+               downloadsText("Whisper 记下每个词说出的时间，分词和词性标注理解句子结构，两者一起决定在哪里断开。全程在这台电脑上完成，"
                   "不需要联网。只作用于之后用语音识别生成的字幕；开启后识别会稍慢一点。"));
 }
 
 QStringList SmartLineBreaksExplainer::benefitLabels()
 {
-    return {tr("更短："), tr("更自然："), tr("更跟手：")};
+    return {downloadsText("更短："), downloadsText("更自然："), downloadsText("更跟手：")};
 }
 
 QStringList SmartLineBreaksExplainer::benefitLines()
 {
-    return {tr("每条字幕一到两行，不再盖住画面"), tr("在停顿和从句处断开，不会把词组拆到两行"),
-            tr("时间精确到每个词，字幕跟着说话出现和消失")};
+    return {downloadsText("每条字幕一到两行，不再盖住画面"), downloadsText("在停顿和从句处断开，不会把词组拆到两行"),
+            downloadsText("时间精确到每个词，字幕跟着说话出现和消失")};
 }
 
 QColor SmartLineBreaksExplainer::iconTint()

@@ -1,6 +1,7 @@
 #include "FullContextExplainer.h"
 
 #include "settings/SettingsFixture.h"
+#include "support/ContextMarkingTranslator.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,14 @@ TEST_F(SettingsTest, TheButtonsFollowTheModeAndSetIt)
     explainer.chooseSecond();
     EXPECT_TRUE(settings->translationUsesFullContext());
     EXPECT_TRUE(stored()["translationUsesFullContext"].toBool());
+}
+
+TEST(FullContextExplainerTexts, ComeFromTheSettingsTable)
+{
+    const ContextMarkingTranslator translator;
+    FullContextExplainer explainer;
+    EXPECT_EQ(explainer.firstButtonTitle(), ContextMarkingTranslator::marked("Settings", "暂不开启"));
+    EXPECT_EQ(explainer.secondButtonTitle(), ContextMarkingTranslator::marked("Settings", "开启此功能"));
 }
 
 } // namespace

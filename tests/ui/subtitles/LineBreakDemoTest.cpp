@@ -3,6 +3,7 @@
 #include "LineBreakDemoClock.h"
 #include "SmartLineBreaksExplainer.h"
 #include "settings/SettingsFixture.h"
+#include "support/ContextMarkingTranslator.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,19 @@ TEST_F(ExplainerTest, ButtonsFollowTheSettingAndOnlyTheirOwnActionsWriteIt)
     explainer.chooseSecond();
     EXPECT_TRUE(settings.smartLineBreaks());
     EXPECT_EQ(explainer.benefitLabels().size(), explainer.benefitLines().size());
+}
+
+TEST_F(ExplainerTest, ItsTextsComeFromTheDownloadsTable)
+{
+    const test::ContextMarkingTranslator translator;
+    explainer.setSettings(&settings);
+    const QString texts[] = {explainer.firstButtonTitle(), explainer.secondButtonTitle(), SmartLineBreaksExplainer::title(),
+                             SmartLineBreaksExplainer::lead(), SmartLineBreaksExplainer::benefitLabels().first(),
+                             SmartLineBreaksExplainer::benefitLines().last()};
+    for (const QString &text : texts)
+        EXPECT_TRUE(text.startsWith("[Downloads]")) << text.toStdString();
+    EXPECT_TRUE(SmartLineBreaksExplainer::howItWorks().contains("[Downloads]"));
+    EXPECT_EQ(SmartLineBreaksExplainer::windowTitle(), test::ContextMarkingTranslator::marked("App", "智能断句"));
 }
 
 } // namespace

@@ -26,8 +26,8 @@ struct SpeechModelSettings {
 };
 
 // Which catalogue models are on the machine; downloads, cancels and removes their files.
-// A model is installed when its file lies in the models folder and begins with its format's
-// magic number. Main thread only.
+// A model is installed when its file lies in the models folder and is whole in its format
+// (ModelFileFormat::isUsableModelFile): a damaged whisper file does not count. Main thread only.
 class SpeechModelStore : public QObject {
     Q_OBJECT
     Q_PROPERTY(QStringList installedModelIDs READ installedModelIDList NOTIFY installedModelIDsChanged)

@@ -15,11 +15,28 @@ constexpr int32_t quantisationFactor = 1000;
 // model files are published in.
 constexpr std::array<int32_t, 12> knownWeightTypes{0, 1, 2, 3, 7, 8, 9, 10, 11, 12, 13, 14};
 
+// The ggml tensor types whisper files carry, with the elements of one block and its bytes.
+struct TensorType {
+    int32_t id;
+    int64_t blockElements;
+    int64_t blockBytes;
+};
+constexpr TensorType tensorTypes[] = {
+    {0, 1, 4},       {1, 1, 2},        {2, 32, 18},      {3, 32, 20},      {6, 32, 22},      {7, 32, 24},  {8, 32, 34},
+    {10, 256, 84},   {11, 256, 110},   {12, 256, 144},   {13, 256, 176},   {14, 256, 210},
+};
+// ggml keeps a tensor's name in 64 bytes; whisper's names are well below that.
+constexpr int32_t maxTensorName = 64;
+constexpr int32_t maxTensorDimensions = 4;
+// The decoder needs room for its start sequence and a line's tokens: every published model has 448.
+constexpr int32_t minTextContext = 64;
+
 // Reads little-endian integers from the mapped file, remembering the first failure.
 class Reader {
 public:
     Reader(const uchar *data, qint64 size) : m_data(data), m_size(size) {}
     bool ok() const { return m_ok; }
+    bool atEnd() const { return m_ok && m_pos == m_size; }
     int32_t int32()
     {
         if (!m_ok || m_size - m_pos < 4) {
@@ -52,15 +69,42 @@ bool between(int32_t value, int32_t low, int32_t high)
     return value >= low && value <= high;
 }
 
+// The decoder attends to the encoder's output: the two states must be of one width.
 bool plausible(const WhisperModelHeader &h)
 {
     const int32_t weightType = h.fileType % quantisationFactor;
     return between(h.vocabularySize, 1, 1 << 20) && between(h.audioContext, 1, 1 << 16)
-        && between(h.textContext, 1, 1 << 16) && between(h.audioState, 1, 1 << 16) && between(h.textState, 1, 1 << 16)
+        && between(h.textContext, minTextContext, 1 << 16) && between(h.audioState, 1, 1 << 16) && h.textState == h.audioState
         && between(h.audioHeads, 1, 256) && between(h.textHeads, 1, 256) && h.audioState % h.audioHeads == 0
         && h.textState % h.textHeads == 0 && between(h.audioLayers, 1, 256) && between(h.textLayers, 1, 256)
         && (h.melBands == 80 || h.melBands == 128) && between(h.fileType, 0, 9 * quantisationFactor)
         && std::find(knownWeightTypes.begin(), knownWeightTypes.end(), weightType) != knownWeightTypes.end();
+}
+
+// One tensor record after the vocabulary: dimensions, name length and type, the extent of each
+// dimension, the name, then the data, all of which must lie in the file.
+bool readTensor(Reader &in)
+{
+    const int32_t dimensions = in.int32();
+    const int32_t nameLength = in.int32();
+    const int32_t typeID = in.int32();
+    if (!in.ok() || !between(dimensions, 1, maxTensorDimensions) || !between(nameLength, 1, maxTensorName))
+        return false;
+    const auto type = std::find_if(std::begin(tensorTypes), std::end(tensorTypes),
+                                   [typeID](const TensorType &t) { return t.id == typeID; });
+    if (type == std::end(tensorTypes))
+        return false;
+    int64_t elements = 1;
+    for (int32_t d = 0; d < dimensions; ++d) {
+        const int32_t extent = in.int32();
+        // A row is whole blocks; no tensor of a whisper model comes near 2^40 elements.
+        if (!in.ok() || extent < 1 || (d == 0 && extent % type->blockElements != 0) || elements > (int64_t(1) << 40) / extent)
+            return false;
+        elements *= extent;
+    }
+    in.skip(nameLength);
+    in.skip(elements / type->blockElements * type->blockBytes);
+    return in.ok();
 }
 
 } // namespace
@@ -127,6 +171,12 @@ std::optional<WhisperModelHeader> WhisperModelHeader::parse(const uchar *data, q
     }
     if (!in.ok())
         return std::nullopt;
+    // The library reads records until the file ends: they must end exactly there, which also
+    // tells every truncation. A file of no records is the library's empty test model.
+    while (!in.atEnd()) {
+        if (!readTensor(in))
+            return std::nullopt;
+    }
     return h;
 }
 

@@ -8,10 +8,11 @@
 
 namespace pelko {
 
-// The hyper-parameters at the head of a whisper ggml model file, read and checked before the
-// speech library sees the file: the library aborts or crashes on a file that has the ggml
-// magic but is no whisper model (a voice-activity model, random bytes, an unknown
-// quantisation), and reads past the end of a truncated one.
+// The hyper-parameters at the head of a whisper ggml model file, read and checked with the rest
+// of the file's layout before the speech library sees it: the library aborts or crashes on a
+// file that has the ggml magic but is no whisper model (a voice-activity model, random bytes,
+// an unknown quantisation, states of two widths), on a tensor record it cannot hold, and reads
+// past the end of a truncated one.
 struct WhisperModelHeader {
     int32_t vocabularySize = 0;
     int32_t audioContext = 0;
@@ -33,8 +34,9 @@ struct WhisperModelHeader {
     std::optional<int> alignmentHeadsPreset() const;
 
     // The header of a complete whisper model file: the magic, eleven plausible
-    // hyper-parameters with a known weight type, and the whole mel filter bank and
-    // vocabulary present. None for anything else.
+    // hyper-parameters with a known weight type, the whole mel filter bank and vocabulary,
+    // then tensor records (1–4 dimensions, a short name, a type whisper files use, data inside
+    // the file) that end exactly at the file's end. None for anything else.
     static std::optional<WhisperModelHeader> read(const QString &path);
     // The same over the bytes of a whole file.
     static std::optional<WhisperModelHeader> parse(const uchar *data, qint64 size);

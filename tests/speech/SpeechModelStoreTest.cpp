@@ -59,6 +59,7 @@ TEST(SpeechModelStore, RefreshFindsModelsWithTheirMagicAndNonEmptyPartials)
     writeFile(f.folder + "/ggml-small.bin", "<!DOCTYPE html><html>rate limited</html>");
     writeFile(f.folder + "/ggml-medium.bin.part", {});
     writeFile(f.folder + "/ggml-large-v3.bin", QByteArray("lmgg") + QByteArray(60, '\x7f')); // the magic alone
+    writeFile(f.folder + "/ggml-large-v3-turbo.bin", modelBytes(64) + QByteArray(2000, '\x7f')); // damaged after the header
     writeFile(f.folder + "/MOSS-Transcribe-Diarize-Q8_0.gguf", "GGUF\x03\0\0\0");
     writeFile(f.folder + "/MOSS-Transcribe-Diarize-Q8_0.gguf.part", "GGUF");
     f.store.refresh();

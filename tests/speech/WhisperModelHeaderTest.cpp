@@ -24,6 +24,25 @@ QString writeModel(const QByteArray &bytes, const QString &name = "model.bin")
     return path;
 }
 
+// Bytes that no generator of model files would write, from a fixed seed.
+QByteArray randomBytes(qsizetype count)
+{
+    QByteArray bytes;
+    uint32_t state = 2463534242u;
+    for (qsizetype i = 0; i < count; ++i) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        bytes.append(char(state & 0xff));
+    }
+    return bytes;
+}
+
+bool parses(const QByteArray &bytes)
+{
+    return WhisperModelHeader::parse(reinterpret_cast<const uchar *>(bytes.constData()), bytes.size()).has_value();
+}
+
 QByteArray readAll(const QString &path)
 {
     QFile file(path);
@@ -73,7 +92,9 @@ TEST(WhisperModelHeader, RefusesImplausibleHyperParameters)
     };
     const Case cases[] = {{"no vocabulary", 0, 0},        {"heads do not divide the state", 2, 385},
                           {"an unknown quantisation", 10, 6}, {"a weight type beyond the known", 10, 40},
-                          {"mel bands", 9, 81},             {"negative layers", 3, -4}};
+                          {"mel bands", 9, 81},             {"negative layers", 3, -4},
+                          // The library asserts on the first, reads out of bounds on the second.
+                          {"an audio state beside another text state", 2, 768}, {"a text context of one", 5, 1}};
     EXPECT_TRUE(WhisperModelHeader::read(writeModel(fixtures::whisperModelBytes())));
     for (const Case &c : cases) {
         QByteArray bytes = fixtures::whisperModelBytes();
@@ -101,4 +122,63 @@ TEST(WhisperModelHeader, TakesTheWordTimingPresetFromTheShape)
     };
     for (const Case &c : cases)
         EXPECT_EQ(c.header.alignmentHeadsPreset(), c.preset) << c.header.audioState << "/" << c.header.textLayers;
+}
+
+// What follows the vocabulary: tensor records that the library reads until the file ends.
+TEST(WhisperModelHeader, RefusesTensorRecordsTheLibraryWouldCrashOn)
+{
+    namespace f = fixtures;
+    const QByteArray vocabulary = f::whisperVocabularyBytes();
+    const QByteArray f32 = f::tensorRecord("encoder.conv1.bias", {8}, QByteArray(8 * 4, '\1'));
+    ASSERT_TRUE(parses(vocabulary)); // no records: the library's empty test model
+    ASSERT_TRUE(parses(vocabulary + f32));
+    struct Case {
+        const char *what;
+        QByteArray records;
+        bool sound;
+    };
+    const Case cases[] = {
+        {"F16, Q8_0 and Q4_K records",
+         f::tensorRecord("a", {4, 2}, QByteArray(16, 'x'), 1) + f::tensorRecord("b", {32}, QByteArray(34, 'x'), 8)
+             + f::tensorRecord("c", {256, 1, 1, 2}, QByteArray(288, 'x'), 12),
+         true},
+        {"200 kB of random bytes", f32 + randomBytes(200 * 1024), false},
+        {"64 dimensions", f::tensorRecord("w", QList<int32_t>(64, 1), QByteArray(4, 'x')), false},
+        {"no dimension", f::tensorRecord("w", {}, {}), false},
+        {"five dimensions", f::tensorRecord("w", {1, 1, 1, 1, 1}, QByteArray(4, 'x')), false},
+        {"an extent of zero", f::tensorRecord("w", {4, 0}, {}), false},
+        {"a negative extent", f::tensorRecord("w", {-4}, {}), false},
+        {"an empty name", f::tensorRecord("", {1}, QByteArray(4, 'x')), false},
+        {"a name of 65 bytes", f::tensorRecord(QByteArray(65, 'n'), {1}, QByteArray(4, 'x')), false},
+        {"a type ggml does not have", f::tensorRecord("w", {1}, QByteArray(4, 'x'), 99), false},
+        {"a type no whisper file holds", f::tensorRecord("w", {1}, QByteArray(4, 'x'), 4), false},
+        {"a row of part of a block", f::tensorRecord("w", {16}, QByteArray(18, 'x'), 2), false},
+        {"data past the end", f::tensorRecord("w", {1 << 20}, QByteArray(64, 'x')), false},
+        {"bytes after the last record", f32 + QByteArray(3, '\0'), false},
+        {"a second record cut short", f32 + f::tensorRecord("w", {8}, QByteArray(31, 'x')), false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(parses(vocabulary + c.records), c.sound) << c.what;
+}
+
+// A cut between two records leaves a file of fewer tensors, which the library refuses by
+// itself; every other cut leaves a record that runs past the end.
+TEST(WhisperModelHeader, TellsEveryTruncationInsideARecord)
+{
+    const QByteArray first = fixtures::whisperModelBytes(QByteArray(40, 'w'));
+    const QByteArray whole = first + fixtures::tensorRecord("decoder.ln.weight", {64}, QByteArray(34 * 2, 'q'), 8);
+    ASSERT_TRUE(parses(whole));
+    const QList<qsizetype> betweenRecords{fixtures::whisperVocabularyBytes().size(), first.size()};
+    for (qsizetype length = 0; length < whole.size(); ++length)
+        EXPECT_EQ(parses(whole.left(length)), betweenRecords.contains(length)) << length << " of " << whole.size();
+}
+
+TEST(WhisperModelHeader, RefusesTheTinyModelFollowedByRandomBytes)
+{
+    PELKO_SKIP_WITHOUT_SPEECH_FIXTURES(folder);
+    const QByteArray tiny = readAll(folder + "/for-tests-ggml-tiny.bin");
+    EXPECT_TRUE(parses(tiny));
+    const QString damaged = writeModel(tiny + randomBytes(200 * 1024));
+    EXPECT_FALSE(WhisperModelHeader::read(damaged));
+    EXPECT_FALSE(ModelFileFormat::isUsableModelFile(damaged, SpeechModel::Engine::Whisper));
 }

@@ -4,16 +4,32 @@
 // check, and the folder of real small speech files beside the clone ("../shared/speech-fixtures").
 #include <QByteArray>
 #include <QDir>
+#include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
-#include <initializer_list>
 
 namespace pelko::test::SpeechModelFixtures {
 
-// A whisper ggml file of the tiny shape with an empty filter bank and a one-word vocabulary;
-// `trailing` bytes stand for the weights.
-inline QByteArray whisperModelBytes(const QByteArray &trailing = "weights")
+// One tensor record as whisper files hold them after the vocabulary: the count of dimensions,
+// the name's length, the ggml type, each dimension's extent, the name, then `data`.
+inline QByteArray tensorRecord(const QByteArray &name, const QList<int32_t> &extents, const QByteArray &data,
+                               int32_t type = 0)
+{
+    QByteArray bytes;
+    auto put = [&bytes](int32_t value) { bytes.append(reinterpret_cast<const char *>(&value), 4); };
+    put(int32_t(extents.size()));
+    put(int32_t(name.size()));
+    put(type);
+    for (int32_t extent : extents)
+        put(extent);
+    return bytes + name + data;
+}
+
+// The head of a whisper ggml file of the tiny shape with an empty filter bank and a one-word
+// vocabulary: a whole model to the library, which takes a file without tensors for a test model.
+inline QByteArray whisperVocabularyBytes()
 {
     QByteArray bytes;
     auto put = [&bytes](int32_t value) { bytes.append(reinterpret_cast<const char *>(&value), 4); };
@@ -26,7 +42,15 @@ inline QByteArray whisperModelBytes(const QByteArray &trailing = "weights")
     put(1);
     put(1);
     bytes.append('a');
-    return bytes + trailing;
+    return bytes;
+}
+
+// The same with one F32 tensor holding `weights` (padded to whole floats).
+inline QByteArray whisperModelBytes(const QByteArray &weights = "weights")
+{
+    const QByteArray data = weights + QByteArray((4 - weights.size() % 4) % 4, '\0');
+    return whisperVocabularyBytes() + tensorRecord("weights", {int32_t(std::max<qsizetype>(1, data.size() / 4))},
+                                data.isEmpty() ? QByteArray(4, '\0') : data);
 }
 
 // The ggml magic followed by 4,096 bytes of noise: a file that only looks like a model.

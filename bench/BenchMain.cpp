@@ -93,7 +93,7 @@ int main(int argc, char **argv)
                                         {"window", windowStartup}, {"window", windowFirstStart},
                                         {"studio", studioPeaks}, {"studio", studioThumbnails},
                                         {"timeline", timelinePaint}, {"player", playerCpu},
-                                        {"studio-open", studioOpen}};
+                                        {"studio-open", studioOpen}, {"speech", speechMemory}};
         QList<BenchRow> rows;
         for (const Benchmark &benchmark : benchmarks) {
             if (!only.isEmpty() && !only.contains(QLatin1String(benchmark.key)))

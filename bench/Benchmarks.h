@@ -48,6 +48,8 @@ BenchRow playerCpu(const BenchContext &context);
 BenchRow timelinePaint(const BenchContext &context);
 // A player window opened by a link in studio mode against the same film in watch mode.
 BenchRow studioOpen(const BenchContext &context);
+// The recognition helper's peak memory for 60 minutes of sound against 6 minutes.
+BenchRow speechMemory(const BenchContext &context);
 
 // The measured halves that run as children of the harness: exit 0 when the work was done
 // and its result is the expected one.

@@ -1,12 +1,17 @@
 #include "WhisperLibrary.h"
 
+#include "SharedObjectFile.h"
 #include "common/Logging.h"
+#include "speech/HelperFailure.h"
 
 #include <whisper.h>
 
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
 
 #include <dlfcn.h>
+#include <link.h>
 #include <stdlib.h>
 
 #include <type_traits>
@@ -50,23 +55,95 @@ void forwardLog(ggml_log_level level, const char *text, void *)
     if (!text || (lastLevel != GGML_LOG_LEVEL_WARN && lastLevel != GGML_LOG_LEVEL_ERROR))
         return;
     const QString line = QString::fromUtf8(text).trimmed();
-    if (!line.isEmpty())
+    if (line.isEmpty())
+        return;
+    // Marked, so that a crash that follows is reported with the error and not a warning.
+    if (lastLevel == GGML_LOG_LEVEL_ERROR)
+        qCWarning(lcSpeech).noquote() << HelperFailure::errorMark + line;
+    else
         qCWarning(lcSpeech).noquote() << line;
 }
 
-} // namespace
-
-Opened open(const QString &path, const QString &buildVersion)
+// Opens the libraries `file` needs that lie in its folder, theirs first, so that the loader
+// finds them loaded when it opens `file`. The handles stay open for the process.
+void openNeighbours(const QString &file, QSet<QString> &visited)
 {
-    if (handle)
-        return Opened::Ready;
-    // The library's own crash handler would start a debugger on our process.
-    ::setenv("GGML_NO_BACKTRACE", "1", 1);
-    void *opened = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!opened) {
-        qCWarning(lcSpeech).noquote() << "whisper library not loaded:" << QString::fromLocal8Bit(::dlerror());
-        return Opened::Missing;
+    const std::optional<SharedObjectFile> object = SharedObjectFile::read(file);
+    if (!object)
+        return;
+    const QString folder = QFileInfo(file).absolutePath();
+    for (const QString &name : object->needed) {
+        const QString neighbour = folder + QLatin1Char('/') + name;
+        if (visited.contains(neighbour) || !QFileInfo::exists(neighbour))
+            continue;
+        visited.insert(neighbour);
+        openNeighbours(neighbour, visited);
+        if (!::dlopen(QFile::encodeName(neighbour).constData(), RTLD_NOW | RTLD_LOCAL))
+            qCWarning(lcSpeech).noquote() << "library beside the whisper library not loaded:" << QString::fromLocal8Bit(::dlerror());
     }
+}
+
+void *load(const QString &library)
+{
+    if (library.contains(QLatin1Char('/'))) {
+        QSet<QString> visited;
+        openNeighbours(library, visited);
+    }
+    void *opened = ::dlopen(QFile::encodeName(library).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!opened)
+        qCWarning(lcSpeech).noquote() << "whisper library not loaded:" << QString::fromLocal8Bit(::dlerror());
+    return opened;
+}
+
+// Where the opened library lies, for reading its tables.
+QString fileOf(void *opened)
+{
+    link_map *map = nullptr;
+    if (::dlinfo(opened, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name)
+        return QString();
+    return QFile::decodeName(map->l_name);
+}
+
+// The whisper functions of the library the build saw, when its release had no whisper_version.
+QSet<QString> buildFunctions()
+{
+    QSet<QString> names;
+#ifdef PELKO_WHISPER_BUILD_FUNCTIONS
+    static constexpr const char *listed[] = {
+#include PELKO_WHISPER_BUILD_FUNCTIONS
+    };
+    for (const char *name : listed)
+        names.insert(QString::fromLatin1(name));
+#endif
+    return names;
+}
+
+bool isBuildsRelease(void *opened)
+{
+    const QString file = fileOf(opened);
+    const std::optional<SharedObjectFile> object = SharedObjectFile::read(file);
+    if (!object) {
+        qCWarning(lcSpeech).noquote() << "cannot read the functions of the whisper library" << file;
+        return false;
+    }
+    QSet<QString> functions;
+    for (const QString &name : object->functions)
+        if (name.startsWith(QLatin1String("whisper_")))
+            functions.insert(name);
+    const QSet<QString> expected = buildFunctions();
+    if (functions == expected)
+        return true;
+    QStringList missing = QSet<QString>(expected).subtract(functions).values();
+    QStringList extra = QSet<QString>(functions).subtract(expected).values();
+    missing.sort();
+    extra.sort();
+    qCWarning(lcSpeech).noquote() << "whisper library" << file << "is another release than the build's: lacks"
+                                  << missing.mid(0, 5).join(QLatin1String(", ")) << "has" << extra.mid(0, 5).join(QLatin1String(", "));
+    return false;
+}
+
+Opened check(void *opened, const QString &buildVersion)
+{
     using VersionFunction = const char *(*)();
     if (auto version = reinterpret_cast<VersionFunction>(::dlsym(opened, "whisper_version"))) {
         const char *reported = version();
@@ -77,6 +154,8 @@ Opened open(const QString &path, const QString &buildVersion)
     } else if (buildReportsVersion()) {
         qCWarning(lcSpeech).noquote() << "whisper library reports no version; this helper was built for" << buildVersion;
         return Opened::OtherVersion;
+    } else if (!isBuildsRelease(opened)) {
+        return Opened::OtherVersion;
     }
     for (const char *name : required) {
         if (!::dlsym(opened, name)) {
@@ -84,9 +163,34 @@ Opened open(const QString &path, const QString &buildVersion)
             return Opened::OtherVersion;
         }
     }
-    handle = opened;
-    reinterpret_cast<decltype(&whisper_log_set)>(symbol("whisper_log_set"))(forwardLog, nullptr);
     return Opened::Ready;
+}
+
+} // namespace
+
+Opened open(const QString &library, const QString &buildVersion)
+{
+    if (handle)
+        return Opened::Ready;
+    // The library's own crash handler would start a debugger on our process.
+    ::setenv("GGML_NO_BACKTRACE", "1", 1);
+    QStringList candidates{library};
+#ifdef PELKO_WHISPER_BUILD_FILE
+    if (!library.contains(QLatin1Char('/')))
+        candidates.append(QStringLiteral(PELKO_WHISPER_BUILD_FILE));
+#endif
+    for (const QString &candidate : candidates) {
+        void *opened = load(candidate);
+        if (!opened)
+            continue;
+        const Opened checked = check(opened, buildVersion);
+        if (checked != Opened::Ready)
+            return checked;
+        handle = opened;
+        reinterpret_cast<decltype(&whisper_log_set)>(symbol("whisper_log_set"))(forwardLog, nullptr);
+        return Opened::Ready;
+    }
+    return Opened::Missing;
 }
 
 void *symbol(const char *name)

@@ -15,6 +15,7 @@
 #include "speech/EngineRun.h"
 #include "speech/MossTranscriber.h"
 #include "speech/RecognitionProtocol.h"
+#include "speech/SampleMapping.h"
 #include "speech/WhisperError.h"
 #include "speech/WhisperModelHeader.h"
 #include "speech/WhisperTranscriber.h"
@@ -114,7 +115,7 @@ void runWhisper(const Options &options, EngineRun &run)
     case WhisperLibrary::Opened::OtherVersion:
         throw WhisperError::libraryVersionMismatch();
     }
-    const std::vector<float> samples = AudioExtraction::loadSamples(options.value("samples"));
+    const SampleMapping samples(options.value("samples"));
     WhisperEngine::Input input;
     input.modelPath = options.value("model");
     input.language = options.values.value(QStringLiteral("language"), QStringLiteral("auto"));
@@ -122,7 +123,8 @@ void runWhisper(const Options &options, EngineRun &run)
     // The word-timing heads follow the file's own shape: a preset for another shape makes the
     // library read outside the model.
     input.alignmentHeadsPreset = options.smart ? header->alignmentHeadsPreset() : std::nullopt;
-    const TranscriptionResult result = WhisperEngine::run(samples, input, run);
+    input.doneWithSamples = [&samples](qint64 first, qint64 count) { samples.release(first, count); };
+    const TranscriptionResult result = WhisperEngine::run(samples.samples(), input, run);
     for (const SubtitleCue &cue : result.cues)
         emitLine(RecognitionProtocol::cueLine(cue));
     if (result.language)

@@ -3,6 +3,7 @@
 #include "common/Logging.h"
 #include "platform/ProgramModule.h"
 #include "process/ProcessRunner.h"
+#include "speech/HelperFailure.h"
 #include "speech/RecognitionProtocol.h"
 #include "speech/WhisperError.h"
 
@@ -53,24 +54,6 @@ QString libraryArgument(const QStringList &arguments)
 {
     const qsizetype at = arguments.indexOf(QStringLiteral("--library"));
     return at >= 0 && at + 1 < arguments.size() ? arguments[at + 1] : QString();
-}
-
-// The last line the helper's libraries wrote, the nearest there is to their reason.
-QString lastWords(const QString &errorTail)
-{
-    const QStringList lines = errorTail.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    return lines.isEmpty() ? QString() : lines.last().trimmed();
-}
-
-WhisperError unexplainedFailure(const ProcessError &error)
-{
-    const QString words = lastWords(error.errorTail());
-    if (!words.isEmpty())
-        return WhisperError::recognitionFailed(words);
-    const QString how = error.crashed()
-        ? QCoreApplication::translate("Subtitles", "语音识别程序异常终止（信号 %1）").arg(error.exitCode())
-        : QCoreApplication::translate("Subtitles", "语音识别程序意外退出（退出码 %1）").arg(error.exitCode());
-    return WhisperError::recognitionFailed(how);
 }
 
 } // namespace
@@ -141,7 +124,7 @@ Task<RecognitionOutput> run(QString helper, QStringList arguments, std::function
             throw WhisperError((*failure)->message, (*failure)->reason);
         }
         qCWarning(lcSpeech).noquote() << "recognition helper failed:" << error.userMessage();
-        throw unexplainedFailure(error);
+        throw HelperFailure::describe(error.crashed(), error.exitCode(), error.errorTail());
     }
     co_return std::move(*output);
 }

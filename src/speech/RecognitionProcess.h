@@ -31,8 +31,9 @@ namespace RecognitionProcess {
 // The helper beside the program, else the one this build made.
 QString helperPath();
 
-// Throws the helper's WhisperError; WhisperError "识别失败：…" with the library's last words
-// when it died or exited without saying why; ProcessLaunchError; CancelledError.
+// Throws the helper's WhisperError; WhisperError "识别失败：…" telling how it ended when it died
+// or exited without saying why, with its library's last error (HelperFailure); ProcessLaunchError;
+// CancelledError.
 Task<RecognitionOutput> run(QString helper, QStringList arguments, std::function<void(double)> engineProgress,
                             CancelToken token);
 

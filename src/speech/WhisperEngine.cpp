@@ -88,8 +88,14 @@ QString settleLanguage(const QString &code)
     return QStringLiteral("auto");
 }
 
-std::optional<QString> detectLanguage(whisper_context *context, const std::vector<float> &samples, int threads,
-                                      EngineRun &run, const ProgressSpan &progress)
+void doneWith(const Input &input, qint64 first, qint64 count)
+{
+    if (input.doneWithSamples)
+        input.doneWithSamples(first, count);
+}
+
+std::optional<QString> detectLanguage(whisper_context *context, std::span<const float> samples, const Input &input,
+                                      int threads, EngineRun &run, const ProgressSpan &progress)
 {
     const int n = whisper_lang_max_id() + 1;
     if (n <= 0)
@@ -101,7 +107,9 @@ std::optional<QString> detectLanguage(whisper_context *context, const std::vecto
         throwIfCancelled(run);
         const qint64 start = starts[w];
         const int length = int(std::min<qint64>(count - start, C::whisperProbeWindowSamples));
-        if (whisper_pcm_to_mel(context, samples.data() + start, length, threads) == 0) {
+        const int mel = whisper_pcm_to_mel(context, samples.data() + start, length, threads);
+        doneWith(input, start, length);
+        if (mel == 0) {
             std::vector<float> probabilities(size_t(n), 0.0f);
             if (whisper_lang_auto_detect(context, 0, threads, probabilities.data()) >= 0)
                 usable.append(std::move(probabilities));
@@ -177,7 +185,7 @@ void readSegments(whisper_context *context, double offset, bool timed, Collected
     }
 }
 
-TranscriptionResult transcribeLoaded(whisper_context *context, const std::vector<float> &samples, const Input &input,
+TranscriptionResult transcribeLoaded(whisper_context *context, std::span<const float> samples, const Input &input,
                                      EngineRun &engineRun)
 {
     const bool timed = input.alignmentHeadsPreset.has_value();
@@ -187,11 +195,13 @@ TranscriptionResult transcribeLoaded(whisper_context *context, const std::vector
     QString language = settleLanguage(input.language);
     const qint64 total = qint64(samples.size());
     const QList<qint64> chunks = WhisperTranscriber::chunkStarts(samples);
+    doneWith(input, 0, total); // the cut search looked at the minute before each cut
     double detectionShare = 0;
     if (language == QLatin1String("auto")) {
         const qsizetype windows = WhisperTranscriber::languageProbeStarts(total).size();
         detectionShare = WhisperTranscriber::detectionShare(windows, total);
-        language = detectLanguage(context, samples, threads, engineRun, {&engineRun, 0, detectionShare}).value_or(language);
+        language = detectLanguage(context, samples, input, threads, engineRun, {&engineRun, 0, detectionShare})
+                       .value_or(language);
     }
     const QByteArray languageBytes = language.toUtf8(); // lives until the end of the run
 
@@ -216,6 +226,7 @@ TranscriptionResult transcribeLoaded(whisper_context *context, const std::vector
                                 (1 - detectionShare) * double(end - first) / double(total)};
         params.progress_callback_user_data = &span;
         const int status = whisper_full(context, params, samples.data() + first, int(end - first));
+        doneWith(input, first, end - first);
         throwIfCancelled(engineRun);
         if (status != 0)
             throw WhisperError::failureCode(status);
@@ -241,7 +252,7 @@ TranscriptionResult transcribeLoaded(whisper_context *context, const std::vector
 
 } // namespace
 
-TranscriptionResult run(const std::vector<float> &samples, const Input &input, EngineRun &engineRun)
+TranscriptionResult run(std::span<const float> samples, const Input &input, EngineRun &engineRun)
 {
     throwIfCancelled(engineRun);
     const bool timed = input.alignmentHeadsPreset.has_value();

@@ -98,7 +98,7 @@ double WhisperTranscriber::detectionShare(qsizetype windows, qint64 sampleCount)
     return double(windows) / (double(windows) + recognitionPasses);
 }
 
-QList<qint64> WhisperTranscriber::chunkStarts(const std::vector<float> &samples)
+QList<qint64> WhisperTranscriber::chunkStarts(std::span<const float> samples)
 {
     constexpr qint64 chunk = SpeechConstants::whisperChunkSamples;
     constexpr qint64 search = SpeechConstants::whisperCutSearchSamples;

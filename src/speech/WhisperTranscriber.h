@@ -6,7 +6,9 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace pelko {
@@ -42,7 +44,7 @@ struct WhisperTranscriber final : Transcriber {
     // Where the sound is cut for recognition: 0, then cuts at the quietest tenth of a second
     // within the last minute before each 20 minutes, so that the library's memory stays that
     // of 20 minutes whatever the film's length.
-    static QList<qint64> chunkStarts(const std::vector<float> &samples);
+    static QList<qint64> chunkStarts(std::span<const float> samples);
     // The requested count limited to 1 … the machine's cores.
     static int threadCount(int requested, int cores);
     // $PELKO_WHISPER_LIBRARY, else the library this build was compiled for, else empty.
@@ -59,11 +61,15 @@ struct Input {
     QString language; // a code or "auto"
     int threads = 1;
     std::optional<int> alignmentHeadsPreset;
+    // Told of each part of the samples the engine is done with (first sample, count), so that
+    // a mapping of them can hand its pages back (SampleMapping::release).
+    std::function<void(qint64 first, qint64 count)> doneWithSamples;
 };
 
 // Throws WhisperError or CancelledError; a C++ exception of the library becomes the model
-// message while loading and the recognition failure afterwards.
-TranscriptionResult run(const std::vector<float> &samples, const Input &input, EngineRun &run);
+// message while loading and the recognition failure afterwards. Reads the samples in place,
+// one language window and one chunk at a time.
+TranscriptionResult run(std::span<const float> samples, const Input &input, EngineRun &run);
 
 } // namespace WhisperEngine
 

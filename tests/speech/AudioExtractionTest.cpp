@@ -1,6 +1,8 @@
 #include "speech/AudioExtraction.h"
+#include "speech/SampleMapping.h"
 #include "speech/WhisperTranscriber.h"
 
+#include "common/FileSystemError.h"
 #include "process/ToolDiscovery.h"
 #include "support/MediaFixtures.h"
 #include "support/TestEnvironment.h"
@@ -11,6 +13,8 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace pelko;
 using pelko::test::MediaFixtures;
@@ -64,6 +68,34 @@ TEST(AudioExtraction, IgnoresATrailingPartialSample)
         file.close();
         EXPECT_EQ(AudioExtraction::loadSamples(file.fileName()).size(), size_t(count));
     }
+}
+
+TEST(SampleMapping, ReadsTheSamplesInPlaceAndAgainAfterTheirPagesWereHandedBack)
+{
+    const QString folder = test::TestEnvironment::makeFolder("mapping");
+    std::vector<float> written(100000);
+    for (size_t i = 0; i < written.size(); ++i)
+        written[i] = float(i) * 0.5f;
+    QFile file(folder + "/audio.f32");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(reinterpret_cast<const char *>(written.data()), qint64(written.size() * sizeof(float)));
+    file.write("xy"); // a partial sample
+    file.close();
+    const SampleMapping mapping(file.fileName());
+    ASSERT_EQ(mapping.samples().size(), written.size());
+    EXPECT_TRUE(std::equal(written.begin(), written.end(), mapping.samples().begin()));
+    mapping.release(0, 60000);
+    mapping.release(90000, 50000); // past the end: up to it
+    EXPECT_TRUE(std::equal(written.begin(), written.end(), mapping.samples().begin()));
+
+    for (const auto &[bytes, count] : {std::pair{0, 0}, std::pair{3, 0}, std::pair{9, 2}}) {
+        QFile small(folder + "/small.f32");
+        ASSERT_TRUE(small.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        small.write(QByteArray(bytes, '\0'));
+        small.close();
+        EXPECT_EQ(SampleMapping(small.fileName()).samples().size(), size_t(count)) << bytes;
+    }
+    EXPECT_THROW(SampleMapping(folder + "/missing.f32"), FileSystemError);
 }
 
 TEST(AudioExtraction, FilmWithoutSoundFailsBeforeFFmpegAndLeavesNoWorkFolder)

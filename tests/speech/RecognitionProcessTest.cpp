@@ -30,6 +30,7 @@
 #include <csignal>
 #include <cstring>
 
+#include <dlfcn.h>
 #include <poll.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -303,18 +304,25 @@ TEST(RecognitionProcess, EndsOneRecognitionWithTheLibrarysReasonWhenTheLibraryFa
         QJsonObject script;
         const char *message;
     };
+    // A fault after the library's log lines: only an error of it is a reason, never a warning.
+    auto afterLog = [](QJsonObject script, const char *level, const char *line) {
+        script.insert(level, QJsonArray{line});
+        return script;
+    };
+    const char *loadWarning = "whisper_model_load: WARN no tensors loaded from model file - assuming empty model for testing";
     const Case cases[] = {
         {"abort", fault("whisper_full", "abort", "ggml.c:1234: GGML_ASSERT(n_dims <= 4) failed"),
-         "识别失败：ggml.c:1234: GGML_ASSERT(n_dims <= 4) failed"},
+         "识别失败：语音识别程序异常终止（信号 6）：ggml.c:1234: GGML_ASSERT(n_dims <= 4) failed"},
         {"segfault", fault("whisper_full", "segfault"), "识别失败：语音识别程序异常终止（信号 11）"},
-        // The library's warnings reach the log, its information does not (it comes last).
-        {"segfault after a warning",
-         [] {
-             QJsonObject script = fault("whisper_full", "segfault");
-             script.insert("logLines", QJsonArray{"whisper_model_load: tensor 'decoder.ln' has wrong shape"});
-             return script;
-         }(),
-         "识别失败：whisper_model_load: tensor 'decoder.ln' has wrong shape"},
+        {"segfault after a warning", afterLog(fault("whisper_full", "segfault"), "logLines", loadWarning),
+         "识别失败：语音识别程序异常终止（信号 11）"},
+        {"segfault after an error",
+         afterLog(fault("whisper_full", "segfault"), "errorLines", "whisper_model_load: tensor 'decoder.ln' has wrong shape"),
+         "识别失败：语音识别程序异常终止（信号 11）：whisper_model_load: tensor 'decoder.ln' has wrong shape"},
+        {"killed after a warning", afterLog(fault("whisper_full", "kill"), "logLines", loadWarning),
+         "识别失败：语音识别程序被强行结束（信号 9），可能是内存不足"},
+        {"abort after a warning", afterLog(fault("whisper_full", "abort", "GGML_ASSERT(ggml_can_mul_mat(a, b)) failed"), "logLines", loadWarning),
+         "识别失败：语音识别程序异常终止（信号 6）：GGML_ASSERT(ggml_can_mul_mat(a, b)) failed"},
         {"throw while loading", fault("whisper_init_from_file_with_params", "throw", "map::at"),
          "无法加载语音模型，文件可能已损坏，请在设置中重新下载。"},
         {"throw later", fault("whisper_full_n_segments", "throw", "map::at"), "识别失败：map::at"},
@@ -352,6 +360,72 @@ TEST(RecognitionProcess, RefusesALibraryWithoutTheVersionTheBuildsLibraryReporte
     EXPECT_TRUE(standin.calls().isEmpty()); // nothing of it ran
 }
 
+namespace {
+
+// A copy of `library` under a name of this test alone, so that no other test's refusal of the
+// same file stands in the way.
+QString ownCopy(const WhisperStandin &standin, const QString &library, const QString &name)
+{
+    const QString copy = standin.folder + '/' + name;
+    QFile::copy(library, copy);
+    return copy;
+}
+
+} // namespace
+
+// A release installed into a prefix the loader does not search, found by the build through
+// pkg-config: libwhisper.so.1 there needs libggml.so beside it, and names no run path.
+TEST(RecognitionProcess, OpensTheLibraryTheBuildFoundInAPrefixOffTheLoadersPath)
+{
+    const QString prefix = PELKO_WHISPER_RELEASE_PREFIX;
+    ASSERT_EQ(::dlopen(QFile::encodeName(prefix + "/libwhisper.so.1").constData(), RTLD_NOW | RTLD_LOCAL), nullptr)
+        << "libggml.so should not be found by the loader";
+    ::dlerror();
+    WhisperStandin standin({{"segments", QJsonArray{QJsonObject{{"text", "Hello there."}, {"t0", 10}, {"t1", 120}}}}});
+    // As `cmake --install` to another prefix leaves it, named by PELKO_WHISPER_LIBRARY.
+    const QString elsewhere = test::TestEnvironment::makeFolder("other-prefix");
+    QFile::copy(prefix + "/libwhisper.so.1", elsewhere + "/libwhisper.so.1");
+    QFile::copy(prefix + "/libggml.so", elsewhere + "/libggml.so");
+    const QString cases[] = {"libwhisper.so.1", elsewhere + "/libwhisper.so.1"};
+    for (const QString &library : cases) {
+        WhisperTranscriber transcriber = standin.transcriber();
+        transcriber.helperPath = PELKO_RELEASE_HELPER;
+        transcriber.libraryPath = library;
+        const TranscriptionResult result = test::await(transcriber.transcribe(film(), 2.0, {}, {}));
+        ASSERT_EQ(result.cues.size(), 1) << library.toStdString();
+        EXPECT_EQ(result.cues[0].text, "Hello there.") << library.toStdString();
+    }
+}
+
+// A build whose release had no whisper_version knows it by the whisper functions it exports.
+TEST(RecognitionProcess, KnowsAReleaseWithoutItsVersionByItsFunctions)
+{
+    WhisperStandin standin;
+    struct Case {
+        const char *what;
+        QString library;
+        const char *outcome;
+    };
+    const Case cases[] = {
+        {"the same release", PELKO_WHISPER_STANDIN_UNVERSIONED, "succeeded"},
+        {"an older release, which lacks a function", PELKO_WHISPER_STANDIN_OLDER, "已安装的语音识别库与本程序版本不符"},
+        {"a newer one without the version, which has one more", PELKO_WHISPER_STANDIN_NEWER, "已安装的语音识别库与本程序版本不符"},
+        {"a release that reports another version", PELKO_WHISPER_STANDIN, "已安装的语音识别库与本程序版本不符"},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        QFile::resize(standin.logPath, 0);
+        WhisperTranscriber transcriber = standin.transcriber();
+        transcriber.helperPath = PELKO_RELEASE_HELPER;
+        transcriber.libraryPath = ownCopy(standin, c.library, QString("libwhisper-%1.so").arg(++n));
+        EXPECT_EQ(failureOf(transcriber), QString::fromUtf8(c.outcome)) << c.what;
+        if (QString(c.outcome) != "succeeded") {
+            const QStringList calls = standin.calls();
+            EXPECT_TRUE(calls.isEmpty() || calls == QStringList{"whisper_version"}) << c.what; // nothing else of it ran
+        }
+    }
+}
+
 TEST(RecognitionProcess, RefusesFilesThatAreNoWhisperModelBeforeAnyLibraryCall)
 {
     WhisperStandin standin;
@@ -368,6 +442,12 @@ TEST(RecognitionProcess, RefusesFilesThatAreNoWhisperModelBeforeAnyLibraryCall)
     std::memcpy(unknownQuantisation.data() + 4 + 4 * 10, &removedWeightType, 4);
     write("unknown-quantisation.bin", unknownQuantisation);
     write("noise.bin", fixtures::noiseAfterMagic());
+    write("noise-after-the-vocabulary.bin", fixtures::whisperModelBytes() + fixtures::noiseAfterMagic());
+    write("a-tensor-of-64-dimensions.bin", fixtures::whisperVocabularyBytes() + fixtures::tensorRecord("w", QList<int32_t>(64, 1), "data"));
+    QByteArray otherStates = fixtures::whisperModelBytes();
+    const int32_t audioState = 768;
+    std::memcpy(otherStates.data() + 4 + 4 * 2, &audioState, 4);
+    write("audio-state-beside-another-text-state.bin", otherStates);
     if (const QString shared = fixtures::sharedFolder(); !shared.isEmpty())
         models.append(shared + "/for-tests-silero-v5.1.2-ggml.bin");
     for (const QString &model : models) {
@@ -467,9 +547,10 @@ TEST(RecognitionProcess, MossRunsInTheHelperAndALibraryItCannotOpenFailsTheJob)
 
 #ifdef PELKO_REAL_WHISPER_LIBRARY
 // Only where the build found a real libwhisper: its helper against the real library.
-TEST(RealWhisperLibrary, RecognisesNothingWithTheVocabularyOnlyModelAndRefusesBadFiles)
+namespace {
+
+WhisperTranscriber realTranscriber(const QString &folder)
 {
-    PELKO_SKIP_WITHOUT_SPEECH_FIXTURES(folder);
     qunsetenv("PELKO_WHISPER_STANDIN_SCRIPT");
     WhisperTranscriber transcriber;
     transcriber.ffmpeg = ffmpeg();
@@ -478,26 +559,109 @@ TEST(RealWhisperLibrary, RecognisesNothingWithTheVocabularyOnlyModelAndRefusesBa
     transcriber.threads = 2;
     transcriber.libraryPath = PELKO_REAL_WHISPER_LIBRARY;
     transcriber.helperPath = PELKO_REAL_WHISPER_HELPER;
+    return transcriber;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+// Runs `transcriber` over ten minutes of sound and calls `stop` on the main thread as soon as
+// the library reports its first progress; tells how the recognition ended.
+QString stoppedAtFirstProgress(const WhisperTranscriber &transcriber, CancelToken token, std::function<void()> stop)
+{
+    QString outcome = "running";
+    bool stopped = false;
+    auto recognition = [](const WhisperTranscriber &transcriber, std::function<void(double)> progress, CancelToken token,
+                          QString &outcome) -> Task<> {
+        try {
+            co_await transcriber.transcribe(longFilm(), 600, progress, std::move(token));
+            outcome = "succeeded";
+        } catch (const CancelledError &) {
+            outcome = "cancelled";
+        } catch (const AppError &error) {
+            outcome = error.userMessage();
+        }
+        QCoreApplication::quit();
+    };
+    auto progress = [&stopped, stop](double fraction) {
+        if (fraction <= 0.05)
+            return;
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [&stopped, stop] {
+            if (!std::exchange(stopped, true))
+                stop();
+        }, Qt::QueuedConnection);
+    };
+    Task<> running = recognition(transcriber, progress, std::move(token), outcome);
+    QCoreApplication::exec();
+    return outcome;
+}
+
+} // namespace
+
+TEST(RealWhisperLibrary, RecognisesNothingWithTheVocabularyOnlyModelAndRefusesBadFiles)
+{
+    PELKO_SKIP_WITHOUT_SPEECH_FIXTURES(folder);
+    WhisperTranscriber transcriber = realTranscriber(folder);
     const TranscriptionResult result = test::await(transcriber.transcribe(folder + "/speech-en-16k.wav", 23.7, {}, {}));
     EXPECT_TRUE(result.cues.isEmpty());
 
-    QFile whole(folder + "/for-tests-ggml-tiny.bin");
-    whole.open(QIODevice::ReadOnly);
-    const QByteArray bytes = whole.readAll();
-    const QString truncated = test::TestEnvironment::makeFolder("real-whisper") + "/truncated.bin";
-    QFile cut(truncated);
-    cut.open(QIODevice::WriteOnly);
-    cut.write(bytes.left(bytes.size() / 2));
-    cut.close();
-    const QString noisy = QFileInfo(truncated).path() + "/noise.bin";
-    QFile noise(noisy);
-    noise.open(QIODevice::WriteOnly);
-    noise.write(fixtures::noiseAfterMagic());
-    noise.close();
-    for (const QString &model : {folder + "/for-tests-silero-v5.1.2-ggml.bin", truncated, noisy}) {
+    // By its run-time name, as the program opens it: the file the build saw when the loader
+    // does not know the name.
+    transcriber.libraryPath = PELKO_REAL_WHISPER_LIBRARY_NAME;
+    EXPECT_TRUE(test::await(transcriber.transcribe(folder + "/speech-en-16k.wav", 23.7, {}, {})).cues.isEmpty());
+    // Installed into a prefix off the loader's path and named by PELKO_WHISPER_LIBRARY: its
+    // ggml libraries come from beside it.
+    const QString prefix = test::TestEnvironment::makeFolder("real-whisper-prefix");
+    const QFileInfo built(PELKO_REAL_WHISPER_LIBRARY);
+    for (const QFileInfo &file : built.dir().entryInfoList({"libwhisper.so*", "libggml*.so*"}, QDir::Files))
+        QFile::copy(file.absoluteFilePath(), prefix + '/' + file.fileName());
+    transcriber.libraryPath = prefix + "/" PELKO_REAL_WHISPER_LIBRARY_NAME;
+    EXPECT_TRUE(test::await(transcriber.transcribe(folder + "/speech-en-16k.wav", 23.7, {}, {})).cues.isEmpty());
+    transcriber.libraryPath = PELKO_REAL_WHISPER_LIBRARY;
+
+    const QByteArray tiny = readFile(folder + "/for-tests-ggml-tiny.bin");
+    const QString work = test::TestEnvironment::makeFolder("real-whisper");
+    QStringList models{folder + "/for-tests-silero-v5.1.2-ggml.bin"};
+    auto write = [&](const QString &name, const QByteArray &bytes) {
+        QFile file(work + '/' + name);
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        models.append(file.fileName());
+    };
+    write("truncated.bin", tiny.left(tiny.size() / 2));
+    write("noise.bin", fixtures::noiseAfterMagic());
+    QByteArray noise;
+    for (int i = 0; i < 200 * 1024; ++i)
+        noise.append(char((i * 2654435761u) >> 24));
+    write("tiny-and-random-bytes.bin", tiny + noise);
+    write("a-tensor-of-64-dimensions.bin", tiny + fixtures::tensorRecord("encoder.conv1.bias", QList<int32_t>(64, 1), "data"));
+    QByteArray otherStates = tiny;
+    const int32_t audioState = 768;
+    std::memcpy(otherStates.data() + 4 + 4 * 2, &audioState, 4);
+    write("audio-state-beside-another-text-state.bin", otherStates);
+    QByteArray shortContext = tiny;
+    const int32_t textContext = 1;
+    std::memcpy(shortContext.data() + 4 + 4 * 5, &textContext, 4);
+    write("text-context-of-one.bin", shortContext);
+    for (const QString &model : models) {
         transcriber.model = model;
         EXPECT_EQ(failureOf(transcriber, folder + "/speech-en-16k.wav"),
                   QStringLiteral("无法加载语音模型，文件可能已损坏，请在设置中重新下载。")) << model.toStdString();
     }
+}
+
+TEST(RealWhisperLibrary, CancellingAndQuittingEndTheHelperInsideTheLibrary)
+{
+    PELKO_SKIP_WITHOUT_SPEECH_FIXTURES(folder);
+    WhisperTranscriber transcriber = realTranscriber(folder);
+    transcriber.language = "auto"; // twelve language windows, then the run
+    CancelSource source;
+    EXPECT_EQ(stoppedAtFirstProgress(transcriber, source.token(), [&] { source.cancel(); }), "cancelled");
+    EXPECT_EQ(stoppedAtFirstProgress(transcriber, {}, [] { QCoreApplication::quit(); }), "cancelled");
+    EXPECT_TRUE(QDir(QDir::tempPath()).entryList({"Pelko-*"}, QDir::Dirs).isEmpty());
 }
 #endif

@@ -31,6 +31,15 @@ void *logUser = nullptr;
 
 int theContext;
 
+// Reads every sample it is given, as the library's spectrogram does, so that what a caller
+// hands over costs the memory it would cost with the library.
+void readAllOf(const float *samples, int count)
+{
+    volatile float sum = 0;
+    for (int i = 0; i < count; i += 1024) // one read a page is enough to bring it in
+        sum = sum + samples[i];
+}
+
 std::vector<std::string> strings(const QJsonValue &value)
 {
     std::vector<std::string> out;
@@ -84,6 +93,7 @@ void readScriptFile()
         s.reportedVersion = o.value("version").isNull() ? std::nullopt
                                                         : std::optional<std::string>(o.value("version").toString().toStdString());
     s.logLines = strings(o.value("logLines"));
+    s.errorLines = strings(o.value("errorLines"));
     if (o.contains("fault")) {
         const QJsonObject f = o.value("fault").toObject();
         s.fault = whisper_standin::Fault{f.value("at").toString().toStdString(), f.value("kind").toString().toStdString(),
@@ -102,6 +112,8 @@ void misbehave(const whisper_standin::Fault &fault)
     }
     if (fault.kind == "segfault")
         std::raise(SIGSEGV);
+    if (fault.kind == "kill") // as the kernel ends a process that ran out of memory
+        std::raise(SIGKILL);
     if (fault.kind == "hang")
         for (;;)
             ::pause();
@@ -154,7 +166,7 @@ Record record()
 
 extern "C" {
 
-#ifndef PELKO_WHISPER_STANDIN_UNVERSIONED
+#ifndef PELKO_WHISPER_STANDIN_WITHOUT_VERSION
 const char *whisper_version(void)
 {
     note("whisper_version");
@@ -168,6 +180,25 @@ const char *whisper_version(void)
     }
     return script.reportedVersion ? script.reportedVersion->c_str() : nullptr;
 }
+#endif
+
+// A function of the library that the engine does not call: the older release lacks it, the
+// newer one has another beside it, so that each is told from the one a build saw.
+#ifndef PELKO_WHISPER_STANDIN_OLDER
+float whisper_full_get_segment_no_speech_prob(whisper_context *, int)
+{
+    return 0.0f;
+}
+#endif
+#ifdef PELKO_WHISPER_STANDIN_NEWER
+bool whisper_full_get_segment_speaker_turn_next(whisper_context *, int)
+{
+    return false;
+}
+#endif
+
+#ifdef PELKO_WHISPER_STANDIN_NEEDS_GGML
+int ggml_standin_ready(void);
 #endif
 
 void whisper_log_set(ggml_log_callback callback, void *user)
@@ -186,9 +217,16 @@ whisper_context_params whisper_context_default_params(void)
 whisper_context *whisper_init_from_file_with_params(const char *path, whisper_context_params params)
 {
     note("whisper_init_from_file_with_params");
+#ifdef PELKO_WHISPER_STANDIN_NEEDS_GGML
+    if (!ggml_standin_ready())
+        return nullptr;
+#endif
     for (const std::string &line : script.logLines)
         if (logCallback)
             logCallback(GGML_LOG_LEVEL_WARN, (line + "\n").c_str(), logUser);
+    for (const std::string &line : script.errorLines)
+        if (logCallback)
+            logCallback(GGML_LOG_LEVEL_ERROR, (line + "\n").c_str(), logUser);
     if (logCallback)
         logCallback(GGML_LOG_LEVEL_INFO, "whisper_init: loading model\n", logUser);
     std::lock_guard guard(mutex);
@@ -248,9 +286,10 @@ const char *whisper_lang_str(int id)
     return script.languages[size_t(id)].c_str();
 }
 
-int whisper_pcm_to_mel(whisper_context *, const float *samples, int, int)
+int whisper_pcm_to_mel(whisper_context *, const float *samples, int n_samples, int)
 {
     note("whisper_pcm_to_mel");
+    readAllOf(samples, n_samples);
     std::lock_guard guard(mutex);
     if (!sampleBase)
         sampleBase = samples;
@@ -276,6 +315,7 @@ int whisper_lang_auto_detect(whisper_context *, int, int, float *probabilities)
 int whisper_full(whisper_context *ctx, whisper_full_params params, const float *samples, int n_samples)
 {
     note("whisper_full");
+    readAllOf(samples, n_samples);
     {
         std::lock_guard guard(mutex);
         theRecord.nThreads = params.n_threads;

@@ -31,7 +31,7 @@ struct Segment {
 // A misbehaviour of the real library, done when `at` (a function name) is called.
 struct Fault {
     std::string at;
-    std::string kind; // "abort" (after printing `message`), "segfault", "hang", "throw" (`message`)
+    std::string kind; // "abort" (after printing `message`), "segfault", "kill", "hang", "throw" (`message`)
     std::string message;
 };
 
@@ -51,6 +51,7 @@ struct Script {
     int32_t eot = 50257;
     std::optional<std::string> reportedVersion = std::string(version); // absent: no whisper_version
     std::vector<std::string> logLines;   // sent to the log callback as warnings at whisper_init
+    std::vector<std::string> errorLines; // and these at the error level, after them
     std::optional<Fault> fault;
     std::string log;                     // file that receives one JSON line per call
 };

@@ -81,7 +81,9 @@ struct whisper_context *whisper_init_from_file_with_params(const char *path_mode
 void whisper_free(struct whisper_context *ctx);
 struct whisper_full_params whisper_full_default_params(enum whisper_sampling_strategy strategy);
 
+#ifndef PELKO_WHISPER_STANDIN_WITHOUT_VERSION // releases before it had no whisper_version
 const char *whisper_version(void);
+#endif
 void whisper_log_set(ggml_log_callback log_callback, void *user_data);
 
 int whisper_lang_max_id(void);

@@ -1,0 +1,20 @@
+# cmake -DLIBRARY=FILE -DOUTPUT=FILE -DNM=nm -P WhisperFunctions.cmake
+# Writes the whisper_* functions that the library FILE exports as a list of C strings, one a
+# line, for the recognition helper: a release without whisper_version is recognised by them.
+execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY} OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "cannot list the functions of ${LIBRARY}")
+endif()
+string(REGEX MATCHALL "[0-9a-f]+ [TW] whisper_[A-Za-z0-9_]+" lines "${symbols}")
+set(names)
+foreach(line IN LISTS lines)
+  string(REGEX REPLACE "^[0-9a-f]+ [TW] " "" name "${line}")
+  list(APPEND names ${name})
+endforeach()
+list(REMOVE_DUPLICATES names)
+list(SORT names)
+set(text "// The whisper functions of ${LIBRARY}, written by cmake/WhisperFunctions.cmake.\n")
+foreach(name IN LISTS names)
+  string(APPEND text "\"${name}\",\n")
+endforeach()
+file(WRITE ${OUTPUT} "${text}")

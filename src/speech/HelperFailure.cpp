@@ -1,0 +1,50 @@
+#include "speech/HelperFailure.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <csignal>
+
+namespace pelko::HelperFailure {
+namespace {
+
+QString subtitlesText(const char *text)
+{
+    return QCoreApplication::translate("Subtitles", text);
+}
+
+// The last error line, without the helper's mark.
+QString lastErrorLine(const QString &errorTail)
+{
+    const QStringList lines = errorTail.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
+        const QString text = line->trimmed();
+        if (isErrorLine(text))
+            return text.startsWith(errorMark) ? text.mid(errorMark.size()).trimmed() : text;
+    }
+    return QString();
+}
+
+} // namespace
+
+bool isErrorLine(const QString &line)
+{
+    const QString text = line.trimmed();
+    return (text.startsWith(errorMark) && text.size() > errorMark.size()) || text.contains(QLatin1String("GGML_ASSERT("))
+        || text.contains(QLatin1String("Assertion `"));
+}
+
+WhisperError describe(bool bySignal, int code, const QString &errorTail)
+{
+    QString how;
+    if (bySignal && code == SIGKILL)
+        how = subtitlesText("语音识别程序被强行结束（信号 %1），可能是内存不足").arg(code);
+    else if (bySignal)
+        how = subtitlesText("语音识别程序异常终止（信号 %1）").arg(code);
+    else
+        how = subtitlesText("语音识别程序意外退出（退出码 %1）").arg(code);
+    const QString words = lastErrorLine(errorTail);
+    return WhisperError::recognitionFailed(words.isEmpty() ? how : how + QStringLiteral("：") + words);
+}
+
+} // namespace pelko::HelperFailure

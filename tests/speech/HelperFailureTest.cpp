@@ -1,0 +1,46 @@
+#include "speech/HelperFailure.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using namespace pelko;
+
+namespace {
+
+struct EndCase {
+    const char *what;
+    bool bySignal;
+    int code;
+    const char *errorTail;
+    const char *message;
+};
+
+class HelperEnd : public ::testing::TestWithParam<EndCase> {};
+
+} // namespace
+
+TEST_P(HelperEnd, SaysHowTheHelperEndedWithTheLibrarysLastErrorOnly)
+{
+    const EndCase &c = GetParam();
+    EXPECT_EQ(HelperFailure::describe(c.bySignal, c.code, QString::fromUtf8(c.errorTail)).userMessage(), QString::fromUtf8(c.message))
+        << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SignalsAndExits, HelperEnd,
+    ::testing::Values(
+        EndCase{"killed", true, SIGKILL, "whisper_model_load: WARN no tensors loaded from model file",
+                "识别失败：语音识别程序被强行结束（信号 9），可能是内存不足"},
+        EndCase{"crashed after a warning", true, SIGSEGV, "whisper_init_state: a warning\n",
+                "识别失败：语音识别程序异常终止（信号 11）"},
+        EndCase{"crashed after an error and a later warning", true, SIGSEGV,
+                "error: whisper_model_load: tensor 'x' has wrong size\nwhisper_init_state: a warning",
+                "识别失败：语音识别程序异常终止（信号 11）：whisper_model_load: tensor 'x' has wrong size"},
+        EndCase{"aborted by a ggml assertion", true, SIGABRT, "ggml.c:1234: GGML_ASSERT(n_dims <= 4) failed\n",
+                "识别失败：语音识别程序异常终止（信号 6）：ggml.c:1234: GGML_ASSERT(n_dims <= 4) failed"},
+        EndCase{"aborted by a C assertion", true, SIGABRT, "pelko-transcribe: a.c:3: f: Assertion `n > 0' failed.",
+                "识别失败：语音识别程序异常终止（信号 6）：pelko-transcribe: a.c:3: f: Assertion `n > 0' failed."},
+        EndCase{"an empty mark", true, SIGSEGV, "error: \n", "识别失败：语音识别程序异常终止（信号 11）"},
+        EndCase{"exited", false, 1, "a warning", "识别失败：语音识别程序意外退出（退出码 1）"},
+        EndCase{"exited after an error", false, 3, "error: failed to open", "识别失败：语音识别程序意外退出（退出码 3）：failed to open"}));

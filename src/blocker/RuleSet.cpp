@@ -184,8 +184,8 @@ bool RuleSet::matchesPattern(const Compiled &rule, const RuleRequest &request) c
     if (rule.matchesAll)
         return true;
     if (rule.regex != noRegex)
-        return re2::RE2::PartialMatch(request.url, *m_regexes[rule.regex]);
-    const std::string_view text = rule.caseSensitive ? request.url : request.lowerUrl;
+        return re2::RE2::PartialMatch(re2::StringPiece(request.url().data(), request.url().size()), *m_regexes[rule.regex]);
+    const std::string_view text = rule.caseSensitive ? request.url() : request.lowerUrl();
     const Text *pieces = m_pieces.data() + rule.firstPiece;
     const size_t pieceCount = rule.pieceCount;
     const std::string_view first = this->text(pieces[0]);
@@ -216,12 +216,11 @@ bool RuleSet::matchesPattern(const Compiled &rule, const RuleRequest &request) c
             return restMatches(at + first.size());
         return false;
     case Anchor::Host: {
-        const size_t colon = text.find(':');
-        if (colon == 0 || colon == std::string_view::npos || text.substr(colon, 3) != "://")
+        // The same positions in either case form of the address.
+        const size_t hostStart = request.anchorHostStart();
+        if (hostStart == std::string_view::npos)
             return false;
-        const size_t hostStart = colon + 3;
-        const size_t slash = text.find('/', hostStart);
-        const size_t hostEnd = slash == std::string_view::npos ? text.size() : slash;
+        const size_t hostEnd = request.anchorHostEnd();
         for (size_t at = hostStart; at <= hostEnd && at < text.size(); ++at) {
             if (at != hostStart && text[at - 1] != '.')
                 continue;
@@ -243,9 +242,9 @@ bool RuleSet::applies(const Compiled &rule, const RuleRequest &request) const
 {
     if (!(rule.types & static_cast<quint16>(request.type)))
         return false;
-    if (rule.hasIfDomain && !domainMatches(rule.firstIfDomain, rule.ifDomainCount, request.topHost))
+    if (rule.hasIfDomain && !domainMatches(rule.firstIfDomain, rule.ifDomainCount, request.topHost()))
         return false;
-    if (rule.unlessDomainCount != 0 && domainMatches(rule.firstUnlessDomain, rule.unlessDomainCount, request.topHost))
+    if (rule.unlessDomainCount != 0 && domainMatches(rule.firstUnlessDomain, rule.unlessDomainCount, request.topHost()))
         return false;
     if (rule.load != 0) {
         if (request.isFirstParty() != (rule.load == 1))
@@ -507,6 +506,25 @@ void RuleSet::buildIndex()
         m_slots[at] = Slot{key, static_cast<quint32>(run), static_cast<quint32>(end - run)};
         run = end;
     }
+    markKeys();
+}
+
+void RuleSet::markKeys()
+{
+    size_t keys = 0;
+    for (const Slot &slot : m_slots)
+        keys += slot.key != 0;
+    size_t bits = 1024;
+    while (bits < keys * 16)
+        bits *= 2;
+    m_keyBitMask = bits - 1;
+    m_keyBits.assign(bits / 64, 0);
+    for (const Slot &slot : m_slots) {
+        if (slot.key != 0) {
+            const quint64 bit = (slot.key >> 32) & m_keyBitMask;
+            m_keyBits[bit >> 6] |= quint64(1) << (bit & 63);
+        }
+    }
 }
 
 namespace {
@@ -543,6 +561,8 @@ thread_local TakenSlots takenSlots;
 // make every decision on a long address try the same rules once per occurrence.
 void RuleSet::add(quint64 key, std::vector<quint32> &out) const
 {
+    if (!mayHold(key))
+        return;
     const size_t mask = m_slots.size() - 1;
     for (size_t at = key & mask;; at = (at + 1) & mask) {
         const Slot &slot = m_slots[at];
@@ -560,7 +580,7 @@ void RuleSet::collect(const RuleRequest &request, std::vector<quint32> &out) con
 {
     out.clear();
     takenSlots.begin(m_slots.size());
-    const std::string_view url = request.lowerUrl;
+    const std::string_view url = request.lowerUrl();
     size_t i = 0;
     while (i < url.size()) {
         if (!isAlnum(url[i])) {
@@ -578,7 +598,7 @@ void RuleSet::collect(const RuleRequest &request, std::vector<quint32> &out) con
         }
         i = end;
     }
-    std::string_view host = request.topHost;
+    std::string_view host = request.topHost();
     while (!host.empty()) {
         add(keyOf(KeyKind::Domain, host), out);
         const size_t dot = host.find('.');

@@ -561,8 +561,6 @@ thread_local TakenSlots takenSlots;
 // make every decision on a long address try the same rules once per occurrence.
 void RuleSet::add(quint64 key, std::vector<quint32> &out) const
 {
-    if (!mayHold(key))
-        return;
     const size_t mask = m_slots.size() - 1;
     for (size_t at = key & mask;; at = (at + 1) & mask) {
         const Slot &slot = m_slots[at];
@@ -580,6 +578,14 @@ void RuleSet::collect(const RuleRequest &request, std::vector<quint32> &out) con
 {
     out.clear();
     takenSlots.begin(m_slots.size());
+    // All keys first, then their lookups: the reads of the bit table, and then of the slots,
+    // are in flight together instead of waiting on one another.
+    thread_local std::vector<quint64> keys;
+    keys.clear();
+    const auto addKey = [this](quint64 key) {
+        keys.push_back(key);
+        __builtin_prefetch(&m_keyBits[((key >> 32) & m_keyBitMask) >> 6]);
+    };
     const std::string_view url = request.lowerUrl();
     size_t i = 0;
     while (i < url.size()) {
@@ -591,22 +597,34 @@ void RuleSet::collect(const RuleRequest &request, std::vector<quint32> &out) con
         while (end < url.size() && isAlnum(url[end]))
             ++end;
         const std::string_view token = url.substr(i, end - i);
-        add(keyOf(KeyKind::Token, token), out);
+        addKey(keyOf(KeyKind::Token, token));
         if (token.size() >= affixLength) {
-            add(keyOf(KeyKind::Prefix, token.substr(0, affixLength)), out);
-            add(keyOf(KeyKind::Suffix, token.substr(token.size() - affixLength)), out);
+            addKey(keyOf(KeyKind::Prefix, token.substr(0, affixLength)));
+            addKey(keyOf(KeyKind::Suffix, token.substr(token.size() - affixLength)));
         }
         i = end;
     }
     std::string_view host = request.topHost();
     while (!host.empty()) {
-        add(keyOf(KeyKind::Domain, host), out);
+        addKey(keyOf(KeyKind::Domain, host));
         const size_t dot = host.find('.');
         if (dot == std::string_view::npos)
             break;
         host.remove_prefix(dot + 1);
     }
+    const size_t mask = m_slots.size() - 1;
+    size_t held = 0;
+    for (const quint64 key : keys) {
+        if (mayHold(key)) {
+            keys[held++] = key;
+            __builtin_prefetch(&m_slots[key & mask]);
+        }
+    }
+    for (size_t k = 0; k < held; ++k)
+        add(keys[k], out);
     out.insert(out.end(), m_unindexed.begin(), m_unindexed.end());
+    for (const quint32 index : out)
+        __builtin_prefetch(&m_rules[index]);
 }
 
 bool RuleSet::blocks(const RuleRequest &request) const

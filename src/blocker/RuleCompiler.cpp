@@ -11,6 +11,10 @@
 #include <QSet>
 #include <QStringDecoder>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace pelko::RuleCompiler {
 namespace {
 
@@ -26,12 +30,12 @@ bool isLineBreak(QChar c)
 
 std::optional<QString> readUtf8(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCInfo(lcCompile) << "list file not readable, passed over:" << path;
+    const ListFileBytes file = readListFile(path);
+    if (!file.error.isEmpty()) {
+        qCInfo(lcCompile) << "list file passed over:" << file.error;
         return std::nullopt;
     }
-    const QByteArray bytes = file.readAll();
+    const QByteArray &bytes = file.bytes;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
     if (decoder.hasError()) {
@@ -42,6 +46,36 @@ std::optional<QString> readUtf8(const QString &path)
 }
 
 } // namespace
+
+ListFileBytes readListFile(const QString &path)
+{
+    ListFileBytes read;
+    // Opened without blocking, so that a FIFO without a writer is seen for what it is; the
+    // type is asked of the opened file, not of the name, which may change in between.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        read.error = QStringLiteral("无法读取过滤列表：%1").arg(path);
+        return read;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        read.error = QStringLiteral("过滤列表不是普通文件，没有读取：%1").arg(path);
+        return read;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        read.error = QStringLiteral("无法读取过滤列表：%1").arg(path);
+        return read;
+    }
+    read.bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        read.bytes.clear();
+        read.error = QStringLiteral("无法读取过滤列表：%1").arg(path);
+    }
+    return read;
+}
 
 QList<QStringView> splitLines(QStringView text)
 {

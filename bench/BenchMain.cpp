@@ -86,7 +86,8 @@ int main(int argc, char **argv)
         };
         const Benchmark benchmarks[] = {{"srt", srtRoundTrip}, {"library", libraryOpen}, {"wall", wallFirstScreen},
                                         {"translation", translationThroughput}, {"startup", processStartup},
-                                        {"blocker", filterListCompile}, {"blocker-match", ruleEngineMatch},
+                                        {"blocker", filterListCompile}, {"blocker", filterListCompileBig},
+                                        {"blocker", ruleEngineMatch}, {"blocker", ruleEngineMatchPages},
                                         {"blocker", browserFirstPage}, {"blocker", browserRulesLoad},
                                         {"blocker-long", ruleEngineLongUrl8k}, {"blocker-long", ruleEngineLongUrl128k},
                                         {"blocker-long", ruleEngineLongUrl2m},

@@ -27,7 +27,10 @@ inline constexpr int benchFilmCount = 10000;
 BenchRow translationThroughput(const BenchContext &context);
 BenchRow processStartup(const BenchContext &context);
 BenchRow filterListCompile(const BenchContext &context);
+BenchRow filterListCompileBig(const BenchContext &context);
+// Decisions on the requests mixed with listed hosts, and on pages' loads made without the lists.
 BenchRow ruleEngineMatch(const BenchContext &context);
+BenchRow ruleEngineMatchPages(const BenchContext &context);
 // The browser's first page waiting for the blocker's rules, which load after the first frame.
 BenchRow browserFirstPage(const BenchContext &context);
 BenchRow browserRulesLoad(const BenchContext &context);

@@ -1,13 +1,16 @@
 // The content-rule engine against @ghostery/adblocker (npm, run as a black box) on Debian's
-// EasyList and EasyPrivacy and the same 50,000 generated requests: both load the raw lists and
-// decide every request in-process. Targets: our median decision at most half of the anchor's,
-// p99 under 50 µs, load under 1 s, and at least 97 % of the decisions equal to the anchor's.
+// EasyList and EasyPrivacy, on two sets of 50,000 generated requests: one mixing in hosts the
+// lists name, one of pages' loads made without looking at any list. Both engines load the raw
+// lists and decide every request in-process. Targets: our median decision at most 0.3× the
+// anchor's, p99 under 25 µs, load under 0.5 s, and at least 97 % of the decisions equal to the
+// anchor's.
 #include "Benchmarks.h"
 
 #include "BenchProcess.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
@@ -41,12 +44,15 @@ const QStringList easyLists{easyListFolder + QStringLiteral("/easylist.txt"), ea
 
 } // namespace
 
-BenchRow ruleEngineMatch(const BenchContext &context)
+namespace {
+
+// `generator` writes the requests: python3 GENERATOR COUNT OUT [ARGUMENTS…].
+BenchRow ruleEngineMatchOn(const BenchContext &context, const QString &name, const QString &generator, const QStringList &generatorArguments)
 {
     BenchRow row;
-    row.name = QStringLiteral("Blocker decisions");
-    row.target = QStringLiteral("median ≤ 0.5× anchor");
-    row.maxRatio = 0.5;
+    row.name = name;
+    row.target = QStringLiteral("median ≤ 0.3× anchor");
+    row.maxRatio = 0.3;
     const QStringList &lists = easyLists;
     const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
     const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
@@ -54,8 +60,8 @@ BenchRow ruleEngineMatch(const BenchContext &context)
     row.failure = missingPrerequisite(context, lists);
     if (!row.failure.isEmpty())
         return row;
-    const QString requests = QDir(context.workFolder).filePath(QStringLiteral("requests.jsonl"));
-    if (spawnAndWait(python, QStringList{benchFolder + QStringLiteral("/generate-requests.py"), QString::number(requestCount), requests} + lists)
+    const QString requests = QDir(context.workFolder).filePath(QFileInfo(generator).completeBaseName() + QStringLiteral(".jsonl"));
+    if (spawnAndWait(python, QStringList{benchFolder + QLatin1Char('/') + generator, QString::number(requestCount), requests} + generatorArguments)
             .exitCode != 0) {
         row.failure = QStringLiteral("requests not generated");
         return row;
@@ -63,7 +69,7 @@ BenchRow ruleEngineMatch(const BenchContext &context)
 
     const QStringList ours = QStringList{QStringLiteral("blocker"), QStringLiteral("bench"), QStringLiteral("--requests"), requests,
                                          QStringLiteral("--lists")} + lists;
-    const QString decisions = QDir(context.workFolder).filePath(QStringLiteral("anchor-decisions.txt"));
+    const QString decisions = QDir(context.workFolder).filePath(QFileInfo(generator).completeBaseName() + QStringLiteral("-anchor.txt"));
     const QStringList anchor = QStringList{anchorScript, QStringLiteral("--requests"), requests, QStringLiteral("--decisions"),
                                            decisions, QStringLiteral("--lists")} + lists;
     QList<double> p99, load;
@@ -110,12 +116,24 @@ BenchRow ruleEngineMatch(const BenchContext &context)
 
     const double p99Us = median(p99);
     const double loadMs = median(load);
-    row.extraConditionsHold = p99Us < 50 && loadMs < 1000 && agreement >= 97;
+    row.extraConditionsHold = p99Us < 25 && loadMs < 500 && agreement >= 97;
     row.notes << QStringLiteral("median %1 µs vs %2 µs").arg(median(row.oursMs) * 1000, 0, 'f', 2).arg(median(row.anchorMs) * 1000, 0, 'f', 2)
-              << QStringLiteral("p99 %1 µs (< 50)").arg(p99Us, 0, 'f', 1)
-              << QStringLiteral("load %1 ms (< 1000)").arg(loadMs, 0, 'f', 0)
+              << QStringLiteral("p99 %1 µs (< 25)").arg(p99Us, 0, 'f', 1)
+              << QStringLiteral("load %1 ms (< 500)").arg(loadMs, 0, 'f', 0)
               << QStringLiteral("agreement %1 % (≥ 97)").arg(agreement, 0, 'f', 2);
     return row;
+}
+
+} // namespace
+
+BenchRow ruleEngineMatch(const BenchContext &context)
+{
+    return ruleEngineMatchOn(context, QStringLiteral("Blocker decisions"), QStringLiteral("generate-requests.py"), easyLists);
+}
+
+BenchRow ruleEngineMatchPages(const BenchContext &context)
+{
+    return ruleEngineMatchOn(context, QStringLiteral("Blocker, page loads"), QStringLiteral("generate-page-requests.py"), {});
 }
 
 } // namespace pelko::bench

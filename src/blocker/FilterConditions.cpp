@@ -46,33 +46,37 @@ bool conditionHolds(QStringView condition)
     return false;
 }
 
+bool ConditionalBlocks::passes(QStringView line)
+{
+    const QStringView test = trimmedInline(line);
+    if (test.startsWith(QLatin1String("!#if "))) {
+        const bool holds = conditionHolds(test.sliced(5));
+        m_stack << holds;
+        m_falseEntries += holds ? 0 : 1;
+        return false;
+    }
+    if (test.startsWith(QLatin1String("!#else")) && !m_stack.isEmpty()) {
+        m_stack.last() = !m_stack.last();
+        m_falseEntries += m_stack.last() ? -1 : 1;
+        return false;
+    }
+    if (test.startsWith(QLatin1String("!#endif"))) {
+        if (!m_stack.isEmpty()) {
+            m_falseEntries -= m_stack.last() ? 0 : 1;
+            m_stack.removeLast();
+        }
+        return false;
+    }
+    return m_falseEntries == 0;
+}
+
 QList<QStringView> resolveConditionalBlocks(const QList<QStringView> &lines)
 {
     QList<QStringView> kept;
     kept.reserve(lines.size());
-    QList<bool> stack;
-    qsizetype falseEntries = 0;
+    ConditionalBlocks blocks;
     for (const QStringView line : lines) {
-        const QStringView test = trimmedInline(line);
-        if (test.startsWith(QLatin1String("!#if "))) {
-            const bool holds = conditionHolds(test.sliced(5));
-            stack << holds;
-            falseEntries += holds ? 0 : 1;
-            continue;
-        }
-        if (test.startsWith(QLatin1String("!#else")) && !stack.isEmpty()) {
-            stack.last() = !stack.last();
-            falseEntries += stack.last() ? -1 : 1;
-            continue;
-        }
-        if (test.startsWith(QLatin1String("!#endif"))) {
-            if (!stack.isEmpty()) {
-                falseEntries -= stack.last() ? 0 : 1;
-                stack.removeLast();
-            }
-            continue;
-        }
-        if (falseEntries == 0)
+        if (blocks.passes(line))
             kept << line;
     }
     return kept;

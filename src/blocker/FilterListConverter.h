@@ -7,7 +7,10 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <QHash>
+
 #include <array>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -37,6 +40,45 @@ struct Converted {
     QList<Rule> popupAllows; // exceptions of the "popup" type, without resource types
 
     bool operator==(const Converted &) const = default;
+};
+
+// The groups of `Converted`, in its order.
+enum class Group {
+    GenericHiding,
+    LiftGenericHiding,
+    SiteHiding,
+    LiftHiding,
+    Blocking,
+    Allow,
+    AllowPage,
+    PopupBlocks,
+    PopupAllows,
+};
+inline constexpr int groupCount = 9;
+QList<Rule> &groupOf(Converted &converted, Group group);
+const QList<Rule> &groupOf(const Converted &converted, Group group);
+
+// Converts lines one at a time: each network rule is handed to `take` as its line is added,
+// the hiding rules, which depend on all lines, at `finish`; each group's rules come in order.
+// So a compile holds the hiding selectors and what `take` keeps, not every rule at once.
+class Assembly {
+public:
+    using Take = std::function<void(Group, Rule &&)>;
+    explicit Assembly(Take take) : m_take(std::move(take)) {}
+
+    void add(QStringView line);
+    void finish();
+
+private:
+    struct SiteSelector {
+        QString selector;
+        QStringList ifDomains;
+        QStringList unlessDomains;
+    };
+    Take m_take;
+    QHash<QString, QStringList> m_exceptions;
+    QStringList m_genericSelectors;
+    QList<SiteSelector> m_siteSelectors;
 };
 
 // Domain lists: if-domains and unless-domains, each entry "*" + name.
@@ -79,5 +121,14 @@ inline constexpr int selectorsPerRule = 250;
 // `maximumRules` rules, each list carrying every exception after the rules it may lift.
 // No list when there are no main rules or the exceptions alone fill a list.
 QList<QList<Rule>> cutIntoLists(const Converted &converted, qsizetype maximumRules);
+
+// The same cut told as ranges of the groups, for groups of the given sizes: each list is its
+// parts' rules in order.
+struct ListPart {
+    Group group;
+    qsizetype begin = 0;
+    qsizetype end = 0;
+};
+QList<QList<ListPart>> listLayout(const std::array<qsizetype, groupCount> &sizes, qsizetype maximumRules);
 
 } // namespace pelko::FilterListConverter

@@ -45,12 +45,6 @@ QStringList sortedUnique(QStringList texts)
     return texts;
 }
 
-struct SiteSelector {
-    QString selector;
-    QStringList ifDomains;
-    QStringList unlessDomains;
-};
-
 struct SiteGroup {
     QStringList ifDomains;
     QStringList unlessDomains;
@@ -130,79 +124,111 @@ Converted convert(const QStringList &lines)
     return convert(views);
 }
 
+QList<Rule> &groupOf(Converted &converted, Group group)
+{
+    switch (group) {
+    case Group::GenericHiding: return converted.genericHiding;
+    case Group::LiftGenericHiding: return converted.liftGenericHiding;
+    case Group::SiteHiding: return converted.siteHiding;
+    case Group::LiftHiding: return converted.liftHiding;
+    case Group::Blocking: return converted.blocking;
+    case Group::Allow: return converted.allow;
+    case Group::AllowPage: return converted.allowPage;
+    case Group::PopupBlocks: return converted.popupBlocks;
+    case Group::PopupAllows: return converted.popupAllows;
+    }
+    return converted.blocking;
+}
+
+const QList<Rule> &groupOf(const Converted &converted, Group group)
+{
+    return groupOf(const_cast<Converted &>(converted), group);
+}
+
 Converted convert(const QList<QStringView> &lines)
 {
     Converted out;
-    QHash<QString, QStringList> exceptions;
-    QStringList genericSelectors;
-    QList<SiteSelector> siteSelectors;
+    Assembly assembly([&out](Group group, Rule &&rule) { groupOf(out, group) << std::move(rule); });
+    for (const QStringView line : lines)
+        assembly.add(line);
+    assembly.finish();
+    return out;
+}
 
-    for (const QStringView raw : lines) {
-        const QStringView line = trimmedBlanks(raw);
-        if (line.isEmpty() || line.startsWith(QLatin1Char('!')) || line.startsWith(QLatin1Char('[')))
-            continue;
-        if (const qsizetype at = line.indexOf(QLatin1String("#@#")); at >= 0) {
-            const std::optional<DomainLists> domains = parseDomains(line.first(at), QLatin1Char(','));
-            if (domains && !domains->first.isEmpty())
-                exceptions[line.sliced(at + 3).toString()] << domains->first;
-            continue;
-        }
-        if (const qsizetype at = line.indexOf(QLatin1String("##")); at >= 0) {
-            const QStringView selector = line.sliced(at + 2);
-            if (selector.isEmpty() || containsAny(selector, unsupportedSelectorParts()) ||
-                selector.startsWith(QLatin1String("+js")) || !isAscii(selector) || !isSafeSelector(selector))
-                continue;
-            std::optional<DomainLists> domains = parseDomains(line.first(at), QLatin1Char(','));
-            if (!domains)
-                continue;
-            if (domains->first.isEmpty() && domains->second.isEmpty())
-                genericSelectors << selector.toString();
-            else
-                siteSelectors.append({selector.toString(), std::move(domains->first), std::move(domains->second)});
-            continue;
-        }
-        if (containsAny(line, unsupportedMarkers()))
-            continue;
-        std::optional<std::pair<Bucket, Rule>> converted = networkRule(line);
-        if (!converted)
-            continue;
-        auto &[bucket, rule] = *converted;
-        if (rule.trigger.resourceType && rule.trigger.resourceType->contains(QLatin1String("popup"))) {
-            Rule popup = rule;
-            popup.trigger.resourceType.reset();
-            if (bucket == Bucket::Block)
-                out.popupBlocks << popup;
-            else if (bucket == Bucket::Allow)
-                out.popupAllows << popup;
-            rule.trigger.resourceType->removeAll(QStringLiteral("popup"));
-            if (rule.trigger.resourceType->isEmpty())
-                continue;
-        }
-        switch (bucket) {
-        case Bucket::Block: out.blocking << std::move(rule); break;
-        case Bucket::Allow: out.allow << std::move(rule); break;
-        case Bucket::AllowPage: out.allowPage << std::move(rule); break;
-        case Bucket::LiftHiding: out.liftHiding << std::move(rule); break;
-        case Bucket::LiftGenericHiding: out.liftGenericHiding << std::move(rule); break;
-        }
+void Assembly::add(QStringView raw)
+{
+    const QStringView line = trimmedBlanks(raw);
+    if (line.isEmpty() || line.startsWith(QLatin1Char('!')) || line.startsWith(QLatin1Char('[')))
+        return;
+    if (const qsizetype at = line.indexOf(QLatin1String("#@#")); at >= 0) {
+        const std::optional<DomainLists> domains = parseDomains(line.first(at), QLatin1Char(','));
+        if (domains && !domains->first.isEmpty())
+            m_exceptions[line.sliced(at + 3).toString()] << domains->first;
+        return;
     }
+    if (const qsizetype at = line.indexOf(QLatin1String("##")); at >= 0) {
+        const QStringView selector = line.sliced(at + 2);
+        if (selector.isEmpty() || containsAny(selector, unsupportedSelectorParts()) ||
+            selector.startsWith(QLatin1String("+js")) || !isAscii(selector) || !isSafeSelector(selector))
+            return;
+        std::optional<DomainLists> domains = parseDomains(line.first(at), QLatin1Char(','));
+        if (!domains)
+            return;
+        if (domains->first.isEmpty() && domains->second.isEmpty())
+            m_genericSelectors << selector.toString();
+        else
+            m_siteSelectors.append({selector.toString(), std::move(domains->first), std::move(domains->second)});
+        return;
+    }
+    if (containsAny(line, unsupportedMarkers()))
+        return;
+    std::optional<std::pair<Bucket, Rule>> converted = networkRule(line);
+    if (!converted)
+        return;
+    auto &[bucket, rule] = *converted;
+    if (rule.trigger.resourceType && rule.trigger.resourceType->contains(QLatin1String("popup"))) {
+        Rule popup = rule;
+        popup.trigger.resourceType.reset();
+        if (bucket == Bucket::Block)
+            m_take(Group::PopupBlocks, std::move(popup));
+        else if (bucket == Bucket::Allow)
+            m_take(Group::PopupAllows, std::move(popup));
+        rule.trigger.resourceType->removeAll(QStringLiteral("popup"));
+        if (rule.trigger.resourceType->isEmpty())
+            return;
+    }
+    switch (bucket) {
+    case Bucket::Block: m_take(Group::Blocking, std::move(rule)); break;
+    case Bucket::Allow: m_take(Group::Allow, std::move(rule)); break;
+    case Bucket::AllowPage: m_take(Group::AllowPage, std::move(rule)); break;
+    case Bucket::LiftHiding: m_take(Group::LiftHiding, std::move(rule)); break;
+    case Bucket::LiftGenericHiding: m_take(Group::LiftGenericHiding, std::move(rule)); break;
+    }
+}
 
+void Assembly::finish()
+{
+    const QHash<QString, QStringList> &exceptions = m_exceptions;
     // Generic hiding: the unlifted selectors packed, then one rule per lifted selector.
     QStringList packed;
     QStringList lifted;
-    for (const QString &selector : uniqued(genericSelectors))
+    for (const QString &selector : uniqued(m_genericSelectors))
         (exceptions.contains(selector) ? lifted : packed) << selector;
-    appendBatches(out.genericHiding, packed, Rule::Trigger{QStringLiteral(".*")});
+    m_genericSelectors.clear();
+    QList<Rule> batches;
+    appendBatches(batches, packed, Rule::Trigger{QStringLiteral(".*")});
+    for (Rule &rule : batches)
+        m_take(Group::GenericHiding, std::move(rule));
     for (const QString &selector : lifted) {
         Rule rule = hidingRule(selector);
         rule.trigger.unlessDomain = sortedUnique(exceptions.value(selector));
-        out.genericHiding << std::move(rule);
+        m_take(Group::GenericHiding, std::move(rule));
     }
 
     // Site hiding, grouped by the domains the selectors apply to.
     QHash<QString, qsizetype> groupIndex;
     QList<SiteGroup> groups;
-    for (SiteSelector &site : siteSelectors) {
+    for (SiteSelector &site : m_siteSelectors) {
         const bool hadIfDomains = !site.ifDomains.isEmpty();
         if (const auto lift = exceptions.constFind(site.selector); lift != exceptions.constEnd()) {
             site.ifDomains.removeIf([&](const QString &domain) { return lift->contains(domain); });
@@ -229,41 +255,58 @@ Converted convert(const QList<QStringView> &lines)
         }
         groups[*found].selectors << site.selector;
     }
+    m_siteSelectors.clear();
     for (const SiteGroup &group : groups) {
         Rule::Trigger trigger{QStringLiteral(".*")};
         if (!group.ifDomains.isEmpty())
             trigger.ifDomain = group.ifDomains;
         else
             trigger.unlessDomain = group.unlessDomains;
-        appendBatches(out.siteHiding, uniqued(group.selectors), trigger);
+        QList<Rule> siteBatches;
+        appendBatches(siteBatches, uniqued(group.selectors), trigger);
+        for (Rule &rule : siteBatches)
+            m_take(Group::SiteHiding, std::move(rule));
     }
-    return out;
+}
+
+QList<QList<ListPart>> listLayout(const std::array<qsizetype, groupCount> &sizes, qsizetype maximumRules)
+{
+    const auto size = [&sizes](Group group) { return sizes[static_cast<size_t>(group)]; };
+    const qsizetype exceptionCount =
+        size(Group::LiftGenericHiding) + size(Group::LiftHiding) + size(Group::Allow) + size(Group::AllowPage);
+    const qsizetype budget = maximumRules - exceptionCount;
+    const qsizetype generic = size(Group::GenericHiding);
+    const qsizetype site = size(Group::SiteHiding);
+    const qsizetype mainCount = generic + site + size(Group::Blocking);
+    QList<QList<ListPart>> lists;
+    if (budget <= 0 || mainCount == 0)
+        return lists;
+    // Positions [from, to) of the main sequence that fall into one part.
+    const auto part = [&size](Group group, qsizetype offset, qsizetype from, qsizetype to) {
+        const qsizetype begin = std::clamp(from - offset, qsizetype(0), size(group));
+        const qsizetype end = std::clamp(to - offset, qsizetype(0), size(group));
+        return ListPart{group, begin, end};
+    };
+    const auto whole = [&size](Group group) { return ListPart{group, 0, size(group)}; };
+    for (qsizetype from = 0; from < mainCount; from += budget) {
+        const qsizetype to = std::min(from + budget, mainCount);
+        lists << QList<ListPart>{part(Group::GenericHiding, 0, from, to), whole(Group::LiftGenericHiding),
+                                 part(Group::SiteHiding, generic, from, to), whole(Group::LiftHiding),
+                                 part(Group::Blocking, generic + site, from, to), whole(Group::Allow), whole(Group::AllowPage)};
+    }
+    return lists;
 }
 
 QList<QList<Rule>> cutIntoLists(const Converted &converted, qsizetype maximumRules)
 {
-    const qsizetype exceptionCount = converted.liftGenericHiding.size() + converted.liftHiding.size() +
-                                     converted.allow.size() + converted.allowPage.size();
-    const qsizetype budget = maximumRules - exceptionCount;
-    const qsizetype generic = converted.genericHiding.size();
-    const qsizetype site = converted.siteHiding.size();
-    const qsizetype mainCount = generic + site + converted.blocking.size();
+    std::array<qsizetype, groupCount> sizes{};
+    for (int group = 0; group < groupCount; ++group)
+        sizes[size_t(group)] = groupOf(converted, Group(group)).size();
     QList<QList<Rule>> lists;
-    if (budget <= 0 || mainCount == 0)
-        return lists;
-    // Positions [from, to) of the main sequence that fall into one part.
-    const auto part = [](const QList<Rule> &rules, qsizetype offset, qsizetype from, qsizetype to) {
-        const qsizetype begin = std::clamp(from - offset, qsizetype(0), rules.size());
-        const qsizetype end = std::clamp(to - offset, qsizetype(0), rules.size());
-        return rules.mid(begin, end - begin);
-    };
-    for (qsizetype from = 0; from < mainCount; from += budget) {
-        const qsizetype to = std::min(from + budget, mainCount);
+    for (const QList<ListPart> &parts : listLayout(sizes, maximumRules)) {
         QList<Rule> list;
-        list.reserve(to - from + exceptionCount);
-        list << part(converted.genericHiding, 0, from, to) << converted.liftGenericHiding
-             << part(converted.siteHiding, generic, from, to) << converted.liftHiding
-             << part(converted.blocking, generic + site, from, to) << converted.allow << converted.allowPage;
+        for (const ListPart &part : parts)
+            list << groupOf(converted, part.group).mid(part.begin, part.end - part.begin);
         lists << std::move(list);
     }
     return lists;

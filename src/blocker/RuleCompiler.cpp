@@ -1,6 +1,7 @@
 #include "blocker/RuleCompiler.h"
 
 #include "async/MainThread.h"
+#include "blocker/EncodedRules.h"
 #include "blocker/FilterConditions.h"
 #include "blocker/RuleJson.h"
 #include "common/AtomicWrite.h"
@@ -10,6 +11,12 @@
 #include <QLoggingCategory>
 #include <QSet>
 #include <QStringDecoder>
+
+#include <array>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace pelko::RuleCompiler {
 namespace {
@@ -26,12 +33,12 @@ bool isLineBreak(QChar c)
 
 std::optional<QString> readUtf8(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCInfo(lcCompile) << "list file not readable, passed over:" << path;
+    const ListFileBytes file = readListFile(path);
+    if (!file.error.isEmpty()) {
+        qCInfo(lcCompile) << "list file passed over:" << file.error;
         return std::nullopt;
     }
-    const QByteArray bytes = file.readAll();
+    const QByteArray &bytes = file.bytes;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
     if (decoder.hasError()) {
@@ -43,62 +50,156 @@ std::optional<QString> readUtf8(const QString &path)
 
 } // namespace
 
-QList<QStringView> splitLines(QStringView text)
+ListFileBytes readListFile(const QString &path)
 {
-    QList<QStringView> lines;
-    lines.reserve(text.size() / 40);
+    ListFileBytes read;
+    // Opened without blocking, so that a FIFO without a writer is seen for what it is; the
+    // type is asked of the opened file, not of the name, which may change in between.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        read.error = QStringLiteral("无法读取过滤列表：%1").arg(path);
+        return read;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        read.error = QStringLiteral("过滤列表不是普通文件，没有读取：%1").arg(path);
+        return read;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        read.error = QStringLiteral("无法读取过滤列表：%1").arg(path);
+        return read;
+    }
+    read.bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        read.bytes.clear();
+        read.error = QStringLiteral("无法读取过滤列表：%1").arg(path);
+    }
+    return read;
+}
+
+namespace {
+
+// Each non-empty line of `text`, cut at every line break.
+template <class Take>
+void forEachLine(QStringView text, Take take)
+{
     qsizetype start = 0;
     const qsizetype size = text.size();
     for (qsizetype i = 0; i <= size; ++i) {
         if (i == size || isLineBreak(text[i])) {
             if (i > start)
-                lines << text.sliced(start, i - start);
+                take(text.sliced(start, i - start));
             start = i + 1;
         }
     }
-    return lines;
 }
 
-QList<QStringView> preparedLines(const QStringList &texts)
+// The prepared lines one by one, as `preparedLines` lists them; nothing but the set of taken
+// texts is held.
+template <class Take>
+void forEachPreparedLine(const QStringList &texts, Take take)
 {
     // Blocks are resolved in each file before repeats are dropped: every block's "!#endif"
     // has the same text, so dropping repeats first would leave all later blocks open and
     // lose the rest of the list; a line of a false block must not hide its later copy either.
     QSet<QStringView> taken;
-    QList<QStringView> lines;
     for (const QString &text : texts) {
-        QList<QStringView> fileLines;
-        for (const QStringView line : splitLines(text)) {
-            if (line.size() <= maximumLineLength)
-                fileLines << line;
-        }
-        for (const QStringView line : FilterListConverter::resolveConditionalBlocks(fileLines)) {
-            if (taken.contains(line))
-                continue;
+        FilterListConverter::ConditionalBlocks blocks;
+        forEachLine(text, [&](QStringView line) {
+            if (line.size() > maximumLineLength || !blocks.passes(line))
+                return;
+            const qsizetype before = taken.size();
             taken.insert(line);
-            lines << line;
-        }
+            if (taken.size() != before)
+                take(line);
+        });
     }
+}
+
+// The compile proper; `texts` are let go as soon as their lines are converted.
+CompiledRules compileOwned(QStringList texts)
+{
+    using FilterListConverter::Group;
+    using FilterListConverter::Rule;
+    std::array<EncodedRules, FilterListConverter::groupCount> groups;
+    QList<Rule> popupBlocks;
+    QList<Rule> popupAllows;
+    FilterListConverter::Assembly assembly([&](Group group, Rule &&rule) {
+        if (group == Group::PopupBlocks)
+            popupBlocks << std::move(rule);
+        else if (group == Group::PopupAllows)
+            popupAllows << std::move(rule);
+        else
+            groups[static_cast<size_t>(group)].add(rule);
+    });
+    forEachPreparedLine(texts, [&assembly](QStringView line) { assembly.add(line); });
+    texts.clear();
+    assembly.finish();
+
+    std::array<qsizetype, FilterListConverter::groupCount> sizes{};
+    for (size_t group = 0; group < groups.size(); ++group)
+        sizes[group] = groups[group].size();
+    CompiledRules compiled;
+    for (const QList<FilterListConverter::ListPart> &parts : FilterListConverter::listLayout(sizes, maximumRulesPerList)) {
+        // Sized once: a list grown by doubling would for a moment take twice its size.
+        qsizetype bytes = 2;
+        for (const FilterListConverter::ListPart &part : parts)
+            bytes += groups[static_cast<size_t>(part.group)].bytes(part.begin, part.end);
+        QByteArray list;
+        list.reserve(bytes);
+        list += '[';
+        qsizetype rules = 0;
+        for (const FilterListConverter::ListPart &part : parts) {
+            // The main groups go into the lists in order and once, the exceptions into each.
+            const bool lastUse = part.group == Group::GenericHiding || part.group == Group::SiteHiding ||
+                                 part.group == Group::Blocking;
+            groups[static_cast<size_t>(part.group)].appendTo(list, part.begin, part.end, lastUse);
+            rules += part.end - part.begin;
+        }
+        list += ']';
+        compiled.lists << std::move(list);
+        compiled.ruleCounts << rules;
+    }
+    compiled.popupRules = RuleJson::encodePopupRules(popupBlocks, popupAllows);
+    compiled.popupBlockCount = popupBlocks.size();
+    compiled.popupAllowCount = popupAllows.size();
+    return compiled;
+}
+
+} // namespace
+
+QList<QStringView> splitLines(QStringView text)
+{
+    QList<QStringView> lines;
+    lines.reserve(text.size() / 40);
+    forEachLine(text, [&lines](QStringView line) { lines << line; });
+    return lines;
+}
+
+QList<QStringView> preparedLines(const QStringList &texts)
+{
+    QList<QStringView> lines;
+    forEachPreparedLine(texts, [&lines](QStringView line) { lines << line; });
     return lines;
 }
 
 FilterListConverter::Converted convertTexts(const QStringList &texts)
 {
-    return FilterListConverter::convert(preparedLines(texts));
+    FilterListConverter::Converted out;
+    FilterListConverter::Assembly assembly([&out](FilterListConverter::Group group, FilterListConverter::Rule &&rule) {
+        FilterListConverter::groupOf(out, group) << std::move(rule);
+    });
+    forEachPreparedLine(texts, [&assembly](QStringView line) { assembly.add(line); });
+    assembly.finish();
+    return out;
 }
 
 CompiledRules compileTexts(const QStringList &texts)
 {
-    const FilterListConverter::Converted converted = convertTexts(texts);
-    CompiledRules compiled;
-    for (const QList<FilterListConverter::Rule> &list : FilterListConverter::cutIntoLists(converted, maximumRulesPerList)) {
-        compiled.lists << RuleJson::encodeRules(list);
-        compiled.ruleCounts << list.size();
-    }
-    compiled.popupRules = RuleJson::encodePopupRules(converted.popupBlocks, converted.popupAllows);
-    compiled.popupBlockCount = converted.popupBlocks.size();
-    compiled.popupAllowCount = converted.popupAllows.size();
-    return compiled;
+    return compileOwned(texts);
 }
 
 CompiledRules compileFilterFiles(const QStringList &files)
@@ -108,7 +209,7 @@ CompiledRules compileFilterFiles(const QStringList &files)
         if (std::optional<QString> text = readUtf8(file))
             texts << std::move(*text);
     }
-    return compileTexts(texts);
+    return compileOwned(std::move(texts));
 }
 
 Task<CompiledRules> compileInBackground(QStringList files, QString popupFile)

@@ -29,6 +29,15 @@ inline constexpr qsizetype maximumRulesPerList = 150000;
 // Longer lines are no filters anyone writes; they are skipped rather than converted.
 inline constexpr qsizetype maximumLineLength = 8 * 1024;
 
+// The bytes of a list file, or why there are none as a sentence for the user. Only a regular
+// file is read: a FIFO, a device or a folder is refused at once, without waiting for a writer
+// or an end that may never come.
+struct ListFileBytes {
+    QByteArray bytes;
+    QString error; // empty when read
+};
+ListFileBytes readListFile(const QString &path);
+
 // Cuts a text at every line break (LF, VT, FF, CR, NEL, LS, PS; CR LF is one), dropping
 // empty lines. The views point into `text`.
 QList<QStringView> splitLines(QStringView text);

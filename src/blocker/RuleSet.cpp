@@ -184,8 +184,8 @@ bool RuleSet::matchesPattern(const Compiled &rule, const RuleRequest &request) c
     if (rule.matchesAll)
         return true;
     if (rule.regex != noRegex)
-        return re2::RE2::PartialMatch(request.url, *m_regexes[rule.regex]);
-    const std::string_view text = rule.caseSensitive ? request.url : request.lowerUrl;
+        return re2::RE2::PartialMatch(re2::StringPiece(request.url().data(), request.url().size()), *m_regexes[rule.regex]);
+    const std::string_view text = rule.caseSensitive ? request.url() : request.lowerUrl();
     const Text *pieces = m_pieces.data() + rule.firstPiece;
     const size_t pieceCount = rule.pieceCount;
     const std::string_view first = this->text(pieces[0]);
@@ -216,12 +216,11 @@ bool RuleSet::matchesPattern(const Compiled &rule, const RuleRequest &request) c
             return restMatches(at + first.size());
         return false;
     case Anchor::Host: {
-        const size_t colon = text.find(':');
-        if (colon == 0 || colon == std::string_view::npos || text.substr(colon, 3) != "://")
+        // The same positions in either case form of the address.
+        const size_t hostStart = request.anchorHostStart();
+        if (hostStart == std::string_view::npos)
             return false;
-        const size_t hostStart = colon + 3;
-        const size_t slash = text.find('/', hostStart);
-        const size_t hostEnd = slash == std::string_view::npos ? text.size() : slash;
+        const size_t hostEnd = request.anchorHostEnd();
         for (size_t at = hostStart; at <= hostEnd && at < text.size(); ++at) {
             if (at != hostStart && text[at - 1] != '.')
                 continue;
@@ -243,9 +242,9 @@ bool RuleSet::applies(const Compiled &rule, const RuleRequest &request) const
 {
     if (!(rule.types & static_cast<quint16>(request.type)))
         return false;
-    if (rule.hasIfDomain && !domainMatches(rule.firstIfDomain, rule.ifDomainCount, request.topHost))
+    if (rule.hasIfDomain && !domainMatches(rule.firstIfDomain, rule.ifDomainCount, request.topHost()))
         return false;
-    if (rule.unlessDomainCount != 0 && domainMatches(rule.firstUnlessDomain, rule.unlessDomainCount, request.topHost))
+    if (rule.unlessDomainCount != 0 && domainMatches(rule.firstUnlessDomain, rule.unlessDomainCount, request.topHost()))
         return false;
     if (rule.load != 0) {
         if (request.isFirstParty() != (rule.load == 1))
@@ -507,6 +506,25 @@ void RuleSet::buildIndex()
         m_slots[at] = Slot{key, static_cast<quint32>(run), static_cast<quint32>(end - run)};
         run = end;
     }
+    markKeys();
+}
+
+void RuleSet::markKeys()
+{
+    size_t keys = 0;
+    for (const Slot &slot : m_slots)
+        keys += slot.key != 0;
+    size_t bits = 1024;
+    while (bits < keys * 16)
+        bits *= 2;
+    m_keyBitMask = bits - 1;
+    m_keyBits.assign(bits / 64, 0);
+    for (const Slot &slot : m_slots) {
+        if (slot.key != 0) {
+            const quint64 bit = (slot.key >> 32) & m_keyBitMask;
+            m_keyBits[bit >> 6] |= quint64(1) << (bit & 63);
+        }
+    }
 }
 
 namespace {
@@ -560,7 +578,15 @@ void RuleSet::collect(const RuleRequest &request, std::vector<quint32> &out) con
 {
     out.clear();
     takenSlots.begin(m_slots.size());
-    const std::string_view url = request.lowerUrl;
+    // All keys first, then their lookups: the reads of the bit table, and then of the slots,
+    // are in flight together instead of waiting on one another.
+    thread_local std::vector<quint64> keys;
+    keys.clear();
+    const auto addKey = [this](quint64 key) {
+        keys.push_back(key);
+        __builtin_prefetch(&m_keyBits[((key >> 32) & m_keyBitMask) >> 6]);
+    };
+    const std::string_view url = request.lowerUrl();
     size_t i = 0;
     while (i < url.size()) {
         if (!isAlnum(url[i])) {
@@ -571,22 +597,34 @@ void RuleSet::collect(const RuleRequest &request, std::vector<quint32> &out) con
         while (end < url.size() && isAlnum(url[end]))
             ++end;
         const std::string_view token = url.substr(i, end - i);
-        add(keyOf(KeyKind::Token, token), out);
+        addKey(keyOf(KeyKind::Token, token));
         if (token.size() >= affixLength) {
-            add(keyOf(KeyKind::Prefix, token.substr(0, affixLength)), out);
-            add(keyOf(KeyKind::Suffix, token.substr(token.size() - affixLength)), out);
+            addKey(keyOf(KeyKind::Prefix, token.substr(0, affixLength)));
+            addKey(keyOf(KeyKind::Suffix, token.substr(token.size() - affixLength)));
         }
         i = end;
     }
-    std::string_view host = request.topHost;
+    std::string_view host = request.topHost();
     while (!host.empty()) {
-        add(keyOf(KeyKind::Domain, host), out);
+        addKey(keyOf(KeyKind::Domain, host));
         const size_t dot = host.find('.');
         if (dot == std::string_view::npos)
             break;
         host.remove_prefix(dot + 1);
     }
+    const size_t mask = m_slots.size() - 1;
+    size_t held = 0;
+    for (const quint64 key : keys) {
+        if (mayHold(key)) {
+            keys[held++] = key;
+            __builtin_prefetch(&m_slots[key & mask]);
+        }
+    }
+    for (size_t k = 0; k < held; ++k)
+        add(keys[k], out);
     out.insert(out.end(), m_unindexed.begin(), m_unindexed.end());
+    for (const quint32 index : out)
+        __builtin_prefetch(&m_rules[index]);
 }
 
 bool RuleSet::blocks(const RuleRequest &request) const

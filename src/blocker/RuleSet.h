@@ -107,6 +107,13 @@ private:
     bool domainMatches(quint32 first, quint32 count, std::string_view host) const;
     void addWays(const Compiled &rule, std::vector<quint64> &keys, std::vector<Way> &ways) const;
     void buildIndex();
+    // Fills m_keyBits from m_slots.
+    void markKeys();
+    bool mayHold(quint64 key) const
+    {
+        const quint64 bit = (key >> 32) & m_keyBitMask;
+        return (m_keyBits[bit >> 6] >> (bit & 63)) & 1;
+    }
 
     void collect(const RuleRequest &request, std::vector<quint32> &out) const;
     void add(quint64 key, std::vector<quint32> &out) const;
@@ -120,6 +127,11 @@ private:
     // An open-addressing table from key to a range of m_postings (request rules, ascending).
     std::vector<Slot> m_slots;
     std::vector<quint32> m_postings;
+    // One bit per hash of the keys in m_slots, small enough to stay in the processor's cache:
+    // most keys of an address have no rules, and the bit says so without a walk through the
+    // much larger table.
+    std::vector<quint64> m_keyBits;
+    quint64 m_keyBitMask = 0;
     std::vector<quint32> m_unindexed;
     std::vector<quint32> m_hiding;
 };

@@ -236,6 +236,7 @@ std::shared_ptr<const RuleSet> RuleSetFile::decode(QByteArrayView file, QByteArr
         if (std::any_of(list->begin(), list->end(), [ruleCount](quint32 index) { return index >= ruleCount; }))
             return refuse("an index naming a missing rule");
     }
+    set->markKeys();
     return set;
 }
 

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 using namespace pelko;
@@ -125,6 +127,27 @@ TEST(RuleCompile, RepeatedLinesAcrossFilesConvertOnceAndUnreadableFilesArePassed
     EXPECT_EQ(filters, (QStringList{".*", R"(^[^:]+://([^/]+\.)?a\.example[/:?&=])", R"(^[^:]+://([^/]+\.)?a\.example[/:?&=])"}));
     EXPECT_EQ(compiled.popupRules,
               R"({"blocks":[{"trigger":{"url-filter":"^[^:]+://([^/]+\\.)?b\\.example[/:?&=]"},"action":{"type":"block"}}],"allows":[]})");
+}
+
+// A list that is no regular file would block the compile until it is killed (a FIFO without a
+// writer) or never end (a device): it is refused at once, and the other lists still count.
+TEST(RuleCompile, AListThatIsNoRegularFileIsRefusedAtOnce)
+{
+    const QString folder = test::TestEnvironment::makeFolder(QStringLiteral("special"));
+    const QString fifo = QDir(folder).filePath(QStringLiteral("fifo.txt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString ads = writeFile(folder, "ads.txt", "||a.example^\n");
+    for (const QString &special : {fifo, folder, QStringLiteral("/dev/zero")}) {
+        const RuleCompiler::ListFileBytes read = RuleCompiler::readListFile(special);
+        EXPECT_TRUE(read.bytes.isEmpty()) << special.toStdString();
+        EXPECT_EQ(read.error, QStringLiteral("过滤列表不是普通文件，没有读取：%1").arg(special));
+        const CompiledRules compiled = RuleCompiler::compileFilterFiles({special, ads});
+        ASSERT_EQ(compiled.ruleCounts, QList<qsizetype>{1}) << special.toStdString();
+    }
+    EXPECT_EQ(RuleCompiler::readListFile(ads).bytes, "||a.example^\n");
+    EXPECT_EQ(RuleCompiler::readListFile(ads).error, QString());
+    const QString missing = QDir(folder).filePath(QStringLiteral("missing.txt"));
+    EXPECT_EQ(RuleCompiler::readListFile(missing).error, QStringLiteral("无法读取过滤列表：%1").arg(missing));
 }
 
 TEST(RuleCompile, EveryBlockClosesAndALineOfAFalseBlockStaysLaterOn)

@@ -33,6 +33,21 @@ LINES
 actual=$("$pelkoctl" blocker match --lists "$tmp/list.txt" < "$tmp/requests.jsonl" | tr '\n' ' ')
 [ "$actual" = "block allow allow allow " ] || { echo "match gave: $actual" >&2; exit 1; }
 
+# A list that is no regular file is refused at once, with a sentence saying so.
+mkfifo "$tmp/fifo.txt"
+for command in match compile; do
+  set +e
+  if [ $command = match ]; then
+    err=$(timeout 20 "$pelkoctl" blocker match --lists "$tmp/fifo.txt" < /dev/null 2>&1 >/dev/null)
+  else
+    err=$(timeout 20 "$pelkoctl" blocker compile "$tmp/fifo.txt" 2>&1 >/dev/null)
+  fi
+  status=$?
+  set -e
+  [ $status -eq 1 ] || { echo "$command of a FIFO exited $status" >&2; exit 1; }
+  echo "$err" | grep -q "过滤列表不是普通文件，没有读取：$tmp/fifo.txt" || { echo "$command of a FIFO said: $err" >&2; exit 1; }
+done
+
 # bench: the JSON shape, every request counted.
 out=$("$pelkoctl" blocker bench --lists "$tmp/list.txt" --requests "$tmp/requests.jsonl" | tr -d ' \n')
 for key in load_ms median_us p99_us; do

@@ -40,6 +40,10 @@ const RegisterCommand compile({{"blocker", "compile"}, "blocker compile LIST…"
         QList<std::pair<QString, double>> ready;
         for (const QString &file : files) {
             const QFileInfo info(file);
+            if (info.exists() && !info.isFile()) {
+                context.printError(QStringLiteral("过滤列表不是普通文件，没有读取：%1").arg(file));
+                return 1;
+            }
             if (!info.isFile() || !info.isReadable()) {
                 context.printError(QStringLiteral("无法读取过滤列表：%1").arg(file));
                 return 1;
@@ -75,12 +79,12 @@ std::optional<QStringList> readLists(CommandContext &context, const QStringList 
 {
     QStringList texts;
     for (const QString &path : files) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            context.printError(QStringLiteral("无法读取过滤列表：%1").arg(path));
+        const RuleCompiler::ListFileBytes file = RuleCompiler::readListFile(path);
+        if (!file.error.isEmpty()) {
+            context.printError(file.error);
             return std::nullopt;
         }
-        texts << QString::fromUtf8(file.readAll());
+        texts << QString::fromUtf8(file.bytes);
     }
     return texts;
 }

@@ -13,7 +13,8 @@ WebEngineView {
     settings.errorPageEnabled: false
     settings.unknownUrlSchemePolicy: WebEngineSettings.DisallowUnknownUrlSchemes
     settings.fullScreenSupportEnabled: true
-    backgroundColor: "#0A0908"
+    // The canvas under pages that set no colours of their own, as in every browser.
+    backgroundColor: "white"
     webChannel: channel
 
     WebChannel {

@@ -48,6 +48,7 @@ public:
         if (onLoad)
             onLoad();
     }
+    void openFromPage(const QUrl &url) override { load(url); }
     void stop() override {}
     void reload() override {}
     void goBack() override {}

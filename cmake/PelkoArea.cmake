@@ -11,9 +11,9 @@ function(pelko_add_area name)
   qt_extract_metatypes(pelko_${name})
 endfunction()
 
-# pelko_add_tests(area SOURCES … [LINKS …] [APP core|gui|webengine|screen])
+# pelko_add_tests(area SOURCES … [LINKS …] [APP core|gui|webengine|screen|webscreen])
 # APP screen: screenshot tests of views (tests/support/ScreenshotHarness.h), also labelled "screen",
-# each case run on an X server of its own.
+# each case run on an X server of its own; webscreen: the same with the web engine in the windows.
 function(pelko_add_tests name)
   cmake_parse_arguments(A "SERIAL" "APP" "SOURCES;LINKS" ${ARGN})
   if(NOT A_APP)
@@ -26,7 +26,7 @@ function(pelko_add_tests name)
   target_compile_options(${target} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/QtPrinters.h)
   # Parameter values stay out of the CTest names: raw bytes of structs are no name.
   set(labels ${name})
-  if(A_APP STREQUAL "screen")
+  if(A_APP STREQUAL "screen" OR A_APP STREQUAL "webscreen")
     list(APPEND labels screen)
     # Each case on an X server of its own: see tests/support/own-display.
     set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tests/support/own-display)

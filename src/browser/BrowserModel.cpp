@@ -100,11 +100,25 @@ void BrowserModel::attachView(BrowserWebView &view)
         const std::optional<QUrl> page = !shown.isEmpty() ? std::optional<QUrl>(shown) : m_url;
         qCInfo(lcBrowser) << "the page's render process is gone:" << page.value_or(QUrl());
         handleLoadFailure(LoadFailure::renderProcessGone, page);
+        dropDeadView();
     });
     QPointer<BrowserModel> self(this);
     view.setNavigationPolicy([self](const QUrl &url, bool isMainFrame) {
         return self && self->decideNavigation(url, isMainFrame);
     });
+}
+
+void BrowserModel::dropDeadView()
+{
+    // The engine sends the profile's page scripts (the blocker's hiding and scriptlets) to a
+    // render process once; the one it starts in place of a dead one never gets them. A new view
+    // has a process of its own, so the next page is blocked as before. The dead view goes once
+    // its own signal has returned.
+    if (!m_webView)
+        return;
+    m_webView->disconnect(this);
+    m_webView.release()->deleteLater();
+    emit webViewChanged();
 }
 
 bool BrowserModel::decideNavigation(const QUrl &url, bool isMainFrame)
@@ -138,8 +152,9 @@ void BrowserModel::onNewWindow(const QUrl &target)
         emit popupBlocked(target);
         return;
     }
-    // The pop-up becomes the next page of the one view; back returns to its opener.
-    view->load(target);
+    // The pop-up becomes the next page of the one view, asked for by its opener (sites check
+    // the Referer); back returns to the opener.
+    view->openFromPage(target);
 }
 
 void BrowserModel::applyBlocking(const std::optional<QUrl> &url)

@@ -170,12 +170,10 @@ public:
     Q_INVOKABLE void close();
     Q_INVOKABLE void showStart();
     Q_INVOKABLE void setBlockingForPage(bool on);
-    // Pauses what the page plays (its frames of the same origin too); makes no web view.
-    // Pauses the page's media and mutes it, for while it is out of sight; its sound comes back
-    // when it shows again.
+    // Pauses the media of every frame of the page and mutes it, for while it is out of sight;
+    // its sound comes back when it shows again, its media stay paused. Makes no web view.
     Q_INVOKABLE void pauseMedia();
     void resumeSound();
-    static const QString &pauseMediaScript();
 
     void applyBlocking(const std::optional<QUrl> &url);
     void syncFromWebView();
@@ -237,6 +235,8 @@ signals:
 
 private:
     void attachView(BrowserWebView &view);
+    // After its render process died; the next use of webView() makes a new one.
+    void dropDeadView();
     void onNewWindow(const QUrl &target);
     bool decideNavigation(const QUrl &url, bool isMainFrame);
     void onLoadStarted(const QUrl &url);

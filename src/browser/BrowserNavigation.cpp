@@ -5,6 +5,7 @@
 #include "browser/BrowserAddress.h"
 #include "browser/BrowserBlocking.h"
 #include "browser/BrowserWebView.h"
+#include "browser/MediaPause.h"
 
 namespace pelko {
 
@@ -79,22 +80,12 @@ void BrowserModel::showStart()
     refreshSignedInSitesSoon();
 }
 
-const QString &BrowserModel::pauseMediaScript()
-{
-    static const QString script = QStringLiteral(
-        "(function pause(w) {"
-        "  try { for (const m of w.document.querySelectorAll('video, audio')) m.pause(); } catch (e) { return; }"
-        "  for (let i = 0; i < w.frames.length; ++i) pause(w.frames[i]);"
-        "})(window)");
-    return script;
-}
-
 void BrowserModel::pauseMedia()
 {
     if (!m_webView)
         return;
-    m_webView->runScript(pauseMediaScript(), [](std::optional<QVariant>) {});
-    // Frames of other sites are out of the script's reach: the page is muted as well.
+    m_webView->runScript(MediaPause::pauseScript(), [](std::optional<QVariant>) {});
+    // Sound that no media element plays (a script's own audio) is silenced too.
     m_webView->setAudioMuted(true);
 }
 

@@ -29,6 +29,9 @@ public:
     virtual bool canGoForward() const = 0;
 
     virtual void load(const QUrl &url) = 0;
+    // The page goes to `url` itself, as when it follows a link: the request carries the page's
+    // address as its Referer, as the page's referrer policy allows.
+    virtual void openFromPage(const QUrl &url) = 0;
     virtual void stop() = 0;
     virtual void reload() = 0;
     virtual void goBack() = 0;

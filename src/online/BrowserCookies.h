@@ -26,9 +26,9 @@ class BrowserCookies : public QObject {
 public:
     explicit BrowserCookies(WebProfile &profile, QObject *parent = nullptr);
 
-    // "browser-cookies.txt" (mode 0600) in `folder` — a private work folder of the run that
-    // the caller removes when the run ends — or none when the page's site has no cookie or,
-    // with a cookie browser chosen, is signed out.
+    // "browser-cookies.txt" (mode 0600) with the cookies of the page's host, in `folder` — a
+    // private work folder of the run that the caller removes when the run ends — or none when
+    // the host has no cookie or, with a cookie browser chosen, the site is signed out.
     Task<std::optional<QString>> cookieFile(QString pageURL, CookieBrowser browser, QString folder);
     Task<std::optional<QString>> cookieHeader(QUrl url);
     Task<QSet<QString>> loggedInSites();

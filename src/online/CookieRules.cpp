@@ -131,13 +131,19 @@ std::optional<QString> writeCookieFile(const QString &pageURL, CookieBrowser bro
     const QString host = url.isValid() ? url.host(QUrl::FullyEncoded) : QString();
     if (host.isEmpty())
         return std::nullopt;
-    const QString siteKey = SiteClassification::baseDomain(host);
-    if (std::none_of(cookies.begin(), cookies.end(), [&](const QNetworkCookie &c) { return isOfSite(c, siteKey); }))
+    // Only what the browser would send to the page's host goes to yt-dlp: a sign-in on one
+    // site never travels with the pages of another.
+    const QString lowerHost = host.toLower();
+    QList<QNetworkCookie> forHost;
+    std::copy_if(cookies.begin(), cookies.end(), std::back_inserter(forHost),
+                 [&](const QNetworkCookie &c) { return domainMatches(lowerHost, c.domain()); });
+    if (forHost.isEmpty())
         return std::nullopt;
+    const QString siteKey = SiteClassification::baseDomain(host);
     if (browser != CookieBrowser::None && isLoggedIn(siteKey, cookies) == false)
         return std::nullopt;
     const QString path = QDir(folder).filePath(cookieFileName);
-    if (!writePrivateFile(path, netscapeCookieText(cookies).toUtf8()))
+    if (!writePrivateFile(path, netscapeCookieText(forHost).toUtf8()))
         return std::nullopt;
     return path;
 }

@@ -36,9 +36,10 @@ bool domainMatches(const QString &host, const QString &cookieDomain);
 // The Cookie header value for `url` ("a=1; b=2"), or none when no cookie applies.
 std::optional<QString> cookieHeader(const QUrl &url, const QList<QNetworkCookie> &cookies, const QDateTime &now);
 
-// Writes every cookie into "browser-cookies.txt" in `folder` when the page's site has one and,
-// with a cookie browser chosen, the site is not known to be signed out. The file is created
-// with mode 0600 and takes its name atomically. Gives its path, or none (nothing reported).
+// Writes the cookies that domain-match the page's host into "browser-cookies.txt" in `folder`
+// when there is one and, with a cookie browser chosen, the site is not known to be signed out.
+// The file is created with mode 0600 and takes its name atomically. Gives its path, or none
+// (nothing reported).
 std::optional<QString> writeCookieFile(const QString &pageURL, CookieBrowser browser, const QString &folder,
                                        const QList<QNetworkCookie> &cookies);
 

@@ -5,6 +5,7 @@
 
 #include <QJsonArray>
 #include <QSet>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -51,6 +52,18 @@ Info readInfo(const QJsonObject &object)
     } catch (const RecordJsonError &error) {
         throw YtDlpDecodeError(error.detail());
     }
+}
+
+// yt-dlp's generic extractor, and its reading of a page's own <video> and <audio> elements.
+bool isGenericExtractor(const std::optional<QString> &key)
+{
+    return key == QStringLiteral("Generic") || key == QStringLiteral("HTML5MediaEmbed");
+}
+
+bool isSamePage(const QString &address, const QString &page)
+{
+    const QUrl a(address), b(page);
+    return a.isValid() && b.isValid() && a.adjusted(QUrl::RemoveFragment) == b.adjusted(QUrl::RemoveFragment);
 }
 
 } // namespace
@@ -103,17 +116,22 @@ QList<FoundVideo> FoundVideo::decodeProbe(const QByteArray &output, const QStrin
         for (const QJsonValue &value : *info.entries) {
             const QJsonObject entryObject = value.toObject();
             const Info entry = readInfo(entryObject);
-            const std::optional<QString> url = entry.webpageURL ? entry.webpageURL : entry.url;
+            std::optional<QString> url = entry.webpageURL ? entry.webpageURL : entry.url;
+            // An entry that carries the page's own address is one medium of the page, read
+            // generically: it stands by the medium's address, one entry per medium.
+            const bool ofThePage = url && isSamePage(*url, pageURL);
+            if (ofThePage && entry.url && !isSamePage(*entry.url, pageURL))
+                url = entry.url;
             if (!url || taken.contains(*url))
                 continue;
             taken.insert(*url);
-            found.append({*url, entry.title, entry.duration, bestThumbnail(entryObject), std::nullopt, false});
+            found.append({*url, entry.title, entry.duration, bestThumbnail(entryObject), std::nullopt,
+                          ofThePage || isGenericExtractor(entry.extractorKey)});
         }
         return found;
     }
     const QString url = info.webpageURL ? *info.webpageURL : info.url ? *info.url : pageURL;
-    found.append({url, info.title, info.duration, bestThumbnail(object), std::nullopt,
-                  info.extractorKey == QStringLiteral("Generic")});
+    found.append({url, info.title, info.duration, bestThumbnail(object), std::nullopt, isGenericExtractor(info.extractorKey)});
     return found;
 }
 

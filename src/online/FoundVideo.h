@@ -16,12 +16,13 @@ struct FoundVideo {
     std::optional<double> duration; // seconds
     std::optional<QString> thumbnail;
     std::optional<QString> referer; // the page the browser found it on; never set by a probe
-    bool isGeneric = false;         // read by yt-dlp's generic extractor
+    bool isGeneric = false;         // the page read generically by yt-dlp (its own media elements)
 
     bool operator==(const FoundVideo &) const = default;
 
     // The probe's JSON: the page's entries one level deep (first URL wins, entries without a
-    // URL left out), or the page itself when it has no "entries". Throws YtDlpDecodeError.
+    // URL left out; an entry of the page's own address stands by its medium's), or the page
+    // itself when it has no "entries". Throws YtDlpDecodeError.
     static QList<FoundVideo> decodeProbe(const QByteArray &output, const QString &pageURL);
 
     // The first thumbnail at least 320 wide (by width, ascending), else the widest; without

@@ -151,8 +151,10 @@ AppEnvironment::AppEnvironment(UserDefaults &defaults, KeychainStore &keychain, 
         m_usage->reportLaunch(UsageProperties::launchProperties(*m_settings, *m_library, *m_models), m_library->isOpen());
         return true;
     });
-    if (m_webProfile)
+    if (m_webProfile) {
         makeContentBlocker();
+        attachContentBlocker();
+    }
 }
 
 AppEnvironment::~AppEnvironment()
@@ -193,8 +195,11 @@ void AppEnvironment::startDeferredServices()
     m_models->refresh();
     if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())
         && QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts)) {
-        makeWebProfile();
+        // The stored rules load while the web engine starts up, so the first page waits for
+        // what is left of them only.
         makeContentBlocker();
+        makeWebProfile();
+        attachContentBlocker();
         if (m_browser)
             m_browser->followCookies(*m_browserCookies);
         if (m_pipelineStack)
@@ -218,11 +223,16 @@ void AppEnvironment::makeContentBlocker()
     };
     m_contentBlocker = new ContentBlocker(AppDirectories::filterListsFolder(), m_settings->defaults(),
                                           RuleStore(RuleStore::standardFolder()), std::move(proxy), this);
-    m_webBlocking = new WebContentBlocking(*m_webProfile, this);
-    m_webBlocking->attach(*m_contentBlocker);
     // Installs the saved rules, then downloads the lists that are missing and checks for updates.
     m_contentBlocker->prepare();
-    // The browser's first page waits for that; a site's rules go in before its page loads.
+}
+
+void AppEnvironment::attachContentBlocker()
+{
+    m_webBlocking = new WebContentBlocking(*m_webProfile, this);
+    m_webBlocking->attach(*m_contentBlocker);
+    // The browser's first page waits for the blocker's preparation; a site's rules go in before
+    // its page loads.
     if (m_browser) {
         m_blockerForBrowser = std::make_unique<BlockerForBrowser>(*m_contentBlocker);
         m_blockerForBrowser->setInstaller([web = QPointer<WebContentBlocking>(m_webBlocking)](const std::optional<QUrl> &page) {

@@ -86,8 +86,11 @@ private:
     void step(const char *name, const std::function<bool()> &create);
     LibraryService *openSavedLibrary();
     void makeWebProfile(); // with its cookie mirror
-    // The blocker in the web profile; it starts its update cycle at once. Needs the settings.
+    // The blocker, which starts loading its stored rules and its update cycle at once. Needs the
+    // settings, not the web profile.
     void makeContentBlocker();
+    // Its rules executed in the web profile, and the browser's use of it. Needs both.
+    void attachContentBlocker();
 
     AppSettings *m_settings = nullptr;
     AppNavigation *m_navigation = nullptr;

@@ -49,6 +49,11 @@ QString BlockerTestSite::load(QQuickWebEngineProfile *profile, int round)
             width: 320; height: 240; visible: true
             WebEngineView { anchors.fill: parent; profile: webProfile; url: pageUrl }
         })");
+    return waitForReport(round);
+}
+
+QString BlockerTestSite::waitForReport(int round)
+{
     const QString prefix = QStringLiteral("/report?r=%1&").arg(round);
     QEventLoop loop;
     QObject::connect(&m_signal, &QObject::destroyed, &loop, [&] {

@@ -25,6 +25,8 @@ public:
 
     // Loads the page of the round in a web view of the profile and returns what it reported.
     QString load(QQuickWebEngineProfile *profile, int round);
+    // What the page of the round reported once it loaded anywhere (empty after 60 s).
+    QString waitForReport(int round);
     bool requested(const QString &prefix);
 
 private:

@@ -168,8 +168,10 @@ TEST(BrowserModelStates, RenderProcessGoneShowsTheErrorView)
     browser.view->finish();
     emit browser.view->renderProcessGone();
     EXPECT_EQ(browser.model->failedURL(), QUrl("https://site.test/heavy"));
+    EXPECT_EQ(browser.model->existingWebView(), nullptr) << "the dead view is dropped";
     browser.model->reloadOrStop();
     await(browser.model->waitForOpen());
+    EXPECT_EQ(browser.viewsMade, 2) << "the page loads in a new view";
     EXPECT_EQ(browser.view->loads.last(), QUrl("https://site.test/heavy"));
     EXPECT_FALSE(browser.model->failedURL());
 }
@@ -249,6 +251,7 @@ TEST(BrowserModelNavigation, PopupsFromBlockedAndUnblockedSites)
 
     emit browser.view->newWindowRequested(QUrl("https://shop.test/item"));
     EXPECT_EQ(browser.view->loads.last(), QUrl("https://shop.test/item")) << "an allowed pop-up is the next page";
+    EXPECT_EQ(browser.view->openedFrom, QList<QUrl>{QUrl("https://news.test/")}) << "asked for by its opener";
     EXPECT_TRUE(browser.view->canGoBack()) << "and back returns to its opener";
     EXPECT_EQ(browser.blocking.popupQuestions, 2);
 

@@ -1,12 +1,21 @@
 // The browser model in the real web profile, offscreen, against loopback "sites": every host
 // name resolves to 127.0.0.1 inside the web engine.
+#include "../blocker/BlockerTestSite.h"
+#include "../pipeline/RealPipeline.h"
+#include "library/LibraryTestSupport.h"
+#include "BrowserToolbarRules.h"
+#include "blocker/RuleEngine.h"
+#include "blocker/WebContentBlocking.h"
 #include "browser/BrowserModel.h"
 #include "browser/FakeBrowserParts.h"
 #include "browser/QuickWebView.h"
+#include "browser/YtDlpPageProbe.h"
 #include "online/BrowserCookies.h"
+#include "online/CookieRules.h"
 #include "online/WebProfile.h"
 #include "pipeline/PipelineJob.h"
 #include "support/LoopbackServer.h"
+#include "support/MediaFixtures.h"
 #include "support/TestTask.h"
 
 #include <QDesktopServices>
@@ -49,16 +58,21 @@ public slots:
 };
 
 struct WebBrowser {
-    WebBrowser()
+    // `probe` stands for yt-dlp; without one a page's probe finds nothing.
+    explicit WebBrowser(BrowserModel::PageProbe probe = {})
     {
         EXPECT_TRUE(resolverMapped);
         blocking.ready.open();
         BrowserModel::Services services;
         services.makeView = QuickWebView::factory(engine, [this] { return profile.profileObject(); });
         services.blocking = &blocking;
-        services.probe = [this](QUrl page, CancelToken) -> Task<QList<FoundVideo>> {
+        services.probe = [this, probe](QUrl page, CancelToken token) -> Task<QList<FoundVideo>> {
             probed.append(page);
-            co_return QList<FoundVideo>();
+            QList<FoundVideo> found;
+            if (probe)
+                found = co_await probe(page, token);
+            ++probesAnswered;
+            co_return found;
         };
         services.retry = [this](const std::shared_ptr<PipelineJob> &job) { retried.append(job); };
         services.confirm = [](BrowserQuestion) { return yes(); };
@@ -103,6 +117,7 @@ struct WebBrowser {
     QQmlEngine engine;
     FakeBlocking blocking;
     QList<QUrl> probed;
+    int probesAnswered = 0;
     QList<std::shared_ptr<PipelineJob>> retried;
     std::unique_ptr<BrowserModel> model;
 };
@@ -364,6 +379,153 @@ TEST(BrowserWeb, ASignInCookieRetriesTheJobOnceAndClearingSignsOutAndWipesStorag
     EXPECT_FALSE(QDir(storage + "/IndexedDB").exists());
     BrowserCookies cookies(restarted);
     EXPECT_TRUE(await(cookies.loggedInSites()).isEmpty());
+}
+
+// A page's console lines of one prefix, from every frame, as they come.
+struct ConsoleLines {
+    ConsoleLines(BrowserWebView *view, const QString &prefix)
+    {
+        QObject::connect(view, &BrowserWebView::consoleMessage, view, [this, prefix](const QString &message) {
+            if (message.startsWith(prefix))
+                lines.append(message.mid(prefix.size()));
+        });
+    }
+    QStringList lines;
+};
+
+TEST(BrowserWeb, ThreeVideoElementsAreThreeOffersAndDownloadingAllMakesThreeFilms)
+{
+    RealPipeline pipeline;
+    if (!pipeline.tools.status(ExternalTool::YtDlp).isInstalled() || !pipeline.tools.status(ExternalTool::FFmpeg).isInstalled())
+        GTEST_SKIP() << "needs the system's yt-dlp and FFmpeg";
+    WebBrowser browser(makeYtDlpPageProbe(pipeline.tools, {}, {}));
+    const QByteArray film = readFile(MediaFixtures::path(MediaFixtures::Kind::SilentVideo));
+    for (const char *name : {"/a.mp4", "/b.mp4", "/c.mp4"})
+        browser.server.route(name, HttpResponse::file(film, "video/mp4"));
+    browser.server.route("/three", HttpResponse::text(200, "<!doctype html><html><head><title>Three videos</title></head><body>"
+                                                         "<video src=\"a.mp4\" controls></video><video src=\"b.mp4\" controls></video>"
+                                                         "<video src=\"c.mp4\" controls></video></body></html>", "text/html"));
+    browser.server.route("/one", HttpResponse::text(200, "<!doctype html><html><head><title>One video</title></head><body>"
+                                                       "<video src=\"a.mp4\" controls></video></body></html>", "text/html"));
+    // yt-dlp reaches the page by its loopback address, as the engine does.
+    const auto offers = [&](const QString &page) {
+        const int answered = browser.probesAnswered;
+        browser.model->open(QUrl(page));
+        EXPECT_TRUE(browser.waitUntil([&] {
+            return browser.probesAnswered > answered && browser.model->detection().kind == BrowserDetection::Kind::Found;
+        })) << page.toStdString();
+        QStringList urls;
+        for (const FoundVideo &video : browser.model->detection().videos)
+            urls << video.url;
+        return urls;
+    };
+    EXPECT_EQ(offers(browser.site("127.0.0.1", "/one")), QStringList{browser.site("127.0.0.1", "/a.mp4")});
+    const QString three = browser.site("127.0.0.1", "/three");
+    const QStringList urls = offers(three);
+    EXPECT_EQ(urls, (QStringList{browser.site("127.0.0.1", "/a.mp4"), browser.site("127.0.0.1", "/b.mp4"),
+                                 browser.site("127.0.0.1", "/c.mp4")}));
+
+    // "全部下载" hands every offer to the download dialog, which makes one job per address.
+    const std::optional<BrowserToolbarRules::DownloadHandOff> all =
+        BrowserToolbarRules::handOff(browser.model->url(), browser.model->detection().videos);
+    ASSERT_TRUE(all);
+    for (const QString &url : all->urls) {
+        DownloadRequest request;
+        request.url = url;
+        request.quality = DownloadQuality::Best;
+        request.referer = all->referer;
+        auto job = std::make_shared<PipelineJob>(url, QList<PipelineStep>{steps::Download{request}});
+        pipeline.run(job);
+        EXPECT_EQ(job->state(), PipelineJob::State::Completed) << job->failureDetail().toStdString();
+    }
+    EXPECT_EQ(pipeline.library.items().size(), 3);
+}
+
+TEST(BrowserWeb, ThePagesCookieFileHoldsOnlyTheCookiesOfItsHost)
+{
+    WebBrowser browser;
+    BrowserCookies cookies(browser.profile);
+    browser.server.route("/login", page("signed in").withHeader("Set-Cookie", "SESSDATA=abc; Domain=.bilibili.com; Path=/; Max-Age=3600"));
+    browser.server.route("/watch", page("<video></video>")
+                                       .withHeader("Set-Cookie", "visit=1; Path=/; Max-Age=3600")
+                                       .withHeader("Set-Cookie", "shared=2; Domain=.videos.test; Path=/; Max-Age=3600"));
+    browser.server.route("/other", page("other").withHeader("Set-Cookie", "sibling=3; Path=/; Max-Age=3600"));
+    for (const QString &address : {browser.site("passport.bilibili.com", "/login"), browser.site("cdn.videos.test", "/other"),
+                                   browser.site("www.videos.test", "/watch")}) {
+        browser.model->open(QUrl(address));
+        ASSERT_TRUE(browser.loaded(address));
+    }
+    ASSERT_TRUE(browser.waitUntil([&] { return browser.profile.cookies().cookies().size() >= 4; }));
+
+    const QString folder = TestEnvironment::makeFolder("probe");
+    const std::optional<QString> file =
+        await(cookies.cookieFile(browser.site("www.videos.test", "/watch"), CookieBrowser::None, folder));
+    ASSERT_TRUE(file);
+    QFile written(*file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    QStringList lines = QString::fromUtf8(written.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.takeFirst(), "# Netscape HTTP Cookie File");
+    QStringList pairs;
+    for (const QString &line : lines)
+        pairs << line.section('\t', 0, 0) + ' ' + line.section('\t', 5, 6).replace('\t', '=');
+    pairs.sort();
+    EXPECT_EQ(pairs, (QStringList{".videos.test shared=2", "www.videos.test visit=1"}));
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                      | QFile::WriteOther | QFile::ExeOther;
+    EXPECT_EQ(QFile::permissions(*file) & (others | QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner),
+              QFile::ReadOwner | QFile::WriteOwner) << "private to the user";
+}
+
+TEST(BrowserWeb, LeavingThePagePausesAVideoInAnotherSitesFrameAndResumesNothing)
+{
+    WebBrowser browser;
+    browser.server.route("/tone.wav", HttpResponse::file(silentWave(), "audio/wav"));
+    // The frame plays when its page asks (a muted video may be started by a script), says when
+    // its video plays or pauses, and on request whether it is paused.
+    browser.server.route("/frame", page("<video id=v src=\"/tone.wav\" muted loop></video><script>"
+                                        "for (const e of ['playing', 'pause']) v.addEventListener(e, () => console.log('frame:' + e));"
+                                        "addEventListener('message', (m) => {"
+                                        "  if (m.data === 'play') v.play();"
+                                        "  if (m.data === 'state?') console.log('frame:' + (v.paused ? 'paused' : 'playing'));"
+                                        "});</script>"));
+    const QString frame = browser.site("player.test", "/frame");
+    browser.server.route("/embed", page("<iframe id=f src=\"" + frame.toUtf8() + "\" allow=\"autoplay\"></iframe>"));
+    const QString embed = browser.site("blog.test", "/embed");
+    browser.model->open(QUrl(embed));
+    ASSERT_TRUE(browser.loaded(embed));
+    ConsoleLines said(browser.model->existingWebView(), "frame:");
+    browser.model->existingWebView()->runScript("f.contentWindow.postMessage('play', '*'); 1", [](std::optional<QVariant>) {});
+    ASSERT_TRUE(browser.waitUntil([&] { return said.lines.contains("playing"); }));
+
+    browser.model->showStart();
+    EXPECT_TRUE(browser.waitUntil([&] { return said.lines.contains("pause"); })) << said.lines.join(',').toStdString();
+    browser.model->goForward();
+    said.lines.clear();
+    browser.model->existingWebView()->runScript("f.contentWindow.postMessage('state?', '*'); 1", [](std::optional<QVariant>) {});
+    ASSERT_TRUE(browser.waitUntil([&] { return said.lines.contains("paused") || said.lines.contains("playing"); }));
+    EXPECT_EQ(said.lines, QStringList{"paused"}) << "back on the page, nothing plays by itself";
+}
+
+TEST(BrowserWeb, AfterTheRenderProcessDiesTheNextPageStillHidesAds)
+{
+    WebBrowser browser;
+    BlockerTestSite site;
+    WebContentBlocking web(browser.profile);
+    web.setRules(RuleEngine::fromFilterLists({QStringLiteral("##.sidebar-ad\n")}));
+    browser.blocking.install = [&web](const std::optional<QUrl> &page) { web.applyFor(page.value_or(QUrl())); };
+
+    browser.model->open(site.page(1));
+    EXPECT_EQ(site.waitForReport(1), "hidden=true&scriptlet=none");
+
+    // The renderer goes as one that ran out of memory would: the error view shows.
+    browser.model->existingWebView()->load(QUrl("chrome://kill"));
+    ASSERT_TRUE(browser.waitUntil([&] { return browser.model->failedURL().has_value(); }));
+
+    browser.model->open(site.page(2));
+    EXPECT_EQ(site.waitForReport(2), "hidden=true&scriptlet=none");
+    browser.model->open(site.page(3));
+    EXPECT_EQ(site.waitForReport(3), "hidden=true&scriptlet=none");
 }
 
 } // namespace

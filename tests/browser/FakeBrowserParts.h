@@ -31,6 +31,11 @@ public:
         m_index = int(m_history.size()) - 1;
         start(url);
     }
+    void openFromPage(const QUrl &url) override
+    {
+        openedFrom.append(m_url);
+        load(url);
+    }
     void stop() override
     {
         ++stops;
@@ -92,6 +97,8 @@ public:
     }
 
     QList<QUrl> loads;
+    // The page shown when each openFromPage() came.
+    QList<QUrl> openedFrom;
     QList<QUrl> refused;
     QStringList scripts;
     int reloads = 0;
@@ -141,7 +148,12 @@ public:
         ++popupQuestions;
         return blockedPopups.contains(target);
     }
-    void applyFor(const std::optional<QUrl> &page) override { applied.append(page.value_or(QUrl())); }
+    void applyFor(const std::optional<QUrl> &page) override
+    {
+        applied.append(page.value_or(QUrl()));
+        if (install)
+            install(page);
+    }
     void setOnRulesChange(std::function<void()> hook) override { onRulesChange = std::move(hook); }
 
     Latch ready;
@@ -150,6 +162,8 @@ public:
     QSet<QString> unblocked;
     QSet<QUrl> blockedPopups;
     QList<QUrl> applied;
+    // Puts a site's rules in place as the program's web side would (nothing when empty).
+    std::function<void(const std::optional<QUrl> &)> install;
     std::function<void()> onRulesChange;
 };
 

@@ -126,7 +126,7 @@ TEST(CookieFile, IsWrittenPrivatelyWhenTheSiteHasCookies)
     ASSERT_TRUE(file.has_value());
     EXPECT_EQ(QFileInfo(*file).fileName(), QStringLiteral("browser-cookies.txt"));
     EXPECT_EQ(modeOf(*file), 0600);
-    EXPECT_EQ(readAll(*file), CookieRules::netscapeCookieText(bilibili));
+    EXPECT_EQ(readAll(*file), CookieRules::netscapeCookieText({bilibili[0]})) << "the other site's cookie stays out";
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("browser-cookies.txt")});
 
     // Signed out while another browser is chosen: that browser's cookies will do.
@@ -143,6 +143,47 @@ TEST(CookieFile, IsWrittenPrivatelyWhenTheSiteHasCookies)
     ASSERT_TRUE(again.has_value());
     EXPECT_EQ(readAll(*again), QStringLiteral("# Netscape HTTP Cookie File\n"));
 }
+
+// The file for a page holds the cookies that the browser would send to the page's host
+// (domain-match rules): a sign-in on one site never reaches yt-dlp for another.
+struct CookieFileCase {
+    const char *page;
+    QStringList written; // names, in store order
+};
+
+class CookieFileForHost : public ::testing::TestWithParam<CookieFileCase> {};
+
+TEST_P(CookieFileForHost, HoldsOnlyTheCookiesOfThePagesHost)
+{
+    const CookieFileCase &c = GetParam();
+    const QList<QNetworkCookie> store{
+        cookie("SESSDATA", ".bilibili.com"),     cookie("hostOnly", "bilibili.com"), cookie("www", "www.bilibili.com"),
+        cookie("api", "api.bilibili.com"),       cookie("dottedWww", ".www.bilibili.com"),
+        cookie("mixedCase", ".BiliBili.com"),    cookie("lookalike", "notbilibili.com"),
+        cookie("video", ".video.test", "/clips"), cookie("otherVideo", "cdn.video.test")};
+    const QString folder = test::TestEnvironment::makeFolder(QStringLiteral("work"));
+    const std::optional<QString> file = CookieRules::writeCookieFile(QString::fromUtf8(c.page), CookieBrowser::None, folder, store);
+    QStringList names;
+    if (file) {
+        EXPECT_EQ(modeOf(*file), 0600) << c.page;
+        const QStringList lines = readAll(*file).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        EXPECT_EQ(lines.value(0), QStringLiteral("# Netscape HTTP Cookie File")) << c.page;
+        for (const QString &line : lines.mid(1))
+            names << line.section(QLatin1Char('\t'), 5, 5);
+    }
+    EXPECT_EQ(names, c.written) << c.page;
+    EXPECT_EQ(file.has_value(), !c.written.isEmpty()) << "no file without a cookie for the host: " << c.page;
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, CookieFileForHost, ::testing::Values(
+    CookieFileCase{"https://www.bilibili.com/video/BV1", {"SESSDATA", "www", "dottedWww", "mixedCase"}},
+    CookieFileCase{"https://bilibili.com/", {"SESSDATA", "hostOnly", "mixedCase"}},
+    CookieFileCase{"https://api.bilibili.com/x", {"SESSDATA", "api", "mixedCase"}},
+    CookieFileCase{"https://WWW.Video.test/watch", {"video"}},
+    CookieFileCase{"https://video.test/", {"video"}},
+    CookieFileCase{"https://cdn.video.test/a.mp4", {"video", "otherVideo"}},
+    CookieFileCase{"https://elsewhere.test/", {}},
+    CookieFileCase{"https://ilibili.com/", {}}));
 
 TEST(TemporaryWorkFolder, IsPrivateAndGoesAwayWithItsOwner)
 {

@@ -39,6 +39,53 @@ TEST(FoundVideoProbe, ASingleRecordFallsBackToThePage)
     EXPECT_EQ(FoundVideo::decodeProbe(R"({"url":"https://u"})", page)[0].url, QStringLiteral("https://u"));
 }
 
+// Debian's yt-dlp reads a page's own <video> elements with its generic extractor: one as a
+// single "HTML5MediaEmbed" record of the page, several as a "Generic" playlist whose entries
+// all carry the page's address with the media's own in "url". Both are the page read
+// generically, so the sniffed media take their place; entries stay one per media.
+struct PageMediaCase {
+    const char *what;
+    const char *json;
+    QStringList urls;
+    QList<bool> generic;
+};
+
+class FoundVideoPageMedia : public ::testing::TestWithParam<PageMediaCase> {};
+
+TEST_P(FoundVideoPageMedia, ThePagesOwnMediaAreGenericAndOnePerMedia)
+{
+    const PageMediaCase &c = GetParam();
+    const QList<FoundVideo> found = FoundVideo::decodeProbe(c.json, page);
+    QStringList urls;
+    QList<bool> generic;
+    for (const FoundVideo &video : found) {
+        urls << video.url;
+        generic << video.isGeneric;
+    }
+    EXPECT_EQ(urls, c.urls) << c.what;
+    EXPECT_EQ(generic, c.generic) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, FoundVideoPageMedia, ::testing::Values(
+    PageMediaCase{"one video element", R"j({"_type":"video","extractor_key":"HTML5MediaEmbed",
+        "webpage_url":"https://page.example/p","url":"https://page.example/a.mp4","title":"p (1)"})j",
+        {"https://page.example/p"}, {true}},
+    PageMediaCase{"three video elements", R"j({"_type":"playlist","extractor_key":"Generic","webpage_url":"https://page.example/p",
+        "entries":[
+        {"extractor_key":"HTML5MediaEmbed","webpage_url":"https://page.example/p","url":"https://page.example/a.mp4"},
+        {"extractor_key":"HTML5MediaEmbed","webpage_url":"https://page.example/p","url":"https://page.example/b.mp4"},
+        {"extractor_key":"HTML5MediaEmbed","webpage_url":"https://page.example/p","url":"https://page.example/c.mp4"}]})j",
+        {"https://page.example/a.mp4", "https://page.example/b.mp4", "https://page.example/c.mp4"}, {true, true, true}},
+    PageMediaCase{"an entry of the page without a media address", R"j({"entries":[{"webpage_url":"https://page.example/p#x"}]})j",
+        {"https://page.example/p#x"}, {true}},
+    PageMediaCase{"embedded videos of a real site stay what they are", R"j({"extractor_key":"Generic","entries":[
+        {"extractor_key":"Youtube","webpage_url":"https://video.example/watch?v=1","url":"https://video.example/watch?v=1"},
+        {"ie_key":"Youtube","url":"https://video.example/watch?v=2"}]})j",
+        {"https://video.example/watch?v=1", "https://video.example/watch?v=2"}, {false, false}},
+    PageMediaCase{"another page's address is another video", R"j({"entries":[
+        {"webpage_url":"https://page.example/q","url":"https://page.example/a.mp4"}]})j",
+        {"https://page.example/q"}, {false}}));
+
 TEST(FoundVideoProbe, MalformedKeysFailTheWholeDecode)
 {
     for (const char *json : {R"({"duration":"12"})", R"({"entries":{}})", R"({"thumbnails":[{"width":3}]})",

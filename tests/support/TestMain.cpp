@@ -33,6 +33,10 @@ int main(int argc, char **argv)
     if (const char *display = std::getenv("DISPLAY"); display && *display)
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     ::setenv("PELKO_REDUCE_MOTION", "1", 1);
+#if defined(PELKO_TEST_WEB_ENGINE)
+    // As the program does for the web engine it opens later: contexts shared with the windows'.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+#endif
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     auto app = std::make_unique<QGuiApplication>(argc, argv);
     pelko::InterfaceFonts::install();

@@ -18,15 +18,17 @@ AbstractButton {
         radius: 6
         color: button.enabled && button.hovered ? Qt.rgba(1, 1, 1, 0.05) : "transparent"
     }
+    // The symbol in the theme's colours, whatever colour its file draws with.
     contentItem: Item {
-        Image {
+        IconImage {
             anchors.centerIn: parent
             width: 12
             height: 12
             source: Icons.source(button.symbol)
             sourceSize.width: 24
-                sourceSize.height: 24
-            opacity: button.enabled ? 0.85 : 0.35
+            sourceSize.height: 24
+            color: button.enabled ? Darkroom.textSecondary : Darkroom.textTertiary
+            opacity: button.enabled ? 1 : 0.6
         }
     }
 }

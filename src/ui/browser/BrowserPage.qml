@@ -125,7 +125,16 @@ Item {
                 placeholderText: page.texts[BrowserPageModel.Placeholder]
                 placeholderTextColor: Darkroom.textTertiary
                 selectByMouse: true
-                text: activeFocus ? page.fullAddress : page.addressText
+                // Set, never bound: while the field has the focus, the page never changes its text.
+                text: page.addressText
+                onActiveFocusChanged: text = activeFocus ? page.fullAddress : page.addressText
+                Connections {
+                    target: page
+                    function onChanged() {
+                        if (!address.activeFocus)
+                            address.text = page.addressText
+                    }
+                }
                 // A long address shows its start while the field is not being edited.
                 onTextChanged: if (!activeFocus) cursorPosition = 0
                 onAccepted: {
@@ -144,17 +153,34 @@ Item {
             }
         }
 
-        Label {
+        Row {
             id: notice
             anchors.right: offerButton.left
             anchors.rightMargin: 8
             anchors.verticalCenter: parent.verticalCenter
-            text: page.notice
-            visible: text.length > 0
-            font.family: Darkroom.uiFontFamily
-            font.pixelSize: 12
-            color: page.offer === "protected" ? Darkroom.amberSoft
-                 : page.offer === "started" ? Darkroom.text : Darkroom.textSecondary
+            spacing: 5
+            visible: noticeText.text.length > 0
+            IconImage {
+                objectName: page.offer === "started" ? "browserNoticeCheck" : "browserNoticeWarning"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: page.noticeSymbol.length > 0
+                width: page.offer === "started" ? 10 : 11
+                height: width
+                source: Icons.source(page.noticeSymbol)
+                sourceSize.width: 2 * width
+                sourceSize.height: 2 * width
+                color: page.offer === "started" ? Darkroom.green : Darkroom.amber
+            }
+            Label {
+                id: noticeText
+                anchors.verticalCenter: parent.verticalCenter
+                text: page.notice
+                font.family: Darkroom.uiFontFamily
+                font.pixelSize: 12
+                font.weight: page.offer === "started" ? Font.Medium : Font.Normal
+                color: page.offer === "protected" ? Darkroom.amberSoft
+                     : page.offer === "started" ? Darkroom.text : Darkroom.textSecondary
+            }
         }
 
         Item {

@@ -27,6 +27,7 @@ class BrowserPageModel : public QObject {
     // A raw value of BrowserToolbarRules::Offer.
     Q_PROPERTY(QString offer READ offer NOTIFY changed)
     Q_PROPERTY(QString notice READ notice NOTIFY changed)
+    Q_PROPERTY(QString noticeSymbol READ noticeSymbol NOTIFY changed)
     Q_PROPERTY(QString offerTitle READ offerTitle NOTIFY changed)
     Q_PROPERTY(QString reloadHelp READ reloadHelp NOTIFY changed)
     Q_PROPERTY(QString reloadSymbol READ reloadSymbol NOTIFY changed)
@@ -53,6 +54,7 @@ public:
     QString fullAddress() const;
     QString offer() const { return rawValue(currentOffer()); }
     QString notice() const { return BrowserToolbarRules::notice(currentOffer()); }
+    QString noticeSymbol() const { return BrowserToolbarRules::noticeSymbol(currentOffer()); }
     QString offerTitle() const;
     QString reloadHelp() const;
     QString reloadSymbol() const;

@@ -56,6 +56,18 @@ QString notice(Offer offer)
     }
 }
 
+QString noticeSymbol(Offer offer)
+{
+    switch (offer) {
+    case Offer::Protected:
+        return QStringLiteral("exclamationmark.triangle");
+    case Offer::Started:
+        return QStringLiteral("checkmark");
+    default:
+        return {};
+    }
+}
+
 QString offerTitle(Offer offer, int videoCount)
 {
     if (offer == Offer::Started)

@@ -28,6 +28,9 @@ struct PageState {
 Offer offer(const PageState &state, const std::function<bool(const FoundVideo &)> &isStarted);
 // The status notice beside the offer button; empty for none.
 QString notice(Offer offer);
+// The symbol before the notice: a warning for protected media, a check mark once the
+// download started; empty for none.
+QString noticeSymbol(Offer offer);
 // The offer button's title for a number of videos.
 QString offerTitle(Offer offer, int videoCount);
 // The address as the field shows it while not editing: without "https://", "http://",

@@ -45,6 +45,13 @@ Popup {
             currentIndex: 0
             Keys.onReturnPressed: popup.menu.pick(currentIndex)
             Keys.onEnterPressed: popup.menu.pick(currentIndex)
+            // Past the last row the arrow goes on to the entry that takes them all.
+            Keys.onDownPressed: (event) => {
+                if (currentIndex < count - 1)
+                    incrementCurrentIndex()
+                else if (popup.menu.offersAll)
+                    all.forceActiveFocus()
+            }
             delegate: DownloadMenuRow {}
         }
         Rectangle {
@@ -54,12 +61,20 @@ Popup {
             color: Darkroom.hairline
         }
         Rectangle {
+            id: all
             objectName: "downloadMenuAll"
             visible: popup.menu.offersAll
             width: parent.width
             height: 32
             radius: 5
-            color: allHover.hovered ? Qt.rgba(1, 1, 1, 0.06) : "transparent"
+            color: allHover.hovered || activeFocus ? Qt.rgba(1, 1, 1, 0.06) : "transparent"
+            Keys.onReturnPressed: popup.menu.pickAll()
+            Keys.onEnterPressed: popup.menu.pickAll()
+            Keys.onSpacePressed: popup.menu.pickAll()
+            Keys.onUpPressed: {
+                rows.currentIndex = rows.count - 1
+                rows.forceActiveFocus()
+            }
             HoverHandler { id: allHover }
             TapHandler { onTapped: popup.menu.pickAll() }
             Label {

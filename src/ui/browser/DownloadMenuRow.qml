@@ -15,7 +15,7 @@ Rectangle {
     width: list ? list.width : 0
     height: 44
     radius: 5
-    color: hover.hovered || ListView.isCurrentItem ? Qt.rgba(1, 1, 1, 0.06) : "transparent"
+    color: hover.hovered || (ListView.isCurrentItem && list && list.activeFocus) ? Qt.rgba(1, 1, 1, 0.06) : "transparent"
 
     HoverHandler { id: hover }
     TapHandler { onTapped: (row.list.model as DownloadMenuModel).pick(row.index) }

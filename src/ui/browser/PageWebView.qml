@@ -8,15 +8,24 @@ WebEngineView {
     id: view
     property QtObject bridge: null
     property string snifferScript: ""
+    property string pauseScript: ""
 
     settings.errorPageEnabled: false
     settings.unknownUrlSchemePolicy: WebEngineSettings.DisallowUnknownUrlSchemes
     settings.fullScreenSupportEnabled: true
-    backgroundColor: "#0A0908"
+    // The canvas under pages that set no colours of their own, as in every browser.
+    backgroundColor: "white"
     webChannel: channel
 
     WebChannel {
         id: channel
+    }
+
+    // The page's own navigation, run in a world apart from the page's so that its scripts cannot
+    // stand in the way; a page that cannot run it (a dead one) gets a plain load.
+    function openFromPage(target) {
+        runJavaScript("location.assign(" + JSON.stringify(target.toString()) + "); true", WebEngineScript.ApplicationWorld,
+                      (result) => { if (result !== true) view.url = target })
     }
 
     function runScript(id, source) {
@@ -48,6 +57,13 @@ WebEngineView {
         script.worldId = WebEngineScript.MainWorld
         script.runsOnSubFrames = true
         view.userScripts.insert(script)
+        const pause = WebEngine.script()
+        pause.name = "pelko-media-pause"
+        pause.sourceCode = view.pauseScript
+        pause.injectionPoint = WebEngineScript.DocumentCreation
+        pause.worldId = WebEngineScript.ApplicationWorld
+        pause.runsOnSubFrames = true
+        view.userScripts.insert(pause)
         if (bridge)
             channel.registerObjects({ "pelkoMedia": bridge.mediaHandler })
     }

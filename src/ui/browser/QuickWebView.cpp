@@ -1,5 +1,6 @@
 #include "QuickWebView.h"
 
+#include "browser/MediaPause.h"
 #include "browser/MediaSniffer.h"
 #include "common/Logging.h"
 
@@ -48,6 +49,7 @@ std::unique_ptr<QuickWebView> QuickWebView::create(QQmlEngine &engine, QObject *
         {QStringLiteral("bridge"), QVariant::fromValue<QObject *>(view.get())},
         {QStringLiteral("profile"), QVariant::fromValue<QObject *>(profile)},
         {QStringLiteral("snifferScript"), snifferScript()},
+        {QStringLiteral("pauseScript"), MediaPause::frameScript()},
     });
     auto *item = qobject_cast<QQuickItem *>(made);
     if (!item) {
@@ -114,6 +116,12 @@ void QuickWebView::load(const QUrl &url)
         return;
     m_loadAsked = true;
     m_item->setProperty("url", url);
+}
+
+void QuickWebView::openFromPage(const QUrl &url)
+{
+    if (m_item)
+        QMetaObject::invokeMethod(m_item, "openFromPage", Q_ARG(QVariant, url));
 }
 
 void QuickWebView::invoke(const char *method)

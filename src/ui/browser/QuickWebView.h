@@ -46,6 +46,7 @@ public:
     bool canGoBack() const override;
     bool canGoForward() const override;
     void load(const QUrl &url) override;
+    void openFromPage(const QUrl &url) override;
     void stop() override;
     void reload() override;
     void goBack() override;

@@ -188,9 +188,13 @@ PlateContent forJob(const PipelineJob &job, const PlateInputs &inputs)
     if (job.state() == PipelineJob::State::Failed) {
         if (const auto site = signInSite(job)) {
             if (inputs.cookieBrowser == CookieBrowser::None) {
-                const QString name = SiteClassification::siteDisplayName(SiteClassification::baseDomain(*site));
-                return plate(Kind::SignIn, tr("需要登录"),
-                             QCoreApplication::translate("Library", "登录 %1 后会自动重新下载").arg(name),
+                const QString siteKey = SiteClassification::baseDomain(*site);
+                const QString name = SiteClassification::siteDisplayName(siteKey);
+                // Only a site whose sign-in the browser's cookies tell brings the job back by
+                // itself; elsewhere the browser's banner retries it.
+                const char *detail = SiteClassification::loginSites().contains(siteKey) ? "登录 %1 后会自动重新下载"
+                                                                                       : "登录 %1 后点「现在重试」重新下载";
+                return plate(Kind::SignIn, tr("需要登录"), QCoreApplication::translate("Library", detail).arg(name),
                              {amber(Action::SignInHere, "在 Pelko 里登录")});
             }
             PlateContent content =

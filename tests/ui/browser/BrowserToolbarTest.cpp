@@ -66,6 +66,9 @@ TEST(BrowserToolbarOffer, FollowsThePageAndTheDetection)
         EXPECT_EQ(offer(c.state, c.started), c.offer) << c.name;
     EXPECT_EQ(notice(Offer::Searching), QString::fromUtf8("正在找视频…"));
     EXPECT_EQ(notice(Offer::One), QString());
+    for (const auto &[shown, symbol] : {std::pair{Offer::Started, "checkmark"}, std::pair{Offer::Protected, "exclamationmark.triangle"},
+                                        std::pair{Offer::Searching, ""}, std::pair{Offer::Several, ""}})
+        EXPECT_EQ(noticeSymbol(shown), QString::fromLatin1(symbol)) << rawValue(shown).toStdString();
     EXPECT_EQ(offerTitle(Offer::Several, 2), QString::fromUtf8("下载视频 · 2"));
     EXPECT_EQ(offerTitle(Offer::Several, 1), QString::fromUtf8("下载视频"));
     EXPECT_EQ(offerTitle(Offer::Started, 1), QString::fromUtf8("在资料库中查看"));

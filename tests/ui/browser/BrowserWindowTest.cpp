@@ -1,0 +1,296 @@
+// The browser page of the library window as the program makes it: the whole environment with
+// its web profile, the router's window, the real web engine drawing loopback "sites" (every
+// host name resolves to 127.0.0.1 inside the engine). Driven by hand and keys.
+#include "AppMenuCommands.h"
+#include "QuickWebView.h"
+#include "WindowRouter.h"
+#include "browser/BrowserModel.h"
+#include "common/Darkroom.h"
+#include "library/LibraryService.h"
+#include "library/LibraryTestSupport.h"
+#include "online/WebProfile.h"
+#include "pipeline/PipelineCoordinator.h"
+#include "pipeline/PipelineJob.h"
+#include "platform/KeychainStore.h"
+#include "settings/UserDefaults.h"
+#include "shell/AppEnvironment.h"
+#include "shell/AppNavigation.h"
+#include "support/HandInput.h"
+#include "support/LoopbackServer.h"
+#include "support/MediaFixtures.h"
+#include "support/ScreenshotHarness.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace pelko::test {
+namespace {
+
+// Read by the web engine when it starts, after main() begins.
+const bool resolverMapped = [] {
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--host-resolver-rules=\"MAP * 127.0.0.1\"");
+    return true;
+}();
+
+// Keys as a person types them, one after another.
+void typeText(QWindow *window, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
+}
+
+HttpResponse html(const QByteArray &body, int status = 200)
+{
+    return HttpResponse::text(status, "<!doctype html><html><head><meta charset=\"utf-8\"></head><body>" + body + "</body></html>",
+                              "text/html; charset=utf-8");
+}
+
+class BrowserWindow : public ::testing::Test {
+protected:
+    LoopbackServer site;
+    std::unique_ptr<UserDefaults> defaults;
+    InMemoryKeychain keychain;
+    std::unique_ptr<AppEnvironment> environment;
+    std::unique_ptr<WindowRouter> router;
+    std::unique_ptr<AppMenuCommands> commands;
+    ScreenshotHarness screen; // last: its window goes before the objects it binds to
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(resolverMapped);
+        // Tool installs and filter lists meet a closed port, as an unreachable site.
+        for (const char *name : {"PELKO_RELEASE_HOST", "PELKO_RELEASE_API_HOST", "PELKO_FILTER_LISTS_BASE"})
+            qputenv(name, "http://127.0.0.1:9");
+        const QString root = LibraryService::create(TestEnvironment::makeFolder("shelf") + "/影片");
+        const QString settingsPath = TestEnvironment::makeFolder("config") + "/settings.json";
+        writeFile(settingsPath, QJsonDocument(QJsonObject{{"currentLibraryPath", root}, {"hasCompletedOnboarding", true},
+                                                          {"recentLibraryPaths", QJsonArray{root}}})
+                                    .toJson());
+        defaults = std::make_unique<UserDefaults>(settingsPath);
+        environment = std::make_unique<AppEnvironment>(*defaults, keychain);
+        ASSERT_NE(environment->webProfile(), nullptr) << "the program's web profile";
+        await(environment->library().waitForReload());
+        router = std::make_unique<WindowRouter>(screen.engine());
+        commands = std::make_unique<AppMenuCommands>(environment->navigation(), environment->library(),
+                                                     environment->updater(), *router);
+        WebProfile *profile = environment->webProfile();
+        browser().setViewFactory(QuickWebView::factory(screen.engine(), [profile] { return profile->profileObject(); }));
+    }
+
+    BrowserModel &browser() const { return environment->browser(); }
+
+    QString address(const char *host, const char *path) const
+    {
+        return QStringLiteral("http://%1:%2%3").arg(QLatin1String(host)).arg(site.port()).arg(QLatin1String(path));
+    }
+
+    // The library window at `size`, on its browser page.
+    bool showBrowser(QSize size)
+    {
+        QVariantMap objects = environment->viewObjects();
+        objects.insert("commands", QVariant::fromValue<QObject *>(commands.get()));
+        objects.insert("router", QVariant::fromValue<QObject *>(router.get()));
+        if (!screen.showWindow(QUrl("qrc:/Pelko/Ui/Main.qml"), objects, size) || !screen.activate())
+            return false;
+        if (!screen.find("browserPage")) {
+            QQuickItem *row = nullptr;
+            screen.waitUntil([&] {
+                for (int i = 0; i < 12 && !row; ++i) {
+                    QQuickItem *candidate = screen.find(QString("sidebarRow%1").arg(i));
+                    if (candidate && candidate->property("title").toString() == QString::fromUtf8("浏览"))
+                        row = candidate;
+                }
+                return row != nullptr;
+            });
+            if (!row || !handClick(row))
+                return false;
+        }
+        return screen.waitUntil([&] { return screen.find("browserAddress") != nullptr; });
+    }
+
+    // Ctrl+L, the address typed key by key, Return; true once the page has loaded.
+    bool typeAddress(const QString &text)
+    {
+        QTest::keyClick(screen.window(), Qt::Key_L, Qt::ControlModifier);
+        typeText(screen.window(), text);
+        QTest::keyClick(screen.window(), Qt::Key_Return);
+        return loaded(text);
+    }
+
+    bool loaded(const QString &page)
+    {
+        return screen.waitUntil([&] { return browser().url() == QUrl(page) && !browser().isLoading(); }, 30000)
+            && screen.settle();
+    }
+
+    QString fieldText() const { return screen.find("browserAddress")->property("text").toString(); }
+
+    // A point of the page's content area well away from its text.
+    QPointF pageGround() const
+    {
+        const QRectF host = screen.sceneRect("browserWebHost");
+        return {host.center().x(), host.bottom() - 40};
+    }
+};
+
+TEST_F(BrowserWindow, TypingInTheAddressFieldIsNotUndoneByAPageThatChangesItsAddress)
+{
+    site.route("/ticking", html("<p>ticking</p><script>let n = 0;"
+                                "setInterval(() => history.replaceState(null, '', '/ticking?t=' + (++n)), 700);</script>"));
+    site.route("/next", html("<p>next</p>"));
+    ASSERT_TRUE(showBrowser(QSize(1600, 1000)));
+    ASSERT_TRUE(typeAddress(address("clock.test", "/ticking")));
+
+    QTest::keyClick(screen.window(), Qt::Key_L, Qt::ControlModifier);
+    const QString typed = address("next.test", "/next");
+    typeText(screen.window(), typed.left(12));
+    // The page changes its address twice while the field has the focus.
+    QSignalSpy changes(&browser(), &BrowserModel::urlChanged);
+    ASSERT_TRUE(changes.wait(5000) && changes.wait(5000));
+    EXPECT_EQ(fieldText(), typed.left(12));
+    typeText(screen.window(), typed.mid(12));
+    ASSERT_TRUE(changes.wait(5000));
+    EXPECT_EQ(fieldText(), typed);
+    QTest::keyClick(screen.window(), Qt::Key_Return);
+    ASSERT_TRUE(loaded(typed));
+    // Out of the field, it follows the page again, in its short form.
+    EXPECT_EQ(fieldText(), QStringLiteral("next.test:%1/next").arg(site.port()));
+}
+
+// Like every browser, the page's ground is white where a page sets no colours of its own.
+TEST_F(BrowserWindow, PagesWithoutColoursOfTheirOwnAreDrawnOnWhite)
+{
+    site.route("/plain", HttpResponse::text(200, "<html><body><h1>Plain page</h1><p>No style at all.</p></body></html>",
+                                            "text/html"));
+    site.route("/files/", HttpResponse::text(200, "<html><head><title>Directory listing for /files/</title></head><body>"
+                                                  "<h1>Directory listing for /files/</h1><hr><ul><li><a href=\"a.mp4\">a.mp4</a></li>"
+                                                  "</ul><hr></body></html>", "text/html"));
+    site.setFallback([](const HttpRequest &) {
+        return HttpResponse::text(404, "<!DOCTYPE HTML><html><head><title>Error response</title></head><body>"
+                                       "<h1>Error response</h1><p>Error code: 404</p><p>Message: File not found.</p></body></html>",
+                                  "text/html;charset=utf-8");
+    });
+    struct Case {
+        const char *name;
+        const char *path;
+    };
+    for (const QSize size : {QSize(960, 600), QSize(1600, 1000)}) {
+        ASSERT_TRUE(showBrowser(size));
+        for (const Case &c : {Case{"plain", "/plain"}, Case{"listing", "/files/"}, Case{"404", "/dead-link"}}) {
+            ASSERT_TRUE(typeAddress(address("plain.test", c.path))) << c.name;
+            ASSERT_TRUE(screen.waitUntil([&] {
+                screen.grab(QString("%1_%2x%3").arg(c.name).arg(size.width()).arg(size.height()));
+                return screen.pixelNear(pageGround(), Qt::white, 8);
+            })) << c.name << " at " << size.width() << "x" << size.height() << ": " << screen.pixel(pageGround()).name().toStdString();
+            // The text is there, dark on the light ground.
+            EXPECT_GT(screen.countPixels(screen.sceneRect("browserWebHost"), Qt::black, 60), 50) << c.name;
+        }
+    }
+}
+
+TEST_F(BrowserWindow, APopUpOpenedIntoTheViewCarriesItsOpenerAsRefererAndBackReturnsToIt)
+{
+    site.route("/shop", html("<button id=b style=\"position:fixed;left:0;top:0;width:400px;height:200px\" "
+                             "onclick=\"window.open('/item?x=1')\">open</button>"));
+    site.route("/item", html("<p>item</p>"));
+    ASSERT_TRUE(showBrowser(QSize(1600, 1000)));
+    const QString shop = address("shop.test", "/shop");
+    ASSERT_TRUE(typeAddress(shop));
+    const QRectF page = screen.sceneRect("browserWebHost");
+    handClick(screen.window(), page.topLeft() + QPointF(100, 100));
+    const QString item = address("shop.test", "/item?x=1");
+    ASSERT_TRUE(loaded(item));
+    const QList<HttpRequest> asked = site.requestsTo("/item");
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.first().header("referer"), shop.toUtf8());
+    // The pop-up is the next page of the one view: back returns to its opener.
+    ASSERT_TRUE(handClick(screen.find("browserBack")));
+    EXPECT_TRUE(loaded(shop));
+}
+
+TEST_F(BrowserWindow, TheDownloadMenuOffersEachVideoOnceAndTheKeysReachDownloadAll)
+{
+    const QByteArray film = readFile(MediaFixtures::path(MediaFixtures::Kind::SilentVideo));
+    for (const char *name : {"/a.mp4", "/b.mp4", "/c.mp4"})
+        site.route(name, HttpResponse::file(film, "video/mp4"));
+    site.route("/three", html("<h1>Three videos</h1><video src=\"a.mp4\"></video><video src=\"b.mp4\"></video>"
+                              "<video src=\"c.mp4\"></video>"));
+    for (const QSize size : {QSize(960, 600), QSize(1600, 1000)}) {
+        ASSERT_TRUE(showBrowser(size));
+        const QString page = address("videos.test", "/three");
+        ASSERT_TRUE(typeAddress(page));
+        ASSERT_TRUE(screen.waitUntil([&] { return browser().foundCount() == 3; }, 30000)) << browser().foundCount();
+        QQuickItem *pill = screen.find("browserDownloadSeveral");
+        ASSERT_TRUE(screen.waitUntil([&] { return pill->isVisible(); }));
+        ASSERT_TRUE(handClick(pill));
+        ASSERT_TRUE(screen.waitUntil([&] {
+            QQuickItem *menu = screen.find("downloadMenuAll");
+            return menu && menu->isVisible();
+        }));
+        ASSERT_TRUE(screen.settle());
+        screen.grab(QString("menu_%1x%2").arg(size.width()).arg(size.height()));
+        QSignalSpy handed(&environment->navigation(), &AppNavigation::pendingDownloadChanged);
+        // Down through the three rows to "全部下载", and Return takes it.
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(screen.window(), Qt::Key_Down);
+        QTest::keyClick(screen.window(), Qt::Key_Return);
+        ASSERT_TRUE(handed.count() > 0 || handed.wait(5000));
+        EXPECT_EQ(environment->navigation().pendingDownload(),
+                  (QStringList{address("videos.test", "/a.mp4"), address("videos.test", "/b.mp4"), address("videos.test", "/c.mp4")}));
+        environment->navigation().setPendingDownload({});
+        screen.window()->close();
+    }
+}
+
+TEST_F(BrowserWindow, AStartedDownloadHasItsGreenCheckAndTheStopCrossIsInTheSecondaryTextColour)
+{
+    // A page that keeps loading while its reload button is the stop button.
+    HttpResponse slow = html("<p>slow</p>");
+    slow.delayMs = 20000;
+    site.route("/slow", slow);
+    site.route("/watch", html("<p>watch</p>"));
+    ASSERT_TRUE(showBrowser(QSize(1600, 1000)));
+    QTest::keyClick(screen.window(), Qt::Key_L, Qt::ControlModifier);
+    typeText(screen.window(), address("slow.test", "/slow"));
+    QTest::keyClick(screen.window(), Qt::Key_Return);
+    ASSERT_TRUE(screen.waitUntil([&] { return browser().isLoading(); }));
+    ASSERT_TRUE(screen.settle());
+    screen.grab("stop");
+    const QRectF stop = screen.sceneRect("browserReload");
+    EXPECT_EQ(screen.countPixels(stop, QColor("#da4453"), 40), 0) << "no red cross";
+    EXPECT_GT(screen.countPixels(stop, Darkroom::textSecondary(), 40), 4);
+    ASSERT_TRUE(handClick(screen.find("browserReload")));
+    ASSERT_TRUE(screen.waitUntil([&] { return !browser().isLoading(); }));
+
+    // A video page whose one video already has a job.
+    const QString watch = QStringLiteral("http://www.youtube.com:%1/watch?v=abc").arg(site.port());
+    DownloadRequest request;
+    request.url = watch;
+    environment->pipeline().add(std::make_shared<PipelineJob>(watch, QList<PipelineStep>{steps::Download{request}}));
+    ASSERT_TRUE(typeAddress(watch));
+    QQuickItem *check = nullptr;
+    ASSERT_TRUE(screen.waitUntil([&] {
+        check = screen.find("browserNoticeCheck");
+        return check && check->isVisible();
+    }));
+    ASSERT_TRUE(screen.settle());
+    screen.grab("started");
+    // Its thin strokes blend with the ground: green stands out from red and blue.
+    int green = 0;
+    const QRect mark = screen.sceneRect(check).toAlignedRect();
+    for (int x = mark.left(); x <= mark.right(); ++x) {
+        for (int y = mark.top(); y <= mark.bottom(); ++y) {
+            const QColor c = screen.pixel(QPointF(x + 0.5, y + 0.5));
+            green += c.green() - std::max(c.red(), c.blue()) > 25;
+        }
+    }
+    EXPECT_GT(green, 4) << "the green check mark";
+}
+
+} // namespace
+} // namespace pelko::test

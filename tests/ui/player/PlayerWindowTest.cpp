@@ -35,9 +35,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QQmlApplicationEngine>
 #include <QImage>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -622,6 +624,40 @@ TEST_F(PlayerWindowTest, TheFilmPanelDeletesTheFilmThroughTheProgramsAlertsAndTh
     ASSERT_TRUE(screen.waitUntil([&] { return !closing || !closing->isVisible(); }, 10000));
     EXPECT_FALSE(environment.library().item(film->id()));
     EXPECT_FALSE(QFile::exists(folder));
+}
+
+// Return answers the film's deletion question as it answers the wall's: the film folder goes to
+// the 回收站, from where it can be put back.
+TEST_F(PlayerWindowTest, ReturnInTheDeletionQuestionMovesTheFilmToTheTrash)
+{
+    shareLikeTheProgram();
+    QQuickWindow *window = openExposed();
+    ASSERT_TRUE(window);
+    auto *vm = window->findChild<PlayerWindowModel *>();
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.attach(window));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->player() != nullptr; }, 15000));
+    ASSERT_TRUE(handClick(screen, "infoButton"));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("infoMoreButton") && screen.find("infoMoreButton")->isVisible(); }));
+    ASSERT_TRUE(screen.settle());
+    ASSERT_TRUE(handClick(screen, "infoMoreButton"));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("infoDeleteFilm") && screen.find("infoDeleteFilm")->isVisible(); }));
+    ASSERT_TRUE(screen.settle());
+    ASSERT_TRUE(handClick(screen, "infoDeleteFilm"));
+    ASSERT_TRUE(screen.waitUntil([&] { return alerts.showing() && alerts.window() && alerts.window()->isVisible(); }));
+    QQuickWindow *alert = alerts.window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(alert));
+    alert->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(alert));
+
+    const QString folder = film->folderPath();
+    QTest::keyClick(alert, Qt::Key_Return);
+    QPointer<QQuickWindow> closing = window;
+    ASSERT_TRUE(screen.waitUntil([&] { return !closing || !closing->isVisible(); }, 10000));
+    EXPECT_FALSE(environment.library().item(film->id()));
+    EXPECT_FALSE(QFile::exists(folder));
+    const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash";
+    EXPECT_TRUE(QFile::exists(trash + "/info/" + QFileInfo(folder).fileName() + ".trashinfo"));
 }
 
 // The deletion question of the film panel, as shown: its size is final before it is shown, so

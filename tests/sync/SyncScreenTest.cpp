@@ -1,6 +1,7 @@
 #include "common/Darkroom.h"
 #include "library/LibraryService.h"
 #include "settings/UserDefaults.h"
+#include "support/HandInput.h"
 #include "support/ScreenshotHarness.h"
 #include "support/TestEnvironment.h"
 #include "sync/PairedDevices.h"
@@ -85,7 +86,7 @@ TEST_F(SyncScreens, AClickOpensThePopoverBesideTheLinkAndEscapeClosesIt)
     const QPointF gap = screen.sceneRect(link).topLeft() + QPointF(120, 4); // between title and dot
     EXPECT_TRUE(screen.pixelNear(gap, Darkroom::base(), 3));
 
-    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.sceneRect(link).center().toPoint());
+    handClick(screen.window(), screen.sceneRect(link).center().toPoint());
     ASSERT_TRUE(screen.waitUntil([&] { return screen.find("syncPopover") && screen.find("syncPopover")->isVisible(); }));
     ASSERT_TRUE(screen.settle());
     screen.grab(QStringLiteral("open"));
@@ -112,7 +113,7 @@ TEST_F(SyncScreens, ThePopoversScreens)
     EXPECT_TRUE(textOf("syncSubtitle").startsWith(QStringLiteral("打开后")));
 
     // The switch turns sharing on: the list, the later pairing first, names as plain text.
-    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("syncSwitch").toPoint());
+    handClick(screen.window(), screen.centreOf("syncSwitch").toPoint());
     ASSERT_TRUE(server->isEnabled());
     ASSERT_TRUE(screen.settle());
     screen.grab(QStringLiteral("devices"));
@@ -121,14 +122,14 @@ TEST_F(SyncScreens, ThePopoversScreens)
     EXPECT_EQ(textOf("syncDeviceStatus1"), QStringLiteral("2小时前同步 · 3月1日配对"));
 
     // "移除" asks first; the second "移除" forgets the phone.
-    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("syncRemove1").toPoint());
+    handClick(screen.window(), screen.centreOf("syncRemove1").toPoint());
     ASSERT_TRUE(screen.waitUntil([&] { return screen.find("syncConfirmRemove1") && screen.find("syncConfirmRemove1")->isVisible(); }));
     ASSERT_TRUE(screen.settle());
     screen.grab(QStringLiteral("confirm"));
     // The confirmation's tint keeps inside the list's rounded corner.
     const QRectF list = screen.sceneRect("syncDeviceList");
     EXPECT_TRUE(screen.pixelNear(list.bottomLeft() + QPointF(0.5, -0.5), Darkroom::raised(), 5));
-    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("syncConfirmRemove1").toPoint());
+    handClick(screen.window(), screen.centreOf("syncConfirmRemove1").toPoint());
     ASSERT_TRUE(screen.waitUntil([&] { return devices->count() == 1; }));
 
     server->presentPairingRequest({QUuid::createUuid(), QStringLiteral("小李的 iPhone"), QStringLiteral("0042")}, [](bool) {});
@@ -136,7 +137,7 @@ TEST_F(SyncScreens, ThePopoversScreens)
     screen.grab(QStringLiteral("request"));
     EXPECT_EQ(textOf("syncRequestCode"), QStringLiteral("0 0 4 2"));
     EXPECT_EQ(textOf("syncRequestTitle"), QStringLiteral("「小李的 iPhone」想同步这个影视库"));
-    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("syncRefuse").toPoint());
+    handClick(screen.window(), screen.centreOf("syncRefuse").toPoint());
     EXPECT_FALSE(server->hasPairingRequest());
 
     server->forgetDevice(devices->devices().first().id);

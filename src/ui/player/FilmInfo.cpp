@@ -116,7 +116,8 @@ Alert deleteFilmQuestion(const MediaItem &item)
     alert.message = item.isLinked()
         ? tr("影片文件夹（封面和字幕）会移到回收站，链接的原视频文件不受影响。永久删除则无法恢复。")
         : tr("影片文件夹（视频、封面和字幕）会移到回收站，需要时可从回收站放回资料库。永久删除则无法恢复。");
-    alert.buttons = {AlertButton{QStringLiteral("trash"), tr("移到回收站"), AlertButton::Role::Destructive},
+    // As the wall asks it: Return moves the film to the 回收站, the way back stays open.
+    alert.buttons = {AlertButton{QStringLiteral("trash"), tr("移到回收站"), AlertButton::Role::Default},
                      AlertButton{QStringLiteral("permanent"), tr("永久删除"), AlertButton::Role::Destructive},
                      AlertButton{QStringLiteral("cancel"), tr("取消"), AlertButton::Role::Cancel}};
     return alert;

@@ -1,5 +1,7 @@
 #include "KeyFocusKeeper.h"
 
+#include <QGuiApplication>
+#include <QMouseEvent>
 #include <QQuickWindow>
 #include <QTimer>
 
@@ -64,9 +66,13 @@ void KeyFocusKeeper::watchWindow()
     if (window == m_window)
         return;
     disconnect(m_windowConnection);
-    m_window = window;
     if (m_window)
+        m_window->removeEventFilter(this);
+    m_window = window;
+    if (m_window) {
         m_windowConnection = connect(m_window, &QQuickWindow::activeFocusItemChanged, this, &KeyFocusKeeper::focusMoved);
+        m_window->installEventFilter(this);
+    }
     focusMoved();
 }
 
@@ -97,12 +103,35 @@ void KeyFocusKeeper::reclaimLater()
     });
 }
 
+// Sees the window's mouse buttons before its items do.
+bool KeyFocusKeeper::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_window || !m_keys)
+        return false;
+    if (event->type() == QEvent::MouseButtonPress) {
+        const auto *press = static_cast<QMouseEvent *>(event);
+        QQuickItem *focused = m_window->activeFocusItem();
+        const bool outsideField = focused && focused != m_keys && isEditableText(focused) && !isInPopup(focused)
+            && !focused->contains(focused->mapFromScene(press->scenePosition()));
+        m_editEndsOnRelease = outsideField ? focused : nullptr;
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+        // Queued, so that the release and the click it makes are delivered first.
+        if (static_cast<QMouseEvent *>(event)->buttons() == Qt::NoButton)
+            reclaimLater();
+    }
+    return false;
+}
+
 void KeyFocusKeeper::reclaim()
 {
     if (!m_keys || !m_window)
         return;
+    // The release asks again.
+    if (QGuiApplication::mouseButtons() != Qt::NoButton)
+        return;
     QQuickItem *focused = m_window->activeFocusItem();
-    if (focused && keepsFocus(focused, m_keys))
+    const bool endsEdit = focused && focused == std::exchange(m_editEndsOnRelease, nullptr);
+    if (focused && !endsEdit && keepsFocus(focused, m_keys))
         return;
     m_keys->forceActiveFocus(Qt::OtherFocusReason);
 }

@@ -13,7 +13,10 @@ namespace pelko {
 // control that takes the focus hands it back, so that the window's key table goes on acting
 // instead of the control. Focus stays where the user types (an editable text field), inside
 // an open popup or menu (its own keys: Escape closes it), and on a control reached with Tab.
-// A focused control that is hidden (its popup closed) also hands the focus back. Main thread.
+// A focused control that is hidden (its popup closed) also hands the focus back.
+// While a mouse button is held the pressed control keeps the focus (a Qt Quick button drops a
+// press that loses it): the focus comes back once the button is released. A click outside the
+// focused text field ends its editing, as a click elsewhere ends a rename. Main thread.
 class KeyFocusKeeper : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -30,6 +33,9 @@ public:
 signals:
     void keysChanged();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void watchWindow();
     void focusMoved();
@@ -39,6 +45,8 @@ private:
     QPointer<QQuickItem> m_keys;
     QPointer<QQuickWindow> m_window;
     QPointer<QQuickItem> m_watched;
+    // The text field that a press outside it ends, once the button is up.
+    QPointer<QQuickItem> m_editEndsOnRelease;
     QMetaObject::Connection m_windowConnection;
     QMetaObject::Connection m_visibleConnection;
     bool m_reclaimQueued = false;

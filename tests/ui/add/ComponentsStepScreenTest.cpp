@@ -5,6 +5,7 @@
 
 #include "common/Darkroom.h"
 #include "shell/AppNavigation.h"
+#include "support/HandInput.h"
 #include "support/ScreenshotHarness.h"
 
 #include <QSignalSpy>
@@ -73,7 +74,7 @@ TEST(ComponentsStepScreen, FailedRunningAndMissingTools)
     QSignalSpy feedback(model, &ComponentsStepModel::feedbackRequested);
     QQuickItem *link = ScreenshotHarness::find("componentFeedback", failedRow);
     ASSERT_TRUE(link && link->isVisible());
-    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.sceneRect(link).center().toPoint());
+    handClick(screen.window(), screen.sceneRect(link).center().toPoint());
     ASSERT_EQ(feedback.size(), 1);
     EXPECT_EQ(feedback[0][1].toString(), "component_failed");
     EXPECT_EQ(feedback[0][2].toStringList(), (QStringList{"安装 yt-dlp", "安装失败：网络不通"}));

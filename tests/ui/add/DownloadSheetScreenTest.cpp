@@ -2,6 +2,7 @@
 // switches write the settings, and confirming starts real downloads from a loopback site.
 #include "WallFixture.h"
 
+#include "support/HandInput.h"
 #include "support/ScreenshotHarness.h"
 #include "support/SpeechModelFixtures.h"
 
@@ -68,7 +69,7 @@ QString serve(WallFixture &fixture, const QString &path)
 
 void click(ScreenshotHarness &screen, const QString &objectName)
 {
-    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf(objectName).toPoint());
+    handClick(screen.window(), screen.centreOf(objectName).toPoint());
 }
 
 TEST(DownloadSheetScreen, TwoPastedLinksOpenTheDialogAndBecomeTwoDownloads)
@@ -208,7 +209,7 @@ Item {
     screen.grab();
     QQuickItem *lineBreaks = screen.find(QStringLiteral("explainerButton"), screen.find(QStringLiteral("step-recognition")));
     ASSERT_TRUE(lineBreaks && lineBreaks->isVisible());
-    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.sceneRect(lineBreaks).center().toPoint());
+    handClick(screen.window(), screen.sceneRect(lineBreaks).center().toPoint());
     EXPECT_TRUE(router.window(QStringLiteral("smart-line-breaks")));
     EXPECT_FALSE(router.window(QStringLiteral("smart-translation")));
     router.destroyAll();

@@ -13,6 +13,7 @@
 #include "shell/AppEnvironment.h"
 #include "speech/SpeechModelStore.h"
 #include "shell/AppNavigation.h"
+#include "support/HandInput.h"
 #include "support/ScreenshotHarness.h"
 #include "support/TestEnvironment.h"
 
@@ -87,7 +88,7 @@ protected:
 
     void click(const QString &objectName)
     {
-        QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf(objectName).toPoint());
+        handClick(screen.window(), screen.centreOf(objectName).toPoint());
     }
 
     // Nothing of the step sticks out of the window or sits under the step indicator.

@@ -1,4 +1,5 @@
 #include "common/Darkroom.h"
+#include "support/HandInput.h"
 #include "support/ScreenshotHarness.h"
 
 #include <QTest>
@@ -113,7 +114,7 @@ TEST(MiniSwitchScreens, AmberWhenOnAndFollowsItsBinding)
     const QRectF bound = screen.sceneRect(QStringLiteral("bound"));
     screen.grab(QStringLiteral("bound"));
     EXPECT_TRUE(screen.pixelNear({bound.left() + 6, bound.center().y()}, Darkroom::amber(), 3));
-    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, bound.center().toPoint());
+    handClick(screen.window(), bound.center().toPoint());
     EXPECT_FALSE(root->property("option").toBool());
 }
 

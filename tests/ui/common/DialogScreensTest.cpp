@@ -2,6 +2,7 @@
 #include "FilePanelStyle.h"
 #include "FilePanels.h"
 #include "common/Darkroom.h"
+#include "support/HandInput.h"
 #include "support/ScreenshotHarness.h"
 #include "support/TestEnvironment.h"
 #include "support/TestTask.h"
@@ -56,7 +57,7 @@ TEST_F(AlertTest, AskShowsTheAlertAndGivesTheClickedButton)
     EXPECT_LE(keep.right(), alerts.window()->width());
     EXPECT_LE(keep.bottom(), alerts.window()->height());
 
-    QTest::mouseClick(alerts.window(), Qt::LeftButton, {}, remove.center().toPoint());
+    handClick(alerts.window(), remove.center().toPoint());
     EXPECT_EQ(await(std::move(asked)), QStringLiteral("delete"));
     EXPECT_FALSE(alerts.showing());
 }

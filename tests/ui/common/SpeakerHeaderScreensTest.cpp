@@ -1,4 +1,5 @@
 #include "common/Darkroom.h"
+#include "support/HandInput.h"
 #include "support/ScreenshotHarness.h"
 
 #include <QSignalSpy>
@@ -60,7 +61,7 @@ TEST(SpeakerHeaderScreens, DotsNamesAndTheRenameField)
     EXPECT_NEAR(name1.left(), screen.sceneRect(QStringLiteral("cueText0")).left() + 12, 0.5);
 
     // A click opens the field with the name; Return confirms through `rename`.
-    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, name2.center().toPoint());
+    handClick(screen.window(), name2.center().toPoint());
     QQuickItem *field = ScreenshotHarness::find(QStringLiteral("renameField"), second);
     ASSERT_TRUE(screen.waitUntil([&] { return field->isVisible(); }));
     screen.grab(QStringLiteral("renaming"));

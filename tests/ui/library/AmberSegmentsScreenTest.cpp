@@ -1,4 +1,5 @@
 #include "common/Darkroom.h"
+#include "support/HandInput.h"
 #include "support/ScreenshotHarness.h"
 
 #include <QTest>
@@ -29,9 +30,9 @@ TEST(AmberSegmentsScreen, HighlightsTheValueAndIgnoresDisabledSegments)
         EXPECT_TRUE(screen.pixelNear(fill, quiet ? Darkroom::raised() : Darkroom::amber()));
         EXPECT_GT(screen.countPixels(screen.sceneRect(QStringLiteral("segment1")), Darkroom::textFaint(), 30), 10);
 
-        QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf(QStringLiteral("segment1")).toPoint());
+        handClick(screen.window(), screen.centreOf(QStringLiteral("segment1")).toPoint());
         EXPECT_EQ(control->property("selection").toString(), QStringLiteral("srt"));
-        QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf(QStringLiteral("segment2")).toPoint());
+        handClick(screen.window(), screen.centreOf(QStringLiteral("segment2")).toPoint());
         EXPECT_EQ(control->property("selection").toString(), QStringLiteral("vtt"));
     }
 }
@@ -57,7 +58,7 @@ TEST(AmberSegmentsScreen, ABoundSelectionFollowsItsOwnerAfterAClick)
             }
         })", {}, QSize(360, 120));
     ASSERT_TRUE(owner);
-    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf(QStringLiteral("segment2")).toPoint());
+    handClick(screen.window(), screen.centreOf(QStringLiteral("segment2")).toPoint());
     EXPECT_EQ(owner->property("chosen").toString(), QStringLiteral("vtt"));
     owner->setProperty("chosen", QStringLiteral("ass"));
     EXPECT_EQ(screen.find(QStringLiteral("bound"))->property("selection").toString(), QStringLiteral("ass"));

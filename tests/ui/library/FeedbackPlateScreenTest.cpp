@@ -1,6 +1,7 @@
 #include "WallFixture.h"
 #include "common/Darkroom.h"
 #include "feedback/FeedbackCenter.h"
+#include "support/HandInput.h"
 #include "support/ScreenshotHarness.h"
 
 #include <QJsonArray>
@@ -60,7 +61,7 @@ TEST(FeedbackPlateScreen, AFailedDownloadsReportReachesTheServerRedacted)
         screen.grab(QStringLiteral("linkHovered"));
         return screen.countPixels(linkBox, Darkroom::text(), 80) > dim + 10;
     })) << dim;
-    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, centre.toPoint());
+    handClick(screen.window(), centre.toPoint());
     ASSERT_TRUE(screen.waitUntil([&] { return screen.find(QStringLiteral("feedbackPopover")) != nullptr; }));
     QQuickItem *popover = screen.find(QStringLiteral("feedbackPopover"));
     ASSERT_TRUE(screen.settle());

@@ -5,6 +5,7 @@
 
 #include "common/Darkroom.h"
 #include "WindowRouter.h"
+#include "support/HandInput.h"
 #include "support/ScreenshotHarness.h"
 
 #include <QClipboard>
@@ -88,7 +89,7 @@ TEST(LibraryPageScreen, APastedLinkDevelopsOnItsCardAndTheFinishedFilmOpens)
 
     // Paste into the field and press Return.
     QGuiApplication::clipboard()->setText(link + QStringLiteral("，这个视频"));
-    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, pointOf(screen, QStringLiteral("linkInput")));
+    handClick(screen.window(), pointOf(screen, QStringLiteral("linkInput")));
     QTest::keyClick(screen.window(), Qt::Key_V, Qt::ControlModifier);
     QQuickItem *input = screen.find(QStringLiteral("linkInput"));
     ASSERT_TRUE(input);
@@ -124,7 +125,7 @@ TEST(LibraryPageScreen, APastedLinkDevelopsOnItsCardAndTheFinishedFilmOpens)
     // No amber frame once the film is developed.
     EXPECT_LT(amberish(screen, QRectF(card.left() + 20, card.top(), card.width() - 40, 2)), 5);
 
-    QTest::mouseDClick(screen.window(), Qt::LeftButton, {}, card.center().toPoint());
+    handDoubleClick(screen.window(), card.center().toPoint());
     ASSERT_EQ(opened.count(), 1); // a double click opens the film once
     EXPECT_EQ(opened.first().first().toString(), filmKey);
     QQuickWindow *player = router.window(QStringLiteral("player"), filmKey);
@@ -221,7 +222,7 @@ TEST(LibraryPageScreen, OnlineNoticesAndTheFeedbackLinkAtBothSizes)
         ASSERT_TRUE(link && link->isVisible());
         const QPointF centre = link->mapToScene(QPointF(link->width() / 2, link->height() / 2));
         EXPECT_TRUE(cardOf(failedFilm).contains(centre));
-        QTest::mouseClick(screen.window(), Qt::LeftButton, {}, centre.toPoint());
+        handClick(screen.window(), centre.toPoint());
         ASSERT_TRUE(screen.waitUntil([&] { return screen.find(QStringLiteral("feedbackPopover")) != nullptr; }));
         QObject *form = screen.find(QStringLiteral("feedbackPopover"))->property("form").value<QObject *>();
         ASSERT_TRUE(form);

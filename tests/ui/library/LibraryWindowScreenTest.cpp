@@ -29,6 +29,7 @@
 #include "shell/AppNavigation.h"
 #include "shell/AppUpdater.h"
 #include "support/FakeFilePortal.h"
+#include "support/HandInput.h"
 #include "support/LoopbackServer.h"
 #include "support/MediaFixtures.h"
 #include "support/SpeechModelFixtures.h"
@@ -164,7 +165,7 @@ TEST_F(LibraryWindowScreen, ChoosingARowShowsItsPageAndASwitchResetsTheSource)
 {
     ASSERT_TRUE(showMain(QSize(1280, 800)));
     ASSERT_TRUE(screen.waitUntil([&] { return screen.find("sidebarRow5") != nullptr; }));
-    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("sidebarRow5").toPoint());
+    handClick(screen.window(), screen.centreOf("sidebarRow5").toPoint());
     ASSERT_TRUE(screen.waitUntil([&] { return environment->navigation().sidebar() ==
                                               SidebarItem::library(LibraryScope::from(MediaSource::Local)); }));
     ASSERT_TRUE(screen.waitUntil([&] { return screen.find("sidebarRow5")->property("selected").toBool(); }));
@@ -195,7 +196,7 @@ TEST_F(LibraryWindowScreen, TheWindowMakesItsSheetsAndMenusWhenFirstWanted)
         EXPECT_FALSE(object->inherits("QQuickFileDialog") || object->inherits("QQuickMenu") || object->inherits("QQuickDialog"))
             << object->metaObject()->className();
 
-    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("librarySwitcher").toPoint());
+    handClick(screen.window(), screen.centreOf("librarySwitcher").toPoint());
     ASSERT_TRUE(screen.waitUntil([&] {
         QObject *menu = screen.window()->findChild<QObject *>("librarySwitcherMenu");
         return menu && menu->property("opened").toBool();
@@ -224,7 +225,7 @@ TEST_F(LibraryWindowScreen, ImportSheetImportsByCopyAndByLink)
             return title && title->isVisible() && title->property("text").toString() == "导入 2 个视频";
         }));
         if (link)
-            QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("linkTile").toPoint());
+            handClick(screen.window(), screen.centreOf("linkTile").toPoint());
         ASSERT_TRUE(screen.waitUntil([&] { return windowModel()->importSheet()->linkMode() == link; }));
         screen.grab(link ? "link" : "copy");
         EXPECT_GT(inkOf("importTitle", Darkroom::text()), 40);
@@ -244,7 +245,7 @@ TEST_F(LibraryWindowScreen, ImportSheetImportsByCopyAndByLink)
         EXPECT_LT(inkOf(link ? "copyTile" : "linkTile", Darkroom::amber(), 24), 20);
 
         const qsizetype before = environment->library().items().size();
-        QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("importConfirm").toPoint());
+        handClick(screen.window(), screen.centreOf("importConfirm").toPoint());
         ASSERT_TRUE(screen.waitUntil([&] { return environment->library().items().size() == before + 2 &&
                                                   !environment->library().items().first()->isImporting(); },
                                      20'000));
@@ -330,7 +331,7 @@ TEST_F(LibraryWindowScreen, APastedLinkOpensTheWholeDownloadDialog)
         if (size.width() < 1000)
             QTest::keyClick(screen.window(), Qt::Key_Escape);
         else
-            QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("downloadCancel").toPoint());
+            handClick(screen.window(), screen.centreOf("downloadCancel").toPoint());
         ASSERT_TRUE(screen.waitUntil([&] { return environment->navigation().pendingDownload().isEmpty(); }));
         EXPECT_TRUE(environment->pipeline().jobs().isEmpty());
     }
@@ -425,7 +426,7 @@ TEST_F(LibraryWindowScreen, AlertsAndPanelsAnswerReturnAndEscape)
     const QString folder = film->folderPath();
     for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
         // A click elsewhere first: the question takes the keys all the same.
-        QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("linkInput").toPoint());
+        handClick(screen.window(), screen.centreOf("linkInput").toPoint());
         askToDelete(film);
         ASSERT_TRUE(screen.waitUntil([&] { return focusIn("libraryAlert"); }));
         EXPECT_EQ(textOf("alertMessage"), QString("将「%1」移到回收站？").arg(film->title()));
@@ -496,7 +497,7 @@ TEST_F(LibraryWindowScreen, TheSmallestWindowKeepsTheQueueButtonAndTheMenuWhole)
     ASSERT_TRUE(QTest::qWaitForWindowActive(screen.window(), 20000));
     QObject *menu = screen.window()->findChild<QObject *>("fileMenu");
     ASSERT_TRUE(menu);
-    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, QPoint(28, 20)); // "文件" in the menu bar
+    handClick(screen.window(), QPoint(28, 20)); // "文件" in the menu bar
     ASSERT_TRUE(screen.waitUntil([&] { return menu->property("opened").toBool(); }));
     screen.grab("fileMenu");
     QStringList hints;
@@ -565,7 +566,7 @@ TEST_F(LibraryWindowScreen, WithoutTheWhisperEngineNoModelDownloadIsOffered)
     EXPECT_TRUE(notice->property("message").toString().contains("不能用 Whisper 识别语音"));
     EXPECT_FALSE(screen.find("modelNoticeButton", notice)->isVisible());
     EXPECT_GT(screen.countPixels(screen.sceneRect(notice), Darkroom::amberSoft(), 40), 40);
-    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("downloadCancel").toPoint());
+    handClick(screen.window(), screen.centreOf("downloadCancel").toPoint());
     ASSERT_TRUE(screen.waitUntil([&] { return environment->navigation().pendingDownload().isEmpty(); }));
 
     const MediaItem::Ptr film = environment->library().items().first();
@@ -603,7 +604,7 @@ TEST_F(LibraryWindowScreen, TheImportRailsExplainerOpensThroughTheRouter)
         return explainer && explainer->isVisible();
     }));
     screen.grab("explainer");
-    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.sceneRect(explainer).center().toPoint());
+    handClick(screen.window(), screen.sceneRect(explainer).center().toPoint());
     EXPECT_TRUE(router->window("smart-line-breaks"));
     EXPECT_FALSE(router->window("smart-translation"));
     router->destroyAll();
@@ -628,7 +629,7 @@ TEST_F(LibraryWindowScreen, ExportNoticeSitsInTheCornerAndCloses)
     EXPECT_EQ(textOf("noticeHeadline"), "导出完成");
     EXPECT_GT(inkOf("noticeReveal", Darkroom::onAmber()), 10);
     EXPECT_LE(screen.sceneRect("noticeFile").right(), card.right() - 14);
-    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("noticeClose").toPoint());
+    handClick(screen.window(), screen.centreOf("noticeClose").toPoint());
     EXPECT_TRUE(screen.waitUntil([&] { return !environment->pipeline().exportNotice(); }));
 
     // A failure names the job, shows at most three lines of the message and no reveal button.
@@ -651,7 +652,8 @@ TEST_F(LibraryWindowScreen, ExportNoticeSitsInTheCornerAndCloses)
     environment->pipeline().postExportNotice(ExportNotice{QUuid::createUuid(), "港口的早晨", QUrl::fromLocalFile(output),
                                                           std::nullopt, std::nullopt});
     ASSERT_TRUE(screen.waitUntil([&] { return textOf("noticeHeadline") == "导出完成" && screen.find("noticeReveal")->isVisible(); }));
-    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("noticeReveal").toPoint());
+    ASSERT_TRUE(screen.settle()); // aimed where the card draws the button it has just shown
+    handClick(screen.window(), screen.centreOf("noticeReveal").toPoint());
     QObject *alert = screen.window()->findChild<QObject *>("libraryAlert");
     ASSERT_TRUE(alert);
     ASSERT_TRUE(screen.waitUntil([&] { return alert->property("opened").toBool(); }));
@@ -678,7 +680,7 @@ TEST_F(LibraryWindowScreen, WithoutAnOpenLibraryTheWindowOffersToMakeOne)
     EXPECT_EQ(textOf("saveFolder"), "~"); // no videos folder in this home
     screen.grab("panel");
     screen.find("saveName")->setProperty("text", "新片库");
-    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("saveConfirm").toPoint());
+    handClick(screen.window(), screen.centreOf("saveConfirm").toPoint());
     ASSERT_TRUE(screen.waitUntil([&] { return environment->library().rootPath() == QDir::homePath() + "/新片库.pelko"; }));
     EXPECT_FALSE(windowModel()->prompter()->active());
     EXPECT_EQ(environment->settings().recentLibraryPaths().first(), QDir::homePath() + "/新片库.pelko");
@@ -696,7 +698,7 @@ TEST_F(LibraryWindowScreen, FooterCountsWaitingWorkAndTheSwitcherMenuListsLibrar
     EXPECT_EQ(textOf("footerCount"), "1 个进行中");
     EXPECT_FALSE(screen.find("footerSpeed")->isVisible());
 
-    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("librarySwitcher").toPoint());
+    handClick(screen.window(), screen.centreOf("librarySwitcher").toPoint());
     ASSERT_TRUE(screen.waitUntil([&] {
         QObject *menu = screen.window()->findChild<QObject *>("librarySwitcherMenu");
         return menu && menu->property("opened").toBool();
@@ -716,7 +718,7 @@ TEST_F(LibraryWindowScreen, FooterCountsWaitingWorkAndTheSwitcherMenuListsLibrar
                                               screen.find("alertMessage")->isVisible(); }));
     EXPECT_EQ(textOf("alertInformative"), "有 1 个任务正在进行，切换资料库会停止它们。");
     screen.grab("confirm");
-    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("alertButton1").toPoint());
+    handClick(screen.window(), screen.centreOf("alertButton1").toPoint());
     ASSERT_TRUE(screen.waitUntil([&] { return !windowModel()->prompter()->active(); }));
     EXPECT_EQ(environment->library().rootPath(), root);
     EXPECT_EQ(environment->pipeline().jobs().size(), 1);
@@ -878,13 +880,13 @@ TEST_F(LibraryWindowScreen, APostedReportOpensTheFeedbackSheet)
     EXPECT_EQ(screen.find("feedbackAttachmentLine0")->property("textFormat").toInt(), int(Qt::PlainText));
     EXPECT_EQ(textOf("feedbackAttachmentLine1"), "无法打开 https://example.com/a?••••");
     EXPECT_EQ(screen.find("feedbackMessage")->property("text").toString(), "typed");
-    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("feedbackCancel").toPoint());
+    handClick(screen.window(), screen.centreOf("feedbackCancel").toPoint());
     ASSERT_TRUE(screen.waitUntil([&] { return textOf("feedbackAttachmentLine0") == "安装 yt-dlp"; }));
     EXPECT_EQ(screen.find("feedbackMessage")->property("text").toString(), "");
     center.dismiss();
 
     // The sidebar's card asks for the general form.
-    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("feedbackCard").toPoint());
+    handClick(screen.window(), screen.centreOf("feedbackCard").toPoint());
     ASSERT_TRUE(screen.waitUntil([&] { return center.hasPending(); }));
     EXPECT_EQ(center.pending()->id, FeedbackContext::generalContext().id);
     center.dismiss();

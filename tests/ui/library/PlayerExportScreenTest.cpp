@@ -19,6 +19,7 @@
 #include "settings/UserDefaults.h"
 #include "shell/AppEnvironment.h"
 #include "support/ClipFixtures.h"
+#include "support/HandInput.h"
 #include "support/MediaFixtures.h"
 #include "support/ScreenshotHarness.h"
 #include "support/TestEnvironment.h"
@@ -73,7 +74,7 @@ protected:
     {
         const QRectF rect = screen.sceneRect(objectName);
         ASSERT_FALSE(rect.isEmpty()) << objectName.toStdString();
-        QTest::mouseClick(window, Qt::LeftButton, {}, rect.center().toPoint());
+        handClick(window, rect.center().toPoint());
     }
 
     UserDefaults defaults{TestEnvironment::makeFolder("defaults") + "/settings.json"};
@@ -164,6 +165,7 @@ TEST_F(PlayerExportScreenTest, TheToolbarsExportButtonRendersTheClipsAndTheQueue
     // The popover below the button lists both; at the large size everything still fits.
     window->resize(1600, 1000);
     ASSERT_TRUE(screen.waitUntil([&] { return window->size() == QSize(1600, 1000); }));
+    ASSERT_TRUE(screen.settle()); // aimed where the toolbar draws the button at this size
     click(screen, window, QStringLiteral("playerQueueButton"));
     ASSERT_TRUE(ScreenshotHarness::drawFrames(window, 1));
     ASSERT_TRUE(screen.waitUntil([&] { return screen.find(QStringLiteral("clearFinished")) != nullptr

@@ -4,6 +4,7 @@
 #include "async/BlockingWait.h"
 #include "pipeline/RealPipeline.h"
 #include "support/ClipFixtures.h"
+#include "support/HandInput.h"
 #include "support/ScreenshotHarness.h"
 
 #include <QDir>
@@ -105,7 +106,7 @@ TEST(RenderQueueScreen, FollowsTwoClipRendersAndClearsTheFinished)
     ASSERT_TRUE(screen.waitUntil([&] { return queue.rows().size() == 3 && queue.offersClearFinished(); }));
     screen.grab(QStringLiteral("mixed"));
     ASSERT_TRUE(screen.find(QStringLiteral("clearFinished")));
-    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf(QStringLiteral("clearFinished")).toPoint());
+    handClick(screen.window(), screen.centreOf(QStringLiteral("clearFinished")).toPoint());
     ASSERT_TRUE(screen.waitUntil([&] { return queue.rows().size() == 1; }));
     EXPECT_EQ(row(queue, 0).value("title").toString(), film.item->title() + QStringLiteral(" · Middle"));
     EXPECT_FALSE(queue.offersClearFinished());

@@ -140,6 +140,7 @@ TEST(FilmInfo, DeletingTheFilmAsksWhetherToTrashOrDeleteForGood)
             buttons << button.id + "=" + button.text;
         EXPECT_EQ(buttons, QStringList({"trash=移到回收站", "permanent=永久删除", "cancel=取消"}));
         EXPECT_EQ(AlertPresenter::cancelId(question), "cancel");
+        EXPECT_EQ(AlertPresenter::defaultId(question), "trash"); // Return, as on the wall
     }
 }
 

@@ -26,6 +26,7 @@
 #include "settings/AppSettings.h"
 #include "settings/UserDefaults.h"
 #include "shell/AppEnvironment.h"
+#include "support/HandInput.h"
 #include "support/MediaFixtures.h"
 #include "support/ScreenshotHarness.h"
 #include "support/TestEnvironment.h"
@@ -34,9 +35,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QQmlApplicationEngine>
 #include <QImage>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -355,7 +358,7 @@ TEST_F(PlayerWindowTest, AfterAClickOnAnyButtonTheKeysActAsTheTableSays)
         QQuickItem *item = screen.find(name);
         if (!item || !item->isVisible() || !item->isEnabled())
             return false;
-        QTest::mouseClick(window, Qt::LeftButton, {}, screen.sceneRect(item).center().toPoint());
+        handClick(window, screen.sceneRect(item).center().toPoint());
         return true;
     };
     const auto shown = [&](const char *name) { return screen.find(name) && screen.find(name)->isVisible(); };
@@ -453,7 +456,7 @@ TEST_F(PlayerWindowTest, TheSpeedMenuOffersSevenSpeedsAndTheInformationNamesTheF
     ASSERT_TRUE(screen.attach(window));
     ASSERT_TRUE(screen.waitUntil([&] { return vm->player() != nullptr; }, 15000));
 
-    QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("speedMenuButton").toPoint());
+    handClick(window, screen.centreOf("speedMenuButton").toPoint());
     ASSERT_TRUE(screen.waitUntil([&] { return screen.find("speed6") != nullptr && screen.find("speed6")->isVisible(); }));
     QStringList offered;
     for (int i = 0; i < 7; ++i)
@@ -461,17 +464,17 @@ TEST_F(PlayerWindowTest, TheSpeedMenuOffersSevenSpeedsAndTheInformationNamesTheF
     EXPECT_EQ(offered, (QStringList{"0.5×", "0.75×", "1×", "1.25×", "1.5×", "1.75×", "2×"}));
     EXPECT_TRUE(screen.find("speed2")->property("checked").toBool());
     screen.grab("speeds");
-    QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("speed4").toPoint());
+    handClick(window, screen.centreOf("speed4").toPoint());
     ASSERT_TRUE(screen.waitUntil([&] { return environment.settings().playbackSpeed() == 1.5f; }));
     EXPECT_EQ(vm->speedLabel(), QString::fromUtf8("1.5×"));
 
-    QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("infoButton").toPoint());
+    handClick(window, screen.centreOf("infoButton").toPoint());
     ASSERT_TRUE(screen.waitUntil([&] { return screen.find("filmInfoMeta") && screen.find("filmInfoMeta")->isVisible(); }));
     EXPECT_EQ(screen.find("filmInfoMeta")->property("text").toString(), QString::fromUtf8("YOUTUBE · CHANNEL · 1:02:05"));
     screen.grab("information");
 
     // Deleting is offered disabled where the window has no coordinator nor alerts.
-    QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("infoMoreButton").toPoint());
+    handClick(window, screen.centreOf("infoMoreButton").toPoint());
     ASSERT_TRUE(screen.waitUntil([&] { return screen.find("infoDeleteFilm") && screen.find("infoDeleteFilm")->isVisible(); }));
     EXPECT_FALSE(screen.find("infoDeleteFilm")->isEnabled());
     EXPECT_FALSE(vm->film()->canDelete());
@@ -607,12 +610,12 @@ TEST_F(PlayerWindowTest, TheFilmPanelDeletesTheFilmThroughTheProgramsAlertsAndTh
     EXPECT_EQ(usage.named("film_opened"), (QList<QVariantMap>{{{"mode", "watch"}, {"is_audio", false}}}));
     EXPECT_TRUE(vm->film()->canDelete());
 
-    QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("infoButton").toPoint());
+    handClick(window, screen.centreOf("infoButton").toPoint());
     ASSERT_TRUE(screen.waitUntil([&] { return screen.find("infoMoreButton") && screen.find("infoMoreButton")->isVisible(); }));
-    QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("infoMoreButton").toPoint());
+    handClick(window, screen.centreOf("infoMoreButton").toPoint());
     ASSERT_TRUE(screen.waitUntil([&] { return screen.find("infoDeleteFilm") && screen.find("infoDeleteFilm")->isVisible(); }));
     ASSERT_TRUE(screen.find("infoDeleteFilm")->isEnabled());
-    QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("infoDeleteFilm").toPoint());
+    handClick(window, screen.centreOf("infoDeleteFilm").toPoint());
     ASSERT_TRUE(screen.waitUntil([&] { return alerts.showing(); }));
     EXPECT_EQ(alerts.title(), "将「" + film->title() + "」移到回收站？");
     const QString folder = film->folderPath();
@@ -621,6 +624,40 @@ TEST_F(PlayerWindowTest, TheFilmPanelDeletesTheFilmThroughTheProgramsAlertsAndTh
     ASSERT_TRUE(screen.waitUntil([&] { return !closing || !closing->isVisible(); }, 10000));
     EXPECT_FALSE(environment.library().item(film->id()));
     EXPECT_FALSE(QFile::exists(folder));
+}
+
+// Return answers the film's deletion question as it answers the wall's: the film folder goes to
+// the 回收站, from where it can be put back.
+TEST_F(PlayerWindowTest, ReturnInTheDeletionQuestionMovesTheFilmToTheTrash)
+{
+    shareLikeTheProgram();
+    QQuickWindow *window = openExposed();
+    ASSERT_TRUE(window);
+    auto *vm = window->findChild<PlayerWindowModel *>();
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.attach(window));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->player() != nullptr; }, 15000));
+    ASSERT_TRUE(handClick(screen, "infoButton"));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("infoMoreButton") && screen.find("infoMoreButton")->isVisible(); }));
+    ASSERT_TRUE(screen.settle());
+    ASSERT_TRUE(handClick(screen, "infoMoreButton"));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("infoDeleteFilm") && screen.find("infoDeleteFilm")->isVisible(); }));
+    ASSERT_TRUE(screen.settle());
+    ASSERT_TRUE(handClick(screen, "infoDeleteFilm"));
+    ASSERT_TRUE(screen.waitUntil([&] { return alerts.showing() && alerts.window() && alerts.window()->isVisible(); }));
+    QQuickWindow *alert = alerts.window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(alert));
+    alert->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(alert));
+
+    const QString folder = film->folderPath();
+    QTest::keyClick(alert, Qt::Key_Return);
+    QPointer<QQuickWindow> closing = window;
+    ASSERT_TRUE(screen.waitUntil([&] { return !closing || !closing->isVisible(); }, 10000));
+    EXPECT_FALSE(environment.library().item(film->id()));
+    EXPECT_FALSE(QFile::exists(folder));
+    const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash";
+    EXPECT_TRUE(QFile::exists(trash + "/info/" + QFileInfo(folder).fileName() + ".trashinfo"));
 }
 
 // The deletion question of the film panel, as shown: its size is final before it is shown, so
@@ -635,9 +672,9 @@ TEST_F(PlayerWindowTest, TheDeletionAlertIsSizedBeforeItShowsAndTakesClicksOnIts
     ScreenshotHarness screen;
     ASSERT_TRUE(screen.attach(window));
     ASSERT_TRUE(screen.waitUntil([&] { return vm->player() != nullptr; }, 15000));
-    QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("infoButton").toPoint());
+    handClick(window, screen.centreOf("infoButton").toPoint());
     ASSERT_TRUE(screen.waitUntil([&] { return screen.find("infoMoreButton") && screen.find("infoMoreButton")->isVisible(); }));
-    QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("infoMoreButton").toPoint());
+    handClick(window, screen.centreOf("infoMoreButton").toPoint());
     ASSERT_TRUE(screen.waitUntil([&] { return screen.find("infoDeleteFilm") && screen.find("infoDeleteFilm")->isVisible(); }));
 
     // The size the alert has when it is shown is the one it keeps.
@@ -654,7 +691,7 @@ TEST_F(PlayerWindowTest, TheDeletionAlertIsSizedBeforeItShowsAndTakesClicksOnIts
         }
     } watch;
     qApp->installEventFilter(&watch);
-    QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("infoDeleteFilm").toPoint());
+    handClick(window, screen.centreOf("infoDeleteFilm").toPoint());
     ASSERT_TRUE(screen.waitUntil([&] { return watch.alert != nullptr; }));
     qApp->removeEventFilter(&watch);
     QQuickWindow *alert = watch.alert;
@@ -677,7 +714,7 @@ TEST_F(PlayerWindowTest, TheDeletionAlertIsSizedBeforeItShowsAndTakesClicksOnIts
 
     // A click where the permanent button is drawn answers it.
     const QString folder = film->folderPath();
-    QTest::mouseClick(alert, Qt::LeftButton, {}, alertScreen.centreOf("alertButton_permanent").toPoint());
+    handClick(alert, alertScreen.centreOf("alertButton_permanent").toPoint());
     QPointer<QQuickWindow> closing = window;
     ASSERT_TRUE(screen.waitUntil([&] { return !closing || !closing->isVisible(); }, 10000));
     EXPECT_FALSE(environment.library().item(film->id()));
@@ -704,7 +741,7 @@ TEST_F(PlayerWindowTest, SwitchingToTheStudioReachesEveryWindowAndOnlyTheSwitchi
     firstModel->chrome()->enterTheater();
     ASSERT_TRUE(firstModel->chrome()->isTheater());
 
-    QTest::mouseClick(second, Qt::LeftButton, {}, screen.centreOf("mode-studio").toPoint());
+    handClick(second, screen.centreOf("mode-studio").toPoint());
     EXPECT_EQ(secondModel->mode(), QStringLiteral("studio"));
     EXPECT_EQ(firstModel->mode(), QStringLiteral("studio"));
     EXPECT_FALSE(firstModel->chrome()->isTheater()); // studio mode leaves theater first
@@ -717,7 +754,7 @@ TEST_F(PlayerWindowTest, SwitchingToTheStudioReachesEveryWindowAndOnlyTheSwitchi
     EXPECT_FALSE(screen.find("transcriptPanel")->isVisible());
     screen.grab("studioMode");
 
-    QTest::mouseClick(second, Qt::LeftButton, {}, screen.centreOf("mode-studio").toPoint()); // already chosen
+    handClick(second, screen.centreOf("mode-studio").toPoint()); // already chosen
     second->requestActivate();
     ASSERT_TRUE(screen.waitUntil([&] { return QGuiApplication::focusWindow() == second; }));
     QTest::keyClick(second, Qt::Key_1, Qt::ControlModifier);
@@ -771,7 +808,7 @@ TEST_F(PlayerWindowTest, TheTranscriptHeadsEachSpeakerAndRenamesThemEverywhere)
     };
     find(window->contentItem());
     ASSERT_TRUE(ben);
-    QTest::mouseClick(window, Qt::LeftButton, {}, screen.sceneRect(ben).center().toPoint());
+    handClick(window, screen.sceneRect(ben).center().toPoint());
     ASSERT_TRUE(screen.waitUntil([&] { return window->activeFocusItem() && window->activeFocusItem()->objectName() == "renameInput"; }));
     for (const char letter : {'C', 'h', 'l', 'o', 'e'})
         QTest::keyClick(window, letter);
@@ -885,7 +922,7 @@ TEST_F(PlayerWindowTest, HoveringAHighlightPreviewsItAndAClickPlaysFromItsStart)
     EXPECT_TRUE(screen.sceneRect("playerStage").contains(card));
 
     // A click inside the span plays from its start; a drag seeks where it ends, the readout following.
-    QTest::mouseClick(window, Qt::LeftButton, {}, at(3.5, 16));
+    handClick(window, at(3.5, 16));
     ASSERT_TRUE(screen.waitUntil([&] { return std::abs(vm->player()->currentTime() - 2) < 0.05; }));
     QTest::mousePress(window, Qt::LeftButton, {}, at(1, 30));
     QTest::mouseMove(window, at(4.7, 30));
@@ -912,7 +949,7 @@ TEST_F(PlayerWindowTest, TheHighlightsTabPlaysARowFromItsStartAndTheTabIsShared)
     ASSERT_TRUE(screen.attach(window));
     ASSERT_TRUE(screen.waitUntil([&] { return vm->player() && vm->player()->duration() == 8; }, 15000));
     EXPECT_EQ(vm->transcript()->sidebarTab(), QStringLiteral("transcript"));
-    QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("segment1").toPoint());
+    handClick(window, screen.centreOf("segment1").toPoint());
     ASSERT_TRUE(screen.waitUntil([&] { return screen.find("highlightsTab")->isVisible(); }));
     EXPECT_EQ(vm->transcript()->sidebarTab(), QStringLiteral("highlights"));
     EXPECT_FALSE(screen.find("transcriptList")->isVisible());
@@ -937,7 +974,7 @@ TEST_F(PlayerWindowTest, TheHighlightsTabPlaysARowFromItsStartAndTheTabIsShared)
     ASSERT_TRUE(secondRow);
     const QPointF centre = secondRow->mapToScene(QPointF(secondRow->width() / 2, secondRow->height() / 2));
     EXPECT_GT(centre.y(), screen.sceneRect("highlightRow").bottom()); // the first stored row stands above it
-    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+    handClick(window, centre.toPoint());
     ASSERT_TRUE(screen.waitUntil([&] { return vm->player()->isPlaying() && vm->player()->currentTime() >= 2; }));
     ASSERT_TRUE(screen.waitUntil([&] { return vm->highlights()->playingIds().size() == 1; }));
     vm->player()->pause();
@@ -965,7 +1002,7 @@ TEST_F(PlayerWindowTest, RelocatingAMovedOriginalBuildsThePlayerOnTheNewFile)
     ASSERT_TRUE(screen.find("relocateButton")->isEnabled());
     screen.grab("missing");
 
-    QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("relocateButton").toPoint());
+    handClick(window, screen.centreOf("relocateButton").toPoint());
     ASSERT_TRUE(screen.waitUntil([&] { return panels.currentDialog() != nullptr; }));
     // Qt's own dialog takes its answer from its file list on accept(): the user's choice is
     // given as the dialog's outcome instead.
@@ -998,15 +1035,15 @@ TEST_F(PlayerWindowTest, CopyingALinkedOriginalIntoTheLibraryKeepsAPlayingFilmPl
     vm->togglePlayback();
     ASSERT_TRUE(screen.waitUntil([&] { return vm->isPlaying(); }));
 
-    QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("infoButton").toPoint());
+    handClick(window, screen.centreOf("infoButton").toPoint());
     ASSERT_TRUE(screen.waitUntil([&] { return screen.find("infoMoreButton") && screen.find("infoMoreButton")->isVisible(); }));
-    QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("infoMoreButton").toPoint());
+    handClick(window, screen.centreOf("infoMoreButton").toPoint());
     ASSERT_TRUE(screen.waitUntil([&] { return screen.find("infoCopyIntoLibrary") && screen.find("infoCopyIntoLibrary")->isVisible(); }));
     EXPECT_FALSE(screen.find("infoRelocate")->isVisible());
     EXPECT_EQ(screen.find("infoCopyIntoLibrary")->property("text").toString(), QString::fromUtf8("拷贝到资料库"));
     EXPECT_TRUE(vm->film()->canRegenerate());
     screen.grab("more");
-    QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("infoCopyIntoLibrary").toPoint());
+    handClick(window, screen.centreOf("infoCopyIntoLibrary").toPoint());
     ASSERT_TRUE(screen.waitUntil([&] { return !film->linkedVideoPath() && film->videoFileName(); }, 15000));
     ASSERT_TRUE(screen.waitUntil([&] { return vm->player() && vm->player() != first; }));
     EXPECT_FALSE(vm->film()->showsCopyIntoLibrary());
@@ -1042,9 +1079,9 @@ TEST_F(PlayerWindowTest, TheMoreMenuHangsFromItsButtonAndDisabledEntriesLookFain
     for (const QSize size : {QSize(960, 600), QSize(1600, 1000)}) {
         SCOPED_TRACE(size.width());
         resizeAndSettle(window, size);
-        QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("infoButton").toPoint());
+        handClick(window, screen.centreOf("infoButton").toPoint());
         ASSERT_TRUE(screen.waitUntil([&] { return screen.find("infoMoreButton") && screen.find("infoMoreButton")->isVisible(); }));
-        QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("infoMoreButton").toPoint());
+        handClick(window, screen.centreOf("infoMoreButton").toPoint());
         auto *menu = screen.find("infoMoreButton")->findChild<QObject *>("infoMoreMenu");
         ASSERT_TRUE(menu);
         ASSERT_TRUE(screen.waitUntil([&] { return menu->property("opened").toBool(); }));
@@ -1090,9 +1127,9 @@ TEST_F(PlayerWindowTest, ALongMenuStaysInsideASmallWindow)
     ASSERT_TRUE(screen.attach(window));
     ASSERT_TRUE(screen.waitUntil([&] { return vm->player() && vm->film()->canRegenerate(); }, 15000));
     resizeAndSettle(window, QSize(960, 600));
-    QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("infoButton").toPoint());
+    handClick(window, screen.centreOf("infoButton").toPoint());
     ASSERT_TRUE(screen.waitUntil([&] { return screen.find("infoMoreButton") && screen.find("infoMoreButton")->isVisible(); }));
-    QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("infoMoreButton").toPoint());
+    handClick(window, screen.centreOf("infoMoreButton").toPoint());
     auto *menu = screen.find("infoMoreButton")->findChild<QObject *>("infoMoreMenu");
     ASSERT_TRUE(menu);
     ASSERT_TRUE(screen.waitUntil([&] { return menu->property("opened").toBool(); }));
@@ -1106,7 +1143,7 @@ TEST_F(PlayerWindowTest, ALongMenuStaysInsideASmallWindow)
             entry = item;
     }
     ASSERT_TRUE(entry);
-    QTest::mouseClick(window, Qt::LeftButton, {}, screen.sceneRect(entry).center().toPoint());
+    handClick(window, screen.sceneRect(entry).center().toPoint());
     ASSERT_TRUE(screen.waitUntil([&] { return languages->property("opened").toBool(); }));
     ASSERT_TRUE(screen.settle());
     screen.grab("languages");
@@ -1123,10 +1160,10 @@ TEST_F(PlayerWindowTest, ALongMenuStaysInsideASmallWindow)
     ASSERT_TRUE(screen.settle());
 
     // The subtitle popover's languages to translate into.
-    QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("subtitleMenu").toPoint());
+    handClick(window, screen.centreOf("subtitleMenu").toPoint());
     ASSERT_TRUE(screen.waitUntil([&] { return screen.find("addTranslationEntry") && screen.find("addTranslationEntry")->isVisible(); }));
     ASSERT_TRUE(screen.settle());
-    QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("addTranslationEntry").toPoint());
+    handClick(window, screen.centreOf("addTranslationEntry").toPoint());
     QObject *targets = screen.find("addTranslationEntry")->findChild<QObject *>("addTranslationMenu");
     ASSERT_TRUE(targets);
     ASSERT_TRUE(screen.waitUntil([&] { return targets->property("opened").toBool(); }));
@@ -1181,14 +1218,14 @@ TEST_F(PlayerWindowTest, TheStyleTabWritesTheLibrarysStyleAndTheSubtitlesFollowA
 
     QQuickItem *tabs = screen.find("sidebarTabs");
     ASSERT_TRUE(tabs);
-    QTest::mouseClick(window, Qt::LeftButton, {}, screen.sceneRect(ScreenshotHarness::find("segment2", tabs)).center().toPoint());
+    handClick(window, screen.sceneRect(ScreenshotHarness::find("segment2", tabs)).center().toPoint());
     ASSERT_TRUE(screen.waitUntil([&] { return screen.find("studioStyleTab") && screen.find("studioStyleTab")->isVisible(); }));
     EXPECT_EQ(vm->transcript()->sidebarTab(), QStringLiteral("style"));
     EXPECT_EQ(defaults.string(QStringLiteral("playerSidebarTab")), QStringLiteral("style"));
     QQuickItem *tab = screen.find("studioStyleTab");
     const auto click = [&](QQuickItem *item) {
         ASSERT_TRUE(item);
-        QTest::mouseClick(window, Qt::LeftButton, {}, screen.sceneRect(item).center().toPoint());
+        handClick(window, screen.sceneRect(item).center().toPoint());
     };
     const auto within = [&](const char *name) { return ScreenshotHarness::find(QString::fromLatin1(name), tab); };
     const LibraryService &library = environment.library();

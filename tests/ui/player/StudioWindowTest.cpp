@@ -24,6 +24,7 @@
 #include "studio/StudioViewModel.h"
 #include "studio/TimelinePanelModel.h"
 #include "support/ClipFixtures.h"
+#include "support/HandInput.h"
 #include "support/LoopbackServer.h"
 #include "support/MediaFixtures.h"
 #include "support/ScreenshotHarness.h"
@@ -113,7 +114,7 @@ protected:
     {
         QQuickItem *item = screen.find(objectName);
         ASSERT_TRUE(item && item->isVisible()) << objectName.toStdString();
-        QTest::mouseClick(window, Qt::LeftButton, {}, screen.sceneRect(item).center().toPoint());
+        handClick(window, screen.sceneRect(item).center().toPoint());
     }
 
     // Seeks and waits until the picture is there too.

@@ -7,6 +7,7 @@
 
 #include "common/Darkroom.h"
 #include "speech/WhisperTranscriber.h"
+#include "support/HandInput.h"
 #include "support/ScreenshotHarness.h"
 
 #include <QTest>
@@ -117,7 +118,7 @@ TEST(ExternalToolsScreen, FailedUnsupportedAndRunningThenFound)
 
     // The FFmpeg row's menu: its own executable, back to detection, the file manager.
     QQuickItem *menuButton = ScreenshotHarness::find("toolMenuButton", screen.find("toolRow1"));
-    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.sceneRect(menuButton).center().toPoint());
+    handClick(screen.window(), screen.sceneRect(menuButton).center().toPoint());
     QObject *menu = nullptr;
     ASSERT_TRUE(screen.waitUntil([&] {
         for (QObject *candidate : menuButton->findChildren<QObject *>("toolMenu"))
@@ -141,7 +142,7 @@ TEST(ExternalToolsScreen, FailedUnsupportedAndRunningThenFound)
                                                                        ? screen.window()->contentItem()->parentItem()
                                                                        : screen.window()->contentItem());
     ASSERT_TRUE(choose);
-    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.sceneRect(choose).center().toPoint());
+    handClick(screen.window(), screen.sceneRect(choose).center().toPoint());
     ASSERT_TRUE(screen.waitUntil([&] { return panels.currentDialog() != nullptr; }));
     QObject *dialog = panels.currentDialog();
     EXPECT_TRUE(screen.waitUntil([&] { return !menu->property("visible").toBool(); })) << "the menu closes behind the chooser";

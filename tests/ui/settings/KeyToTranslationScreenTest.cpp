@@ -12,6 +12,7 @@
 #include "settings/UserDefaults.h"
 #include "shell/AppEnvironment.h"
 #include "shell/AppNavigation.h"
+#include "support/HandInput.h"
 #include "support/LoopbackServer.h"
 #include "support/MediaFixtures.h"
 #include "support/ScreenshotHarness.h"
@@ -121,12 +122,12 @@ protected:
     void click(const QString &objectName)
     {
         ASSERT_TRUE(screen.find(objectName)) << objectName.toStdString();
-        QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf(objectName).toPoint());
+        handClick(screen.window(), screen.centreOf(objectName).toPoint());
     }
 
     void typeInto(QQuickItem *field, const QString &text)
     {
-        QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.sceneRect(field).center().toPoint());
+        handClick(screen.window(), screen.sceneRect(field).center().toPoint());
         ASSERT_TRUE(screen.waitUntil([&] { return field->hasActiveFocus(); }));
         typeKeys(screen.window(), text);
     }
@@ -213,9 +214,10 @@ TEST_F(KeyToTranslation, AKeyTypedOnTheOpenAIPageTranslatesAFilmFromThePlayer)
     ScreenshotHarness playerScreen;
     ASSERT_TRUE(playerScreen.attach(player));
     playerScreen.ignoreWarnings();
-    QTest::mouseClick(player, Qt::LeftButton, {}, playerScreen.centreOf("subtitleMenu").toPoint());
+    handClick(player, playerScreen.centreOf("subtitleMenu").toPoint());
     ASSERT_TRUE(playerScreen.waitUntil([&] { return playerScreen.find("addTranslationEntry") && playerScreen.find("addTranslationEntry")->isVisible(); }));
-    QTest::mouseClick(player, Qt::LeftButton, {}, playerScreen.centreOf("addTranslationEntry").toPoint());
+    ASSERT_TRUE(playerScreen.settle()); // aimed where the opened popover draws its entry
+    handClick(player, playerScreen.centreOf("addTranslationEntry").toPoint());
     ASSERT_TRUE(playerScreen.waitUntil([&] { return playerScreen.find("addTranslation-ja") && playerScreen.find("addTranslation-ja")->isVisible(); }));
     // The menu is placed once it has opened: a click before lands where it was made.
     ASSERT_TRUE(playerScreen.waitUntil([&] {
@@ -223,7 +225,7 @@ TEST_F(KeyToTranslation, AKeyTypedOnTheOpenAIPageTranslatesAFilmFromThePlayer)
         return menu && menu->property("opened").toBool();
     }));
     ASSERT_TRUE(playerScreen.settle());
-    QTest::mouseClick(player, Qt::LeftButton, {}, playerScreen.centreOf("addTranslation-ja").toPoint());
+    handClick(player, playerScreen.centreOf("addTranslation-ja").toPoint());
     ASSERT_TRUE(playerScreen.waitUntil([&] { return film->track("ja").has_value(); }, 30000));
     const QList<HttpRequest> sent = server.requestsTo("/v1/chat/completions");
     ASSERT_FALSE(sent.isEmpty());

@@ -16,6 +16,7 @@
 #include "shell/AppEnvironment.h"
 #include "shell/AppNavigation.h"
 #include "shell/AppUpdater.h"
+#include "support/HandInput.h"
 #include "support/LoopbackServer.h"
 #include "support/ScreenshotHarness.h"
 #include "support/TestTask.h"
@@ -102,7 +103,7 @@ TEST_F(SettingsScreen, TheAIServicesPageListsProvidersAndTheirForm)
         ASSERT_TRUE(showMain(size));
         ASSERT_TRUE(screen.waitUntil([&] { return screen.find("sidebarRow6") != nullptr; }));
         // The sidebar's "AI 服务" row, clicked.
-        QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("sidebarRow6").toPoint());
+        handClick(screen.window(), screen.centreOf("sidebarRow6").toPoint());
         ASSERT_TRUE(screen.waitUntil([&] { return screen.find("aiProviderPage") != nullptr; }));
         // The fetched list has come (after the pause) and the spinner is gone.
         auto *page = screen.window()->findChild<AIProviderPageModel *>();
@@ -136,7 +137,7 @@ TEST_F(SettingsScreen, TheAIServicesPageListsProvidersAndTheirForm)
         EXPECT_EQ(screen.find("apiKeyField")->property("text").toString(), "sk-test");
 
         // The model menu with the fetched list.
-        QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("modelMenuButton").toPoint());
+        handClick(screen.window(), screen.centreOf("modelMenuButton").toPoint());
         QObject *menu = screen.window()->findChild<QObject *>("modelMenu");
         ASSERT_TRUE(menu);
         ASSERT_TRUE(screen.waitUntil([&] { return menu->property("opened").toBool(); }));
@@ -163,7 +164,7 @@ TEST_F(SettingsScreen, AProviderWithoutAKeyAndTheCustomProvider)
     screen.settle();
     screen.grab("custom");
 
-    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("providerRow_ollama").toPoint());
+    handClick(screen.window(), screen.centreOf("providerRow_ollama").toPoint());
     ASSERT_TRUE(screen.waitUntil([&] { return textOf("providerName") == "Ollama"; }));
     EXPECT_FALSE(screen.find("apiKeyField")->isVisible());
     // Another pane shows its own page; the AI page's state goes with it.
@@ -183,7 +184,7 @@ TEST_F(SettingsScreen, TheTranslationPaneAndTheSmartTranslationWindow)
     for (const QSize size : {QSize(1600, 1000), QSize(960, 600)}) {
         ASSERT_TRUE(showMain(size));
         ASSERT_TRUE(screen.waitUntil([&] { return screen.find("sidebarRow7") != nullptr; }));
-        QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("sidebarRow7").toPoint());
+        handClick(screen.window(), screen.centreOf("sidebarRow7").toPoint());
         ASSERT_TRUE(screen.waitUntil([&] { return screen.find("translationPage") != nullptr; }));
         ASSERT_TRUE(screen.waitUntil([&] { return textOf("cacheSummary") != ""; }));
         screen.settle();
@@ -198,13 +199,13 @@ TEST_F(SettingsScreen, TheTranslationPaneAndTheSmartTranslationWindow)
     }
 
     // The help button opens the explainer once; a second click brings back the same window.
-    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("fullContextHelpButton").toPoint());
+    handClick(screen.window(), screen.centreOf("fullContextHelpButton").toPoint());
     QPointer<QQuickWindow> explainer;
     ASSERT_TRUE(screen.waitUntil([&] {
         explainer = router->window("smart-translation");
         return explainer && explainer->isExposed();
     }));
-    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("fullContextHelpButton").toPoint());
+    handClick(screen.window(), screen.centreOf("fullContextHelpButton").toPoint());
     EXPECT_EQ(router->window("smart-translation"), explainer);
     EXPECT_EQ(explainer->size(), QSize(600, 760));
     ScreenshotHarness shot;
@@ -232,7 +233,7 @@ TEST_F(SettingsScreen, TheSpeechPaneListsTheModelsByEngine)
     for (const QSize size : {QSize(1600, 1000), QSize(960, 600)}) {
         ASSERT_TRUE(showMain(size));
         ASSERT_TRUE(screen.waitUntil([&] { return screen.find("sidebarRow5") != nullptr; }));
-        QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("sidebarRow5").toPoint());
+        handClick(screen.window(), screen.centreOf("sidebarRow5").toPoint());
         ASSERT_TRUE(screen.waitUntil([&] { return screen.find("speechPage") != nullptr; }));
         const QString first = "modelRow_" + SpeechModel::all().first().id;
         ASSERT_TRUE(screen.waitUntil([&] { return screen.find(first) != nullptr; }));
@@ -346,16 +347,16 @@ TEST_F(SettingsScreen, TheUpdatesSectionAndAProxyLogin)
             expectInside(name);
     }
     EXPECT_TRUE(screen.find("checkUpdates")->isEnabled());
-    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("checkUpdates").toPoint());
+    handClick(screen.window(), screen.centreOf("checkUpdates").toPoint());
     EXPECT_EQ(checks.size(), 1);
-    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("autoUpdateSwitch").toPoint());
+    handClick(screen.window(), screen.centreOf("autoUpdateSwitch").toPoint());
     EXPECT_TRUE(configured.automaticallyChecksForUpdates());
 
     // The proxy, typed with a user and password and confirmed with Return.
     QQuickItem *page = screen.find("generalPage");
     page->setProperty("contentY", std::max(0.0, page->property("contentHeight").toDouble() - page->height()));
     screen.settle();
-    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("proxyField").toPoint());
+    handClick(screen.window(), screen.centreOf("proxyField").toPoint());
     ASSERT_TRUE(screen.waitUntil([&] { return screen.find("proxyField")->hasActiveFocus(); }));
     for (const char c : std::string_view("http://li:secret@127.0.0.1:3128"))
         QTest::keyClick(screen.window(), c);
@@ -405,7 +406,7 @@ TEST_F(SettingsScreen, WriteFeedbackOpensTheSheetAndSendsAGeneralReport)
         button = screen.sceneRect("writeFeedback");
         return button == before && button.bottom() <= 600;
     }));
-    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, button.center().toPoint());
+    handClick(screen.window(), button.center().toPoint());
     ASSERT_TRUE(screen.waitUntil([&] { return screen.find("feedbackPopover") != nullptr; }));
     ASSERT_TRUE(screen.settle());
     screen.grab("feedbackSheet_960x600");
@@ -418,7 +419,7 @@ TEST_F(SettingsScreen, WriteFeedbackOpensTheSheetAndSendsAGeneralReport)
     // Typed into the focused editor; the address in its own field; Ctrl+Return from there sends.
     for (const char c : std::string_view("a&b=c"))
         QTest::keyClick(screen.window(), c);
-    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("feedbackEmail").toPoint());
+    handClick(screen.window(), screen.centreOf("feedbackEmail").toPoint());
     for (const char c : std::string_view("me@example.com"))
         QTest::keyClick(screen.window(), c);
     QTest::keyClick(screen.window(), Qt::Key_Return, Qt::ControlModifier);
@@ -438,7 +439,7 @@ TEST_F(SettingsScreen, WriteFeedbackOpensTheSheetAndSendsAGeneralReport)
     for (const char c : std::string_view("!"))
         QTest::keyClick(screen.window(), c);
     EXPECT_EQ(textOf("feedbackEmail"), "me@example.com!");
-    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf("feedbackSend").toPoint());
+    handClick(screen.window(), screen.centreOf("feedbackSend").toPoint());
     ASSERT_TRUE(screen.waitUntil([&] { return screen.find("feedbackThanks") && screen.find("feedbackThanks")->isVisible(); }));
     ASSERT_EQ(feedbackServer.requests().size(), 2);
     const QJsonObject body = QJsonDocument::fromJson(feedbackServer.requests().last().body).object();

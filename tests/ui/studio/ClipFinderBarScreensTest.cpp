@@ -1,5 +1,6 @@
 #include "ClipFinderFixture.h"
 
+#include "support/HandInput.h"
 #include "support/ScreenshotHarness.h"
 
 #include <QQuickItem>
@@ -48,7 +49,7 @@ TEST(ClipFinderBarScreens, EachLayoutAtTheInspectorsWidth)
         ASSERT_TRUE(screen.settle());
         screen.grab(QStringLiteral("modelmenu"));
         // A press outside the menu closes it.
-        QTest::mouseClick(screen.window(), Qt::LeftButton, {}, QPoint(size.width() - 10, 10));
+        handClick(screen.window(), QPoint(size.width() - 10, 10));
         ASSERT_TRUE(screen.settle());
 
         // Grabbed at once: the loopback server answers within the next turns of the event loop.

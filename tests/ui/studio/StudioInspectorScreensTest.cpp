@@ -3,6 +3,7 @@
 #include "common/Darkroom.h"
 #include "library/LibraryService.h"
 
+#include "support/HandInput.h"
 #include "support/MediaFixtures.h"
 #include "support/ScreenshotHarness.h"
 
@@ -84,7 +85,7 @@ TEST(StudioInspectorScreens, EmptyClipsSuggestionsAndStyle)
     EXPECT_EQ(screen.find(QStringLiteral("clipHeading"))->property("topPadding").toDouble(), 14);
     EXPECT_EQ(text(screen, QStringLiteral("clipTimes0")), QStringLiteral("0:05 – 0:09 · 0:04"));
 
-    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf(QStringLiteral("segment1")).toPoint());
+    handClick(screen.window(), screen.centreOf(QStringLiteral("segment1")).toPoint());
     ASSERT_TRUE(screen.settle());
     screen.grab(QStringLiteral("style"));
     EXPECT_EQ(film.studio.model->inspectorTab(), StudioModel::InspectorTab::Style);
@@ -104,7 +105,7 @@ TEST(StudioInspectorScreens, RenameByKeysAndDeleteWithUndo)
 
     const QPoint title = screen.centreOf(QStringLiteral("clipTitle0")).toPoint();
     auto startRename = [&] {
-        QTest::mouseDClick(screen.window(), Qt::LeftButton, {}, title);
+        handDoubleClick(screen.window(), title);
         ASSERT_TRUE(screen.settle());
         ASSERT_TRUE(shown(screen, QStringLiteral("clipTitleField")));
         ASSERT_TRUE(screen.find(QStringLiteral("clipTitleField"))->hasActiveFocus());
@@ -130,16 +131,16 @@ TEST(StudioInspectorScreens, RenameByKeysAndDeleteWithUndo)
     EXPECT_EQ(film.studio.saves, 1);
     EXPECT_EQ(refocused.size(), 3) << "every rename's end, once";
 
-    QTest::mouseClick(screen.window(), Qt::RightButton, {}, title);
+    handClick(screen.window(), title, Qt::RightButton);
     ASSERT_TRUE(screen.settle());
     ASSERT_TRUE(shown(screen, QStringLiteral("deleteClip")));
     screen.grab(QStringLiteral("menu"));
-    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf(QStringLiteral("deleteClip")).toPoint());
+    handClick(screen.window(), screen.centreOf(QStringLiteral("deleteClip")).toPoint());
     ASSERT_TRUE(screen.settle());
     screen.grab(QStringLiteral("deleted"));
     EXPECT_TRUE(film.studio.item->clips().isEmpty());
     EXPECT_EQ(text(screen, QStringLiteral("clipUndoNotice")), QStringLiteral("已删除「Intro」"));
-    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf(QStringLiteral("clipUndoButton")).toPoint());
+    handClick(screen.window(), screen.centreOf(QStringLiteral("clipUndoButton")).toPoint());
     ASSERT_EQ(film.studio.item->clips().size(), 1);
     EXPECT_FALSE(shown(screen, QStringLiteral("clipUndoBar")));
 }

@@ -2,6 +2,7 @@
 
 #include "common/Darkroom.h"
 
+#include "support/HandInput.h"
 #include "support/MediaFixtures.h"
 #include "support/ScreenshotHarness.h"
 
@@ -68,11 +69,10 @@ TEST(StudioListsScreens, SuggestionRowsWithCoversSelectionAndHover)
     EXPECT_FALSE(screen.find(QStringLiteral("quickAccept0"))->isVisible());
 
     // A click on a row selects it and seeks; "全部收进" empties the list in start order.
-    QTest::mouseClick(screen.window(), Qt::LeftButton, {},
-                      (screen.sceneRect(QStringLiteral("suggestionRow1")).topLeft() + QPointF(150, 20)).toPoint());
+    handClick(screen.window(), (screen.sceneRect(QStringLiteral("suggestionRow1")).topLeft() + QPointF(150, 20)).toPoint());
     EXPECT_EQ(film.model->selectedSuggestionID(), film.item->clipSuggestions()[1].id);
     EXPECT_EQ(film.player.seeks.value(0), 3.5);
-    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf(QStringLiteral("acceptAllButton")).toPoint());
+    handClick(screen.window(), screen.centreOf(QStringLiteral("acceptAllButton")).toPoint());
     EXPECT_TRUE(film.item->clipSuggestions().isEmpty());
     ASSERT_EQ(film.item->clips().size(), 3);
     EXPECT_EQ(film.item->clips()[2].start, 7);

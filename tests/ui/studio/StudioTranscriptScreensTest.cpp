@@ -1,5 +1,6 @@
 #include "PlayerStudio.h"
 
+#include "support/HandInput.h"
 #include "support/ScreenshotHarness.h"
 
 #include <QQuickItem>
@@ -49,7 +50,7 @@ TEST(StudioTranscriptScreens, LinesSelectWithShiftAndBecomeAClip)
     // The track switcher opens the studio's track popover; Escape closes it.
     screen.window()->requestActivate();
     ASSERT_TRUE(QTest::qWaitForWindowActive(screen.window()));
-    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf(QStringLiteral("trackSwitcherButton")).toPoint());
+    handClick(screen.window(), screen.centreOf(QStringLiteral("trackSwitcherButton")).toPoint());
     ASSERT_TRUE(screen.settle());
     screen.grab(QStringLiteral("tracks"));
     EXPECT_TRUE(shown(screen, QStringLiteral("studioTrackPopover")));
@@ -57,10 +58,9 @@ TEST(StudioTranscriptScreens, LinesSelectWithShiftAndBecomeAClip)
     ASSERT_TRUE(screen.settle());
     EXPECT_FALSE(shown(screen, QStringLiteral("studioTrackPopover")));
 
-    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf(QStringLiteral("studioLine1")).toPoint());
+    handClick(screen.window(), screen.centreOf(QStringLiteral("studioLine1")).toPoint());
     EXPECT_EQ(film.player->currentTime(), 10) << "a click seeks to the line";
-    QTest::mouseClick(screen.window(), Qt::LeftButton, Qt::ShiftModifier,
-                      screen.centreOf(QStringLiteral("studioLine3")).toPoint());
+    handClick(screen.window(), screen.centreOf(QStringLiteral("studioLine3")).toPoint(), Qt::LeftButton, Qt::ShiftModifier);
     ASSERT_TRUE(screen.settle());
     screen.grab(QStringLiteral("side"));
     EXPECT_EQ(film.player->currentTime(), 10) << "Shift extends without seeking";
@@ -69,7 +69,7 @@ TEST(StudioTranscriptScreens, LinesSelectWithShiftAndBecomeAClip)
     EXPECT_EQ(text(screen, QStringLiteral("makeClipRange")), QStringLiteral("0:10 – 0:24 · 0:14"));
     EXPECT_TRUE(screen.find(QStringLiteral("studioLine2"))->property("selected").toBool());
 
-    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf(QStringLiteral("makeClipButton")).toPoint());
+    handClick(screen.window(), screen.centreOf(QStringLiteral("makeClipButton")).toPoint());
     ASSERT_EQ(film.item->clips().size(), 1);
     EXPECT_EQ(film.item->clips()[0].start, 10);
     EXPECT_EQ(film.item->clips()[0].end, 24);
@@ -112,7 +112,7 @@ TEST(StudioTranscriptScreens, WithoutLinesThePromptOrTheCover)
 
     screen.window()->requestActivate();
     ASSERT_TRUE(QTest::qWaitForWindowActive(screen.window()));
-    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf(QStringLiteral("recognizeButton")).toPoint());
+    handClick(screen.window(), screen.centreOf(QStringLiteral("recognizeButton")).toPoint());
     ASSERT_TRUE(screen.settle());
     screen.grab(QStringLiteral("recognize"));
     EXPECT_TRUE(shown(screen, QStringLiteral("recognizePopover")));

@@ -5,6 +5,7 @@
 #include "settings/UserDefaults.h"
 #include "shell/UsageRecorder.h"
 
+#include "support/HandInput.h"
 #include "support/ScreenshotHarness.h"
 #include "support/TestEnvironment.h"
 
@@ -54,7 +55,7 @@ TEST(StudioWatermarkScreens, SitsInTheCornerAndClosesOnce)
         << "the close button pushes the label 20 points to the left";
 
     QSignalSpy written(&settings, &AppSettings::studioWatermarkChanged);
-    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.centreOf(QStringLiteral("watermarkClose")).toPoint());
+    handClick(screen.window(), screen.centreOf(QStringLiteral("watermarkClose")).toPoint());
     EXPECT_FALSE(settings.studioWatermark());
     EXPECT_EQ(written.size(), 1);
     EXPECT_EQ(events.named(QStringLiteral("watermark_closed")).size(), 1);

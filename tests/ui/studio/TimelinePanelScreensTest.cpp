@@ -5,6 +5,7 @@
 #include "studio/TimelineFrames.h"
 #include "studio/TimelinePanelModel.h"
 
+#include "support/HandInput.h"
 #include "support/MediaFixtures.h"
 #include "support/ScreenshotHarness.h"
 
@@ -16,6 +17,8 @@
 
 using namespace pelko;
 using pelko::test::cue;
+using pelko::test::handClick;
+using pelko::test::handDrag;
 using pelko::test::MediaFixtures;
 using pelko::test::ScreenshotHarness;
 using pelko::test::Studio;
@@ -90,11 +93,7 @@ TEST(TimelinePanelScreens, AMouseDragMarksAsTheGesturesSay)
     // At 120 pt/s, 6 s lies at x 728 and 7 s at 848, inside the second clip's body.
     const QPoint from = (origin + QPointF(728, 80)).toPoint();
     const QPoint to = (origin + QPointF(848, 90)).toPoint();
-    QTest::mousePress(screen.window(), Qt::LeftButton, {}, from);
-    QTest::mouseMove(screen.window(), from + QPoint(2, 0));
-    QTest::mouseMove(screen.window(), (from + to) / 2);
-    QTest::mouseMove(screen.window(), to);
-    QTest::mouseRelease(screen.window(), Qt::LeftButton, {}, to);
+    handDrag(screen.window(), from, to);
     EXPECT_EQ(film.model->inPoint(), 6.0);
     EXPECT_EQ(film.model->outPoint(), 7.0);
 
@@ -126,7 +125,7 @@ TEST(TimelinePanelScreens, AMouseDragMarksAsTheGesturesSay)
 
     // A press in the ruler seeks at once.
     film.player.seeks.clear();
-    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, (origin + QPointF(128, 10)).toPoint());
+    handClick(screen.window(), (origin + QPointF(128, 10)).toPoint());
     EXPECT_EQ(film.player.seeks.value(0), 1.0);
 }
 

@@ -1,4 +1,5 @@
 #include "common/Darkroom.h"
+#include "support/HandInput.h"
 #include "support/ScreenshotHarness.h"
 
 #include <QClipboard>
@@ -47,7 +48,7 @@ void click(ScreenshotHarness &screen, const QString &card, const QString &button
 {
     QQuickItem *item = ScreenshotHarness::find(button, screen.find(card));
     ASSERT_TRUE(item) << button.toStdString();
-    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.sceneRect(item).center().toPoint());
+    handClick(screen.window(), screen.sceneRect(item).center().toPoint());
 }
 
 TEST(FailureDetailsScreens, ShowTheMaskedErrorAndHandEachButtonToTheOwner)

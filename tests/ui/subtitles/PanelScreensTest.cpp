@@ -1,4 +1,5 @@
 #include "common/Darkroom.h"
+#include "support/HandInput.h"
 #include "support/ScreenshotHarness.h"
 
 #include <QTest>
@@ -107,16 +108,15 @@ TEST(PanelScreens, RedoPanelWrapsItsNoteAboveTheButtonsAndEscapeCancels)
     ASSERT_TRUE(screen.activate());
     QTest::keyClick(screen.window(), Qt::Key_Escape);
     EXPECT_EQ(list->property("cancels").toInt(), 1);
-    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, confirm.center().toPoint());
-    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, cancel.center().toPoint());
+    handClick(screen.window(), confirm.center().toPoint());
+    handClick(screen.window(), cancel.center().toPoint());
     EXPECT_EQ(list->property("confirms").toInt(), 1);
     EXPECT_EQ(list->property("cancels").toInt(), 2);
-    QTest::mouseClick(screen.window(), Qt::LeftButton, {},
-                      screen.sceneRect(ScreenshotHarness::find(QStringLiteral("infoButton"), screen.find(QStringLiteral("breaksRow")))).center().toPoint());
+    handClick(ScreenshotHarness::find(QStringLiteral("infoButton"), screen.find(QStringLiteral("breaksRow"))));
     EXPECT_EQ(list->property("infos").toInt(), 1);
 
     // The pop-up writes the chosen value back through its owner.
-    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, centre(screen, QStringLiteral("modelField")));
+    handClick(screen.window(), centre(screen, QStringLiteral("modelField")));
     QQuickItem *field = screen.find(QStringLiteral("modelField"));
     ASSERT_TRUE(screen.waitUntil([&] { return field->property("popup").value<QObject *>()->property("opened").toBool(); }));
     screen.grab(QStringLiteral("popup"));
@@ -127,7 +127,7 @@ TEST(PanelScreens, RedoPanelWrapsItsNoteAboveTheButtonsAndEscapeCancels)
     QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, second), Q_ARG(int, 1));
     ASSERT_TRUE(second);
     EXPECT_EQ(second->property("text").toString(), QStringLiteral("GPT-4o mini"));
-    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.sceneRect(second).center().toPoint());
+    handClick(screen.window(), screen.sceneRect(second).center().toPoint());
     EXPECT_EQ(list->property("model").toString(), QStringLiteral("gpt-4o-mini"));
 }
 
@@ -145,16 +145,16 @@ TEST(PanelScreens, SizePickerAndSmartTranslationSwitchWriteThroughTheirOwner)
     const QColor plainFill = screen.pixel({small.left() + 3, small.top() + 3});
     EXPECT_GT(selectedFill.lightness(), plainFill.lightness() + 10);
 
-    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, medium.center().toPoint()); // the same size again
+    handClick(screen.window(), medium.center().toPoint()); // the same size again
     EXPECT_EQ(list->property("sizeClicks").toInt(), 1);
-    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, centre(screen, QStringLiteral("sizeGlyph2")));
+    handClick(screen.window(), centre(screen, QStringLiteral("sizeGlyph2")));
     EXPECT_EQ(list->property("size").toInt(), 2);
     screen.grab(QStringLiteral("large"));
 
     const QRectF row = screen.sceneRect(QStringLiteral("smartRow"));
     EXPECT_DOUBLE_EQ(row.height(), 30);
     EXPECT_NEAR(screen.sceneRect(QStringLiteral("smartTranslationTitle")).left(), row.left() + 44, 1);
-    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, centre(screen, QStringLiteral("smartTranslationSwitch")));
+    handClick(screen.window(), centre(screen, QStringLiteral("smartTranslationSwitch")));
     EXPECT_TRUE(list->property("smart").toBool());
 }
 
@@ -170,7 +170,7 @@ TEST(PanelScreens, SpokenLanguageMenuOffersAutomaticFirstAndEmitsTheChosenCode)
             SpokenLanguageMenu { id: menu; objectName: "languages"; onLanguageChosen: (code) => host.chosen = code }
         })", {}, QSize(320, 480));
     ASSERT_TRUE(root);
-    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, centre(screen, QStringLiteral("opener")));
+    handClick(screen.window(), centre(screen, QStringLiteral("opener")));
     QQuickItem *japanese = nullptr;
     ASSERT_TRUE(screen.waitUntil([&] {
         japanese = screen.find(QStringLiteral("spokenLanguage_ja"));
@@ -186,7 +186,7 @@ TEST(PanelScreens, SpokenLanguageMenuOffersAutomaticFirstAndEmitsTheChosenCode)
     EXPECT_LT(screen.sceneRect(japanese).top(), italian.top());
     EXPECT_FALSE(screen.find(QStringLiteral("spokenLanguage_auto")));
     screen.grab();
-    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, screen.sceneRect(japanese).center().toPoint());
+    handClick(screen.window(), screen.sceneRect(japanese).center().toPoint());
     EXPECT_EQ(root->property("chosen").toString(), QStringLiteral("ja"));
 }
 

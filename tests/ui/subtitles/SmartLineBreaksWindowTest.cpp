@@ -4,6 +4,7 @@
 #include "settings/AppSettings.h"
 #include "settings/UserDefaults.h"
 #include "shell/AppEnvironment.h"
+#include "support/HandInput.h"
 #include "support/ScreenshotHarness.h"
 #include "support/TestEnvironment.h"
 
@@ -132,7 +133,7 @@ TEST_F(SmartLineBreaksWindowTest, ButtonsFollowTheSettingAndEscapeAnswersOnlyWhi
     window = open();
     ASSERT_TRUE(window);
     ASSERT_TRUE(screen.attach(window));
-    QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf(QStringLiteral("firstButton")).toPoint());
+    handClick(window, screen.centreOf(QStringLiteral("firstButton")).toPoint());
     EXPECT_TRUE(closed());
     EXPECT_FALSE(settings.smartLineBreaks());
 }

@@ -12,6 +12,7 @@
 #include "shell/AppEnvironment.h"
 #include "speech/SpeechModelStore.h"
 #include "subtitles/SubtitlePopover.h"
+#include "support/HandInput.h"
 #include "support/LoopbackServer.h"
 #include "support/MediaFixtures.h"
 #include "support/ScreenshotHarness.h"
@@ -101,7 +102,7 @@ TEST_F(SubtitleMenuScreens, AFilmWithoutSubtitlesIsRecognisedFromThePopover)
     ASSERT_TRUE(popover);
     EXPECT_EQ(screen.find("subtitleMenuTitle")->property("text").toString(), QStringLiteral("字幕"));
 
-    QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("subtitleMenu").toPoint());
+    handClick(window, screen.centreOf("subtitleMenu").toPoint());
     QQuickItem *popup = nullptr;
     ASSERT_TRUE(screen.waitUntil([&] {
         popup = screen.find("subtitlePopoverTitle");
@@ -121,7 +122,7 @@ TEST_F(SubtitleMenuScreens, AFilmWithoutSubtitlesIsRecognisedFromThePopover)
     }
 
     // "识别原文" opens its panel; its confirm hands one recognition to the real coordinator.
-    QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("recognizeOriginalEntry").toPoint());
+    handClick(window, screen.centreOf("recognizeOriginalEntry").toPoint());
     ASSERT_TRUE(screen.waitUntil([&] { return popover->panel().value("kind") == QStringLiteral("recognizeFirst"); }));
     EXPECT_EQ(popover->panel().value("model").toString(), QStringLiteral("moss-q5_k_m"));
     EXPECT_FALSE(popover->panel().value("showsLineBreaks").toBool());
@@ -130,7 +131,7 @@ TEST_F(SubtitleMenuScreens, AFilmWithoutSubtitlesIsRecognisedFromThePopover)
     EXPECT_FALSE(screen.find("lineBreaksRow")->isVisible()); // a MOSS model cuts no lines
     ASSERT_TRUE(screen.settle());
     screen.grab("recognize-panel");
-    QTest::mouseClick(window, Qt::LeftButton, {}, confirm->mapToScene(QPointF(confirm->width() / 2, confirm->height() / 2)).toPoint());
+    handClick(window, confirm->mapToScene(QPointF(confirm->width() / 2, confirm->height() / 2)).toPoint());
     ASSERT_TRUE(screen.waitUntil([&] { return !environment.pipeline().jobs().isEmpty(); }));
     const std::shared_ptr<PipelineJob> job = environment.pipeline().jobs().first();
     ASSERT_EQ(job->steps().size(), 1);
@@ -179,12 +180,15 @@ TEST_F(SubtitleMenuScreens, AFailedTranslationOpensItsCardWithoutTheKey)
     window->resize(960, 600);
     auto *popover = window->findChild<SubtitlePopover *>();
     ASSERT_TRUE(popover);
-    QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("subtitleMenu").toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] { return window->size() == QSize(960, 600); }));
+    ASSERT_TRUE(screen.settle()); // aimed where the toolbar draws the button at this size
+    handClick(window, screen.centreOf("subtitleMenu").toPoint());
     ASSERT_TRUE(screen.waitUntil([&] { return screen.find("addTranslationEntry") && screen.find("addTranslationEntry")->isVisible(); }));
-    QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("addTranslationEntry").toPoint());
+    ASSERT_TRUE(screen.settle()); // aimed where the opened popover draws its entry
+    handClick(window, screen.centreOf("addTranslationEntry").toPoint());
     ASSERT_TRUE(screen.waitUntil([&] { return screen.find("addTranslation-ja") && screen.find("addTranslation-ja")->isVisible(); }));
     screen.grab("add-translation-menu");
-    QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("addTranslation-ja").toPoint());
+    handClick(window, screen.centreOf("addTranslation-ja").toPoint());
 
     ASSERT_TRUE(screen.waitUntil([&] { return screen.find("sourceTrackRow-ja") && screen.find("sourceTrackRow-ja")->isVisible(); }));
     ASSERT_TRUE(screen.waitUntil([&] { return popover->needsAttention(); }, 30000));
@@ -193,7 +197,7 @@ TEST_F(SubtitleMenuScreens, AFailedTranslationOpensItsCardWithoutTheKey)
     EXPECT_TRUE(texts.contains(QStringLiteral("翻译失败"))) << texts.join(" | ").toStdString();
     EXPECT_TRUE(screen.find("subtitleMenuBadge")->isVisible());
 
-    QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("sourceTrackRow-ja").toPoint());
+    handClick(window, screen.centreOf("sourceTrackRow-ja").toPoint());
     ASSERT_TRUE(screen.waitUntil([&] { return popover->expanded() == QStringLiteral("ja"); }));
     QString shown;
     EXPECT_TRUE(screen.waitUntil([&] {

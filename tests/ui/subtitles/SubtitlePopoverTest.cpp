@@ -12,6 +12,7 @@
 #include "settings/AppSettings.h"
 #include "settings/SettingsFixture.h"
 #include "speech/SpeechModelStore.h"
+#include "support/HandInput.h"
 #include "support/ScreenshotHarness.h"
 
 #include <QClipboard>
@@ -322,12 +323,19 @@ TEST_F(SubtitlePopoverTest, TheRedoPanelsOpenUnderTheirRowsAndTheStudioRecogniti
     small.grab("recognize-popover");
     QSignalSpy closed(recognize, SIGNAL(closeRequested()));
     bool closedFirst = false;
-    QObject::connect(&pipeline, &PipelineCoordinator::jobsChanged, recognize, [&] { closedFirst = closed.size() == 1; });
-    QTest::mouseClick(small.window(), Qt::LeftButton, {}, small.centreOf("startRecognitionButton").toPoint());
+    // Kept as it is handed in: the job may run out while the button is still being released.
+    PipelineCoordinator::JobPointer submitted;
+    QObject::connect(&pipeline, &PipelineCoordinator::jobsChanged, recognize, [&] {
+        if (submitted || pipeline.jobs().isEmpty())
+            return;
+        closedFirst = closed.size() == 1;
+        submitted = pipeline.jobs().first();
+    });
+    handClick(small.window(), small.centreOf("startRecognitionButton").toPoint());
     ASSERT_EQ(closed.size(), 1);
-    ASSERT_FALSE(pipeline.jobs().isEmpty());
+    ASSERT_TRUE(submitted);
     EXPECT_TRUE(closedFirst);
-    const auto &step = std::get<steps::Transcribe>(pipeline.jobs().first()->steps().first());
+    const auto &step = std::get<steps::Transcribe>(submitted->steps().first());
     EXPECT_TRUE(step.model.has_value());
     EXPECT_TRUE(step.smartLineBreaks.has_value());
 }

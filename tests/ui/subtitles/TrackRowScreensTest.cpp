@@ -1,4 +1,5 @@
 #include "common/Darkroom.h"
+#include "support/HandInput.h"
 #include "support/ScreenshotHarness.h"
 
 #include <QTest>
@@ -158,7 +159,7 @@ TEST(TrackRowScreens, HoverSwapsTheCheckMarkForRedoAndMoreAndClicksReachTheOwner
         ASSERT_TRUE(screen.settle());
         const QPoint at = screen.sceneRect(item).center().toPoint();
         QTest::mouseMove(screen.window(), at);
-        QTest::mouseClick(screen.window(), Qt::LeftButton, {}, at);
+        handClick(screen.window(), at);
     };
     click(QStringLiteral("running"), QStringLiteral("stopButton"));
     click(QStringLiteral("failed"), QStringLiteral("actionPill"));
@@ -191,7 +192,7 @@ TEST(TrackRowScreens, HoverSwapsTheCheckMarkForRedoAndMoreAndClicksReachTheOwner
     screen.grab(QStringLiteral("menu"));
     const QPoint at = screen.sceneRect(deleteItem).center().toPoint();
     QTest::mouseMove(screen.window(), at);
-    QTest::mouseClick(screen.window(), Qt::LeftButton, {}, at);
+    handClick(screen.window(), at);
     ASSERT_TRUE(screen.waitUntil([&] { return list->property("deletes").toInt() == 1; }));
     EXPECT_EQ(list->property("reveals").toInt(), 0);
 }

@@ -1,0 +1,249 @@
+// The film window's controls under a click held as a hand holds it, in watch and studio mode:
+// each does what it is for, and afterwards the window's keys still act on the window.
+#include "FilePanels.h"
+#include "PlayerChrome.h"
+#include "PlayerTranscriptModel.h"
+#include "PlayerWindowModel.h"
+#include "WindowRouter.h"
+#include "library/ExportActions.h"
+#include "library/LibraryService.h"
+#include "library/PlayerExportModel.h"
+#include "settings/AppSettings.h"
+#include "settings/UserDefaults.h"
+#include "shell/AppEnvironment.h"
+#include "platform/KeychainStore.h"
+#include "studio/ClipFinderBarModel.h"
+#include "studio/StudioModel.h"
+#include "studio/StudioViewModel.h"
+#include "support/HandInput.h"
+#include "support/LoopbackServer.h"
+#include "support/MediaFixtures.h"
+#include "support/ScreenshotHarness.h"
+#include "support/SubtitleTrackFixtures.h"
+#include "support/TestEnvironment.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQmlApplicationEngine>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace pelko::test {
+namespace {
+
+enum class Mode { Watch, Studio };
+
+class FilmWindowClicks;
+
+struct HeldClick {
+    const char *name;
+    Mode mode;
+    const char *objectName;
+    // What the click is for, asked until it holds.
+    std::function<bool(FilmWindowClicks &)> done;
+    // The mode the window is in afterwards.
+    Mode after;
+    // A popup or sheet opened by the click: Escape closes it before the window's keys are tried.
+    bool opens = false;
+    // Brings the control into the state the case is about.
+    std::function<void(FilmWindowClicks &)> before = {};
+    // The item is looked up below this one, where its name is not unique in the window.
+    const char *within = nullptr;
+};
+
+HttpResponse clipsReply()
+{
+    const QString content = QStringLiteral(R"({"clips": [{"title": "开场", "reason": "好开头", "first": 0, "last": 1}]})");
+    const QJsonObject message{{"role", "assistant"}, {"content", content}};
+    const QJsonObject body{{"choices", QJsonArray{QJsonObject{{"message", message}}}}};
+    return HttpResponse::json(QJsonDocument(body).toJson(QJsonDocument::Compact));
+}
+
+class FilmWindowClicks : public ::testing::TestWithParam<HeldClick> {
+public:
+    static void SetUpTestSuite() { qputenv("PELKO_AUDIO_OUTPUT", "null"); }
+
+    FilmWindowClicks()
+    {
+        environment.library().open(LibraryService::create(TestEnvironment::makeFolder("lib") + "/Films"));
+        film = environment.library().createItem(QStringLiteral("按钮课"));
+        const QString video = MediaFixtures::make("film-window-clicks.mp4",
+            {"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=25:duration=12", "-c:v", "libx264", "-preset",
+             "ultrafast", "-pix_fmt", "yuv420p"});
+        QFile::copy(video, film->folderPath() + "/video.mp4");
+        film->setVideoFileName(QString("video.mp4"));
+        film->setDuration(12);
+        QList<SubtitleCue> cues;
+        for (int i = 0; i < 6; ++i)
+            cues.append({i + 1, i * 2.0, i * 2.0 + 2, QStringLiteral("第 %1 句").arg(i + 1)});
+        SubtitleTrack track{"zh", {}, true, SubtitleTrack::makeFileName("zh", {}), cues.size(), {}, {}, {}, {}, {}};
+        EXPECT_TRUE(addSubtitleTrack(*film, track, cues));
+        environment.library().save(film);
+
+        server.route(QStringLiteral("/v1/chat/completions"), clipsReply());
+        TranslationProviderSettings &providers = *environment.settings().providers();
+        providers.setProviderEnabled(true, LLMProviderID::DeepSeek);
+        providers.setBaseURLForProvider(server.url(QStringLiteral("/v1")).toString(), LLMProviderID::DeepSeek);
+        providers.setAPIKey(QStringLiteral("sk-test"), LLMProviderID::DeepSeek);
+        environment.settings().setClipFinderChoice(
+            AppSettings::ClipFinderChoice{LLMProviderID::DeepSeek, QStringLiteral("deepseek-chat")});
+
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        router.addScenes(WindowRouter::standardScenes());
+        router.setSharedObjects(environment.viewObjects());
+        router.setSharedObject(QStringLiteral("panels"), &panels);
+        router.setSharedObject(QStringLiteral("exportActions"), &actions);
+    }
+    ~FilmWindowClicks() override { router.destroyAll(); }
+
+    void open(Mode mode)
+    {
+        window = router.openPlayer(film->id());
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        window->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        vm = window->findChild<PlayerWindowModel *>();
+        ASSERT_TRUE(vm);
+        ASSERT_TRUE(screen.attach(window));
+        ASSERT_TRUE(screen.waitUntil([&] { return vm->player() && !vm->player()->engine()->isLoading(); }, 15000));
+        if (mode == Mode::Studio) {
+            QTest::keyClick(window, Qt::Key_2, Qt::ControlModifier);
+            ASSERT_TRUE(screen.waitUntil([&] { return vm->studio() && screen.find(QStringLiteral("studioView")); }));
+            ASSERT_TRUE(screen.waitUntil([&] { return vm->studio()->model().videoSize().has_value(); }, 10000));
+        }
+        ASSERT_TRUE(screen.settle());
+    }
+
+    // Space plays and pauses; in watch mode F enters theater mode and Escape leaves it; in the
+    // studio I sets the in mark and Escape clears it.
+    void expectWindowKeys(Mode mode)
+    {
+        PlayerModel *player = vm->player();
+        ASSERT_TRUE(player);
+        const bool playing = player->isPlaying();
+        QTest::keyClick(window, Qt::Key_Space);
+        EXPECT_TRUE(screen.waitUntil([&] { return player->isPlaying() != playing; })) << "Space";
+        QTest::keyClick(window, Qt::Key_Space);
+        EXPECT_TRUE(screen.waitUntil([&] { return player->isPlaying() == playing; })) << "Space again";
+        if (mode == Mode::Watch) {
+            QTest::keyClick(window, Qt::Key_F);
+            EXPECT_TRUE(screen.waitUntil([&] { return vm->chrome()->isTheater(); })) << "F";
+            QTest::keyClick(window, Qt::Key_Escape);
+            EXPECT_TRUE(screen.waitUntil([&] { return !vm->chrome()->isTheater(); })) << "Escape";
+        } else {
+            StudioModel &studio = vm->studio()->model();
+            QTest::keyClick(window, Qt::Key_I);
+            EXPECT_TRUE(screen.waitUntil([&] { return studio.inPoint().has_value(); })) << "I";
+            QTest::keyClick(window, Qt::Key_Escape);
+            EXPECT_TRUE(screen.waitUntil([&] { return !studio.inPoint().has_value(); })) << "Escape";
+        }
+        EXPECT_TRUE(window->isVisible());
+    }
+
+    bool shown(const char *objectName) const
+    {
+        QQuickItem *item = screen.find(QString::fromUtf8(objectName));
+        return item && item->isVisible();
+    }
+
+    // The menu that a button of the clip finder opens.
+    bool menuOpen(const char *buttonName) const
+    {
+        QQuickItem *button = screen.find(QString::fromUtf8(buttonName));
+        if (!button)
+            return false;
+        for (QObject *child : button->findChildren<QObject *>()) {
+            if (child->inherits("QQuickMenu"))
+                return child->property("opened").toBool();
+        }
+        return false;
+    }
+
+    ClipFinderBarModel *finder() const { return vm->studio()->finder(); }
+    qsizetype clipRequests() const { return server.requestsTo(QStringLiteral("/v1/chat/completions")).size(); }
+
+    LoopbackServer server;
+    UserDefaults defaults{TestEnvironment::makeFolder("defaults") + "/settings.json"};
+    InMemoryKeychain keychain;
+    AppEnvironment environment{defaults, keychain};
+    QQmlApplicationEngine engine;
+    WindowRouter router{engine};
+    FilePanels panels{engine};
+    ExportActions actions{environment.pipeline(), environment.settings(), environment.library()};
+    MediaItem::Ptr film;
+    QQuickWindow *window = nullptr;
+    PlayerWindowModel *vm = nullptr;
+    ScreenshotHarness screen;
+};
+
+TEST_P(FilmWindowClicks, AHeldClickActsAndTheWindowKeysStillWork)
+{
+    const HeldClick &click = GetParam();
+    ASSERT_NO_FATAL_FAILURE(open(click.mode));
+    if (click.before) {
+        ASSERT_NO_FATAL_FAILURE(click.before(*this));
+        ASSERT_TRUE(screen.settle());
+    }
+    QQuickItem *item = click.within ? ScreenshotHarness::find(QString::fromUtf8(click.objectName), screen.find(click.within))
+                                    : screen.find(QString::fromUtf8(click.objectName));
+    ASSERT_TRUE(handClick(item));
+    EXPECT_TRUE(screen.waitUntil([&] { return click.done(*this); })) << click.objectName;
+    if (click.opens) {
+        QTest::keyClick(window, Qt::Key_Escape);
+        ASSERT_TRUE(screen.settle());
+    }
+    expectWindowKeys(click.after);
+}
+
+const HeldClick heldClicks[] = {
+    {"SubtitleButton", Mode::Watch, "subtitleMenu",
+     [](FilmWindowClicks &t) { return t.screen.find("subtitleMenu")->property("isOpen").toBool(); }, Mode::Watch, true},
+    {"InfoButton", Mode::Watch, "infoButton", [](FilmWindowClicks &t) { return t.shown("infoMoreButton"); }, Mode::Watch, true},
+    {"SidebarButton", Mode::Watch, "sidebarButton",
+     [](FilmWindowClicks &t) { return !t.vm->transcript()->showsTranscript(); }, Mode::Watch},
+    {"SpeedMenu", Mode::Watch, "speedMenuButton", [](FilmWindowClicks &t) { return t.shown("speed4"); }, Mode::Watch, true},
+    {"HighlightsTab", Mode::Watch, "segment1",
+     [](FilmWindowClicks &t) { return t.vm->transcript()->sidebarTab() == QStringLiteral("highlights"); }, Mode::Watch},
+    {"StudioSwitch", Mode::Watch, "mode-studio",
+     [](FilmWindowClicks &t) { return t.vm->isStudioActive() && t.screen.find("studioView"); }, Mode::Studio},
+    {"ExportButton", Mode::Studio, "playerExportButton",
+     [](FilmWindowClicks &t) { return t.vm->exports()->sheet() != nullptr; }, Mode::Studio, true},
+    {"FindClips", Mode::Studio, "clipFinderFind", [](FilmWindowClicks &t) { return t.clipRequests() == 1; }, Mode::Studio},
+    {"RetryFinding", Mode::Studio, "clipFinderFind", [](FilmWindowClicks &t) { return t.clipRequests() == 2; }, Mode::Studio,
+     false,
+     [](FilmWindowClicks &t) {
+         t.server.route(QStringLiteral("/v1/chat/completions"), HttpResponse::json("{}", 500));
+         t.finder()->find();
+         ASSERT_TRUE(t.screen.waitUntil([&] { return t.finder()->findIsRetry(); }, 10000));
+         t.server.route(QStringLiteral("/v1/chat/completions"), clipsReply());
+     }},
+    {"StopFinding", Mode::Studio, "clipFinderStop",
+     [](FilmWindowClicks &t) { return t.finder()->layout() != ClipFinderBarModel::Running; }, Mode::Studio, false,
+     [](FilmWindowClicks &t) {
+         HttpResponse slow = clipsReply();
+         slow.delayMs = 20000;
+         t.server.route(QStringLiteral("/v1/chat/completions"), slow);
+         t.finder()->find();
+         ASSERT_TRUE(t.screen.waitUntil([&] { return t.finder()->layout() == ClipFinderBarModel::Running; }));
+     }},
+    {"AmountMenu", Mode::Studio, "clipFinderAmount", [](FilmWindowClicks &t) { return t.menuOpen("clipFinderAmount"); },
+     Mode::Studio, true},
+    {"ModelMenu", Mode::Studio, "clipFinderModel", [](FilmWindowClicks &t) { return t.menuOpen("clipFinderModel"); },
+     Mode::Studio, true},
+    {"StyleTab", Mode::Studio, "segment1",
+     [](FilmWindowClicks &t) { return t.vm->studio()->model().inspectorTab() == StudioModel::InspectorTab::Style; },
+     Mode::Studio, false, {}, "inspectorTabs"},
+    {"WatchSwitch", Mode::Studio, "mode-watch", [](FilmWindowClicks &t) { return !t.vm->isStudioActive(); }, Mode::Watch},
+};
+
+INSTANTIATE_TEST_SUITE_P(Controls, FilmWindowClicks, ::testing::ValuesIn(heldClicks),
+                         [](const ::testing::TestParamInfo<HeldClick> &info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace pelko::test

@@ -21,6 +21,7 @@ list(APPEND PELKO_UI_SOURCES
   common/PathIconSource.h common/PathIconSource.cpp
   common/KeyedRows.h common/KeyedRows.cpp
   common/SummaryFitting.h common/SummaryFitting.cpp
+  common/PathBreaks.h common/PathBreaks.cpp
   common/Motion.h common/Motion.cpp
   common/ButtonStyle.h common/ButtonStyle.cpp
   common/MiniSwitchStyle.h common/MiniSwitchStyle.cpp

@@ -1,11 +1,14 @@
 #include "common/FileSystemError.h"
 
+#include "common/SystemErrorText.h"
+
 namespace pelko {
 namespace {
 
+// The user reads the reason in Chinese where it is a common one; the detail keeps it as given.
 QString withReason(QString message, const QString &reason)
 {
-    return reason.isEmpty() ? message : message + QStringLiteral("（%1）").arg(reason);
+    return reason.isEmpty() ? message : message + QStringLiteral("（%1）").arg(systemReasonText(reason));
 }
 
 } // namespace

@@ -47,13 +47,18 @@ namespace {
 
 QString withVariant(const QString &label, const SubtitleTrack &track)
 {
-    if (!track.variant)
-        return label;
-    const QString detail = track.source && track.source->model ? *track.source->model : *track.variant;
-    return label + QStringLiteral(" · ") + detail;
+    const std::optional<QString> detail = track.variantDetail();
+    return detail ? label + QStringLiteral(" · ") + *detail : label;
 }
 
 } // namespace
+
+std::optional<QString> SubtitleTrack::variantDetail() const
+{
+    if (!variant)
+        return std::nullopt;
+    return source && source->model ? *source->model : *variant;
+}
 
 QString SubtitleTrack::displayName() const { return withVariant(language().name, *this); }
 

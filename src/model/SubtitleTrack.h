@@ -32,6 +32,9 @@ struct SubtitleTrack {
     SubtitleLanguage language() const;
     // The language's name, then " · " and the source model (or the variant) for a variant.
     QString displayName() const;
+    // What tells a variant apart in its name: the model that made it, else the variant; none
+    // without a variant. displayName is the language's name and this, joined by " · ".
+    std::optional<QString> variantDetail() const;
     QString shortDisplayName() const;
     SubtitleOrigin effectiveOrigin() const;
     // Looked up in the "Subtitles" table: "原声 · 语音识别", "AI 翻译", "原声 · 视频自带", "视频自带".

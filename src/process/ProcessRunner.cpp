@@ -1,4 +1,5 @@
 #include "process/ProcessRunner.h"
+#include "common/SystemErrorText.h"
 
 #include "async/Sleep.h"
 #include "async/Latch.h"
@@ -180,7 +181,7 @@ Task<ProcessResult> ProcessRunner::run(QString executable, ProcessOptions option
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
     if (!state->output.open() || !state->errors.open())
-        throw ProcessLaunchError(command, QString::fromLocal8Bit(std::strerror(errno)));
+        throw ProcessLaunchError(command, systemErrorText(errno));
     const int outputEnd = state->output.fds[1];
     const int errorEnd = state->errors.fds[1];
     process->setChildProcessModifier([outputEnd, errorEnd] {

@@ -1,5 +1,7 @@
 #include "AlertPresenter.h"
 
+#include "PathBreaks.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -159,7 +161,7 @@ void AlertPresenter::showFront()
     QQmlComponent component(&m_engine, QUrl(QStringLiteral("qrc:/Pelko/Ui/common/AlertWindow.qml")));
     QObject *made = component.createWithInitialProperties({{QStringLiteral("alerts"), QVariant::fromValue<QObject *>(this)},
                                                            {QStringLiteral("alertTitle"), title()},
-                                                           {QStringLiteral("alertMessage"), message()},
+                                                           {QStringLiteral("alertMessage"), PathBreaks::breakableAtSeparators(message())},
                                                            {QStringLiteral("alertButtons"), buttons()}},
                                                           m_engine.rootContext());
     m_window = qobject_cast<QQuickWindow *>(made);

@@ -2,6 +2,8 @@
 
 #include "common/Darkroom.h"
 
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -40,7 +42,55 @@ void lightenSelectedRows(QQuickItem *item)
         lightenSelectedRows(child);
 }
 
+QQuickItem *findNamed(QQuickItem *item, QLatin1String name)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findNamed(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
 } // namespace
+
+void FilePanelStyle::showMessage(QObject *dialog, const QString &message) const
+{
+    if (dialog)
+        showMessageInWindow(qobject_cast<QQuickWindow *>(dialog->property("parentWindow").value<QWindow *>()), message);
+}
+
+void FilePanelStyle::showMessageInWindow(QQuickWindow *window, const QString &message)
+{
+    if (!window)
+        return;
+    QQuickItem *title = findNamed(window->contentItem(), QLatin1String("dialogTitleBarLabel"));
+    if (!title || !title->parentItem())
+        return;
+    QQuickItem *column = title->parentItem();
+    QQuickItem *shown = findNamed(column, QLatin1String("filePanelMessage"));
+    if (!shown) {
+        QQmlEngine *engine = qmlEngine(title);
+        if (!engine)
+            return;
+        QQmlComponent component(engine);
+        component.setData(QByteArrayLiteral("import QtQuick\nimport QtQuick.Controls\n"
+                                            "Label { objectName: \"filePanelMessage\"; wrapMode: Text.Wrap; "
+                                            "horizontalAlignment: Text.AlignHCenter; width: parent ? parent.width : 0 }"),
+                          QUrl(QStringLiteral("qrc:/Pelko/Ui/FilePanelMessage.qml")));
+        shown = qobject_cast<QQuickItem *>(component.createWithInitialProperties({{QStringLiteral("parent"), QVariant::fromValue(column)}}));
+        if (!shown)
+            return;
+        QQmlEngine::setObjectOwnership(shown, QQmlEngine::JavaScriptOwnership);
+        shown->setParentItem(column);
+        shown->stackAfter(title);
+    }
+    shown->setProperty("text", message);
+    shown->setVisible(!message.isEmpty());
+}
 
 void FilePanelStyle::restyle(QObject *dialog) const
 {

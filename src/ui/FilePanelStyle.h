@@ -12,6 +12,7 @@ namespace pelko {
 // hairline. Their selected row is the raised ground tinted with amber under the palette's text
 // for amber, which is dark: the dialog's selected rows keep the light text. QML calls
 // `FilePanelStyle.restyle(dialog)` once the dialog shows; FilePanels does it for its own.
+// Qt's own file dialog has no message line: `showMessage` puts one under its title.
 class FilePanelStyle : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -22,6 +23,10 @@ public:
     // `dialog` is a FileDialog or FolderDialog; its window's open dialogs are restyled.
     Q_INVOKABLE void restyle(QObject *dialog) const;
     static void restyleWindow(QQuickWindow *window);
+    // Under the title of the file dialogs shown in `window`, the message "filePanelMessage"
+    // (none when empty). The desktop's own dialogs show their title only.
+    Q_INVOKABLE void showMessage(QObject *dialog, const QString &message) const;
+    static void showMessageInWindow(QQuickWindow *window, const QString &message);
 };
 
 } // namespace pelko

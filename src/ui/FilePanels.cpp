@@ -172,6 +172,19 @@ Task<QList<QUrl>> FilePanels::chooseMediaFiles(QWindow *over)
     co_return chosen.value_or(QList<QUrl>());
 }
 
+Task<std::optional<QUrl>> FilePanels::chooseFile(FileQuestion question, QWindow *over)
+{
+    Request request{Kind::OpenFile, question.title, question.nameFilters,
+                    QUrl::fromLocalFile(question.folder.isEmpty() ? AppDirectories::proposedVideosFolder() : question.folder),
+                    {}};
+    if (request.nameFilters.isEmpty())
+        request.nameFilters = {mediaNameFilter()};
+    request.message = question.message;
+    request.acceptLabel = question.acceptLabel;
+    const std::optional<QList<QUrl>> chosen = co_await run(std::move(request), over);
+    co_return chosen && !chosen->isEmpty() ? std::optional<QUrl>(chosen->first()) : std::nullopt;
+}
+
 Task<std::optional<QList<QUrl>>> FilePanels::run(Request request, QWindow *over)
 {
     if (m_dialog || m_portalShowing) {
@@ -202,6 +215,8 @@ Task<std::optional<QList<QUrl>>> FilePanels::run(Request request, QWindow *over)
             properties.insert(QStringLiteral("currentFolder"), request.folder);
         if (request.kind == Kind::SaveFile)
             properties.insert(QStringLiteral("acceptLabel"), QCoreApplication::translate("App", "保存"));
+        else if (!request.acceptLabel.isEmpty())
+            properties.insert(QStringLiteral("acceptLabel"), request.acceptLabel);
         if (!request.suggestedName.isEmpty()) {
             const QString base = request.folder.isValid() ? request.folder.toLocalFile() : QDir::homePath();
             properties.insert(QStringLiteral("selectedFile"), QUrl::fromLocalFile(base + QLatin1Char('/') + request.suggestedName));
@@ -240,6 +255,7 @@ Task<std::optional<QList<QUrl>>> FilePanels::run(Request request, QWindow *over)
     QMetaObject::invokeMethod(dialog, "open");
     if (auto *window = qobject_cast<QQuickWindow *>(owner)) {
         FilePanelStyle::restyleWindow(window);
+        FilePanelStyle::showMessageInWindow(window, request.message);
         if (request.showsHidden)
             showHiddenFiles(window->contentItem());
     }

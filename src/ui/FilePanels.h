@@ -23,7 +23,8 @@ namespace pelko {
 // Qt's own dialog picks one file only: the media panel asks the desktop portal's file chooser
 // first, where the session has a portal, and falls back to the dialog without one.
 // None sets a title or button label of its own, except the executable panel's "选择可执行文件",
-// which starts in /usr/local/bin and lists hidden files.
+// which starts in /usr/local/bin and lists hidden files, and the one-file panel, which takes its
+// title, message, button and folder from its caller.
 // The answer counts only when the panel ends with its confirm button. One panel at a time: a
 // second request while one shows answers "cancelled" at once. Main thread only.
 class FilePanels : public QObject {
@@ -41,6 +42,15 @@ public:
     Task<std::optional<QUrl>> chooseExecutable(QWindow *over = nullptr);
     // Several files of the movie, video and audio types; empty when cancelled.
     Task<QList<QUrl>> chooseMediaFiles(QWindow *over = nullptr);
+    // One file, asked for in a panel with these texts that opens in `folder`.
+    struct FileQuestion {
+        QString title;
+        QString message;
+        QString acceptLabel;
+        QString folder;          // empty: the videos folder
+        QStringList nameFilters; // empty: the media types
+    };
+    Task<std::optional<QUrl>> chooseFile(FileQuestion question, QWindow *over = nullptr);
 
     // The dialog on screen (a FileDialog or FolderDialog object), for tests; null when none,
     // also while the portal's panel shows.
@@ -64,6 +74,8 @@ private:
         QUrl folder;
         QString suggestedName;
         bool showsHidden = false; // tools often live under dot folders (~/.local/bin)
+        QString message;
+        QString acceptLabel;
     };
     // The chosen locations, or none when the panel was cancelled or could not show.
     Task<std::optional<QList<QUrl>>> run(Request request, QWindow *over);

@@ -19,6 +19,9 @@ list(APPEND PELKO_UI_SHADERS
 list(APPEND PELKO_UI_SOURCES
   common/InterfaceIcons.h common/InterfaceIcons.cpp
   common/PathIconSource.h common/PathIconSource.cpp
+  common/KeyedRows.h common/KeyedRows.cpp
+  common/SummaryFitting.h common/SummaryFitting.cpp
+  common/PathBreaks.h common/PathBreaks.cpp
   common/Motion.h common/Motion.cpp
   common/ButtonStyle.h common/ButtonStyle.cpp
   common/MiniSwitchStyle.h common/MiniSwitchStyle.cpp

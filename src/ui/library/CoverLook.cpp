@@ -30,7 +30,7 @@ CoverLook CoverLook::of(const DevelopingPhase &phase, const Conditions &conditio
         look = {0, 1, 0};
         break;
     }
-    if (conditions.isLinkBroken && phase.isFinished()) {
+    if (conditions.isVideoGone && phase.isFinished()) {
         look.saturation = 0;
         look.brightness -= 0.3;
     }

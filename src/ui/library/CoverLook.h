@@ -12,7 +12,7 @@ struct CoverLook {
     double brightness = 0;  // offset, −1 … 0
 
     struct Conditions {
-        bool isLinkBroken = false; // the film's linked original is gone
+        bool isVideoGone = false; // the film's linked original or its own video file is gone
         bool needsFix = false;     // the job is blocked, failed, cancelled or completed
         bool isSuspended = false;
         bool isImporting = false;

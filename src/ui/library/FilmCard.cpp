@@ -53,6 +53,13 @@ QVariantMap menuEntry(const FilmCard *card, FilmCard::Command command, const cha
 
 QVariantMap separator() { return {{"separator", true}, {"enabled", false}}; }
 
+// The linked original is gone, or the film's own video file is not in its folder (as a rescan
+// finds, for example after the player could not open it).
+bool isVideoGone(const MediaItem &item)
+{
+    return item.isLinked() ? item.isLinkBroken() : item.videoFileName() && item.isVideoMissing();
+}
+
 QVariantMap plateMap(const FilmCard *card, const PlateContent &plate)
 {
     const QVariant self = QVariant::fromValue(const_cast<FilmCard *>(card));
@@ -230,12 +237,12 @@ QVariantMap FilmCard::computeFace() const
     face["developing"] = developing;
     face["phase"] = int(phase.kind);
 
-    const CoverLook look = CoverLook::of(
-        phase, {item && item->isLinkBroken(), needsFix, suspended, item && item->isImporting()});
+    const bool videoGone = item && isVideoGone(*item);
+    const CoverLook look = CoverLook::of(phase, {videoGone, needsFix, suspended, item && item->isImporting()});
     face["blur"] = look.blurRadius;
     face["saturation"] = look.saturation;
     face["brightness"] = look.brightness;
-    face["brokenLook"] = item && item->isLinkBroken() && phase.isFinished();
+    face["brokenLook"] = videoGone && phase.isFinished();
 
     const bool showsStatus = job && developing && !needsFix;
     face["showsStatus"] = showsStatus;
@@ -380,6 +387,8 @@ PlateContent FilmCard::currentPlate() const
     }
     if (item->isLinkBroken())
         return Plates::missingOriginal(item->linkedVideoPath());
+    if (isVideoGone(*item))
+        return Plates::missingVideo(item->videoFileName());
     return {};
 }
 

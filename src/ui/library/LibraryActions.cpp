@@ -170,6 +170,18 @@ Task<> LibraryActions::copyOriginalIntoLibrary(MediaItem::Ptr item)
         co_await showFailure(withValue("无法拷贝「%@」", item->title()), *failure);
 }
 
+QString LibraryActions::nearestExistingFolder(const QString &path)
+{
+    QString folder = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    while (!QFileInfo(folder).isDir()) {
+        const QString parent = QFileInfo(folder).absolutePath();
+        if (parent == folder)
+            return {};
+        folder = parent;
+    }
+    return folder;
+}
+
 Task<> LibraryActions::relocateOriginal(MediaItem::Ptr item)
 {
     PromptRequest request;
@@ -181,7 +193,7 @@ Task<> LibraryActions::relocateOriginal(MediaItem::Ptr item)
                            QStringLiteral(" (*.mp4 *.m4v *.mov *.mkv *.webm *.avi *.flv *.ts *.mts *.m2ts *.mpg *.mpeg "
                                           "*.wmv *.3gp *.ogv *.mp3 *.m4a *.aac *.wav *.flac *.ogg *.opus)")};
     if (item->linkedVideoPath())
-        request.startFolder = QFileInfo(*item->linkedVideoPath()).absolutePath();
+        request.startFolder = nearestExistingFolder(QFileInfo(*item->linkedVideoPath()).absolutePath());
     QPointer<LibraryActions> self(this);
     const PromptAnswer answer = co_await m_prompter.present(std::move(request));
     if (self && answer.path)

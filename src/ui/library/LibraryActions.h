@@ -73,6 +73,8 @@ public:
 
     // A failure alert with "好" and "反馈…".
     Task<> showFailure(QString message, QString informative);
+    // `path` when it is a folder, else its nearest parent that is one ("" when none is).
+    static QString nearestExistingFolder(const QString &path);
 
 private:
 

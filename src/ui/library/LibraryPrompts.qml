@@ -120,7 +120,10 @@ Item {
 
     FileDialog {
         id: fileDialog
-        onVisibleChanged: if (visible) FilePanelStyle.restyle(fileDialog)
+        onVisibleChanged: if (visible) {
+            FilePanelStyle.restyle(fileDialog)
+            FilePanelStyle.showMessage(fileDialog, prompts.request.message || "")
+        }
         title: prompts.request.title || ""
         fileMode: FileDialog.OpenFile
         acceptLabel: prompts.request.prompt || ""

@@ -232,4 +232,12 @@ PlateContent missingOriginal(const std::optional<QString> &linkedVideoPath)
     return plate(Kind::MissingOriginal, tr("原文件已丢失"), detail, {amber(Action::RelocateOriginal, "重新定位")});
 }
 
+PlateContent missingVideo(const std::optional<QString> &videoFileName)
+{
+    QString detail;
+    if (videoFileName)
+        detail = QCoreApplication::translate("Library", "%1 · 不在影片的文件夹里").arg(*videoFileName);
+    return plate(Kind::MissingVideo, tr("视频文件不存在"), detail, {});
+}
+
 } // namespace pelko::Plates

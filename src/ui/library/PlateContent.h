@@ -22,7 +22,7 @@ struct PlateContent {
     enum class Kind {
         None, SignIn, SignInWithBrowser, DiskAccess, Failure, Stopped, // the fix plates
         ModelDownloading, ModelMissing, EngineMissing, TranslationService, ToolsInstalling, ToolsMissing, ToolsFailed, // setup
-        MissingOriginal,
+        MissingOriginal, MissingVideo,
         VideoFetch, VideoRemoved, // the online notices of an online film
     };
     enum class Action { SignInHere, Retry, Remove, GrantAccess, PauseModelDownload, InstallSetup,
@@ -67,6 +67,8 @@ namespace Plates {
 PlateContent forJob(const PipelineJob &job, const PlateInputs &inputs);
 PlateContent forBlocker(const PipelineJob &job, const PlateInputs &inputs);
 PlateContent missingOriginal(const std::optional<QString> &linkedVideoPath);
+// A copied film whose video file is not in its folder: nothing to relocate, only the fact.
+PlateContent missingVideo(const std::optional<QString> &videoFileName);
 
 // The site a failed download must sign in to: the download URL's host without "www." (empty
 // when it has none); absent unless the failure asks for a login during a download step.

@@ -121,6 +121,7 @@ Item {
                 visible: (root.plate.detail || "").length > 0
                 width: parent.width
                 spacing: 8
+                // A reason is a sentence: read from its start, on up to three lines, cut at its end.
                 Text {
                     objectName: "plateDetail"
                     anchors.verticalCenter: parent.verticalCenter
@@ -129,8 +130,9 @@ Item {
                     color: Darkroom.textSecondary
                     font.family: Darkroom.monoFontFamily
                     font.pixelSize: 11
-                    elide: Text.ElideMiddle
-                    maximumLineCount: 1
+                    wrapMode: Text.Wrap
+                    elide: Text.ElideRight
+                    maximumLineCount: 3
                 }
                 // Opens the feedback form about the job; the report is built when clicked.
                 FeedbackLink {

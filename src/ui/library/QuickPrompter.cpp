@@ -1,5 +1,7 @@
 #include "QuickPrompter.h"
 
+#include "PathBreaks.h"
+
 #include "common/TextFormat.h"
 
 #include <QCoreApplication>
@@ -67,8 +69,8 @@ QVariantMap QuickPrompter::current() const
         {"kind", kindName(r.kind)},
         {"style", r.style == PromptRequest::Style::Critical ? QStringLiteral("critical") : QStringLiteral("warning")},
         {"title", r.title},
-        {"message", r.message},
-        {"informative", r.informative},
+        {"message", PathBreaks::breakableAtSeparators(r.message)},
+        {"informative", PathBreaks::breakableAtSeparators(r.informative)},
         {"buttons", r.buttons},
         {"firstIsDestructive", r.firstIsDestructive},
         {"offersFeedback", r.offersFeedback},

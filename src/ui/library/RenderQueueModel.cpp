@@ -1,7 +1,7 @@
 #include "RenderQueueModel.h"
 
 #include "Motion.h"
-#include "RenderQueueRows.h"
+#include "KeyedRows.h"
 
 #include "pipeline/JobQueries.h"
 #include "pipeline/PipelineCoordinator.h"
@@ -37,7 +37,7 @@ QVariantMap action(const QString &name, const char *title, const QString &icon)
 
 RenderQueueModel::RenderQueueModel(PipelineCoordinator &pipeline, std::optional<QUuid> mediaID, QObject *parent)
     : QObject(parent), m_pipeline(pipeline), m_mediaID(mediaID),
-      m_reveal([](const QString &path) { return revealInFileManager(path); }), m_rowModel(new RenderQueueRows(this))
+      m_reveal([](const QString &path) { return revealInFileManager(path); }), m_rowModel(new KeyedRows("job", this))
 {
     connect(&m_pipeline, &PipelineCoordinator::jobsChanged, this, [this] {
         watchJobs();

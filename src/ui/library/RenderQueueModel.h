@@ -15,7 +15,7 @@
 namespace pelko {
 
 class PipelineCoordinator;
-class RenderQueueRows;
+class KeyedRows;
 class ToolManager;
 
 // The render queue button and its popover: the label, the rows and their actions, following
@@ -90,7 +90,7 @@ private:
     QString m_activeCount;
     bool m_offersClear = false;
     QVariantList m_rows;
-    RenderQueueRows *m_rowModel = nullptr;
+    KeyedRows *m_rowModel = nullptr;
 };
 
 } // namespace pelko

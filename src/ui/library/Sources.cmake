@@ -81,7 +81,6 @@ list(APPEND PELKO_UI_SOURCES
   library/ExportActions.h library/ExportActions.cpp
   library/ExportSheetState.h library/ExportSheetState.cpp
   library/RenderQueueStatus.h library/RenderQueueStatus.cpp
-  library/RenderQueueRows.h library/RenderQueueRows.cpp
   library/RenderQueueModel.h library/RenderQueueModel.cpp
   library/ExportSheetModel.h library/ExportSheetModel.cpp)
 list(APPEND PELKO_UI_QML_FILES

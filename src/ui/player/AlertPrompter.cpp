@@ -57,9 +57,10 @@ Task<PromptAnswer> AlertPrompter::present(PromptRequest request)
     case PromptRequest::Kind::OpenFile: {
         if (!m_panels)
             co_return answer;
-        const QList<QUrl> files = co_await m_panels->chooseMediaFiles();
-        if (!files.isEmpty() && files.first().isLocalFile())
-            answer.path = files.first().toLocalFile();
+        const std::optional<QUrl> file = co_await m_panels->chooseFile(
+            {request.title, request.message, request.prompt, request.startFolder, request.nameFilters});
+        if (file && file->isLocalFile())
+            answer.path = file->toLocalFile();
         co_return answer;
     }
     case PromptRequest::Kind::OpenFolder: {

@@ -109,7 +109,19 @@ Item {
         anchors.centerIn: parent
     }
 
+    // The notice's own dark ground: its texts read over any cover, the lightest too.
+    Rectangle {
+        objectName: "missingVideoGround"
+        z: 1
+        visible: missingNotice.visible
+        anchors { fill: missingNotice; margins: -20 }
+        radius: 12
+        color: Qt.rgba(Darkroom.panel.r, Darkroom.panel.g, Darkroom.panel.b, 0.9)
+        border.width: 1
+        border.color: Darkroom.hairline
+    }
     Column {
+        id: missingNotice
         objectName: "missingVideo"
         z: 1 // above the stage's click area: the relocate button takes its own clicks
         visible: stage.vm.missingVideoTitle !== ""

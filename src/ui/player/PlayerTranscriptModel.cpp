@@ -8,6 +8,7 @@
 #include "settings/UserDefaults.h"
 
 #include <QCoreApplication>
+#include <QFontMetricsF>
 
 namespace pelko {
 namespace {
@@ -38,22 +39,57 @@ PlayerTranscriptModel::PlayerTranscriptModel(PlayerWindowModel &window)
     });
 }
 
-QString PlayerTranscriptModel::transcriptSummary() const
+// Ranks: a track's model gives way first, then the languages' names; the speaker count never.
+QList<SummaryFitting::Part> PlayerTranscriptModel::summaryParts() const
 {
     const PlayerModel *player = m_window.player();
     const MediaItem::Ptr &item = m_window.item();
     if (!player || !item)
         return {};
-    QStringList parts;
+    QList<SummaryFitting::Part> parts;
     for (const std::optional<QString> &id : {player->transcriptSelection().primary, player->transcriptSelection().secondary}) {
         if (id) {
-            if (const std::optional<SubtitleTrack> track = item->track(*id))
-                parts << track->displayName();
+            if (const std::optional<SubtitleTrack> track = item->track(*id)) {
+                parts << SummaryFitting::Part{track->language().name, 2};
+                if (const std::optional<QString> detail = track->variantDetail())
+                    parts << SummaryFitting::Part{*detail, 1};
+            }
         }
     }
     if (player->speakers())
-        parts << playerText("%1 位说话人").arg(player->speakers()->speakerCount());
-    return parts.join(QStringLiteral(" · "));
+        parts << SummaryFitting::Part{playerText("%1 位说话人").arg(player->speakers()->speakerCount()), 0};
+    return parts;
+}
+
+QString PlayerTranscriptModel::transcriptSummary() const
+{
+    QStringList texts;
+    for (const SummaryFitting::Part &part : summaryParts())
+        texts << part.text;
+    return texts.join(QStringLiteral(" · "));
+}
+
+QString PlayerTranscriptModel::shownTranscriptSummary() const
+{
+    if (m_summaryWidth <= 0)
+        return transcriptSummary();
+    return SummaryFitting::fit(summaryParts(), QFontMetricsF(summaryFont()), m_summaryWidth);
+}
+
+void PlayerTranscriptModel::setSummaryWidth(double width)
+{
+    if (m_summaryWidth == width)
+        return;
+    m_summaryWidth = width;
+    emit transcriptSummaryChanged();
+}
+
+QFont PlayerTranscriptModel::summaryFont()
+{
+    QFont font(QStringLiteral("monospace"));
+    font.setStyleHint(QFont::Monospace);
+    font.setPixelSize(11);
+    return font;
 }
 
 QString PlayerTranscriptModel::emptyTranscriptTitle()

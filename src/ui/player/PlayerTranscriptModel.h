@@ -1,8 +1,10 @@
 #pragma once
 
 #include "SubtitleWorkState.h"
+#include "SummaryFitting.h"
 #include "TranscriptListModel.h"
 
+#include <QFont>
 #include <QObject>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
@@ -22,6 +24,11 @@ class PlayerTranscriptModel : public QObject {
     QML_UNCREATABLE("made by the player window")
     Q_PROPERTY(pelko::TranscriptListModel *lines READ lines CONSTANT)
     Q_PROPERTY(QString transcriptSummary READ transcriptSummary NOTIFY transcriptSummaryChanged)
+    // The summary as the header shows it: fitted into `summaryWidth` in `summaryFont`, the
+    // speaker count whole, the model's name shortened first.
+    Q_PROPERTY(QString shownTranscriptSummary READ shownTranscriptSummary NOTIFY transcriptSummaryChanged)
+    Q_PROPERTY(double summaryWidth READ summaryWidth WRITE setSummaryWidth NOTIFY transcriptSummaryChanged)
+    Q_PROPERTY(QFont summaryFont READ summaryFont CONSTANT)
     Q_PROPERTY(QString emptyTranscriptTitle READ emptyTranscriptTitle CONSTANT)
     Q_PROPERTY(QString emptyTranscriptHint READ emptyTranscriptHint CONSTANT)
     // While there is no transcript: subtitles being made, with their bar.
@@ -42,6 +49,10 @@ public:
 
     TranscriptListModel *lines() const { return m_lines; }
     QString transcriptSummary() const;
+    QString shownTranscriptSummary() const;
+    double summaryWidth() const { return m_summaryWidth; }
+    void setSummaryWidth(double width);
+    static QFont summaryFont();
     static QString emptyTranscriptTitle();
     static QString emptyTranscriptHint();
     bool generatingSubtitles() const { return m_subtitleWork.generating; }
@@ -66,10 +77,12 @@ signals:
 
 private:
     void refreshSubtitleWork();
+    QList<SummaryFitting::Part> summaryParts() const;
 
     PlayerWindowModel &m_window;
     TranscriptListModel *m_lines;
     SubtitleWorkState::State m_subtitleWork;
+    double m_summaryWidth = 0;
 };
 
 } // namespace pelko

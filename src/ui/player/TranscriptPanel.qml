@@ -50,13 +50,18 @@ Rectangle {
         anchors { left: parent.left; right: parent.right; top: rule.bottom }
         height: 38
         Text {
+            id: summary
             objectName: "transcriptSummary"
             anchors { left: parent.left; leftMargin: 14; right: copy.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
-            text: panel.vm.transcript.transcriptSummary
+            text: panel.vm.transcript.shownTranscriptSummary
             elide: Text.ElideRight
             color: Darkroom.textSecondary
-            font.pixelSize: 11
-            font.family: "monospace"
+            font: panel.vm.transcript.summaryFont
+        }
+        Binding {
+            target: panel.vm.transcript
+            property: "summaryWidth"
+            value: summary.width
         }
         ToolButton {
             id: copy

@@ -19,6 +19,11 @@ const QString customSource = QStringLiteral("https://");
 
 } // namespace
 
+SpeechPageModel::SpeechPageModel(QObject *parent) : QObject(parent)
+{
+    updateSections();
+}
+
 const QString &SpeechPageModel::mirrorEndpoint()
 {
     static const QString mirror = QStringLiteral("https://hf-mirror.com");
@@ -59,9 +64,10 @@ void SpeechPageModel::setSettings(AppSettings *settings)
         disconnect(m_settings, nullptr, this, nullptr);
     m_settings = settings;
     if (m_settings) {
-        connect(m_settings, &AppSettings::whisperModelIDChanged, this, &SpeechPageModel::changed);
+        connect(m_settings, &AppSettings::whisperModelIDChanged, this, &SpeechPageModel::updateSections);
         connect(m_settings, &AppSettings::huggingFaceEndpointChanged, this, &SpeechPageModel::changed);
     }
+    updateSections();
     emit changed();
 }
 
@@ -75,8 +81,9 @@ void SpeechPageModel::setModels(SpeechModelStore *models)
     if (m_models) {
         for (auto signal : {&SpeechModelStore::installedModelIDsChanged, &SpeechModelStore::partialBytesChanged,
                             &SpeechModelStore::downloadsChanged, &SpeechModelStore::lastErrorChanged})
-            connect(m_models, signal, this, &SpeechPageModel::changed);
+            connect(m_models, signal, this, &SpeechPageModel::updateSections);
     }
+    updateSections();
     emit changed();
 }
 
@@ -113,7 +120,7 @@ QVariantMap SpeechPageModel::rowMap(const SpeechModel &model) const
             {"accuracyLabel", ratingLabel(text("准确"), model.accuracy)}};
 }
 
-QVariantList SpeechPageModel::sections() const
+void SpeechPageModel::updateSections()
 {
     QVariantList sections;
     const QString error = m_models ? m_models->lastErrorText() : QString();
@@ -122,6 +129,8 @@ QVariantList SpeechPageModel::sections() const
         QVariantList rows;
         for (const SpeechModel &model : SpeechModel::models(engine))
             rows.append(rowMap(model));
+        KeyedRows &rowModel = whisper ? m_whisperRows : m_mossRows;
+        rowModel.update(rows);
         const bool engineMissing = whisper && m_models && !m_models->whisperEngineAvailable();
         QString footer;
         if (whisper && !error.isEmpty())
@@ -134,9 +143,24 @@ QVariantList SpeechPageModel::sections() const
         sections.append(QVariantMap{{"title", whisper ? QStringLiteral("Whisper") : QStringLiteral("MOSS")},
                                     {"footer", footer},
                                     {"footerIsError", whisper && (!error.isEmpty() || engineMissing)},
-                                    {"rows", rows}});
+                                    {"rows", QVariant::fromValue<QObject *>(&rowModel)}});
     }
-    return sections;
+    if (sections == m_sections)
+        return;
+    m_sections = std::move(sections);
+    emit sectionsChanged();
+}
+
+QVariantMap SpeechPageModel::row(const QString &id) const
+{
+    for (const KeyedRows *rows : {&m_whisperRows, &m_mossRows}) {
+        for (int i = 0; i < rows->rowCount(); ++i) {
+            const QVariantMap entry = rows->data(rows->index(i), KeyedRows::RowRole).toMap();
+            if (entry.value(QStringLiteral("id")) == id)
+                return entry;
+        }
+    }
+    return {};
 }
 
 QStringList SpeechPageModel::sourceTitles() const

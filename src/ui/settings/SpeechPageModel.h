@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KeyedRows.h"
 #include "speech/SpeechModel.h"
 
 #include <QObject>
@@ -17,15 +18,17 @@ class SpeechModelStore;
 
 // The speech pane: the catalogue's models by engine with their state (downloading, paused,
 // installed, not downloaded) and actions, the chosen model, and where models are downloaded
-// from. Deleting a downloaded model asks first. Follows the store and the settings live.
-// Main thread.
+// from. Deleting a downloaded model asks first. Follows the store and the settings live: a
+// progress report changes the values of its row, never the rows themselves, so a row and its
+// 暂停 button stay under the pointer while a download runs. Main thread.
 class SpeechPageModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QObject *settings READ settingsObject WRITE setSettingsObject NOTIFY changed)
     Q_PROPERTY(QObject *models READ modelsObject WRITE setModelsObject NOTIFY changed)
-    // Each section: title, footer, footerIsError, rows (see rowMap).
-    Q_PROPERTY(QVariantList sections READ sections NOTIFY changed)
+    // Each section: title, footer, footerIsError, rows (a list model of the maps of rowMap
+    // under the role "entry", the same object for the life of the page).
+    Q_PROPERTY(QVariantList sections READ sections NOTIFY sectionsChanged)
     Q_PROPERTY(QStringList sourceTitles READ sourceTitles CONSTANT)
     Q_PROPERTY(int sourceIndex READ sourceIndex WRITE setSourceIndex NOTIFY changed)
     Q_PROPERTY(bool showsSourceField READ showsSourceField NOTIFY changed)
@@ -35,7 +38,7 @@ class SpeechPageModel : public QObject {
     Q_PROPERTY(QString deleteQuestion READ deleteQuestion NOTIFY changed)
 
 public:
-    explicit SpeechPageModel(QObject *parent = nullptr) : QObject(parent) {}
+    explicit SpeechPageModel(QObject *parent = nullptr);
 
     enum class RowState { Downloading, Paused, Installed, Missing };
     // What one row shows, from the store's facts about its model.
@@ -59,7 +62,9 @@ public:
     QObject *modelsObject() const;
     void setModelsObject(QObject *models);
 
-    QVariantList sections() const;
+    QVariantList sections() const { return m_sections; }
+    // The row of a model as the page shows it; empty for an unknown id.
+    QVariantMap row(const QString &id) const;
     QStringList sourceTitles() const;
     int sourceIndex() const;
     void setSourceIndex(int index);
@@ -81,13 +86,19 @@ public:
 
 signals:
     void changed();
+    void sectionsChanged();
 
 private:
     QVariantMap rowMap(const SpeechModel &model) const;
+    // Brings the rows and the sections' texts to the store and the settings.
+    void updateSections();
 
     QPointer<AppSettings> m_settings;
     QPointer<SpeechModelStore> m_models;
     QString m_pendingDelete;
+    KeyedRows m_whisperRows{"entry"};
+    KeyedRows m_mossRows{"entry"};
+    QVariantList m_sections;
 };
 
 } // namespace pelko

@@ -74,12 +74,13 @@ Flickable {
 
                 Repeater {
                     model: section.modelData.rows
+                    // A row lives as long as its model: a progress report changes only `entry`.
                     delegate: Item {
                         id: row
-                        required property var modelData
+                        required property var entry
                         required property int index
-                        readonly property string state_: modelData.state
-                        objectName: "modelRow_" + modelData.id
+                        readonly property string state_: entry.state
+                        objectName: "modelRow_" + entry.id
                         width: parent ? parent.width : 0
                         height: Math.max(texts.implicitHeight, 28) + 16
 
@@ -98,11 +99,11 @@ Flickable {
                             Rectangle {
                                 anchors.fill: parent
                                 radius: width / 2
-                                color: row.modelData.chosen ? Darkroom.amber : "transparent"
-                                border.width: row.modelData.chosen ? 0 : 1.5
+                                color: row.entry.chosen ? Darkroom.amber : "transparent"
+                                border.width: row.entry.chosen ? 0 : 1.5
                                 border.color: Darkroom.textSecondary
                                 IconImage {
-                                    visible: row.modelData.chosen
+                                    visible: row.entry.chosen
                                     anchors.centerIn: parent
                                     width: 12
                                     height: 12
@@ -112,7 +113,7 @@ Flickable {
                                     color: Darkroom.onAmber
                                 }
                             }
-                            TapHandler { onTapped: page.choose(row.modelData.id) }
+                            TapHandler { onTapped: page.choose(row.entry.id) }
                             ToolTip.visible: chooseHover.hovered
                             ToolTip.text: page.label("use")
                             HoverHandler { id: chooseHover }
@@ -126,13 +127,13 @@ Flickable {
                             Row {
                                 spacing: 6
                                 Text {
-                                    text: row.modelData.name
+                                    text: row.entry.name
                                     font.pixelSize: 13
-                                    font.weight: row.modelData.chosen ? Font.DemiBold : Font.Normal
+                                    font.weight: row.entry.chosen ? Font.DemiBold : Font.Normal
                                     color: Darkroom.text
                                 }
                                 Rectangle {
-                                    visible: row.modelData.recommended
+                                    visible: row.entry.recommended
                                     anchors.verticalCenter: parent.verticalCenter
                                     width: recommended.implicitWidth + 10
                                     height: recommended.implicitHeight + 2
@@ -141,7 +142,7 @@ Flickable {
                                     Text { id: recommended; anchors.centerIn: parent; text: page.label("recommended"); font.pixelSize: 10; font.weight: Font.DemiBold; color: Darkroom.amber }
                                 }
                                 Rectangle {
-                                    visible: row.modelData.speakers
+                                    visible: row.entry.speakers
                                     anchors.verticalCenter: parent.verticalCenter
                                     width: speakers.implicitWidth + 10
                                     height: speakers.implicitHeight + 2
@@ -152,7 +153,7 @@ Flickable {
                             }
                             Text {
                                 width: parent.width
-                                text: row.modelData.summary
+                                text: row.entry.summary
                                 wrapMode: Text.Wrap
                                 font.pixelSize: 12
                                 color: Darkroom.textSecondary
@@ -164,11 +165,24 @@ Flickable {
                                     objectName: "modelProgress"
                                     anchors.verticalCenter: parent.verticalCenter
                                     width: Math.min(240, texts.width * 0.5)
-                                    value: row.modelData.progress
+                                    height: 4
+                                    from: 0
+                                    to: 1
+                                    value: row.entry.progress
+                                    background: Rectangle { radius: 2; color: Darkroom.hairline }
+                                    contentItem: Item {
+                                        Rectangle {
+                                            objectName: "modelProgressFill"
+                                            width: parent.width * row.entry.progress
+                                            height: parent.height
+                                            radius: 2
+                                            color: Darkroom.amber
+                                        }
+                                    }
                                 }
                                 Text {
                                     objectName: "progressText"
-                                    text: row.modelData.progressText
+                                    text: row.entry.progressText
                                     font.pixelSize: 11
                                     font.family: Darkroom.monoFontFamily
                                     color: Darkroom.textSecondary
@@ -177,9 +191,9 @@ Flickable {
                             Row {
                                 visible: row.state_ === "installed" || row.state_ === "missing"
                                 spacing: 14
-                                RatingDots { label: page.label("speed"); value: row.modelData.speed; spoken: row.modelData.speedLabel }
-                                RatingDots { label: page.label("accuracy"); value: row.modelData.accuracy; spoken: row.modelData.accuracyLabel }
-                                Text { text: row.modelData.progressText; font.pixelSize: 11; color: Darkroom.textSecondary }
+                                RatingDots { label: page.label("speed"); value: row.entry.speed; spoken: row.entry.speedLabel }
+                                RatingDots { label: page.label("accuracy"); value: row.entry.accuracy; spoken: row.entry.accuracyLabel }
+                                Text { text: row.entry.progressText; font.pixelSize: 11; color: Darkroom.textSecondary }
                             }
                         }
                         Row {
@@ -191,7 +205,7 @@ Flickable {
                                 visible: row.state_ === "downloading"
                                 anchors.verticalCenter: parent.verticalCenter
                                 objectName: "percent"
-                                text: row.modelData.percentText
+                                text: row.entry.percentText
                                 font.pixelSize: 11
                                 font.family: Darkroom.monoFontFamily
                                 color: Darkroom.textSecondary
@@ -205,14 +219,14 @@ Flickable {
                             }
                             QuietButton {
                                 objectName: "rowAction"
-                                visible: row.state_ === "downloading" || (row.state_ !== "installed" && row.modelData.canDownload)
+                                visible: row.state_ === "downloading" || (row.state_ !== "installed" && row.entry.canDownload)
                                 text: row.state_ === "downloading" ? page.label("pause")
                                       : row.state_ === "paused" ? page.label("resume") : page.label("download")
                                 onClicked: {
                                     if (row.state_ === "downloading")
-                                        page.pause(row.modelData.id)
+                                        page.pause(row.entry.id)
                                     else
-                                        page.download(row.modelData.id)
+                                        page.download(row.entry.id)
                                 }
                             }
                             QuietButton {
@@ -222,9 +236,9 @@ Flickable {
                                 text: row.state_ === "installed" ? page.label("delete") : page.label("discard")
                                 onClicked: {
                                     if (row.state_ === "installed")
-                                        page.askToDelete(row.modelData.id)
+                                        page.askToDelete(row.entry.id)
                                     else
-                                        page.discardPartial(row.modelData.id)
+                                        page.discardPartial(row.entry.id)
                                 }
                             }
                         }

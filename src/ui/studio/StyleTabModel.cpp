@@ -1,10 +1,12 @@
 #include "StyleTabModel.h"
 
+#include "InterfaceFonts.h"
 #include "library/LibraryService.h"
 #include "model/HexColor.h"
 #include "player/SubtitleLayout.h"
 
 #include <QCoreApplication>
+#include <QFontDatabase>
 
 #include <algorithm>
 
@@ -24,10 +26,18 @@ struct FontChoice {
     QString title;
 };
 
+// The fonts this machine has for Chinese text: the stored default first, under the name of the
+// font that draws it, then every other family the font database lists for Simplified Chinese.
 const QList<FontChoice> &fontChoices()
 {
-    static const QList<FontChoice> choices{{QStringLiteral("Hiragino Sans GB"), studioText("冬青黑体")},
-                                           {QStringLiteral("STHeiti"), studioText("华文黑体")}};
+    static const QList<FontChoice> choices = [] {
+        QList<FontChoice> list{{SubtitleStyle::defaultFontName(), InterfaceFonts::family()}};
+        for (const QString &family : QFontDatabase::families(QFontDatabase::SimplifiedChinese)) {
+            if (family != InterfaceFonts::family() && !QFontDatabase::isPrivateFamily(family))
+                list.append({family, family});
+        }
+        return list;
+    }();
     return choices;
 }
 

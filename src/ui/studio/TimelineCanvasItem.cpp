@@ -103,10 +103,12 @@ void TimelineCanvasItem::repaint(const QRectF &documentRect)
     update(itemRect.toAlignedRect());
 }
 
+// The whole item as a rectangle, not update(): QQuickPaintedItem forgets a pending update()
+// when an update(rect) follows it before the frame, and paints only that rectangle.
 void TimelineCanvasItem::repaintAll()
 {
     m_requested.append(QRectF(m_contentX, 0, width(), height()));
-    update();
+    update(QRectF(QPointF(0, 0), size()).toAlignedRect());
 }
 
 void TimelineCanvasItem::paint(QPainter *painter)

@@ -225,6 +225,41 @@ TEST_F(Wall, AnOpeningLibraryShowsNoEmptyPromptUntilItIsRead)
     }
 }
 
+// A copied film whose video file went away: once the library looks again (as the player has it
+// do when the file will not play), the card shows the film as missing, not its normal cover.
+TEST_F(Wall, ACopiedFilmWhoseVideoIsGoneShowsTheMissingState)
+{
+    const QString source = TestEnvironment::makeFolder("outside") + "/影片.mp4";
+    ASSERT_TRUE(QFile::copy(MediaFixtures::path(MediaFixtures::Kind::LongVideo), source));
+    const MediaItem::Ptr film = blockingWait(fixture.pipeline.library.importVideo(source, VideoImportMode::Copy));
+    ASSERT_TRUE(film && film->videoFileName() && !film->isLinked());
+    FilmWallModel wall(fixture.services(), LibraryScope::all());
+    ASSERT_EQ(wall.rowCount(), 1);
+    FilmCard *card = wall.card(0);
+    EXPECT_EQ(card->face()["saturation"].toDouble(), 1.0);
+    EXPECT_FALSE(card->face()["showsPlate"].toBool());
+
+    ASSERT_TRUE(QFile::remove(film->folderPath() + "/" + *film->videoFileName()));
+    fixture.pipeline.library.reload();
+    blockingWait(fixture.pipeline.library.waitForReload());
+    ASSERT_TRUE(film->isVideoMissing());
+    const QVariantMap face = card->face();
+    EXPECT_EQ(face["saturation"].toDouble(), 0.0);
+    EXPECT_LT(face["brightness"].toDouble(), 0.0);
+    EXPECT_TRUE(face["brokenLook"].toBool());
+    ASSERT_TRUE(face["showsPlate"].toBool());
+    EXPECT_EQ(face["plate"].toMap()["title"].toString(), QStringLiteral("视频文件不存在"));
+    EXPECT_FALSE(face["showsLinkIcon"].toBool()) << "a copied film has no link";
+
+    // The file back and the library looks again: the normal card.
+    ASSERT_TRUE(QFile::copy(source, film->folderPath() + "/" + *film->videoFileName()));
+    fixture.pipeline.library.reload();
+    blockingWait(fixture.pipeline.library.waitForReload());
+    EXPECT_FALSE(film->isVideoMissing());
+    EXPECT_EQ(card->face()["saturation"].toDouble(), 1.0);
+    EXPECT_FALSE(card->face()["showsPlate"].toBool());
+}
+
 TEST_F(Wall, DeletingAFilmCancelsItsJobsFirstAndTheCardGoes)
 {
     const auto film = fixture.pipeline.library.createItem(QStringLiteral("要删的"));

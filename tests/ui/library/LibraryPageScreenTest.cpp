@@ -170,6 +170,42 @@ TEST(LibraryPageScreen, PlatesOfBlockedFailedAndLostFilmsAtTheSmallestWindow)
     fixture.finish(waiting);
 }
 
+// A download whose file FFmpeg cannot read fails with a long reason: the card shows all of it,
+// wrapped or cut at its end, never cut in its middle.
+TEST(LibraryPageScreen, AFailureReasonReadsFromItsStartAtCardWidth)
+{
+    WallFixture fixture;
+    if (!fixture.hasTools())
+        GTEST_SKIP() << "yt-dlp and FFmpeg are needed";
+    fixture.site.route(QStringLiteral("/clip.mp4"), HttpResponse::file(QByteArray(64 * 1024, 'x'), "video/mp4"));
+    const auto job = fixture.submit(fixture.site.url(QStringLiteral("/clip.mp4")).toString());
+    fixture.finish(job);
+    ASSERT_EQ(job->state(), PipelineJob::State::Failed) << job->failureDetail().toStdString();
+    const QString reason = QStringLiteral("下载到的文件不是 FFmpeg 能读取的视频或音频，没有加入资料库。");
+    ASSERT_TRUE(job->failureDetail().contains(reason)) << job->failureDetail().toStdString();
+
+    for (const QSize size : {QSize(960, 600), QSize(1600, 1000)}) {
+        ScreenshotHarness screen;
+        ASSERT_TRUE(screen.showComponent(QStringLiteral("LibraryPage"), pageProperties(fixture, size), size));
+        QQuickItem *detail = nullptr;
+        ASSERT_TRUE(screen.waitUntil([&] {
+            detail = screen.find(QStringLiteral("plateDetail"));
+            return detail && detail->isVisible();
+        }));
+        ASSERT_TRUE(screen.settle());
+        screen.grab(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()));
+        EXPECT_EQ(detail->property("text").toString(), reason);
+        EXPECT_FALSE(detail->property("truncated").toBool()) << "the reason is cut";
+        EXPECT_NE(detail->property("elide").toInt(), int(Qt::ElideMiddle));
+        // The lines stay inside the card.
+        QQuickItem *card = detail;
+        while (card && !card->objectName().startsWith(QStringLiteral("card-")))
+            card = card->parentItem();
+        ASSERT_TRUE(card);
+        EXPECT_TRUE(screen.sceneRect(card).contains(screen.sceneRect(detail))) << "the reason spills out of its card";
+    }
+}
+
 // The online notices (a video downloading, a video the site took down) and a failure plate with
 // its feedback link, in the smallest and a large window.
 TEST(LibraryPageScreen, OnlineNoticesAndTheFeedbackLinkAtBothSizes)

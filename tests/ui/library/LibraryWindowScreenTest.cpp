@@ -34,8 +34,11 @@
 #include "support/MediaFixtures.h"
 #include "support/SpeechModelFixtures.h"
 #include "support/ScreenshotHarness.h"
+#include "platform/FileReveal.h"
 
 #include <QClipboard>
+#include <QFont>
+#include <QTextLayout>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -114,6 +117,43 @@ protected:
     {
         QQuickItem *item = screen.find(objectName);
         return item ? item->property("text").toString() : QString("<missing " + objectName + ">");
+    }
+
+    // The text as a reader sees it, without the invisible marks of where a line may break.
+    static QString plain(QString text) { return text.remove(QChar(0x200B)).remove(QChar(0x2060)).replace(QChar(0x00A0), QLatin1Char(' ')); }
+    QString plainTextOf(const QString &objectName) const { return plain(textOf(objectName)); }
+
+    // Lays out the item's text as the item does (its font, width and wrapping) and checks that
+    // every line that ends inside `path` ends after one of its separators; returns the lines.
+    int expectPathBrokenAtSeparators(const QString &objectName, const QString &path) const
+    {
+        QQuickItem *item = screen.find(objectName);
+        if (!item) {
+            ADD_FAILURE() << "no " << objectName.toStdString();
+            return 0;
+        }
+        const QString text = item->property("text").toString();
+        QTextLayout layout(text, item->property("font").value<QFont>());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QList<int> ends;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(item->width());
+            ends << line.textStart() + line.textLength();
+        }
+        layout.endLayout();
+        const QString shown = plain(text);
+        const qsizetype start = shown.indexOf(path);
+        EXPECT_GE(start, 0) << text.toStdString();
+        for (const int end : ends.mid(0, ends.size() - 1)) {
+            const int shownEnd = int(plain(text.left(end)).size());
+            if (shownEnd > start && shownEnd < start + path.size())
+                EXPECT_EQ(shown.at(shownEnd - 1), QLatin1Char('/'))
+                    << "a line ends in a name: " << shown.left(shownEnd).toStdString();
+        }
+        return int(ends.size());
     }
 
     // Glyph pixels of the item's text colour: the text was drawn and not clipped away.
@@ -535,15 +575,26 @@ TEST_F(LibraryWindowScreen, RevealingWithoutAFileManagerSaysSo)
     wall->card(wall->rowOf(film->id().toString(QUuid::WithoutBraces)))->run(FilmCard::Command::RevealFolder);
     ASSERT_TRUE(screen.waitUntil([&] { return textOf("alertMessage") == "无法在文件管理器中显示"; }))
         << textOf("alertMessage").toStdString();
-    EXPECT_TRUE(textOf("alertInformative").contains(film->folderPath())) << textOf("alertInformative").toStdString();
+    EXPECT_TRUE(plainTextOf("alertInformative").contains(film->folderPath())) << textOf("alertInformative").toStdString();
     screen.grab("noFileManager");
+    expectPathBrokenAtSeparators("alertInformative", film->folderPath());
     windowModel()->prompter()->answer(0);
     ASSERT_TRUE(screen.waitUntil([&] { return !windowModel()->prompter()->active(); }));
 
     // The library's own "在文件管理器中显示资料库" too.
     windowModel()->actions()->revealLibrary();
     ASSERT_TRUE(screen.waitUntil([&] { return textOf("alertMessage") == "无法在文件管理器中显示"; }));
-    EXPECT_TRUE(textOf("alertInformative").contains(root));
+    EXPECT_TRUE(plainTextOf("alertInformative").contains(root));
+    windowModel()->prompter()->answer(0);
+    ASSERT_TRUE(screen.waitUntil([&] { return !windowModel()->prompter()->active(); }));
+
+    // A path longer than a line breaks after a separator, never inside a folder's name.
+    const QString deep = "/home/someone/Videos/影片资料库/mrsmall.7ioy-archive/home/Small.pelko/港口的早晨-2026-12-27";
+    windowModel()->actions()->showFailure(revealFailureTitle(), revealFailureMessage(deep));
+    ASSERT_TRUE(screen.waitUntil([&] { return plainTextOf("alertInformative").contains(deep); }));
+    ASSERT_TRUE(screen.settle());
+    screen.grab("longPath");
+    EXPECT_GE(expectPathBrokenAtSeparators("alertInformative", deep), 2) << "the path fills more than one line";
     windowModel()->prompter()->answer(0);
 }
 
@@ -658,7 +709,7 @@ TEST_F(LibraryWindowScreen, ExportNoticeSitsInTheCornerAndCloses)
     ASSERT_TRUE(alert);
     ASSERT_TRUE(screen.waitUntil([&] { return alert->property("opened").toBool(); }));
     EXPECT_EQ(textOf("alertMessage"), "无法在文件管理器中显示");
-    EXPECT_EQ(textOf("alertInformative"), "这台电脑没有能打开文件夹的文件管理器。它在：" + output);
+    EXPECT_EQ(plainTextOf("alertInformative"), "这台电脑没有能打开文件夹的文件管理器。它在：" + output);
     screen.grab("revealWithoutFileManager");
     windowModel()->prompter()->answer(0);
     ASSERT_TRUE(screen.waitUntil([&] { return !windowModel()->prompter()->active(); }));

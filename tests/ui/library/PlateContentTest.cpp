@@ -208,4 +208,13 @@ TEST(MissingOriginalPlate, NamesTheFileThatWentAway)
     EXPECT_TRUE(Plates::missingOriginal(std::nullopt).detail.isEmpty());
 }
 
+TEST(MissingVideoPlate, NamesTheFileAndOffersNothingToRelocate)
+{
+    const PlateContent plate = Plates::missingVideo(QStringLiteral("video.mp4"));
+    EXPECT_EQ(plate.kind, PlateContent::Kind::MissingVideo);
+    EXPECT_EQ(plate.title, QStringLiteral("视频文件不存在"));
+    EXPECT_EQ(plate.detail, QStringLiteral("video.mp4 · 不在影片的文件夹里"));
+    EXPECT_TRUE(plate.buttons.isEmpty());
+}
+
 } // namespace

@@ -31,6 +31,7 @@
 #include "support/ScreenshotHarness.h"
 #include "support/TestEnvironment.h"
 #include "support/TestTask.h"
+#include "support/HandInput.h"
 #include "support/SubtitleTrackFixtures.h"
 
 #include <QDir>
@@ -41,12 +42,29 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <QUrl>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 namespace pelko::test {
+namespace {
+
+// WCAG's contrast ratio of two colours.
+double contrastRatio(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
 namespace {
 
 struct RecordedEvents final : UsageEvents {
@@ -764,6 +782,46 @@ TEST_F(PlayerWindowTest, SwitchingToTheStudioReachesEveryWindowAndOnlyTheSwitchi
     EXPECT_EQ(screen.find("studioView"), nullptr);
 }
 
+// A translation made by a named model over an original with two speakers: in the 340-point
+// panel the summary keeps the speaker count whole and shortens the model's name instead.
+TEST_F(PlayerWindowTest, TheTranscriptSummaryKeepsTheSpeakerCountWhole)
+{
+    SpeakerMap{{{0, 3, 0}, {3, 8, 1}}, {}}.save(film->folderPath());
+    film->editSubtitleTracks([](QList<SubtitleTrack> &tracks) {
+        for (SubtitleTrack &track : tracks) {
+            if (track.isOriginal) {
+                track.speakerCount = 2;
+            } else {
+                track.variant = QStringLiteral("deepseek-chat");
+                SubtitleSource source;
+                source.provider = QStringLiteral("deepseek");
+                source.model = QStringLiteral("deepseek-chat-v3-0324-long-context");
+                track.source = source;
+            }
+        }
+    });
+    QQuickWindow *window = openExposed();
+    ASSERT_TRUE(window);
+    auto *vm = window->findChild<PlayerWindowModel *>();
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.attach(window));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->player() && vm->player()->speakers(); }, 15000));
+    QQuickItem *summary = nullptr;
+    ASSERT_TRUE(screen.waitUntil([&] {
+        summary = screen.find("transcriptSummary");
+        return summary && summary->isVisible() && summary->property("text").toString().contains(QString::fromUtf8("位说话人"));
+    }));
+    ASSERT_TRUE(screen.settle());
+    screen.grab("summary");
+    EXPECT_NEAR(screen.sceneRect("transcriptPanel").width(), 340, 1);
+    const QString text = summary->property("text").toString();
+    EXPECT_TRUE(text.startsWith(QString::fromUtf8("简体中文"))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QString::fromUtf8(" · English · 2 位说话人"))) << text.toStdString();
+    EXPECT_FALSE(summary->property("truncated").toBool()) << text.toStdString();
+    EXPECT_LE(summary->property("contentWidth").toDouble(), summary->width() + 0.5) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("long-context"))) << "the model's name is the part shortened";
+}
+
 TEST_F(PlayerWindowTest, TheTranscriptHeadsEachSpeakerAndRenamesThemEverywhere)
 {
     SpeakerMap{{{0, 3, 0}, {3, 8, 1}}, {}}.save(film->folderPath());
@@ -1015,6 +1073,60 @@ TEST_F(PlayerWindowTest, RelocatingAMovedOriginalBuildsThePlayerOnTheNewFile)
     EXPECT_FALSE(screen.find("missingVideo")->isVisible());
     EXPECT_TRUE(vm->showsModeSwitch());
     ASSERT_TRUE(screen.waitUntil([&] { return !vm->player()->engine()->isLoading() && vm->player()->duration() == 8; }, 15000));
+}
+
+// The relocate panel says what it asks for and opens where the file was: in the nearest folder
+// of the old path that is still there.
+TEST_F(PlayerWindowTest, TheRelocatePanelAsksForTheFileWhereItWas)
+{
+    shareLikeTheProgram();
+    const QString kept = TestEnvironment::makeFolder("usb");
+    film->setLinkedVideoPath(kept + "/旅行/海边/旧的影片.mp4");
+    film->setVideoFileName(std::nullopt);
+    film->setIsLinkBroken(true);
+    // A white cover: the notice must read over the lightest picture.
+    QImage white(640, 360, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    ASSERT_TRUE(white.save(film->folderPath() + "/cover.jpg"));
+    film->setThumbnailFileName(QStringLiteral("cover.jpg"));
+    environment.library().save(film);
+    QQuickWindow *window = openExposed();
+    ASSERT_TRUE(window);
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.attach(window));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("relocateButton") && screen.find("relocateButton")->isVisible(); }, 15000));
+    ASSERT_TRUE(screen.waitUntil([&] {
+        screen.grab("notice");
+        return screen.pixel(screen.sceneRect("stageCover").topLeft() + QPointF(30, 30)).lightness() > 100;
+    })) << "the cover shows, dimmed";
+    // The path's own line: its ground at both ends (the text is centred between) against the
+    // path's colour, at least 4.5 : 1.
+    const QRectF pathLine = screen.sceneRect("missingVideoPath");
+    ASSERT_FALSE(pathLine.isEmpty());
+    const QColor pathColour = screen.find("missingVideoPath")->property("color").value<QColor>();
+    for (const QPointF end : {QPointF(pathLine.left() + 3, pathLine.center().y()), QPointF(pathLine.right() - 3, pathLine.center().y())}) {
+        const double ratio = contrastRatio(pathColour, screen.pixel(end));
+        EXPECT_GE(ratio, 4.5) << "the path on " << screen.pixel(end).name().toStdString();
+    }
+    // The button's own click is the road of the test above; this one is about the panel.
+    window->findChild<PlayerWindowModel *>()->film()->relocateOriginal();
+    ASSERT_TRUE(screen.waitUntil([&] { return panels.currentDialog() != nullptr; }));
+    QObject *dialog = panels.currentDialog();
+    EXPECT_EQ(dialog->property("title").toString(), QString::fromUtf8("重新定位原文件"));
+    EXPECT_EQ(dialog->property("acceptLabel").toString(), QString::fromUtf8("选择"));
+    EXPECT_EQ(dialog->property("fileMode").toInt(), 0) << "one file";
+    EXPECT_EQ(dialog->property("currentFolder").toUrl(), QUrl::fromLocalFile(kept));
+    QQuickItem *message = nullptr;
+    ASSERT_TRUE(screen.waitUntil([&] {
+        message = screen.find("filePanelMessage");
+        return message && message->isVisible();
+    }));
+    EXPECT_EQ(message->property("text").toString(), QString::fromUtf8("「测试影片」的原视频文件找不到了，请选择它现在的位置。"));
+    ASSERT_TRUE(screen.settle());
+    screen.grab("panel");
+    QMetaObject::invokeMethod(dialog, "reject");
+    ASSERT_TRUE(screen.waitUntil([&] { return panels.currentDialog() == nullptr; }));
+    EXPECT_EQ(film->linkedVideoPath(), kept + "/旅行/海边/旧的影片.mp4") << "cancelling changes nothing";
 }
 
 TEST_F(PlayerWindowTest, CopyingALinkedOriginalIntoTheLibraryKeepsAPlayingFilmPlaying)

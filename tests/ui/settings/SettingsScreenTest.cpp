@@ -21,6 +21,7 @@
 #include "support/ScreenshotHarness.h"
 #include "support/TestTask.h"
 
+#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -28,6 +29,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace pelko::test {
 namespace {
@@ -255,6 +258,76 @@ TEST_F(SettingsScreen, TheSpeechPaneListsTheModelsByEngine)
         EXPECT_TRUE(mossAction->isVisible());
         EXPECT_EQ(mossAction->property("text").toString(), "下载");
         EXPECT_LE(screen.sceneRect(mossAction).right(), size.width());
+    }
+}
+
+// A model downloading from a slow loopback host: each progress report changes the row's texts
+// and its amber bar, never the row or its button, so a held click on "暂停" pauses it.
+TEST_F(SettingsScreen, ARunningModelDownloadKeepsItsRowFillsItsBarAndPauses)
+{
+    const SpeechModel model = SpeechModel::models(SpeechModel::Engine::Moss).first();
+    QByteArray body("GGUF");
+    body += QByteArray(2 * 1024 * 1024, 'w');
+    provider.route("/" + model.repositoryName() + "/resolve/main/" + model.fileName(), [&](const HttpRequest &) {
+        HttpResponse response = HttpResponse::file(body);
+        response.acceptsRanges = true;
+        response.bytesPerSecond = 160 * 1024;
+        return response;
+    });
+    environment->settings().setHuggingFaceEndpoint(provider.url("/").toString());
+    const QString rowName = "modelRow_" + model.id;
+    for (const QSize size : {QSize(1600, 1000), QSize(960, 600)}) {
+        ASSERT_TRUE(showMain(size));
+        ASSERT_TRUE(screen.waitUntil([&] { return screen.find("sidebarRow5") != nullptr; }));
+        ASSERT_TRUE(handClick(screen, "sidebarRow5"));
+        ASSERT_TRUE(screen.waitUntil([&] { return screen.find(rowName) != nullptr; }));
+        QQuickItem *page = screen.find("speechPage");
+        // The MOSS rows lie under the Whisper ones: scrolled to, as a user scrolls.
+        page->setProperty("contentY", std::max(0.0, page->property("contentHeight").toDouble() - page->height()));
+        ASSERT_TRUE(screen.settle());
+        SpeechModelStore &store = environment->models();
+        QPointer<QQuickItem> row = screen.find(rowName);
+        QPointer<QQuickItem> action = ScreenshotHarness::find("rowAction", row);
+        ASSERT_TRUE(action);
+        if (!store.downloads().contains(model.id)) {
+            EXPECT_EQ(action->property("text").toString(), "下载");
+            ASSERT_TRUE(handClick(action));
+        }
+        ASSERT_TRUE(screen.waitUntil([&] { return store.downloads().value(model.id).received > 200 * 1024; }, 10000))
+            << store.lastErrorText().toStdString();
+        // Several reports later the row and its button are the same items.
+        QSignalSpy reports(&store, &SpeechModelStore::downloadsChanged);
+        ASSERT_TRUE(screen.waitUntil([&] { return reports.count() >= 4; }, 10000));
+        EXPECT_TRUE(row) << "the row was rebuilt by a progress report";
+        EXPECT_TRUE(action) << "the button was rebuilt by a progress report";
+        ASSERT_TRUE(row && action);
+        EXPECT_EQ(screen.find(rowName), row.data());
+        EXPECT_EQ(action->property("text").toString(), "暂停");
+
+        // The bar fills to received / expected.
+        ASSERT_TRUE(screen.settle());
+        const SpeechModelStore::DownloadState state = store.downloads().value(model.id);
+        screen.grab(QString("download_%1x%2").arg(size.width()).arg(size.height()));
+        QQuickItem *bar = ScreenshotHarness::find("modelProgress", row);
+        ASSERT_TRUE(bar);
+        const QRectF track = screen.sceneRect(bar);
+        const double fraction = double(state.received) / double(state.expected);
+        ASSERT_GT(fraction, 0.05);
+        ASSERT_LT(fraction, 0.9);
+        const QString percent = ScreenshotHarness::find("percent", row)->property("text").toString();
+        EXPECT_TRUE(percent.endsWith('%')) << percent.toStdString();
+        EXPECT_TRUE(screen.pixelNear({track.left() + 2, track.center().y()}, Darkroom::amber(), 12)) << "filled at its start";
+        EXPECT_FALSE(screen.pixelNear({track.right() - 2, track.center().y()}, Darkroom::amber(), 40)) << "not filled at its end";
+        const double filled = screen.countPixels(QRectF(track.left(), std::floor(track.center().y()), track.width(), 1), Darkroom::amber(), 16);
+        EXPECT_NEAR(filled / track.width(), fraction, 0.12);
+
+        // A held click on 暂停 pauses the download while reports keep coming.
+        ASSERT_TRUE(handClick(action));
+        ASSERT_TRUE(screen.waitUntil([&] { return !store.downloads().contains(model.id) && store.partialBytes().contains(model.id); }, 10000));
+        ASSERT_TRUE(screen.waitUntil([&] { return action && action->property("text").toString() == "继续"; }));
+        // At the second size the download is resumed from where it stopped.
+        if (size.width() == 1600)
+            ASSERT_TRUE(handClick(action));
     }
 }
 

@@ -66,14 +66,7 @@ protected:
         page.setModels(store.get());
     }
 
-    QVariantMap row(const QString &id) const
-    {
-        for (const QVariant &section : page.sections())
-            for (const QVariant &entry : section.toMap()["rows"].toList())
-                if (entry.toMap()["id"] == id)
-                    return entry.toMap();
-        return {};
-    }
+    QVariantMap row(const QString &id) const { return page.row(id); }
 };
 
 TEST_F(SpeechPage, ADownloadPausesResumesCompletesAndIsDeletedAfterTheQuestion)

@@ -4,6 +4,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -191,7 +192,9 @@ TEST_F(StyleTabModelTest, TheControlsShowTheActiveLineOfTheCurrentStyle)
     }
 }
 
-TEST_F(StyleTabModelTest, AFontOutsideTheChoicesIsListedLastUntilAChoiceIsMade)
+// The fonts offered are the ones this machine has for Chinese text, the default first under the
+// name of the font that draws it; the stored default keeps its name.
+TEST_F(StyleTabModelTest, OffersThisMachinesChineseFontsWithTheDefaultFirst)
 {
     const auto names = [&] {
         QStringList listed;
@@ -199,18 +202,34 @@ TEST_F(StyleTabModelTest, AFontOutsideTheChoicesIsListedLastUntilAChoiceIsMade)
             listed << entry.toMap().value("name").toString() + "=" + entry.toMap().value("title").toString();
         return listed;
     };
+    const QStringList families = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
+    ASSERT_TRUE(families.contains("Noto Sans CJK SC")) << "fonts-noto-cjk";
+    ASSERT_TRUE(families.contains("Noto Serif CJK SC"));
     start(Style());
-    EXPECT_EQ(names(), (QStringList{"Hiragino Sans GB=冬青黑体", "STHeiti=华文黑体"}));
-    start(with([](Style &s) { s.translation.fontName = "PingFang SC"; }));
-    EXPECT_EQ(model.fontName(), "PingFang SC");
-    EXPECT_EQ(names(), (QStringList{"Hiragino Sans GB=冬青黑体", "STHeiti=华文黑体", "PingFang SC=PingFang SC"}));
+    const QStringList offered = names();
+    ASSERT_FALSE(offered.isEmpty());
+    EXPECT_EQ(offered.first(), "Hiragino Sans GB=Noto Sans CJK SC");
+    EXPECT_TRUE(offered.contains("Noto Serif CJK SC=Noto Serif CJK SC")) << offered.join(", ").toStdString();
+    EXPECT_FALSE(offered.contains("Noto Sans CJK SC=Noto Sans CJK SC")) << "the default stands for its own font";
+    for (const QString &entry : offered.mid(1)) {
+        const QString name = entry.section('=', 0, 0);
+        EXPECT_TRUE(families.contains(name)) << name.toStdString();
+        EXPECT_EQ(entry.section('=', 1), name);
+    }
+    for (const char *foreign : {"冬青黑体", "华文黑体"})
+        EXPECT_FALSE(offered.join(',').contains(QString::fromUtf8(foreign))) << foreign;
+
+    // A stored name from elsewhere is listed last until a font of the list is chosen.
+    start(with([](Style &s) { s.translation.fontName = "STHeiti"; }));
+    EXPECT_EQ(model.fontName(), "STHeiti");
+    EXPECT_EQ(names(), offered + QStringList{"STHeiti=STHeiti"});
     // The original line has a listed font: its menu has no extra entry.
     model.setEditing("original");
-    EXPECT_EQ(names().size(), 2);
+    EXPECT_EQ(names(), offered);
     model.setEditing("translation");
-    model.chooseFont("STHeiti");
-    EXPECT_EQ(names(), (QStringList{"Hiragino Sans GB=冬青黑体", "STHeiti=华文黑体"}));
-    EXPECT_EQ(model.fontName(), "STHeiti");
+    model.chooseFont("Noto Serif CJK SC");
+    EXPECT_EQ(names(), offered);
+    EXPECT_EQ(model.fontName(), "Noto Serif CJK SC");
 }
 
 TEST_F(StyleTabModelTest, TheEditedLineComesBackWhenTranslationOnlyEnds)

@@ -27,9 +27,10 @@ namespace {
 
 // A 10-second film with its sound, a transcript, two clips and three suggestions.
 struct TimelineFilm : Studio {
-    TimelineFilm() : Studio(10)
+    explicit TimelineFilm(bool withPicture = true) : Studio(10)
     {
-        item->setLinkedVideoPath(MediaFixtures::path(MediaFixtures::Kind::LongVideo));
+        if (withPicture)
+            item->setLinkedVideoPath(MediaFixtures::path(MediaFixtures::Kind::LongVideo));
         player.lines = {cue(0.5, 2.5, QStringLiteral("大家好，欢迎收看"), QStringLiteral("Hello and welcome")),
                         cue(3, 4.5, QStringLiteral("今天我们聊聊剪辑"), QStringLiteral("Today: editing")),
                         cue(5, 8.8, QStringLiteral("先看时间线"), QStringLiteral("The timeline first"))};
@@ -127,6 +128,52 @@ TEST(TimelinePanelScreens, AMouseDragMarksAsTheGesturesSay)
     film.player.seeks.clear();
     handClick(screen.window(), (origin + QPointF(128, 10)).toPoint());
     EXPECT_EQ(film.player.seeks.value(0), 1.0);
+}
+
+// A change that redraws the whole canvas, followed in the same frame by a seek into the next
+// cue, which redraws only the two cue columns: the picture is the one a fresh full paint gives.
+TEST(TimelinePanelScreens, AFullRepaintStaysFullWhenASeekFollowsInTheSameFrame)
+{
+    struct Change {
+        const char *name;
+        std::function<void(TimelineFilm &)> apply;
+    };
+    const Change changes[] = {
+        {"another clip selected", [](TimelineFilm &film) { film.model->setSelectedClipID(film.item->clips()[0].id); }},
+        {"a transcript line marked", [](TimelineFilm &film) { film.model->setRange(5.0, 8.8); }},
+        {"a suggestion selected",
+         [](TimelineFilm &film) { film.model->setSelectedSuggestionID(film.item->clipSuggestions()[1].id); }},
+    };
+    for (const Change &change : changes) {
+        SCOPED_TRACE(change.name);
+        TimelineFilm film(false); // no picture: no thumbnail arrives between the two grabs
+        TimelinePanelModel panel(*film.model);
+        panel.setTime(3.5);
+        ScreenshotHarness screen;
+        ASSERT_TRUE(screen.showComponent(QStringLiteral("StudioTimelinePanel"),
+                                         {{QStringLiteral("panel"), QVariant::fromValue<QObject *>(&panel)},
+                                          {QStringLiteral("width"), 1600}},
+                                         QSize(1600, 220)));
+        ASSERT_TRUE(screen.settle());
+        auto *canvas = qobject_cast<TimelineCanvasItem *>(screen.find(QStringLiteral("timelineCanvas")));
+        ASSERT_TRUE(canvas);
+        const QRect area = screen.sceneRect(canvas).toAlignedRect();
+
+        change.apply(film);
+        panel.setTime(5.5);
+        const QImage changed = screen.grab(QStringLiteral("after")).copy(area);
+
+        canvas->update();
+        ASSERT_TRUE(screen.settle());
+        const QImage fresh = screen.grab(QStringLiteral("fresh")).copy(area);
+        ASSERT_EQ(changed.size(), fresh.size());
+        int differing = 0;
+        for (int y = 0; y < fresh.height(); ++y) {
+            for (int x = 0; x < fresh.width(); ++x)
+                differing += changed.pixel(x, y) != fresh.pixel(x, y);
+        }
+        EXPECT_EQ(differing, 0);
+    }
 }
 
 // A touchpad pinch on the window zooms around the fingers as Ctrl+wheel does, within the same

@@ -1,4 +1,4 @@
-#include "RenderQueueRows.h"
+#include "KeyedRows.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -18,11 +18,11 @@ QVariantList rows(const QString &ids, const QString &changed = {})
     return list;
 }
 
-QString idsOf(const RenderQueueRows &model)
+QString idsOf(const KeyedRows &model)
 {
     QString ids;
     for (int i = 0; i < model.rowCount(); ++i)
-        ids += model.data(model.index(i), RenderQueueRows::IdRole).toString();
+        ids += model.data(model.index(i), KeyedRows::IdRole).toString();
     return ids;
 }
 
@@ -30,7 +30,7 @@ QString idsOf(const RenderQueueRows &model)
 
 // Each step changes the rows one by one, so that the list animates what left, came or moved,
 // and keeps the delegates of the rows that stayed.
-TEST(RenderQueueRows, UpdatesRowByRowWithoutAReset)
+TEST(KeyedRows, UpdatesRowByRowWithoutAReset)
 {
     struct Case {
         const char *name;
@@ -46,7 +46,7 @@ TEST(RenderQueueRows, UpdatesRowByRowWithoutAReset)
         {"cleared and retried", "cd", "", 2, 1, 0, 0},
         {"all gone", "", "", 2, 0, 0, 0},
     };
-    RenderQueueRows model;
+    KeyedRows model("job");
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
     for (const Case &c : cases) {
@@ -58,11 +58,13 @@ TEST(RenderQueueRows, UpdatesRowByRowWithoutAReset)
         model.update(target);
         EXPECT_EQ(idsOf(model), QString::fromLatin1(c.to)) << c.name;
         for (int i = 0; i < model.rowCount(); ++i)
-            EXPECT_EQ(model.data(model.index(i), RenderQueueRows::JobRole), target[i]) << c.name;
+            EXPECT_EQ(model.data(model.index(i), KeyedRows::RowRole), target[i]) << c.name;
         EXPECT_EQ(removed.count(), c.removed) << c.name;
         EXPECT_EQ(inserted.count(), c.inserted) << c.name;
         EXPECT_EQ(moved.count(), c.moved) << c.name;
         EXPECT_EQ(changed.count(), c.dataChanged) << c.name;
     }
     EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(model.roleNames().value(KeyedRows::RowRole), "job");
+    EXPECT_EQ(model.roleNames().value(KeyedRows::IdRole), "jobID");
 }

@@ -1,38 +1,41 @@
-#include "RenderQueueRows.h"
+#include "KeyedRows.h"
 
 #include <QSet>
 
 namespace pelko {
 
-RenderQueueRows::RenderQueueRows(QObject *parent) : QAbstractListModel(parent) {}
+KeyedRows::KeyedRows(QByteArray rowRoleName, QObject *parent)
+    : QAbstractListModel(parent), m_rowRoleName(std::move(rowRoleName))
+{
+}
 
-int RenderQueueRows::rowCount(const QModelIndex &parent) const
+int KeyedRows::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_rows.size());
 }
 
-QVariant RenderQueueRows::data(const QModelIndex &index, int role) const
+QVariant KeyedRows::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rows.size())
         return {};
-    if (role == JobRole)
+    if (role == RowRole)
         return m_rows[index.row()];
     if (role == IdRole)
         return idOf(m_rows[index.row()]);
     return {};
 }
 
-QHash<int, QByteArray> RenderQueueRows::roleNames() const
+QHash<int, QByteArray> KeyedRows::roleNames() const
 {
-    return {{JobRole, "job"}, {IdRole, "jobID"}};
+    return {{RowRole, m_rowRoleName}, {IdRole, m_rowRoleName + "ID"}};
 }
 
-QString RenderQueueRows::idOf(const QVariant &row)
+QString KeyedRows::idOf(const QVariant &row)
 {
     return row.toMap().value(QStringLiteral("id")).toString();
 }
 
-int RenderQueueRows::indexOf(const QString &id, int from) const
+int KeyedRows::indexOf(const QString &id, int from) const
 {
     for (int i = from; i < m_rows.size(); ++i) {
         if (idOf(m_rows[i]) == id)
@@ -41,7 +44,7 @@ int RenderQueueRows::indexOf(const QString &id, int from) const
     return -1;
 }
 
-void RenderQueueRows::update(const QVariantList &rows)
+void KeyedRows::update(const QVariantList &rows)
 {
     QSet<QString> wanted;
     for (const QVariant &row : rows)
@@ -69,7 +72,7 @@ void RenderQueueRows::update(const QVariantList &rows)
         }
         if (m_rows[i] != rows[i]) {
             m_rows[i] = rows[i];
-            emit dataChanged(index(i), index(i), {JobRole});
+            emit dataChanged(index(i), index(i), {RowRole});
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "ClipFinderFixture.h"
 
+#include "support/HandInput.h"
 #include "support/ScreenshotHarness.h"
 
 #include <QQuickItem>
@@ -49,6 +50,16 @@ TEST(ClipFinderBarScreens, EachLayoutAtTheInspectorsWidth)
         screen.grab(QStringLiteral("modelmenu"));
         // A press outside the menu closes it.
         QTest::mouseClick(screen.window(), Qt::LeftButton, {}, QPoint(size.width() - 10, 10));
+        ASSERT_TRUE(screen.settle());
+
+        // The amount menu opens under its heading.
+        ASSERT_TRUE(handClick(screen, QStringLiteral("clipFinderAmount")));
+        ASSERT_TRUE(screen.waitUntil([&] { return shown(screen, QStringLiteral("clipFinderAmountHeading")); }));
+        ASSERT_TRUE(screen.settle());
+        screen.grab(QStringLiteral("amountmenu"));
+        EXPECT_EQ(textOf(screen, QStringLiteral("clipFinderAmountHeading")), QStringLiteral("大约挑几段"));
+        QTest::mouseClick(screen.window(), Qt::LeftButton, {}, QPoint(size.width() - 10, 10));
+        ASSERT_TRUE(screen.waitUntil([&] { return !shown(screen, QStringLiteral("clipFinderAmountHeading")); }));
         ASSERT_TRUE(screen.settle());
 
         // Grabbed at once: the loopback server answers within the next turns of the event loop.

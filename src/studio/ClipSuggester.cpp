@@ -155,6 +155,8 @@ QList<ClipSuggestion> parseReply(const QString &reply, const QList<ComposedCue> 
         return {};
     QList<ClipSuggestion> taken;
     for (const Item &item : *items) {
+        if (taken.size() == replySuggestionLimit)
+            break;
         if (item.first < 0 || item.last < 0 || std::max(item.first, item.last) >= lines.size())
             continue;
         const double start = lines[qsizetype(std::min(item.first, item.last))].start;

@@ -50,10 +50,15 @@ struct Item {
 // "last" or has a value of the wrong kind.
 std::optional<QList<Item>> decodeItems(const QJsonDocument &document);
 
+// The most suggestions one reply gives: a handful are asked for, and a reply that runs on would
+// otherwise fill the film's record and the inspector with hundreds of rows.
+inline constexpr qsizetype replySuggestionLimit = 50;
+
 // The suggestions of a reply against the lines that were sent, sorted by start and numbered
 // from 1: items outside the lines, shorter than 3 s or longer than 300 s, or overlapping an
-// earlier item of the reply are dropped; a title left empty becomes "片段 N" (N its number).
-// Never fails; an unreadable reply gives none.
+// earlier item of the reply are dropped, and after `replySuggestionLimit` taken the rest of
+// the reply is; a title left empty becomes "片段 N" (N its number). Never fails; an unreadable
+// reply gives none.
 QList<ClipSuggestion> parseReply(const QString &reply, const QList<ComposedCue> &lines);
 
 } // namespace ClipSuggester

@@ -7,6 +7,7 @@
 #include "model/MediaItem.h"
 #include "settings/SettingsChoices.h"
 #include "studio/AudioPeaks.h"
+#include "studio/ClipSuggester.h"
 #include "studio/StudioPlayback.h"
 #include "translation/LLMEndpoint.h"
 
@@ -84,6 +85,9 @@ public:
     QString suggestionError() const { return m_suggestionError; }
     // Said while a request runs or after it when only the start of a long transcript was sent.
     QString suggestionNotice() const { return m_suggestionNotice; }
+    // The transcript lines the running or last request sent: its first ones, as many as fit.
+    // Set before `isSuggesting` turns true.
+    qsizetype suggestionSentLines() const { return m_suggestionSentLines; }
     bool foundNoSuggestions() const { return m_foundNoSuggestions; }
     double pixelsPerSecond() const { return m_pixelsPerSecond; }
 
@@ -168,8 +172,8 @@ private:
 
     Task<> runMediaFacts(QString path, CancelToken token);
     Task<> runPeaks(QString path, CancelToken token);
-    Task<> runSuggestions(LLMEndpoint endpoint, ClipAmount amount, int concurrency, QList<ComposedCue> lines,
-                          QString title, CancelToken token);
+    Task<> runSuggestions(LLMEndpoint endpoint, int concurrency, ClipSuggester::Prompt prompt, QList<ComposedCue> lines,
+                          CancelToken token);
     void finishSuggestions(const QList<ClipSuggestion> &parsed);
 
     MediaItem::Ptr m_item;
@@ -192,6 +196,7 @@ private:
     bool m_isSuggesting = false;
     QString m_suggestionError;
     QString m_suggestionNotice;
+    qsizetype m_suggestionSentLines = 0;
     bool m_foundNoSuggestions = false;
     double m_pixelsPerSecond = 16;
     std::chrono::milliseconds m_suggestionTimeLimit{std::chrono::minutes(5)};

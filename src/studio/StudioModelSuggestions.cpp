@@ -39,6 +39,15 @@ QString timedOutMessage(std::chrono::milliseconds limit)
     return QCoreApplication::translate("Studio", "AI 服务 %1 秒内没有回答，请稍后再试").arg(std::max<qint64>(seconds, 1));
 }
 
+// Only the start of a long transcript fits the request: which part the suggestions come from.
+QString trimmedNotice(const ClipSuggester::Prompt &prompt, const QList<ComposedCue> &lines)
+{
+    const double until = prompt.sentLines > 0 ? lines[prompt.sentLines - 1].end : 0;
+    return QCoreApplication::translate("Studio", "字幕较长，只发送了前 %1 句（到 %2）")
+        .arg(prompt.sentLines)
+        .arg(formatPlaybackTime(until));
+}
+
 } // namespace
 
 std::optional<ClipSuggestion> StudioModel::selectedSuggestion() const
@@ -67,9 +76,13 @@ void StudioModel::findSuggestions(const LLMEndpoint &endpoint, ClipAmount amount
     QList<ComposedCue> lines = m_player.transcript();
     if (lines.isEmpty())
         return;
+    // The prompt is made first, so that the request counts, from its first moment, the lines
+    // it sends rather than those the film has.
+    ClipSuggester::Prompt prompt = ClipSuggester::makePrompt(lines, m_item->title(), amount);
+    m_suggestionSentLines = prompt.sentLines;
+    setSuggestionNotice(prompt.isTrimmed() ? trimmedNotice(prompt, lines) : QString());
     setIsSuggesting(true);
     setSuggestionError({});
-    setSuggestionNotice({});
     setFoundNoSuggestions(false);
     m_usage.capture(QStringLiteral("clip_suggestions_requested"),
                     {{QStringLiteral("provider"), rawValue(endpoint.provider)},
@@ -77,7 +90,8 @@ void StudioModel::findSuggestions(const LLMEndpoint &endpoint, ClipAmount amount
                      {QStringLiteral("amount"), rawValue(amount)},
                      {QStringLiteral("media_minutes"), UsageValues::mediaMinutes(m_item->duration())}});
     m_suggesting = CancelSource{};
-    runSuggestions(endpoint, amount, concurrency, std::move(lines), m_item->title(), m_suggesting.token());
+    lines.resize(prompt.sentLines);
+    runSuggestions(endpoint, concurrency, std::move(prompt), std::move(lines), m_suggesting.token());
 }
 
 void StudioModel::stopSuggesting()
@@ -87,17 +101,10 @@ void StudioModel::stopSuggesting()
     setIsSuggesting(false);
 }
 
-Task<> StudioModel::runSuggestions(LLMEndpoint endpoint, ClipAmount amount, int concurrency, QList<ComposedCue> lines,
-                                   QString title, CancelToken token)
+Task<> StudioModel::runSuggestions(LLMEndpoint endpoint, int concurrency, ClipSuggester::Prompt prompt,
+                                   QList<ComposedCue> lines, CancelToken token)
 {
     QPointer<StudioModel> self(this);
-    const ClipSuggester::Prompt prompt = ClipSuggester::makePrompt(lines, title, amount);
-    if (prompt.isTrimmed()) {
-        const double until = prompt.sentLines > 0 ? lines[prompt.sentLines - 1].end : 0;
-        setSuggestionNotice(QCoreApplication::translate("Studio", "字幕较长，只发送了前 %1 行（到 %2）")
-                                .arg(prompt.sentLines)
-                                .arg(formatPlaybackTime(until)));
-    }
     const StudioServices services = m_services;
     // The request's own source: cancelled with the model's, or when the time limit passes.
     CancelSource request(token);
@@ -155,7 +162,7 @@ Task<> StudioModel::runSuggestions(LLMEndpoint endpoint, ClipAmount amount, int 
         setIsSuggesting(false);
         co_return;
     }
-    finishSuggestions(ClipSuggester::parseReply(reply, lines.mid(0, prompt.sentLines)));
+    finishSuggestions(ClipSuggester::parseReply(reply, lines));
 }
 
 void StudioModel::finishSuggestions(const QList<ClipSuggestion> &parsed)

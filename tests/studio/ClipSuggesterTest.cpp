@@ -133,6 +133,26 @@ TEST(ClipSuggesterReplies, LengthBoundsAndTrimmedTexts)
     EXPECT_EQ(untitled[1].title, QStringLiteral("有名字"));
 }
 
+// A model that runs on: a thousand clips where a handful were asked for. The first fifty of
+// the reply are kept, in the order of the film.
+TEST(ClipSuggesterReplies, ARunawayReplyKeepsItsFirstFifty)
+{
+    QList<ComposedCue> long_;
+    for (int i = 0; i < 1000; ++i)
+        long_.append(cue(i * 5.0, i * 5.0 + 4, QStringLiteral("line %1").arg(i)));
+    QStringList items;
+    for (int i = 999; i >= 0; --i)
+        items << QStringLiteral(R"({"title": "T%1", "first": %1, "last": %1})").arg(i);
+    const QList<ClipSuggestion> found =
+        ClipSuggester::parseReply(QStringLiteral("{\"clips\": [") + items.join(u',') + QStringLiteral("]}"), long_);
+    ASSERT_EQ(found.size(), ClipSuggester::replySuggestionLimit);
+    ASSERT_EQ(found.size(), 50);
+    for (qsizetype i = 0; i < found.size(); ++i) {
+        EXPECT_EQ(found[i].number, i + 1);
+        EXPECT_EQ(found[i].title, QStringLiteral("T%1").arg(950 + i));
+    }
+}
+
 TEST(ReplyJson, ManyStrayBracketsCostLittleAndFindNothing)
 {
     const QString hostile = QString(200000, QLatin1Char('[')) + QStringLiteral(R"({"clips": []})");

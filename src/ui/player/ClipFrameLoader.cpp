@@ -45,15 +45,33 @@ void ClipFrameLoader::setKeepsPreviousFrame(bool keeps)
     emit requestChanged();
 }
 
+void ClipFrameLoader::setActive(bool active)
+{
+    if (m_active == active)
+        return;
+    m_active = active;
+    emit requestChanged();
+    load();
+}
+
+void ClipFrameLoader::componentComplete()
+{
+    m_complete = true;
+    load();
+}
+
 void ClipFrameLoader::load()
 {
+    if (!m_complete)
+        return;
     const quint64 generation = ++m_generation;
     if (!m_image.isNull() && (!m_keepsPrevious || m_path.isEmpty())) {
         m_image = {};
         emit imageChanged();
     }
-    if (m_path.isEmpty())
+    if (m_path.isEmpty() || !m_active)
         return;
+    ++m_decodes;
     [](QPointer<ClipFrameLoader> self, quint64 generation, QString path, double time, int side) -> Task<> {
         QImage image;
         try {

@@ -11,8 +11,12 @@ DarkroomWindow {
     objectName: "player"
     width: 1280
     height: 760
-    minimumWidth: 760
-    minimumHeight: 320
+    // The studio needs more room than the watch layout: the window grows to it for the studio.
+    minimumWidth: vm.isStudioActive && vm.studio ? vm.studio.minimumWindowWidth : 760
+    minimumHeight: vm.isStudioActive && vm.studio ? vm.studio.minimumWindowHeight : 320
+    // A larger minimum leaves a smaller window as it is: it grows itself.
+    onMinimumWidthChanged: if (width < minimumWidth) width = minimumWidth
+    onMinimumHeightChanged: if (height < minimumHeight) height = minimumHeight
     visible: true
     title: vm.title
     color: vm.chrome.isTheater ? "black" : Darkroom.base

@@ -6,11 +6,13 @@ import Pelko.Ui
 // with sound only the waveform of its range. Fills the frame its parent gives it.
 //   studio:     the film's StudioModel
 //   start, end: the clip's range, in seconds
+//   active:     false until the cover is wanted: no frame is decoded before
 Item {
     id: cover
     required property StudioModel studio
     required property real start
     required property real end
+    property bool active: true
 
     StudioFilmFacts {
         id: film
@@ -21,6 +23,7 @@ Item {
         visible: !film.isAudioOnly
         video: film.isAudioOnly ? "" : film.videoPath
         time: cover.start
+        active: cover.active
     }
     ClipWaveform {
         anchors.fill: parent

@@ -5,7 +5,8 @@ import QtQuick.Layouts
 import Pelko.Ui
 
 // The AI clip finder: a full layout (header, then the prompt, the running request or the
-// menus with the find button) until the film has suggestions, then one compact row.
+// menus with the find button) until the film has suggestions, then one compact row. Its
+// controls take no keyboard focus, so that the window's keys go on working after a click.
 Pane {
     id: bar
     required property ClipFinderBarModel finder
@@ -64,6 +65,7 @@ Pane {
         }
         QuietButton {
             objectName: "clipFinderSettings"
+            focusPolicy: Qt.NoFocus
             visible: bar.finder.layout === ClipFinderBarModel.NoProvider
             Layout.fillWidth: true
             buttonHeight: 30
@@ -107,6 +109,7 @@ Pane {
         }
         QuietButton {
             objectName: "clipFinderStop"
+            focusPolicy: Qt.NoFocus
             visible: bar.finder.layout === ClipFinderBarModel.Running
             Layout.fillWidth: true
             buttonHeight: 30
@@ -125,6 +128,7 @@ Pane {
             ClipFinderMenuButton {
                 id: modelButton
                 objectName: "clipFinderModel"
+                focusPolicy: Qt.NoFocus
                 Layout.fillWidth: true
                 text: bar.finder.model
                 mono: true
@@ -160,12 +164,19 @@ Pane {
             ClipFinderMenuButton {
                 id: amountButton
                 objectName: "clipFinderAmount"
+                focusPolicy: Qt.NoFocus
                 text: bar.finder.amountText
                 ToolTip.text: qsTranslate("Studio", "大约挑几段；字幕里没那么多好段落时会少给")
                 onClicked: amountMenu.popup(amountButton, 0, amountButton.height)
                 DarkroomMenu {
                     id: amountMenu
-                    title: qsTranslate("Studio", "大约挑几段")
+                    objectName: "clipFinderAmountMenu"
+                    MenuItem {
+                        objectName: "clipFinderAmountHeading"
+                        text: bar.finder.amountHeading
+                        enabled: false
+                        font.weight: Font.DemiBold
+                    }
                     MenuItem {
                         text: bar.finder.amountItems[0].text
                         checkable: true
@@ -188,6 +199,7 @@ Pane {
             }
             RoundButton {
                 objectName: "clipFinderRerun"
+                focusPolicy: Qt.NoFocus
                 visible: bar.compact
                 implicitWidth: 30
                 implicitHeight: 30
@@ -217,6 +229,7 @@ Pane {
         }
         AmberButton {
             objectName: "clipFinderFind"
+            focusPolicy: Qt.NoFocus
             visible: bar.finder.layout === ClipFinderBarModel.Ready
             Layout.fillWidth: true
             buttonHeight: 32
@@ -227,7 +240,20 @@ Pane {
             onClicked: bar.finder.find()
         }
 
-        // The message line: a failure, an empty result or a hint.
+        // Only the start of a long transcript was sent.
+        Text {
+            objectName: "clipFinderNotice"
+            visible: bar.finder.notice !== "" && bar.finder.layout !== ClipFinderBarModel.NoProvider
+            Layout.fillWidth: true
+            text: bar.finder.notice
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font.family: Darkroom.uiFontFamily
+            font.pixelSize: 11
+            color: Darkroom.textSecondary
+        }
+
+        // The message line: a failure or an empty result with "反馈", or a hint.
         RowLayout {
             visible: bar.finder.message !== ClipFinderBarModel.NoMessage
             Layout.fillWidth: true
@@ -241,8 +267,19 @@ Pane {
                 Layout.alignment: Qt.AlignTop
                 Layout.topMargin: 2
             }
+            InlineFeedbackText {
+                objectName: "clipFinderReport"
+                visible: bar.finder.offersFeedback
+                Layout.fillWidth: true
+                message: bar.finder.messageText
+                size: 10.5
+                color: bar.finder.message === ClipFinderBarModel.ErrorMessage ? Darkroom.coral : Darkroom.textSecondary
+                linkTitle: bar.finder.feedbackTitle
+                report: function() { return bar.finder.feedbackReport() }
+            }
             Text {
                 objectName: "clipFinderMessage"
+                visible: !bar.finder.offersFeedback
                 Layout.fillWidth: true
                 text: bar.finder.messageText
                 textFormat: Text.PlainText

@@ -1,6 +1,7 @@
 #include "ClipFinderBarModel.h"
 
 #include "settings/AppSettings.h"
+#include "settings/TranslationProviderSettings.h"
 #include "studio/ClipFinderEndpoint.h"
 #include "studio/StudioModel.h"
 #include "translation/LLMProviderPreset.h"
@@ -21,14 +22,24 @@ ClipFinderBarModel::ClipFinderBarModel(StudioModel &studio, AppSettings &setting
     : QObject(parent), m_studio(studio), m_settings(settings), m_openProviderSettings(std::move(openProviderSettings))
 {
     for (auto signal : {&StudioModel::isSuggestingChanged, &StudioModel::suggestionErrorChanged,
-                        &StudioModel::foundNoSuggestionsChanged})
+                        &StudioModel::suggestionNoticeChanged, &StudioModel::foundNoSuggestionsChanged})
         connect(&m_studio, signal, this, &ClipFinderBarModel::refresh);
     connect(&m_studio.item(), &MediaItem::clipSuggestionsChanged, this, &ClipFinderBarModel::refresh);
     for (auto signal : {&AppSettings::clipFinderProviderChanged, &AppSettings::clipFinderModelChanged,
                         &AppSettings::clipFinderAmountChanged})
         connect(&m_settings, signal, this, &ClipFinderBarModel::refresh);
+    // The choice falls back on whichever provider is usable: switching one on or off in the
+    // settings, or giving it its key or address, changes what the bar offers.
+    if (TranslationProviderSettings *providers = m_settings.providers()) {
+        for (auto signal : {&TranslationProviderSettings::translationProviderChanged,
+                            &TranslationProviderSettings::enabledProvidersChanged,
+                            &TranslationProviderSettings::providerOptionsChanged,
+                            &TranslationProviderSettings::providerKeysChanged})
+            connect(providers, signal, this, &ClipFinderBarModel::refresh);
+    }
     m_inputs = readInputs();
     m_state = ClipFinderBar::state(m_inputs);
+    m_modelItems = modelItems();
 }
 
 ClipFinderBar::Inputs ClipFinderBarModel::readInputs() const
@@ -45,6 +56,8 @@ ClipFinderBar::Inputs ClipFinderBarModel::readInputs() const
     in.error = m_studio.suggestionError();
     in.foundNothing = m_studio.foundNoSuggestions();
     in.transcriptLines = m_studio.player().transcript().size();
+    in.sentLines = m_studio.suggestionSentLines();
+    in.notice = m_studio.suggestionNotice();
     in.isAudioOnly = m_studio.item().isAudioOnly();
     return in;
 }
@@ -53,9 +66,12 @@ void ClipFinderBarModel::refresh()
 {
     ClipFinderBar::Inputs in = readInputs();
     ClipFinderBar::State next = ClipFinderBar::state(in);
-    const bool differs = next != m_state || in.model != m_inputs.model || in.amount != m_inputs.amount;
+    QVariantList models = modelItems();
+    const bool differs = next != m_state || in.model != m_inputs.model || in.amount != m_inputs.amount
+                         || models != m_modelItems;
     m_inputs = std::move(in);
     m_state = std::move(next);
+    m_modelItems = std::move(models);
     if (differs)
         emit changed();
 }
@@ -131,6 +147,12 @@ void ClipFinderBarModel::openSettings()
 FeedbackContext ClipFinderBarModel::feedbackContext() const
 {
     return ClipFinderBar::feedbackContext(m_inputs.providerName, m_inputs.model, m_inputs.error);
+}
+
+QVariantMap ClipFinderBarModel::feedbackReport() const
+{
+    const FeedbackContext context = feedbackContext();
+    return {{QStringLiteral("source"), context.sourceText()}, {QStringLiteral("lines"), context.lines}};
 }
 
 } // namespace pelko

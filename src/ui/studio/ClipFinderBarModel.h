@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 #include <QVariantList>
+#include <QVariantMap>
 
 #include <functional>
 
@@ -34,6 +35,9 @@ class ClipFinderBarModel : public QObject {
     Q_PROPERTY(double findOpacity READ findOpacity NOTIFY changed)
     Q_PROPERTY(int message READ message NOTIFY changed)
     Q_PROPERTY(QString messageText READ messageText NOTIFY changed)
+    Q_PROPERTY(bool offersFeedback READ offersFeedback NOTIFY changed)
+    Q_PROPERTY(QString feedbackTitle READ feedbackTitle NOTIFY changed)
+    Q_PROPERTY(QString notice READ notice NOTIFY changed)
     Q_PROPERTY(bool rerunSpins READ rerunSpins NOTIFY changed)
     Q_PROPERTY(QString rerunTooltip READ rerunTooltip NOTIFY changed)
     Q_PROPERTY(QString model READ model NOTIFY changed)
@@ -41,6 +45,7 @@ class ClipFinderBarModel : public QObject {
     Q_PROPERTY(QVariantList amountItems READ amountItems NOTIFY changed)
     Q_PROPERTY(QVariantList modelItems READ modelItems NOTIFY changed)
     Q_PROPERTY(QString manageProvidersText READ manageProvidersText CONSTANT)
+    Q_PROPERTY(QString amountHeading READ amountHeading CONSTANT)
 
 public:
     enum Layout { NoProvider, Running, Ready, Compact };
@@ -67,6 +72,9 @@ public:
     double findOpacity() const { return m_state.findOpacity; }
     int message() const { return int(m_state.message); }
     QString messageText() const { return m_state.messageText; }
+    bool offersFeedback() const { return m_state.offersFeedback; }
+    QString feedbackTitle() const { return m_state.feedbackTitle; }
+    QString notice() const { return m_state.notice; }
     bool rerunSpins() const { return m_state.rerunSpins; }
     QString rerunTooltip() const { return m_state.rerunTooltip; }
     QString model() const { return m_inputs.model; }
@@ -77,6 +85,7 @@ public:
     // for each of its models, `index` counting models over all providers.
     QVariantList modelItems() const;
     QString manageProvidersText() const { return ClipFinderBar::manageProviders(); }
+    QString amountHeading() const { return ClipFinderBar::amountHeading(); }
 
     // Starts a request with the chosen provider and model and the amount; nothing without a
     // choice, without transcript lines, or while one runs.
@@ -89,6 +98,8 @@ public:
     Q_INVOKABLE void openSettings();
     // For the feedback link of the message line.
     Q_INVOKABLE pelko::FeedbackContext feedbackContext() const;
+    // The same as {source, lines}, as the feedback link asks for it.
+    Q_INVOKABLE QVariantMap feedbackReport() const;
     // Reads the transcript again (the player tells when its lines change).
     Q_INVOKABLE void refresh();
 
@@ -103,6 +114,7 @@ private:
     std::function<void()> m_openProviderSettings;
     ClipFinderBar::Inputs m_inputs;
     ClipFinderBar::State m_state;
+    QVariantList m_modelItems; // as last signalled
 };
 
 } // namespace pelko

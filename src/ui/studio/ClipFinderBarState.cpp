@@ -68,16 +68,25 @@ QString manageProviders()
     return tr("管理 AI 服务…");
 }
 
+QString amountHeading()
+{
+    return tr("大约挑几段");
+}
+
 State state(const Inputs &in)
 {
     State s;
-    s.status = in.isSuggesting ? tr("正在读 %1 句字幕…").arg(in.transcriptLines) : tr("从字幕里挑出能单独发的段落");
+    // While a request runs it reads what it sent, which for a long film is only the start.
+    const qsizetype reading = in.sentLines > 0 ? in.sentLines : in.transcriptLines;
+    s.status = in.isSuggesting ? tr("正在读 %1 句字幕…").arg(reading) : tr("从字幕里挑出能单独发的段落");
     if (!in.hasChoice) {
         s.layout = Layout::NoProvider;
         s.prompt = tr("还没接入 AI 服务。接入任意一家后，就能选它的模型来挑片段。");
         s.settingsButton = tr("去设置里接入");
         return s;
     }
+    s.notice = in.notice;
+    s.feedbackTitle = QCoreApplication::translate("Feedback", "反馈");
     s.runningLine = in.providerName + QStringLiteral(" · ") + in.model + QStringLiteral(" · ") + amountRangeText(in.amount);
     s.stopButton = tr("停止");
     const bool hasTranscript = in.transcriptLines > 0;
@@ -93,6 +102,7 @@ State state(const Inputs &in)
             s.message = Message::NothingFound;
             s.messageText = tr("没有找到新的片段，换个模型试试。");
         }
+        s.offersFeedback = s.message == Message::Error || s.message == Message::NothingFound;
         return s;
     }
     if (in.isSuggesting) {
@@ -121,6 +131,7 @@ State state(const Inputs &in)
         else
             s.messageText = tr("有了字幕才能找：先点左边的「识别字幕」。");
     }
+    s.offersFeedback = s.message == Message::Error || s.message == Message::NothingFound;
     return s;
 }
 

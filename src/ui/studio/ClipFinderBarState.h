@@ -24,6 +24,8 @@ QList<WorkflowMenus::Section> modelSections(const QList<WorkflowMenus::UsablePro
 // The n-th model over all sections, with its provider; none past the end.
 std::optional<std::pair<LLMProviderID, QString>> modelAt(const QList<WorkflowMenus::UsableProvider> &usable, int index);
 QString manageProviders();
+// The amount menu's heading: "大约挑几段".
+QString amountHeading();
 
 enum class Layout { NoProvider, Running, Ready, Compact };
 enum class Message { None, Error, NothingFound, Hint };
@@ -39,6 +41,8 @@ struct Inputs {
     QString error; // empty: the last request did not fail
     bool foundNothing = false;
     qsizetype transcriptLines = 0;
+    qsizetype sentLines = 0; // what the running or last request sent of them
+    QString notice;          // the request's word that only the start of the transcript was sent
     bool isAudioOnly = false;
 };
 
@@ -58,6 +62,11 @@ struct State {
     double findOpacity = 1;
     Message message = Message::None;
     QString messageText;
+    // A failure and an empty result carry "反馈", which reports them with feedbackContext().
+    bool offersFeedback = false;
+    QString feedbackTitle;
+    // Under the running line, the menus or the compact row: said while it holds.
+    QString notice;
     // The compact layout's re-run button: a spinner while a request runs, which then stops it.
     bool rerunSpins = false;
     QString rerunTooltip;

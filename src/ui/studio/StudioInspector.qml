@@ -102,9 +102,12 @@ Rectangle {
                 width: listScroll.width - 28
                 spacing: 8
                 SuggestionList {
+                    id: suggestions
                     visible: clips.hasSuggestions
                     width: parent.width
                     studio: inspector.studio
+                    viewTop: listScroll.contentY - listColumn.y - suggestions.y
+                    viewBottom: viewTop + listScroll.height
                 }
                 StudioSectionTitle {
                     objectName: "clipHeading"

@@ -2,16 +2,22 @@ import QtQuick
 import QtQuick.Controls
 import Pelko.Ui
 
-// An in or out badge of the transport bar: the letter on amber, then the point's timecode.
-// A click seeks to the point.
+// An in or out badge of the transport bar: the letter on amber, then the point's timecode,
+// which without room shows as the tooltip only. A click seeks to the point.
 AbstractButton {
     id: badge
     property string letter
     property string timecode
+    property bool showsTimecode: true
+    // The badge's width with its timecode shown.
+    readonly property real fullWidth: 16 + 5 + point.implicitWidth
     focusPolicy: Qt.NoFocus
     padding: 0
+    hoverEnabled: true
     implicitWidth: contentItem.implicitWidth
     implicitHeight: 20
+    ToolTip.visible: hovered && !showsTimecode
+    ToolTip.text: timecode
     contentItem: Row {
         spacing: 5
         Rectangle {
@@ -30,6 +36,8 @@ AbstractButton {
             }
         }
         Text {
+            id: point
+            visible: badge.showsTimecode
             anchors.verticalCenter: parent.verticalCenter
             text: badge.timecode
             color: Darkroom.text

@@ -26,13 +26,21 @@ Rectangle {
     }
 
     Row {
+        id: marks
         anchors.right: parent.right
         anchors.rightMargin: 16
         anchors.verticalCenter: parent.verticalCenter
         spacing: 10
+        // Without room beside the buttons the badges keep only their letters.
+        readonly property real fullWidth: (inBadge.visible ? inBadge.fullWidth + spacing : 0)
+                                          + (outBadge.visible ? outBadge.fullWidth + spacing : 0)
+                                          + (speed.visible ? speed.width : 0)
+        readonly property bool roomy: bar.studio.badgesShowTimecodes(bar.width, centre.width, marks.fullWidth)
 
         StudioMarkBadge {
+            id: inBadge
             objectName: "inBadge"
+            showsTimecode: marks.roomy
             visible: bar.studio.hasInPoint
             anchors.verticalCenter: parent.verticalCenter
             letter: bar.studio.inBadge
@@ -40,7 +48,9 @@ Rectangle {
             onClicked: bar.studio.seekToIn()
         }
         StudioMarkBadge {
+            id: outBadge
             objectName: "outBadge"
+            showsTimecode: marks.roomy
             visible: bar.studio.hasOutPoint
             anchors.verticalCenter: parent.verticalCenter
             letter: bar.studio.outBadge
@@ -48,6 +58,7 @@ Rectangle {
             onClicked: bar.studio.seekToOut()
         }
         SpeedMenu {
+            id: speed
             visible: bar.playerWindow !== null
             anchors.verticalCenter: parent.verticalCenter
             vm: bar.playerWindow
@@ -56,6 +67,7 @@ Rectangle {
     }
 
     Row {
+        id: centre
         anchors.centerIn: parent
         spacing: 8
         StudioRoundButton {

@@ -67,6 +67,21 @@ QString StudioViewModel::makeClipTitle()
     return StudioTransportTexts::makeClipTitle();
 }
 
+int StudioViewModel::minimumWindowWidth()
+{
+    return StudioViewerGeometry::studioMinimumWidth;
+}
+
+int StudioViewModel::minimumWindowHeight()
+{
+    return StudioViewerGeometry::studioMinimumHeight;
+}
+
+bool StudioViewModel::badgesShowTimecodes(double barWidth, double centreWidth, double groupWidth)
+{
+    return StudioViewerGeometry::badgesShowTimecodes(barWidth, centreWidth, groupWidth);
+}
+
 QString StudioViewModel::timecode() const
 {
     return m_model->timecode(m_player.currentTime());

@@ -61,6 +61,9 @@ class StudioViewModel : public QObject {
     Q_PROPERTY(QString forwardTooltip READ forwardTooltip NOTIFY filmChanged)
     Q_PROPERTY(QString playSymbol READ playSymbol NOTIFY playingChanged)
     Q_PROPERTY(QString playTooltip READ playTooltip CONSTANT)
+    // The film window's smallest size while it shows the studio.
+    Q_PROPERTY(int minimumWindowWidth READ minimumWindowWidth CONSTANT)
+    Q_PROPERTY(int minimumWindowHeight READ minimumWindowHeight CONSTANT)
     // The viewer: the picture fitted into the area the view reports, and its subtitle.
     Q_PROPERTY(double pictureWidth READ pictureWidth NOTIFY pictureChanged)
     Q_PROPERTY(double pictureHeight READ pictureHeight NOTIFY pictureChanged)
@@ -119,6 +122,10 @@ public:
     QString forwardTooltip() const;
     QString playSymbol() const;
     static QString playTooltip();
+    static int minimumWindowWidth();
+    static int minimumWindowHeight();
+    // Whether the transport's badges have room for their timecodes (see StudioViewerGeometry).
+    Q_INVOKABLE static bool badgesShowTimecodes(double barWidth, double centreWidth, double groupWidth);
 
     double pictureWidth() const { return m_picture.width(); }
     double pictureHeight() const { return m_picture.height(); }

@@ -34,4 +34,12 @@ double watermarkBottomMargin(double scale)
     return std::max(46 * scale - 2, 0.0);
 }
 
+bool badgesShowTimecodes(double barWidth, double centreWidth, double groupWidth)
+{
+    // The group is inset 16 points from the bar's end and keeps 8 points from the buttons.
+    constexpr double inset = 16;
+    constexpr double gap = 8;
+    return barWidth / 2 - centreWidth / 2 >= inset + groupWidth + gap;
+}
+
 } // namespace pelko::StudioViewerGeometry

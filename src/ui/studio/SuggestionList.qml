@@ -10,10 +10,14 @@ import Pelko.Ui
 // and seeks to it; the selected row offers "收进片段" and "不要". Its buttons take no keyboard
 // focus, so the window's keys (Ctrl+B) keep working after a click.
 //   studio: the film's StudioModel
+//   viewTop, viewBottom: the part of the list in sight, in its own coordinates (all of it
+//     by default); rows far from it leave their covers undecoded until they come near
 Column {
     id: list
     objectName: "suggestionList"
     required property StudioModel studio
+    property real viewTop: -Infinity
+    property real viewBottom: Infinity
     spacing: 8
 
     SuggestionListModel {
@@ -58,6 +62,7 @@ Column {
     }
 
     Column {
+        id: rowColumn
         width: list.width
         spacing: 2
         Repeater {
@@ -73,6 +78,12 @@ Column {
                 required property real end
                 required property bool selected
                 readonly property bool hovered: hover.hovered
+                readonly property bool coverNear: rows.coverWanted(
+                    rowColumn.y + row.y, rowColumn.y + row.y + row.height, list.viewTop, list.viewBottom)
+                // Once wanted, a cover stays.
+                property bool coverWanted: false
+                onCoverNearChanged: if (coverNear) coverWanted = true
+                Component.onCompleted: coverWanted = coverNear
                 objectName: "suggestionRow" + index
                 width: list.width
                 height: content.implicitHeight + 16
@@ -88,21 +99,29 @@ Column {
                     anchors.fill: parent
                     acceptedButtons: Qt.LeftButton | Qt.RightButton
                     onClicked: (mouse) => {
-                        if (mouse.button === Qt.RightButton)
-                            menu.popup(mouse.x, mouse.y)
-                        else
+                        if (mouse.button === Qt.RightButton) {
+                            menu.active = true
+                            menu.item.popup(mouse.x, mouse.y)
+                        } else {
                             rows.select(row.index)
+                        }
                     }
                 }
-                DarkroomMenu {
+                // Made on the first right click: a menu for each of hundreds of rows would
+                // hold up the window's first frame.
+                Loader {
                     id: menu
-                    MenuItem {
-                        text: qsTranslate("Studio", "收进片段")
-                        onTriggered: rows.accept(row.index)
-                    }
-                    MenuItem {
-                        text: qsTranslate("Studio", "不要")
-                        onTriggered: rows.dismiss(row.index)
+                    active: false
+                    sourceComponent: DarkroomMenu {
+                        parent: row
+                        MenuItem {
+                            text: qsTranslate("Studio", "收进片段")
+                            onTriggered: rows.accept(row.index)
+                        }
+                        MenuItem {
+                            text: qsTranslate("Studio", "不要")
+                            onTriggered: rows.dismiss(row.index)
+                        }
                     }
                 }
 
@@ -127,6 +146,7 @@ Column {
                                 studio: list.studio
                                 start: row.start
                                 end: row.end
+                                active: row.coverWanted
                             }
                             Rectangle {
                                 objectName: "suggestionNumber"

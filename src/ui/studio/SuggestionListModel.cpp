@@ -4,6 +4,9 @@
 
 #include "studio/StudioModel.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace pelko {
 
 void SuggestionListModel::setStudio(StudioModel *studio)
@@ -100,6 +103,12 @@ void SuggestionListModel::acceptAll()
 {
     if (m_studio)
         m_studio->acceptAllSuggestions();
+}
+
+bool SuggestionListModel::coverWanted(double top, double bottom, double viewTop, double viewBottom)
+{
+    const double reach = std::isfinite(viewBottom - viewTop) ? std::max(viewBottom - viewTop, 0.0) : 0.0;
+    return bottom >= viewTop - reach && top <= viewBottom + reach;
 }
 
 } // namespace pelko

@@ -10,6 +10,7 @@
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QSignalSpy>
 #include <QTextStream>
 
@@ -48,6 +49,44 @@ TEST(InterfaceIcons, EverySymbolOfTheTableIsBundledAndDraws)
     }
     EXPECT_TRUE(InterfaceIcons::sourceFor(QStringLiteral("no.such.symbol")).isEmpty());
     EXPECT_TRUE(InterfaceIcons::sourceFor(QString()).isEmpty());
+}
+
+// The menu buttons' up/down glyph: a chevron up over a chevron down, mirror-like both ways,
+// with clear space between them (a pointer arrow is neither).
+TEST(InterfaceIcons, TheUpDownGlyphIsTwoChevrons)
+{
+    QImageReader reader(QStringLiteral(":") + InterfaceIcons::sourceFor(QStringLiteral("chevron.up.chevron.down")).path());
+    reader.setScaledSize(QSize(32, 32));
+    const QImage image = reader.read().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(image.isNull());
+    const auto inked = [&image](int x, int y) { return qAlpha(image.pixel(x, y)) > 100; };
+    int top = 0, bottom = 0, middle = 0, unmatchedVertically = 0, unmatchedHorizontally = 0;
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            if (!inked(x, y))
+                continue;
+            (y < 15 ? top : y > 16 ? bottom : middle) += 1;
+            unmatchedVertically += !inked(x, 31 - y);
+            unmatchedHorizontally += !inked(31 - x, y);
+        }
+    }
+    EXPECT_GT(top, 20);
+    EXPECT_GT(bottom, 20);
+    EXPECT_EQ(middle, 0);
+    EXPECT_LE(unmatchedVertically, (top + bottom) / 10);
+    EXPECT_LE(unmatchedHorizontally, (top + bottom) / 10);
+    // The upper chevron points up: its tip row is narrower than its arms' row.
+    const auto width = [&](int y) {
+        int n = 0;
+        for (int x = 0; x < 32; ++x)
+            n += inked(x, y);
+        return n;
+    };
+    int firstRow = 0;
+    while (firstRow < 15 && width(firstRow) == 0)
+        ++firstRow;
+    ASSERT_LT(firstRow, 10);
+    EXPECT_LT(width(firstRow + 1), width(firstRow + 5));
 }
 
 TEST(InterfaceFonts, StoredMacFontNamesDrawInTheCJKFont)

@@ -52,6 +52,16 @@ TEST(ClipFinderBarScreens, EachLayoutAtTheInspectorsWidth)
         handClick(screen.window(), QPoint(size.width() - 10, 10));
         ASSERT_TRUE(screen.settle());
 
+        // The amount menu opens under its heading.
+        ASSERT_TRUE(handClick(screen, QStringLiteral("clipFinderAmount")));
+        ASSERT_TRUE(screen.waitUntil([&] { return shown(screen, QStringLiteral("clipFinderAmountHeading")); }));
+        ASSERT_TRUE(screen.settle());
+        screen.grab(QStringLiteral("amountmenu"));
+        EXPECT_EQ(textOf(screen, QStringLiteral("clipFinderAmountHeading")), QStringLiteral("大约挑几段"));
+        QTest::mouseClick(screen.window(), Qt::LeftButton, {}, QPoint(size.width() - 10, 10));
+        ASSERT_TRUE(screen.waitUntil([&] { return !shown(screen, QStringLiteral("clipFinderAmountHeading")); }));
+        ASSERT_TRUE(screen.settle());
+
         // Grabbed at once: the loopback server answers within the next turns of the event loop.
         QMetaObject::invokeMethod(screen.find(QStringLiteral("clipFinderFind")), "clicked");
         EXPECT_TRUE(shown(screen, QStringLiteral("clipFinderStop")));

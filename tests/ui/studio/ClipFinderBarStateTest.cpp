@@ -79,6 +79,59 @@ TEST(ClipFinderBarState, LayoutsAndTheirTexts)
     }
 }
 
+// A failure and an empty result carry "反馈", in either layout; a hint or nothing does not.
+TEST(ClipFinderBarState, FailuresAndEmptyResultsOfferFeedback)
+{
+    Inputs failed = ready();
+    failed.error = QStringLiteral("服务器没有回应。");
+    Inputs empty = ready();
+    empty.foundNothing = true;
+    Inputs compactFailed = failed;
+    compactFailed.hasSuggestions = true;
+    Inputs compactEmpty = empty;
+    compactEmpty.hasSuggestions = true;
+    Inputs compact = ready();
+    compact.hasSuggestions = true;
+    Inputs running = ready();
+    running.isSuggesting = true;
+    const QList<std::pair<Inputs, bool>> cases{{failed, true},  {empty, true},    {compactFailed, true},
+                                               {compactEmpty, true}, {ready(), false}, {compact, false},
+                                               {running, false}, {Inputs{}, false}};
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        const State s = state(cases[i].first);
+        EXPECT_EQ(s.offersFeedback, cases[i].second) << i;
+        if (s.offersFeedback)
+            EXPECT_EQ(s.feedbackTitle, QStringLiteral("反馈")) << i;
+    }
+}
+
+// A request reads the lines it sent, which for a long film are only the first; the notice
+// that says so shows in every layout but the prompt for a service.
+TEST(ClipFinderBarState, ARequestCountsTheLinesItSent)
+{
+    const QString notice = QStringLiteral("字幕较长，只发送了前 980 句（到 32:40）");
+    Inputs running = ready(1500);
+    running.isSuggesting = true;
+    running.sentLines = 980;
+    running.notice = notice;
+    State s = state(running);
+    EXPECT_EQ(s.status, QStringLiteral("正在读 980 句字幕…"));
+    EXPECT_EQ(s.notice, notice);
+
+    Inputs done = running;
+    done.isSuggesting = false;
+    done.hasSuggestions = true;
+    EXPECT_EQ(state(done).notice, notice);
+    EXPECT_EQ(state(ready(1500)).messageText, QStringLiteral("1500 句字幕，大约半分钟。"));
+
+    Inputs whole = ready(57);
+    whole.isSuggesting = true;
+    whole.sentLines = 57;
+    EXPECT_EQ(state(whole).status, QStringLiteral("正在读 57 句字幕…"));
+    EXPECT_EQ(state(whole).notice, QString());
+    EXPECT_EQ(amountHeading(), QStringLiteral("大约挑几段"));
+}
+
 TEST(ClipFinderBarState, NoProviderLeadsToTheSettings)
 {
     const State s = state(Inputs{});

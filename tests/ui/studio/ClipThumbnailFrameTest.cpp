@@ -37,5 +37,20 @@ TEST(ClipThumbnailFrame, ThePreviousFrameStaysWhileTheNextLoads)
     EXPECT_TRUE(frame.image().isNull()) << "an unreadable film shows no picture";
 }
 
+// A loader out of sight decodes nothing until it is made active, then its frame comes.
+TEST(ClipThumbnailFrame, AnInactiveLoaderDecodesNothingUntilActivated)
+{
+    ClipFrameLoader frame;
+    frame.setActive(false);
+    frame.setPath(MediaFixtures::path(MediaFixtures::Kind::LongVideo));
+    frame.setTime(2);
+    EXPECT_EQ(frame.decodesStarted(), 0);
+    QSignalSpy arrived(&frame, &ClipFrameLoader::imageChanged);
+    frame.setActive(true);
+    EXPECT_EQ(frame.decodesStarted(), 1);
+    ASSERT_TRUE(arrived.wait(10000));
+    EXPECT_FALSE(frame.image().value<QImage>().isNull());
+}
+
 } // namespace
 } // namespace pelko::test

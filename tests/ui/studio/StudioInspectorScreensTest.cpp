@@ -2,6 +2,9 @@
 
 #include "common/Darkroom.h"
 #include "library/LibraryService.h"
+#include "player/ClipFrameLoader.h"
+
+#include "support/HandInput.h"
 
 #include "support/HandInput.h"
 #include "support/MediaFixtures.h"
@@ -44,6 +47,15 @@ void typeText(QWindow *window, const QString &text)
 {
     for (const QChar c : text)
         QTest::keyClick(window, c.toLatin1());
+}
+
+// The frame loaders of the views under an item (QML parents them to their items).
+QList<ClipFrameLoader *> loadersUnder(QQuickItem *item)
+{
+    QList<ClipFrameLoader *> found = item->findChildren<ClipFrameLoader *>(Qt::FindDirectChildrenOnly);
+    for (QQuickItem *child : item->childItems())
+        found += loadersUnder(child);
+    return found;
 }
 
 bool shown(const ScreenshotHarness &screen, const QString &name)
@@ -161,6 +173,45 @@ TEST(StudioInspectorScreens, FitsTheSmallestWindow)
     screen.grab();
     EXPECT_LE(screen.sceneRect(QStringLiteral("clipTitle0")).right(), 300 - 8);
     EXPECT_TRUE(shown(screen, QStringLiteral("clipScroll")));
+}
+
+// A film with hundreds of suggestions (as an old reply could leave): only the rows in sight and
+// near it decode their covers; scrolling down brings the covers of the rows it reaches.
+TEST(StudioInspectorScreens, SuggestionCoversLoadAsTheirRowsComeNear)
+{
+    InspectedFilm film;
+    film.connectProvider();
+    QList<ClipSuggestion> many;
+    for (int i = 0; i < 300; ++i)
+        many.append(ClipSuggestion{QUuid::createUuid(), i + 1, QStringLiteral("建议 %1").arg(i + 1), {}, i * 0.03, i * 0.03 + 3});
+    film.studio.item->setClipSuggestions(many);
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.showComponent(QStringLiteral("StudioInspector"), film.properties(320), QSize(320, 700)));
+    ASSERT_TRUE(screen.settle());
+    const auto decoding = [&screen] {
+        int started = 0;
+        for (const ClipFrameLoader *loader : loadersUnder(screen.root()))
+            started += loader->decodesStarted() > 0;
+        return started;
+    };
+    const auto decodesOfRow = [&screen](int row) {
+        QQuickItem *item = screen.find(QStringLiteral("suggestionRow%1").arg(row));
+        const QList<ClipFrameLoader *> loaders = item ? loadersUnder(item) : QList<ClipFrameLoader *>();
+        return loaders.isEmpty() ? -1 : loaders.first()->decodesStarted();
+    };
+    EXPECT_EQ(loadersUnder(screen.root()).size(), 300);
+    EXPECT_GT(decoding(), 3);
+    EXPECT_LT(decoding(), 40) << "covers out of sight were decoded";
+    EXPECT_EQ(decodesOfRow(0), 1) << "one decode per cover, not one per property";
+    EXPECT_EQ(decodesOfRow(299), 0);
+
+    QQuickItem *scroll = screen.find(QStringLiteral("clipScroll"));
+    ASSERT_TRUE(scroll);
+    scroll->setProperty("contentY", scroll->property("contentHeight").toDouble() - scroll->height());
+    ASSERT_TRUE(screen.settle());
+    EXPECT_EQ(decodesOfRow(299), 1);
+    EXPECT_LT(decoding(), 80);
+    screen.grab(QStringLiteral("many-suggestions-bottom"));
 }
 
 } // namespace

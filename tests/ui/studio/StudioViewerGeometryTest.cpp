@@ -81,5 +81,26 @@ TEST(SubtitleMarginDrag, ReleaseWritesOnceAndAClickWritesNothing)
     EXPECT_EQ(drag.margin(), 76);
 }
 
+// The badges keep their timecodes while the right-hand group stays 8 points clear of the
+// centred buttons, inset 16 from the bar's end.
+TEST(StudioViewerGeometry, BadgesShowTheirTimecodesOnlyWithRoom)
+{
+    struct Case {
+        double bar, centre, group;
+        bool shows;
+    };
+    const QList<Case> cases = {
+        {1000, 104, 266, true},  // a wide viewer
+        {360, 104, 266, false},  // the smallest studio window: letters only
+        {360, 104, 102, true},   // no marks set, only the speed menu
+        {2 * (16 + 200 + 8) + 104, 104, 200, true}, // exactly clear
+        {2 * (16 + 200 + 8) + 103, 104, 200, false},
+        {0, 104, 0, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(badgesShowTimecodes(c.bar, c.centre, c.group), c.shows) << c.bar << " " << c.group;
+    EXPECT_GE(studioMinimumWidth, 600 + 2 * (16 + 100 + 8) + 104) << "two columns and a transport that fits";
+}
+
 } // namespace
 } // namespace pelko::test

@@ -4,6 +4,8 @@
 
 #include <QSignalSpy>
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 namespace pelko::test {
@@ -78,6 +80,26 @@ TEST(SuggestionListModel, AcceptingTakesSuggestionsInAsClipsInStartOrder)
 
     rows.accept(5); // a stale row from a list that has changed
     EXPECT_EQ(studio.item->clips().size(), 3);
+}
+
+// A row decodes its cover within one sight's height of what is in sight.
+TEST(SuggestionListModel, CoversAreWantedNearTheRowsInSight)
+{
+    struct Case {
+        double top, bottom, viewTop, viewBottom;
+        bool wanted;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const QList<Case> cases = {
+        {100, 160, 0, 500, true},      // in sight
+        {900, 960, 0, 500, true},      // within a sight below
+        {1001, 1060, 0, 500, false},   // beyond it
+        {-560, -500, 0, 500, true},    // within a sight above
+        {-600, -501, 0, 500, false},
+        {5000, 5060, -inf, inf, true}, // a list that is not scrolled shows every cover
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SuggestionListModel::coverWanted(c.top, c.bottom, c.viewTop, c.viewBottom), c.wanted) << c.top;
 }
 
 } // namespace

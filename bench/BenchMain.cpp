@@ -50,6 +50,12 @@ int main(int argc, char **argv)
 {
     // The wall's child draws a window, the timeline paints text; every other run needs no display.
     bool drawsWindows = argc > 2 && std::strcmp(argv[1], "--child") == 0 && std::strcmp(argv[2], "wall-first-screen") == 0;
+    // The browser's first page runs in the program's environment, whose web engine shares the
+    // windows' OpenGL contexts.
+    if (argc > 2 && std::strcmp(argv[1], "--child") == 0 && std::strcmp(argv[2], "browser-first-page") == 0) {
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        drawsWindows = true;
+    }
     // The timeline is painted with text, in-process: fonts need the GUI application.
     for (int i = 1; i < argc; ++i)
         drawsWindows = drawsWindows || std::strcmp(argv[i], "timeline") == 0;

@@ -1,8 +1,9 @@
-// The wait of the browser's first page for the content blocker's rules. The program starts
-// loading the compiled EasyList and EasyPrivacy right after its first frame; the first page is
-// asked for a second later (the soonest a person reaches the browser and enters an address),
-// and waits only for what is left. The anchor is the same open with the rules already loaded.
-// A second line reports the load itself, a page asked for at the first frame.
+// The wait of the browser's first page for the content blocker's rules, measured in the
+// program's own start: its environment, started after a window's first frame as the program
+// starts it (the blocker loads its stored rules while the web engine's profile is made), and a
+// page asked for a set time after that frame. The anchor is the same open with the rules already
+// loaded. One line asks a second after the frame (the soonest a person reaches the browser and
+// enters an address), one at the frame itself (quicker than any hand).
 // The profile is a returning user's: its lists were downloaded by the blocker itself (from a
 // loopback server) and checked recently, so a start only loads the stored rules.
 #include "Benchmarks.h"
@@ -12,10 +13,12 @@
 #include "async/TaskHandle.h"
 #include "blocker/ContentBlocker.h"
 #include "blocker/RuleStore.h"
-#include "browser/BrowserBlocking.h"
 #include "browser/BrowserModel.h"
 #include "browser/BrowserWebView.h"
+#include "platform/AppDirectories.h"
+#include "platform/KeychainStore.h"
 #include "settings/UserDefaults.h"
+#include "shell/AppEnvironment.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,6 +27,7 @@
 #include <QHttpServer>
 #include <QHttpServerResponse>
 #include <QJsonArray>
+#include <QQuickWindow>
 #include <QTimer>
 
 #include <cstdio>
@@ -62,32 +66,16 @@ private:
     QUrl m_url;
 };
 
-class Blocking : public BrowserBlocking {
-public:
-    explicit Blocking(ContentBlocker &blocker) : m_blocker(blocker) {}
-    Task<> prepare() override { return m_blocker.prepare(); }
-    bool isBlocking(const QUrl &page) const override { return m_blocker.isBlocking(page); }
-    void setBlocking(bool on, const QUrl &page) override { m_blocker.setBlocking(on, page); }
-    bool blocksPopup(const QUrl &target, const std::optional<QUrl> &opener) const override
-    {
-        return m_blocker.popupFilter().decide(target, opener);
-    }
-    void applyFor(const std::optional<QUrl> &) override {}
-    void setOnRulesChange(std::function<void()> hook) override { m_blocker.setOnRulesChange(std::move(hook)); }
-
-private:
-    ContentBlocker &m_blocker;
-};
-
+// The program's folders inside the bench's own: settings, filter lists, the web profile.
 struct Profile {
-    explicit Profile(const QString &folder)
-        : defaults(folder + QStringLiteral("/settings.json")), lists(folder + QStringLiteral("/FilterLists")),
-          store(lists + QStringLiteral("/Compiled"))
+    explicit Profile(const QString &folder) : defaults(folder + QStringLiteral("/settings.json"))
     {
+        for (const char *name : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"})
+            qputenv(name, (folder + QLatin1Char('/') + QLatin1String(name)).toUtf8());
+        lists = AppDirectories::filterListsFolder();
     }
     UserDefaults defaults;
     QString lists;
-    RuleStore store;
 };
 
 } // namespace
@@ -121,7 +109,6 @@ int browserFirstPageSetupChild(const QStringList &arguments)
     qputenv("PELKO_RELEASE_API_HOST", "http://127.0.0.1:9/");
 
     Profile profile(arguments.value(0));
-    QDir().mkpath(profile.lists);
     // The sources a list was fetched from are part of its record: the measured starts name the
     // same ones, or they would fetch the lists again.
     QFile baseFile(arguments.value(0) + QStringLiteral("/lists-base.txt"));
@@ -129,7 +116,7 @@ int browserFirstPageSetupChild(const QStringList &arguments)
         return 6;
     baseFile.close();
     profile.defaults.setValue(QStringLiteral("blockerEnabledLists"), QJsonArray{"ads", "privacy"});
-    ContentBlocker blocker(profile.lists, profile.defaults, profile.store);
+    ContentBlocker blocker(profile.lists, profile.defaults, RuleStore(RuleStore::standardFolder()));
     QEventLoop loop;
     QObject::connect(&blocker, &ContentBlocker::rulesChanged, &loop, [&] {
         if (!blocker.rules().isEmpty())
@@ -157,31 +144,41 @@ int browserFirstPageChild(const QStringList &arguments)
     Profile profile(arguments.value(0));
     const int openAfterMs = arguments.value(1).toInt();
     const bool loadedFirst = arguments.value(2) == QLatin1String("loaded");
-    ContentBlocker blocker(profile.lists, profile.defaults, profile.store);
-    Blocking blocking(blocker);
-    if (loadedFirst)
-        blockingWait(blocker.prepare());
+    InMemoryKeychain keychain;
+    AppEnvironment environment(profile.defaults, keychain, nullptr, nullptr, AppEnvironment::Start::AfterFirstWindow);
+    BrowserModel &browser = environment.browser();
 
     QElapsedTimer waited;
     QEventLoop loop;
-    BrowserModelServices services;
-    services.blocking = &blocking;
-    services.makeView = [&] {
-        auto view = std::make_unique<TimedView>();
-        view->onLoad = [&] { loop.quit(); };
-        return view;
-    };
-    BrowserModel model(std::move(services));
-    // The program's hook after the first frame.
-    const TaskHandle<> ahead = TaskHandle<>::spawn([&blocker](CancelToken) { return blocker.prepare(); });
-    QTimer::singleShot(openAfterMs, &loop, [&] {
-        waited.start();
-        model.open(QUrl(QStringLiteral("https://example.com/")));
-    });
-    loop.exec();
+    QQuickWindow window;
+    window.resize(960, 600);
+    // The program's hook after the first frame, then the page asked for from that frame on.
+    QObject::connect(
+        &window, &QQuickWindow::frameSwapped, &window,
+        [&] {
+            environment.startDeferredServices();
+            browser.setViewFactory([&loop] {
+                auto view = std::make_unique<TimedView>();
+                view->onLoad = [&loop] { loop.quit(); };
+                return view;
+            });
+            ContentBlocker *blocker = environment.contentBlocker();
+            if (loadedFirst && blocker)
+                blockingWait(blocker->prepare());
+            QTimer::singleShot(loadedFirst ? 0 : openAfterMs, &loop, [&] {
+                waited.start();
+                browser.open(QUrl(QStringLiteral("https://example.com/")));
+            });
+        },
+        Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    window.show();
+    QTimer::singleShot(60000, &loop, [&loop] { loop.exit(6); });
+    if (loop.exec() != 0 || !environment.contentBlocker())
+        return 6;
     const double ms = double(waited.nsecsElapsed()) / 1e6;
     std::printf("%.3f\n", ms);
     // A start that fetched its lists again measured a first start, not a returning user's.
+    const ContentBlocker &blocker = *environment.contentBlocker();
     for (const char *id : {"ads", "privacy"}) {
         if (blocker.status(QLatin1String(id)).kind != ContentBlocker::Status::Kind::Ready)
             return 5;
@@ -196,7 +193,7 @@ BenchRow measure(const BenchContext &context, const QString &name, int openAfter
     BenchRow row;
     row.name = name;
     const QString folder = context.workFolder + QStringLiteral("/browser-first-page");
-    if (!QFile::exists(folder + QStringLiteral("/FilterLists/ads.txt"))) {
+    if (!QFile::exists(folder + QStringLiteral("/XDG_DATA_HOME/Pelko/FilterLists/ads.txt"))) {
         const ChildRun setup = spawnAndWait(context.self, {QStringLiteral("--child"), QStringLiteral("browser-first-page-setup"), folder});
         if (setup.exitCode != 0) {
             row.failure = QStringLiteral("setup failed (exit %1; webext-ublock-origin-chromium?)").arg(setup.exitCode);
@@ -240,7 +237,7 @@ BenchRow browserFirstPage(const BenchContext &context)
     row.target = QStringLiteral("< 300 ms");
     if (row.failure.isEmpty()) {
         row.extraConditionsHold = median(row.oursMs) < targetMs;
-        row.notes << QStringLiteral("page asked for 1 s after the first frame");
+        row.notes << QStringLiteral("page asked for 1 s after the window's first frame");
     }
     return row;
 }
@@ -250,7 +247,7 @@ BenchRow browserRulesLoad(const BenchContext &context)
     BenchRow row = measure(context, QStringLiteral("blocker rules load"), 0);
     row.target = QStringLiteral("report only");
     if (row.failure.isEmpty())
-        row.notes << QStringLiteral("page asked for at the first frame");
+        row.notes << QStringLiteral("page asked for at the window's first frame, while the web engine starts");
     return row;
 }
 

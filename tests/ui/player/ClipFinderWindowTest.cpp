@@ -5,6 +5,7 @@
 #include "ClipFinderBarModel.h"
 #include "PlayerWindowModel.h"
 #include "WindowRouter.h"
+#include "player/ClipFrameLoader.h"
 #include "library/LibraryService.h"
 #include "platform/KeychainStore.h"
 #include "settings/AppSettings.h"
@@ -249,8 +250,9 @@ TEST_F(ClipFinderWindowTest, AFailureAndAnEmptyResultOfferFeedback)
         server.route(completions, outcome.reply);
         ASSERT_TRUE(screen.waitUntil([&] { return shown(QStringLiteral("clipFinderFind")); }));
         ASSERT_TRUE(screen.settle());
+        const qsizetype asked = server.requestsTo(completions).size();
         ASSERT_TRUE(handClick(screen, QStringLiteral("clipFinderFind")));
-        ASSERT_TRUE(screen.waitUntil([&] { return studio().isSuggesting(); }));
+        ASSERT_TRUE(screen.waitUntil([&] { return server.requestsTo(completions).size() == asked + 1; }));
         ASSERT_NO_FATAL_FAILURE(waitUntilIdle());
         ASSERT_TRUE(screen.waitUntil([&] { return shown(QStringLiteral("clipFinderReport")); }));
         ASSERT_TRUE(screen.settle());
@@ -321,6 +323,59 @@ TEST_F(ClipFinderWindowTest, TheStudioGrowsTheSmallestWindowToALayoutThatFits)
 
     QTest::keyClick(window, Qt::Key_1, Qt::ControlModifier);
     ASSERT_TRUE(screen.waitUntil([&] { return window->minimumSize() == QSize(760, 320); }));
+}
+
+// The frame loaders of the views under an item (QML parents them to their items).
+QList<ClipFrameLoader *> loadersUnder(QQuickItem *item)
+{
+    QList<ClipFrameLoader *> found = item->findChildren<ClipFrameLoader *>(Qt::FindDirectChildrenOnly);
+    for (QQuickItem *child : item->childItems())
+        found += loadersUnder(child);
+    return found;
+}
+
+// A film that an old reply left with hundreds of suggestions: the watch window's highlights
+// tab decodes the covers of the rows in sight and near it, and more as it scrolls.
+TEST_F(ClipFinderWindowTest, TheHighlightsTabDecodesTheCoversOfTheRowsNearSight)
+{
+    ASSERT_NO_FATAL_FAILURE(giveTranscript(6, QStringLiteral("一句")));
+    QList<ClipSuggestion> many;
+    for (int i = 0; i < 300; ++i)
+        many.append(ClipSuggestion{QUuid::createUuid(), i + 1, QStringLiteral("高光 %1").arg(i + 1), {}, i * 0.015, i * 0.015 + 1.5});
+    film->setClipSuggestions(many);
+    environment.library().save(film);
+    window = router.openPlayer(film->id());
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->resize(1280, 800);
+    ASSERT_TRUE(screen.attach(window));
+    vm = window->findChild<PlayerWindowModel *>();
+    ASSERT_TRUE(vm);
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->player() && vm->player()->transcript().size() == lines; }, 15000));
+    ASSERT_TRUE(screen.settle());
+    ASSERT_TRUE(handClick(screen, QStringLiteral("segment1")));
+    ASSERT_TRUE(screen.waitUntil([&] { return shown(QStringLiteral("highlightsTab")); }));
+    ASSERT_TRUE(screen.settle());
+    QQuickItem *tab = screen.find(QStringLiteral("highlightsTab"));
+    const auto decoding = [&] {
+        int started = 0;
+        for (const ClipFrameLoader *loader : loadersUnder(tab))
+            started += loader->decodesStarted() > 0;
+        return started;
+    };
+    const QList<ClipFrameLoader *> loaders = loadersUnder(tab);
+    ASSERT_EQ(loaders.size(), 300);
+    EXPECT_GT(decoding(), 3);
+    EXPECT_LT(decoding(), 60) << "covers out of sight were decoded";
+    EXPECT_EQ(loaders.last()->decodesStarted(), 0);
+
+    auto *scroller = qobject_cast<QQuickItem *>(tab->property("contentItem").value<QObject *>());
+    ASSERT_TRUE(scroller);
+    scroller->setProperty("contentY", scroller->property("contentHeight").toDouble() - scroller->height());
+    ASSERT_TRUE(screen.settle());
+    EXPECT_EQ(loaders.last()->decodesStarted(), 1);
+    EXPECT_LT(decoding(), 120);
+    screen.grab(QStringLiteral("highlights-bottom"));
 }
 
 } // namespace

@@ -302,24 +302,36 @@ TEST_F(ClipFinderWindowTest, TheStudioGrowsTheSmallestWindowToALayoutThatFits)
     ASSERT_TRUE(screen.waitUntil([&] { return std::abs(player->currentTime() - 3) < 0.05; }));
     QTest::keyClick(window, Qt::Key_O);
     ASSERT_TRUE(screen.waitUntil([&] { return shown(QStringLiteral("outBadge")); }));
-    ASSERT_TRUE(ScreenshotHarness::drawFrames(window, 3));
-    ASSERT_TRUE(screen.settle());
-    screen.grab(QStringLiteral("smallest"));
-
-    const QRectF transport = screen.sceneRect(QStringLiteral("studioTransport"));
-    const QRectF timecode = screen.sceneRect(QStringLiteral("studioTimecode"));
-    const QRectF centre = screen.sceneRect(QStringLiteral("studioStepBack"))
-                              .united(screen.sceneRect(QStringLiteral("studioStepForward")));
-    const QRectF marks = screen.sceneRect(QStringLiteral("inBadge")).united(screen.sceneRect(QStringLiteral("outBadge")));
-    EXPECT_TRUE(transport.contains(timecode) && transport.contains(centre) && transport.contains(marks));
-    EXPECT_LT(timecode.right(), centre.left());
-    EXPECT_LT(centre.right(), marks.left());
-    // The clip finder fits in the inspector above the window's bottom edge.
-    const QRectF inspector = screen.sceneRect(QStringLiteral("studioInspector"));
-    const QRectF find = screen.sceneRect(QStringLiteral("clipFinderFind"));
-    EXPECT_TRUE(inspector.contains(find));
-    EXPECT_LE(find.bottom(), window->height());
-    EXPECT_GT(screen.sceneRect(QStringLiteral("studioPicture")).height(), 60);
+    // There and at the sizes people use, nothing of the transport overlaps and the clip
+    // finder stands whole in the inspector above the window's bottom edge.
+    const auto laidOut = [&](const QString &name) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(ScreenshotHarness::drawFrames(window, 3));
+        ASSERT_TRUE(screen.settle());
+        screen.grab(name);
+        const QRectF transport = screen.sceneRect(QStringLiteral("studioTransport"));
+        const QRectF timecode = screen.sceneRect(QStringLiteral("studioTimecode"));
+        const QRectF centre = screen.sceneRect(QStringLiteral("studioStepBack"))
+                                  .united(screen.sceneRect(QStringLiteral("studioStepForward")));
+        const QRectF marks =
+            screen.sceneRect(QStringLiteral("inBadge")).united(screen.sceneRect(QStringLiteral("outBadge")));
+        EXPECT_TRUE(transport.contains(timecode) && transport.contains(centre) && transport.contains(marks));
+        EXPECT_LT(timecode.right(), centre.left());
+        EXPECT_LT(centre.right(), marks.left());
+        const QRectF inspector = screen.sceneRect(QStringLiteral("studioInspector"));
+        const QRectF find = screen.sceneRect(QStringLiteral("clipFinderFind"));
+        EXPECT_TRUE(inspector.contains(find));
+        EXPECT_LE(find.bottom(), window->height());
+        EXPECT_GT(screen.sceneRect(QStringLiteral("studioPicture")).height(), 60);
+    };
+    laidOut(QStringLiteral("smallest"));
+    for (const QSize size : {QSize(960, 600), QSize(1600, 1000)}) {
+        window->resize(size);
+        ASSERT_TRUE(screen.waitUntil([&] { return window->size() == size; }));
+        laidOut(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()));
+    }
+    EXPECT_TRUE(screen.find(QStringLiteral("inBadge"))->property("showsTimecode").toBool())
+        << "a wide viewer has room for the timecodes";
 
     QTest::keyClick(window, Qt::Key_1, Qt::ControlModifier);
     ASSERT_TRUE(screen.waitUntil([&] { return window->minimumSize() == QSize(760, 320); }));

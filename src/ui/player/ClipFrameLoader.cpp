@@ -6,6 +6,9 @@
 
 #include <QPointer>
 
+#include <algorithm>
+#include <cmath>
+
 namespace pelko {
 
 ClipFrameLoader::ClipFrameLoader(QObject *parent) : QObject(parent) {}
@@ -52,6 +55,12 @@ void ClipFrameLoader::setActive(bool active)
     m_active = active;
     emit requestChanged();
     load();
+}
+
+bool ClipFrameLoader::nearSight(double top, double bottom, double viewTop, double viewBottom)
+{
+    const double reach = std::isfinite(viewBottom - viewTop) ? std::max(viewBottom - viewTop, 0.0) : 0.0;
+    return bottom >= viewTop - reach && top <= viewBottom + reach;
 }
 
 void ClipFrameLoader::componentComplete()

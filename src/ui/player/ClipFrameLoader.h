@@ -41,6 +41,12 @@ public:
     // Decodes started, for the tests of what a view asks for.
     int decodesStarted() const { return m_decodes; }
 
+    // Whether a row from `top` to `bottom` of a scrolled list wants its frame, with the part
+    // in sight from `viewTop` to `viewBottom` (same coordinates): within one sight's height of
+    // it, so that scrolling finds the next frames ready; a list of hundreds of rows otherwise
+    // decodes a frame for every row when it opens.
+    Q_INVOKABLE static bool nearSight(double top, double bottom, double viewTop, double viewBottom);
+
     void classBegin() override { m_complete = false; }
     void componentComplete() override;
     QVariant image() const { return m_image.isNull() ? QVariant() : QVariant::fromValue(m_image); }

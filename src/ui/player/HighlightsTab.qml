@@ -15,6 +15,7 @@ ScrollView {
     ScrollBar.vertical.policy: ScrollBar.AsNeeded
 
     Column {
+        id: page
         x: 14
         y: 14
         width: tab.availableWidth - 28
@@ -49,6 +50,7 @@ ScrollView {
         }
 
         Column {
+            id: rowColumn
             width: parent.width
             spacing: 2
             Repeater {
@@ -56,6 +58,18 @@ ScrollView {
                 delegate: Rectangle {
                     id: row
                     required property var modelData
+                    // A row's cover is decoded once it comes near sight, and then stays. A row the
+                    // column has not placed yet (all stand at its top) is near nothing, and the
+                    // tab is never taller than its window (before its layout it is its content's).
+                    readonly property real rowTop: page.y + rowColumn.y + row.y
+                    readonly property bool placed: rowColumn.height >= row.y + row.height
+                    readonly property real sightTop: (tab.contentItem as Flickable).contentY
+                    readonly property bool coverNear: tab.visible && row.placed
+                        && cover.nearSight(row.rowTop, row.rowTop + row.height, row.sightTop,
+                                           row.sightTop + Math.min(tab.height, tab.Window.height))
+                    property bool coverWanted: false
+                    onCoverNearChanged: if (coverNear) coverWanted = true
+                    Component.onCompleted: coverWanted = coverNear
                     readonly property bool playing: tab.vm.highlights.playingIds.indexOf(row.modelData.id) >= 0
                     objectName: "highlightRow"
                     width: parent.width
@@ -88,6 +102,7 @@ ScrollView {
                                 path: tab.visible ? tab.vm.highlights.scrubber.videoPath : ""
                                 time: row.modelData.start
                                 maxSide: 128
+                                active: row.coverWanted
                             }
                             HighlightNumber {
                                 x: 3

@@ -78,7 +78,9 @@ Column {
                 required property real end
                 required property bool selected
                 readonly property bool hovered: hover.hovered
-                readonly property bool coverNear: rows.coverWanted(
+                // A row the column has not placed yet (all stand at its top) is near nothing.
+                readonly property bool placed: rowColumn.height >= row.y + row.height
+                readonly property bool coverNear: row.placed && rows.coverWanted(
                     rowColumn.y + row.y, rowColumn.y + row.y + row.height, list.viewTop, list.viewBottom)
                 // Once wanted, a cover stays.
                 property bool coverWanted: false

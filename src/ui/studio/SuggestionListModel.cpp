@@ -2,10 +2,8 @@
 
 #include "StudioListTexts.h"
 
+#include "player/ClipFrameLoader.h"
 #include "studio/StudioModel.h"
-
-#include <algorithm>
-#include <cmath>
 
 namespace pelko {
 
@@ -107,8 +105,7 @@ void SuggestionListModel::acceptAll()
 
 bool SuggestionListModel::coverWanted(double top, double bottom, double viewTop, double viewBottom)
 {
-    const double reach = std::isfinite(viewBottom - viewTop) ? std::max(viewBottom - viewTop, 0.0) : 0.0;
-    return bottom >= viewTop - reach && top <= viewBottom + reach;
+    return ClipFrameLoader::nearSight(top, bottom, viewTop, viewBottom);
 }
 
 } // namespace pelko

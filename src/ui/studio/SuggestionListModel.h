@@ -40,9 +40,7 @@ public:
     Q_INVOKABLE void acceptAll();
 
     // Whether a row from `top` to `bottom` decodes its cover, with the part of the list in
-    // sight from `viewTop` to `viewBottom` (same coordinates): within one sight's height of it,
-    // so that scrolling finds the next covers ready; a film with hundreds of suggestions
-    // otherwise decodes a frame for every row when it opens.
+    // sight from `viewTop` to `viewBottom`: as ClipFrameLoader::nearSight.
     Q_INVOKABLE static bool coverWanted(double top, double bottom, double viewTop, double viewBottom);
 
 signals:

@@ -5,6 +5,7 @@
 #include "ClipFinderBarModel.h"
 #include "PlayerWindowModel.h"
 #include "WindowRouter.h"
+#include "player/ClipFrameLoader.h"
 #include "library/LibraryService.h"
 #include "platform/KeychainStore.h"
 #include "settings/AppSettings.h"
@@ -249,8 +250,9 @@ TEST_F(ClipFinderWindowTest, AFailureAndAnEmptyResultOfferFeedback)
         server.route(completions, outcome.reply);
         ASSERT_TRUE(screen.waitUntil([&] { return shown(QStringLiteral("clipFinderFind")); }));
         ASSERT_TRUE(screen.settle());
+        const qsizetype asked = server.requestsTo(completions).size();
         ASSERT_TRUE(handClick(screen, QStringLiteral("clipFinderFind")));
-        ASSERT_TRUE(screen.waitUntil([&] { return studio().isSuggesting(); }));
+        ASSERT_TRUE(screen.waitUntil([&] { return server.requestsTo(completions).size() == asked + 1; }));
         ASSERT_NO_FATAL_FAILURE(waitUntilIdle());
         ASSERT_TRUE(screen.waitUntil([&] { return shown(QStringLiteral("clipFinderReport")); }));
         ASSERT_TRUE(screen.settle());
@@ -300,27 +302,92 @@ TEST_F(ClipFinderWindowTest, TheStudioGrowsTheSmallestWindowToALayoutThatFits)
     ASSERT_TRUE(screen.waitUntil([&] { return std::abs(player->currentTime() - 3) < 0.05; }));
     QTest::keyClick(window, Qt::Key_O);
     ASSERT_TRUE(screen.waitUntil([&] { return shown(QStringLiteral("outBadge")); }));
-    ASSERT_TRUE(ScreenshotHarness::drawFrames(window, 3));
-    ASSERT_TRUE(screen.settle());
-    screen.grab(QStringLiteral("smallest"));
-
-    const QRectF transport = screen.sceneRect(QStringLiteral("studioTransport"));
-    const QRectF timecode = screen.sceneRect(QStringLiteral("studioTimecode"));
-    const QRectF centre = screen.sceneRect(QStringLiteral("studioStepBack"))
-                              .united(screen.sceneRect(QStringLiteral("studioStepForward")));
-    const QRectF marks = screen.sceneRect(QStringLiteral("inBadge")).united(screen.sceneRect(QStringLiteral("outBadge")));
-    EXPECT_TRUE(transport.contains(timecode) && transport.contains(centre) && transport.contains(marks));
-    EXPECT_LT(timecode.right(), centre.left());
-    EXPECT_LT(centre.right(), marks.left());
-    // The clip finder fits in the inspector above the window's bottom edge.
-    const QRectF inspector = screen.sceneRect(QStringLiteral("studioInspector"));
-    const QRectF find = screen.sceneRect(QStringLiteral("clipFinderFind"));
-    EXPECT_TRUE(inspector.contains(find));
-    EXPECT_LE(find.bottom(), window->height());
-    EXPECT_GT(screen.sceneRect(QStringLiteral("studioPicture")).height(), 60);
+    // There and at the sizes people use, nothing of the transport overlaps and the clip
+    // finder stands whole in the inspector above the window's bottom edge.
+    const auto laidOut = [&](const QString &name) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(ScreenshotHarness::drawFrames(window, 3));
+        ASSERT_TRUE(screen.settle());
+        screen.grab(name);
+        const QRectF transport = screen.sceneRect(QStringLiteral("studioTransport"));
+        const QRectF timecode = screen.sceneRect(QStringLiteral("studioTimecode"));
+        const QRectF centre = screen.sceneRect(QStringLiteral("studioStepBack"))
+                                  .united(screen.sceneRect(QStringLiteral("studioStepForward")));
+        const QRectF marks =
+            screen.sceneRect(QStringLiteral("inBadge")).united(screen.sceneRect(QStringLiteral("outBadge")));
+        EXPECT_TRUE(transport.contains(timecode) && transport.contains(centre) && transport.contains(marks));
+        EXPECT_LT(timecode.right(), centre.left());
+        EXPECT_LT(centre.right(), marks.left());
+        const QRectF inspector = screen.sceneRect(QStringLiteral("studioInspector"));
+        const QRectF find = screen.sceneRect(QStringLiteral("clipFinderFind"));
+        EXPECT_TRUE(inspector.contains(find));
+        EXPECT_LE(find.bottom(), window->height());
+        EXPECT_GT(screen.sceneRect(QStringLiteral("studioPicture")).height(), 60);
+    };
+    laidOut(QStringLiteral("smallest"));
+    for (const QSize size : {QSize(960, 600), QSize(1600, 1000)}) {
+        window->resize(size);
+        ASSERT_TRUE(screen.waitUntil([&] { return window->size() == size; }));
+        laidOut(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()));
+    }
+    EXPECT_TRUE(screen.find(QStringLiteral("inBadge"))->property("showsTimecode").toBool())
+        << "a wide viewer has room for the timecodes";
 
     QTest::keyClick(window, Qt::Key_1, Qt::ControlModifier);
     ASSERT_TRUE(screen.waitUntil([&] { return window->minimumSize() == QSize(760, 320); }));
+}
+
+// The frame loaders of the views under an item (QML parents them to their items).
+QList<ClipFrameLoader *> loadersUnder(QQuickItem *item)
+{
+    QList<ClipFrameLoader *> found = item->findChildren<ClipFrameLoader *>(Qt::FindDirectChildrenOnly);
+    for (QQuickItem *child : item->childItems())
+        found += loadersUnder(child);
+    return found;
+}
+
+// A film that an old reply left with hundreds of suggestions: the watch window's highlights
+// tab decodes the covers of the rows in sight and near it, and more as it scrolls.
+TEST_F(ClipFinderWindowTest, TheHighlightsTabDecodesTheCoversOfTheRowsNearSight)
+{
+    ASSERT_NO_FATAL_FAILURE(giveTranscript(6, QStringLiteral("一句")));
+    QList<ClipSuggestion> many;
+    for (int i = 0; i < 300; ++i)
+        many.append(ClipSuggestion{QUuid::createUuid(), i + 1, QStringLiteral("高光 %1").arg(i + 1), {}, i * 0.015, i * 0.015 + 1.5});
+    film->setClipSuggestions(many);
+    environment.library().save(film);
+    window = router.openPlayer(film->id());
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->resize(1280, 800);
+    ASSERT_TRUE(screen.attach(window));
+    vm = window->findChild<PlayerWindowModel *>();
+    ASSERT_TRUE(vm);
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->player() && vm->player()->transcript().size() == lines; }, 15000));
+    ASSERT_TRUE(screen.settle());
+    ASSERT_TRUE(handClick(screen, QStringLiteral("segment1")));
+    ASSERT_TRUE(screen.waitUntil([&] { return shown(QStringLiteral("highlightsTab")); }));
+    ASSERT_TRUE(screen.settle());
+    QQuickItem *tab = screen.find(QStringLiteral("highlightsTab"));
+    const auto decoding = [&] {
+        int started = 0;
+        for (const ClipFrameLoader *loader : loadersUnder(tab))
+            started += loader->decodesStarted() > 0;
+        return started;
+    };
+    const QList<ClipFrameLoader *> loaders = loadersUnder(tab);
+    ASSERT_EQ(loaders.size(), 300);
+    EXPECT_GT(decoding(), 3);
+    EXPECT_LT(decoding(), 60) << "covers out of sight were decoded";
+    EXPECT_EQ(loaders.last()->decodesStarted(), 0);
+
+    auto *scroller = qobject_cast<QQuickItem *>(tab->property("contentItem").value<QObject *>());
+    ASSERT_TRUE(scroller);
+    scroller->setProperty("contentY", scroller->property("contentHeight").toDouble() - scroller->height());
+    ASSERT_TRUE(screen.settle());
+    EXPECT_EQ(loaders.last()->decodesStarted(), 1);
+    EXPECT_LT(decoding(), 120);
+    screen.grab(QStringLiteral("highlights-bottom"));
 }
 
 } // namespace

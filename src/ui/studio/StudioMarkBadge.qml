@@ -10,7 +10,7 @@ AbstractButton {
     property string timecode
     property bool showsTimecode: true
     // The badge's width with its timecode shown.
-    readonly property real fullWidth: 16 + 5 + point.implicitWidth
+    readonly property real fullWidth: 16 + 5 + Math.ceil(timecodeMetrics.advanceWidth)
     focusPolicy: Qt.NoFocus
     padding: 0
     hoverEnabled: true
@@ -18,6 +18,12 @@ AbstractButton {
     implicitHeight: 20
     ToolTip.visible: hovered && !showsTimecode
     ToolTip.text: timecode
+    TextMetrics {
+        id: timecodeMetrics
+        text: badge.timecode
+        font.family: Darkroom.monoFontFamily
+        font.pixelSize: 11
+    }
     contentItem: Row {
         spacing: 5
         Rectangle {
@@ -36,7 +42,6 @@ AbstractButton {
             }
         }
         Text {
-            id: point
             visible: badge.showsTimecode
             anchors.verticalCenter: parent.verticalCenter
             text: badge.timecode

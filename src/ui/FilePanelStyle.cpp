@@ -84,7 +84,9 @@ void FilePanelStyle::showMessageInWindow(QQuickWindow *window, const QString &me
         shown = qobject_cast<QQuickItem *>(component.createWithInitialProperties({{QStringLiteral("parent"), QVariant::fromValue(column)}}));
         if (!shown)
             return;
-        QQmlEngine::setObjectOwnership(shown, QQmlEngine::JavaScriptOwnership);
+        // Goes with the dialog's header.
+        shown->setParent(column);
+        QQmlEngine::setObjectOwnership(shown, QQmlEngine::CppOwnership);
         shown->setParentItem(column);
         shown->stackAfter(title);
     }

@@ -120,6 +120,7 @@ Item {
 
     FileDialog {
         id: fileDialog
+        objectName: "openFilePanel"
         onVisibleChanged: if (visible) {
             FilePanelStyle.restyle(fileDialog)
             FilePanelStyle.showMessage(fileDialog, prompts.request.message || "")

@@ -6,6 +6,7 @@
 #include "speech/WhisperError.h"
 
 #include <QCoreApplication>
+#include <QQmlEngine>
 #include <QVariantMap>
 
 #include <cmath>
@@ -21,6 +22,9 @@ const QString customSource = QStringLiteral("https://");
 
 SpeechPageModel::SpeechPageModel(QObject *parent) : QObject(parent)
 {
+    // The page hands its row models to QML inside the sections; they stay the page's.
+    for (KeyedRows *rows : {&m_whisperRows, &m_mossRows})
+        QQmlEngine::setObjectOwnership(rows, QQmlEngine::CppOwnership);
     updateSections();
 }
 

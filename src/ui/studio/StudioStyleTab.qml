@@ -58,8 +58,10 @@ Column {
     StyleRow {
         width: tab.width
         label: qsTranslate("Studio", "字体")
+        // Wider than the other menus: font names are long ("Noto Sans CJK SC").
         PopupField {
             objectName: "fontMenu"
+            implicitWidth: 180
             focusPolicy: Qt.NoFocus
             model: vm.fontEntries
             textRole: "title"

@@ -563,6 +563,36 @@ TEST_F(LibraryWindowScreen, TheSmallestWindowKeepsTheQueueButtonAndTheMenuWhole)
 
 // Where the desktop has neither a file manager service nor a program for folders, "在文件管理器
 // 中显示" says so and names where the file is, instead of doing nothing.
+// A lost original relocated from its card: the panel says what it asks for and opens in the
+// nearest folder of the old path that is still there.
+TEST_F(LibraryWindowScreen, TheRelocatePanelOfACardAsksForTheFileWhereItWas)
+{
+    ASSERT_TRUE(showMain(QSize(1280, 800)));
+    ASSERT_TRUE(screen.waitUntil([&] { return windowModel() && windowModel()->ready() && screen.find("wallGrid"); }));
+    const MediaItem::Ptr film = environment->library().items().first();
+    const QString kept = TestEnvironment::makeFolder("usb");
+    film->setLinkedVideoPath(kept + "/旅行/海边.mov");
+    film->setIsLinkBroken(true);
+    auto *page = screen.window()->findChild<LibraryPageModel *>();
+    FilmWallModel *wall = page->wall();
+    wall->card(wall->rowOf(film->id().toString(QUuid::WithoutBraces)))->run(FilmCard::Command::RelocateOriginal);
+    // The prompts are made when the first one is due.
+    QObject *panel = nullptr;
+    ASSERT_TRUE(screen.waitUntil([&] {
+        panel = screen.window()->findChild<QObject *>("openFilePanel");
+        return panel && panel->property("visible").toBool() && screen.find("filePanelMessage");
+    }));
+    ASSERT_TRUE(screen.settle());
+    screen.grab("relocate");
+    EXPECT_EQ(panel->property("title").toString(), "重新定位原文件");
+    EXPECT_EQ(panel->property("acceptLabel").toString(), "选择");
+    EXPECT_EQ(panel->property("currentFolder").toUrl(), QUrl::fromLocalFile(kept));
+    EXPECT_EQ(textOf("filePanelMessage"), "「" + film->title() + "」的原视频文件找不到了，请选择它现在的位置。");
+    QMetaObject::invokeMethod(panel, "reject");
+    ASSERT_TRUE(screen.waitUntil([&] { return !windowModel()->prompter()->active(); }));
+    EXPECT_EQ(film->linkedVideoPath(), kept + "/旅行/海边.mov") << "cancelling changes nothing";
+}
+
 TEST_F(LibraryWindowScreen, RevealingWithoutAFileManagerSaysSo)
 {
     // No folder handler: the desktop files are looked for in an empty folder only.

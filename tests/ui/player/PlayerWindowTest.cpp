@@ -1441,12 +1441,13 @@ TEST_F(PlayerWindowTest, TheStyleTabWritesTheLibrarysStyleAndTheSubtitlesFollowA
     EXPECT_FALSE(within("resetStyleButton")->isEnabled());
     // A font of no choice, set elsewhere, shows as the menu's last entry.
     QQuickItem *fonts = within("fontMenu");
-    EXPECT_EQ(fonts->property("count").toInt(), 2);
+    const int offered = fonts->property("count").toInt();
+    EXPECT_GE(offered, 2) << "the default and this machine's other fonts for Chinese";
     SubtitleStyle foreign = library.subtitleStyle();
     foreign.original.fontName = QStringLiteral("PingFang SC");
     environment.library().updateSubtitleStyle(foreign);
     ASSERT_TRUE(screen.waitUntil([&] { return fonts->property("displayText").toString() == QStringLiteral("PingFang SC"); }));
-    EXPECT_EQ(fonts->property("count").toInt(), 3);
+    EXPECT_EQ(fonts->property("count").toInt(), offered + 1);
     const MediaItem::Ptr other = addFilm(QStringLiteral("另一部影片"));
     QQuickWindow *second = router.openPlayer(other->id());
     ASSERT_TRUE(second);

@@ -5,8 +5,6 @@
 #include "player/ClipFrameLoader.h"
 
 #include "support/HandInput.h"
-
-#include "support/HandInput.h"
 #include "support/MediaFixtures.h"
 #include "support/ScreenshotHarness.h"
 
@@ -212,6 +210,38 @@ TEST(StudioInspectorScreens, SuggestionCoversLoadAsTheirRowsComeNear)
     EXPECT_EQ(decodesOfRow(299), 1);
     EXPECT_LT(decoding(), 80);
     screen.grab(QStringLiteral("many-suggestions-bottom"));
+}
+
+// The font menu lists this machine's fonts for Chinese text, each name whole, inside the window.
+TEST(StudioInspectorScreens, TheFontMenuListsTheMachinesChineseFonts)
+{
+    InspectedFilm film;
+    film.studio.model->setInspectorTab(StudioModel::InspectorTab::Style);
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.showComponent(QStringLiteral("StudioInspector"), film.properties(320, 600), QSize(320, 600)));
+    ASSERT_TRUE(screen.waitUntil([&] { return shown(screen, QStringLiteral("fontMenu")); }));
+    QQuickItem *menu = screen.find(QStringLiteral("fontMenu"));
+    EXPECT_EQ(menu->property("displayText").toString(), QStringLiteral("Noto Sans CJK SC"));
+    ASSERT_TRUE(handClick(menu));
+    QObject *popup = menu->property("popup").value<QObject *>();
+    ASSERT_TRUE(popup);
+    ASSERT_TRUE(screen.waitUntil([&] { return popup->property("opened").toBool(); }));
+    ASSERT_TRUE(screen.settle());
+    screen.grab(QStringLiteral("fonts"));
+    const auto *list = popup->property("contentItem").value<QQuickItem *>();
+    ASSERT_TRUE(list);
+    const QRectF shownList = screen.sceneRect(list);
+    EXPECT_GE(shownList.top(), 0);
+    EXPECT_LE(shownList.bottom(), 600);
+    EXPECT_GE(shownList.left(), 0);
+    EXPECT_LE(shownList.right(), 320);
+    EXPECT_GE(menu->property("count").toInt(), 2);
+    // No entry is cut: the popup is as wide as its longest name.
+    for (QQuickItem *row : list->property("contentItem").value<QQuickItem *>()->childItems()) {
+        if (auto *label = row->property("contentItem").value<QQuickItem *>())
+            EXPECT_FALSE(label->property("truncated").toBool()) << row->property("text").toString().toStdString();
+    }
+    QMetaObject::invokeMethod(popup, "close");
 }
 
 } // namespace

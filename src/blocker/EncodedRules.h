@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 
+#include <memory>
 #include <vector>
 
 namespace pelko {
@@ -13,6 +14,10 @@ namespace pelko {
 // so that a cut that has copied rules into its lists can free what lies behind it.
 class EncodedRules {
 public:
+    EncodedRules() = default;
+    EncodedRules(const EncodedRules &) = delete;
+    EncodedRules &operator=(const EncodedRules &) = delete;
+
     void add(const FilterListConverter::Rule &rule);
     qsizetype size() const { return static_cast<qsizetype>(m_places.size()); }
 
@@ -24,13 +29,21 @@ public:
     void appendTo(QByteArray &out, qsizetype begin, qsizetype end, bool release = false);
 
 private:
-    static constexpr qsizetype chunkSize = 1 << 22;
+    static constexpr size_t chunkSize = 1 << 22;
+    // Mapped pages of their own: a freed chunk goes back to the system at once, where a heap
+    // block would stay with the process for the lists that are being written.
+    struct Unmap {
+        size_t size;
+        void operator()(char *data) const;
+    };
+    using Chunk = std::unique_ptr<char[], Unmap>;
     struct Place {
         quint32 chunk = 0;
         quint32 offset = 0;
         quint32 size = 0;
     };
-    std::vector<QByteArray> m_chunks; // a rule's text lies within one chunk
+    std::vector<Chunk> m_chunks; // a rule's text lies within one chunk
+    size_t m_lastChunkUsed = 0;
     std::vector<Place> m_places;
     QByteArray m_scratch;
 };

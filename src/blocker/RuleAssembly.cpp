@@ -19,6 +19,18 @@ bool containsAny(QStringView text, const auto &parts)
     return std::any_of(parts.begin(), parts.end(), [&](QLatin1String part) { return text.contains(part); });
 }
 
+// Every unsupported selector part holds a ":", every unsupported marker a "#" or "$$": most
+// lines hold none, and one scan for the character spares a search per part.
+bool hasUnsupportedSelectorPart(QStringView selector)
+{
+    return selector.contains(QLatin1Char(':')) && containsAny(selector, unsupportedSelectorParts());
+}
+
+bool hasUnsupportedMarker(QStringView line)
+{
+    return (line.contains(QLatin1Char('#')) || line.contains(QLatin1String("$$"))) && containsAny(line, unsupportedMarkers());
+}
+
 Rule hidingRule(const QString &selector)
 {
     Rule rule;
@@ -168,7 +180,7 @@ void Assembly::add(QStringView raw)
     }
     if (const qsizetype at = line.indexOf(QLatin1String("##")); at >= 0) {
         const QStringView selector = line.sliced(at + 2);
-        if (selector.isEmpty() || containsAny(selector, unsupportedSelectorParts()) ||
+        if (selector.isEmpty() || hasUnsupportedSelectorPart(selector) ||
             selector.startsWith(QLatin1String("+js")) || !isAscii(selector) || !isSafeSelector(selector))
             return;
         std::optional<DomainLists> domains = parseDomains(line.first(at), QLatin1Char(','));
@@ -180,7 +192,7 @@ void Assembly::add(QStringView raw)
             m_siteSelectors.append({selector.toString(), std::move(domains->first), std::move(domains->second)});
         return;
     }
-    if (containsAny(line, unsupportedMarkers()))
+    if (hasUnsupportedMarker(line))
         return;
     std::optional<std::pair<Bucket, Rule>> converted = networkRule(line);
     if (!converted)

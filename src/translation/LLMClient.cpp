@@ -182,7 +182,8 @@ QNetworkRequest LLMClient::baseRequest(const QUrl &address, const LLMEndpoint &e
     QNetworkRequest request(address);
     LLMNetwork::makeUncached(request);
     request.setTransferTimeout(defaultTimeoutMs);
-    const QString key = endpoint.apiKey.trimmed();
+    // A key stored with a line break would not be sent at all: it goes without the break.
+    const QString key = cleanedAPIKey(endpoint.apiKey);
     for (const auto &[name, value] : LLMWireFormat::of(LLMProviderPreset::byID(endpoint.provider).format).headers(key))
         setHeader(request, name, value);
     if (endpoint.provider == LLMProviderID::OpenRouter) {

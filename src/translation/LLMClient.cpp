@@ -95,7 +95,14 @@ Task<QStringList> runListModels(LLMClient client, CancelToken token)
     request.setTransferTimeout(modelListTimeoutMs);
     // A model list is a few kilobytes; a gateway that answers with anything larger is cut off.
     const LLMNetwork::SendLimits limits{2 * 1024 * 1024, std::chrono::milliseconds(modelListTimeoutMs)};
-    const QByteArray data = co_await LLMNetwork::send(sessionOf(client), request, false, {}, token, limits);
+    QByteArray data;
+    try {
+        data = co_await LLMNetwork::send(sessionOf(client), request, false, {}, token, limits);
+    } catch (const LLMClientError &error) {
+        if (error.kind() != LLMClientError::Kind::ReplyTooLarge)
+            throw;
+        throw LLMClientError::modelListTooLarge(limits.maximumBytes);
+    }
     const QJsonObject object = parseObject(data);
     const LLMAPIFormat format = LLMProviderPreset::byID(client.endpoint.provider).format;
     co_return LLMClient::sortedUnique(LLMClient::modelIDs(object, format));

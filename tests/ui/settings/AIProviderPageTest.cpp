@@ -179,6 +179,32 @@ TEST_F(AIProviderPage, AForcedRefreshThatFailsShowsTheErrorAndKeepsTheList)
     EXPECT_EQ(settings->providers()->modelForProvider(P::OpenAI), "gpt-6-luna");
 }
 
+// A model list of several megabytes is cut off at the cap, and the page says it was too large
+// rather than that the connection dropped: sent at once, or as a chunked transfer.
+TEST_F(AIProviderPage, AnOversizedModelListSaysItWasTooLarge)
+{
+    settings->providers()->setAPIKey("sk-a", P::OpenAI);
+    AIProviderPageModel &shown = open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.models()->ids().size() == 3; }));
+    QByteArray huge = R"({"data":[)";
+    while (huge.size() < 6 * 1024 * 1024)
+        huge += R"({"id":"gpt-filler-model-with-a-long-name"},)";
+    huge += R"({"id":"last"}]})";
+    HttpResponse chunked = HttpResponse::json({});
+    chunked.generatedBodyBytes = 6LL * 1024 * 1024;
+    chunked.chunked = true;
+    for (const HttpResponse &reply : {HttpResponse::json(huge), chunked}) {
+        server.route("/v1/models", reply);
+        shown.chooseModelEntry(int(shown.modelMenu().size()) - 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.modelError().isEmpty(); }, 30000));
+        EXPECT_EQ(shown.modelError(), "无法获取模型列表：模型列表太大（超过 2 MiB），已停止接收") << shown.modelError().toStdString();
+        EXPECT_EQ(shown.models()->ids().size(), 3);
+        server.route("/v1/models", HttpResponse::json(modelsReply));
+        shown.chooseModelEntry(int(shown.modelMenu().size()) - 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown.modelError().isEmpty() && !shown.models()->isLoading(); }, 30000));
+    }
+}
+
 TEST_F(AIProviderPage, TheConnectionTestShowsAvailableOrTheServersMessage)
 {
     settings->providers()->setAPIKey("sk-live", P::OpenAI);

@@ -16,6 +16,7 @@
 #include "support/LoopbackServer.h"
 #include "support/MediaFixtures.h"
 #include "support/ScreenshotHarness.h"
+#include "support/SubtitleTrackFixtures.h"
 #include "support/TestEnvironment.h"
 #include "support/TestTask.h"
 
@@ -82,13 +83,9 @@ protected:
         QFile::copy(MediaFixtures::path(MediaFixtures::Kind::VideoWithSound), film->folderPath() + "/video.mp4");
         film->setVideoFileName(QString("video.mp4"));
         film->setDuration(2);
-        QFile srt(film->folderPath() + "/video.en.srt");
-        ASSERT_TRUE(srt.open(QIODevice::WriteOnly));
-        srt.write("1\n00:00:00,000 --> 00:00:01,900\nHello there\n\n2\n00:00:01,900 --> 00:00:02,000\nGoodbye now\n");
-        srt.close();
-        SubtitleTrack original{QStringLiteral("en"), {}, true, QStringLiteral("video.en.srt"), 1};
+        SubtitleTrack original{QStringLiteral("en"), {}, true, SubtitleTrack::makeFileName(QStringLiteral("en"), {}), 2};
         original.origin = SubtitleOrigin::Recognized;
-        film->setSubtitleTracks({original});
+        ASSERT_TRUE(addSubtitleTrack(*film, original, {{1, 0, 1.9, "Hello there"}, {2, 1.9, 2, "Goodbye now"}}));
         environment->library().save(film);
 
         router = std::make_unique<WindowRouter>(screenEngine.engine());

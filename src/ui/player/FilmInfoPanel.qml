@@ -122,6 +122,9 @@ Popup {
                         id: regenerateMenu
                         objectName: "infoRegenerate"
                         title: panel.vm.film.regenerateTitle
+                        // Wide enough for the reason a build cannot regenerate, when it shows.
+                        width: Math.max(implicitWidth, regenerateUnavailable.visible
+                                        ? regenerateUnavailable.implicitWidth + leftPadding + rightPadding : 0)
                         // Opens in a build that cannot recognise, to say why.
                         enabled: panel.vm.film.canRegenerate || panel.vm.film.regenerateUnavailableText !== ""
                         MenuItem {
@@ -151,6 +154,7 @@ Popup {
                             height: visible ? implicitHeight : 0
                         }
                         MenuItem {
+                            id: regenerateUnavailable
                             objectName: "regenerateUnavailable"
                             visible: text !== ""
                             height: visible ? implicitHeight : 0

@@ -134,6 +134,8 @@ TEST_F(RecognitionUnavailable, ThePanelAndTheInfoMenuSayWhyAndStartNothing)
     ASSERT_TRUE(reason);
     EXPECT_TRUE(reason->isVisible());
     EXPECT_EQ(reason->property("text").toString(), WhisperError::engineMissingTitle());
+    // Whole, not cut short by the menu's width.
+    EXPECT_GE(reason->width() + 0.5, reason->implicitWidth());
     QQuickItem *automatic = screen.find("regenerateAuto");
     ASSERT_TRUE(automatic);
     EXPECT_FALSE(automatic->isEnabled());

@@ -39,6 +39,12 @@ std::optional<QString> AppPipelineServices::speechModelName(const QString &id) c
 
 bool AppPipelineServices::isSpeechModelInstalled(const QString &id) const { return m_models.installedModelIDs().contains(id); }
 
+bool AppPipelineServices::canRunSpeechModel(const QString &id) const
+{
+    const auto model = SpeechModel::model(id);
+    return !model || m_models.engineAvailable(*model);
+}
+
 Task<bool> AppPipelineServices::ensureSpeechModelInstalled(const QString &id)
 {
     const auto model = SpeechModel::model(id);

@@ -24,6 +24,7 @@ public:
     std::optional<QString> speechModelName(const QString &id) const override;
     bool isSpeechModelInstalled(const QString &id) const override;
     Task<bool> ensureSpeechModelInstalled(const QString &id) override;
+    bool canRunSpeechModel(const QString &id) const override;
     CookieBrowser cookieBrowser() const override;
     bool cookieBrowserNeedsFullDiskAccess() const override;
     QString whisperModelID() const override;

@@ -67,6 +67,7 @@ public:
     std::optional<SetupRequest> setupRequest() const { return m_setupGate.request(); }
     bool isSetupPresented() const { return m_setupGate.isPresented(); }
     bool isInstallingSetup() const { return m_setupGate.isInstalling(); }
+    bool canRecognize(const steps::Transcribe &step) const { return m_setupGate.canRecognize(step); }
 
     void postExportNotice(std::optional<ExportNotice> notice);
     void setLinkToBrowse(std::optional<QUrl> url);

@@ -42,6 +42,8 @@ public:
     virtual std::optional<QString> speechModelName(const QString &id) const = 0;
     virtual bool isSpeechModelInstalled(const QString &id) const = 0;
     virtual Task<bool> ensureSpeechModelInstalled(const QString &id) = 0;
+    // Whether this build can run the model's engine at all; no download makes up for it.
+    virtual bool canRunSpeechModel(const QString &) const { return true; }
 
     // Settings.
     virtual CookieBrowser cookieBrowser() const = 0;

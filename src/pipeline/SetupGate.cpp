@@ -6,6 +6,7 @@
 #include "pipeline/PipelineError.h"
 #include "pipeline/PipelineJob.h"
 #include "pipeline/PipelineServices.h"
+#include "speech/WhisperError.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -87,6 +88,11 @@ QString SetupGate::chosenSpeechModel(const steps::Transcribe &step) const
     return QStringLiteral("large-v3-turbo-q5_0");
 }
 
+bool SetupGate::canRecognize(const steps::Transcribe &step) const
+{
+    return m_services.canRunSpeechModel(chosenSpeechModel(step));
+}
+
 Task<std::optional<SetupGate::Missing>> SetupGate::missingRequirements(const PipelineStep &step)
 {
     if (stepAs<steps::Translate>(step))
@@ -96,6 +102,10 @@ Task<std::optional<SetupGate::Missing>> SetupGate::missingRequirements(const Pip
         missing.purpose = SetupPurpose::Download;
         missing.requirements = {SetupRequirement::forTool(ExternalTool::YtDlp), SetupRequirement::forTool(ExternalTool::FFmpeg)};
     } else if (const auto *transcribe = stepAs<steps::Transcribe>(step)) {
+        // A model whose engine this build lacks would wait for ever for a download that
+        // cannot help: the job ends here with the reason.
+        if (!canRecognize(*transcribe))
+            throw WhisperError::whisperUnavailable();
         missing.purpose = SetupPurpose::Transcription;
         missing.requirements = {SetupRequirement::forTool(ExternalTool::FFmpeg),
                                 SetupRequirement::whisperModel(chosenSpeechModel(*transcribe))};

@@ -41,6 +41,8 @@ public:
     };
     bool isSatisfied(const SetupRequirement &requirement) const;
     Task<std::optional<Missing>> missingRequirements(const PipelineStep &step);
+    // Whether the recognition's speech model (its own, else the setting's) can run in this build.
+    bool canRecognize(const steps::Transcribe &step) const;
     QString componentName(const SetupRequirement &requirement) const;
     QString componentNames(const QList<SetupRequirement> &requirements) const;
     Task<bool> installRequirement(const SetupRequirement &requirement);

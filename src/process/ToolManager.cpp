@@ -1,6 +1,7 @@
 #include "process/ToolManager.h"
 
 #include "async/MainThread.h"
+#include "common/Logging.h"
 #include "process/ToolDiscovery.h"
 #include "process/ToolErrors.h"
 
@@ -260,8 +261,16 @@ Task<bool> ToolManager::waitForTool(ExternalTool tool, bool needsSubtitleBurnIn)
     if (!status(tool).isWorking()) {
         // With a custom path, discovery looks nowhere else: a managed copy would never be used.
         if (!customPathText(tool).trimmed().isEmpty()) {
-            if (status(tool).kind() == ToolStatus::Kind::Checking)
+            if (status(tool).kind() == ToolStatus::Kind::Checking || status(tool).kind() == ToolStatus::Kind::Missing)
                 co_await refreshStatus(tool);
+            // The chosen copy has gone: no download can stand in for it, so the install says
+            // where the path was chosen instead of ending as if nothing had been asked.
+            if (self && status(tool).kind() == ToolStatus::Kind::Missing) {
+                const QString path = customPathText(tool).trimmed();
+                qCWarning(lcProcess).noquote() << "the custom path of" << toolDisplayName(tool) << "is missing:" << path;
+                setStatus(tool, ToolStatus::failed(
+                                    QCoreApplication::translate("Settings", "设置 › 组件 里选的路径已不存在：%1").arg(path)));
+            }
         } else {
             startOperation(tool, true, installLatestOperation(tool));
         }

@@ -3,6 +3,7 @@
 #include "settings/ToolkitCatalogue.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QLocale>
 #include <QTranslator>
 
@@ -29,6 +30,17 @@ QStringList candidateCodes(AppLanguage launchLanguage, const QStringList &system
     }
     codes.removeDuplicates();
     return codes;
+}
+
+QList<AppLanguage> languagesWithTables()
+{
+    QList<AppLanguage> languages;
+    for (AppLanguage language : allCases<AppLanguage>()) {
+        if (language == AppLanguage::SimplifiedChinese ||
+            (language != AppLanguage::System && QFile::exists(QStringLiteral(":/i18n/pelko_") + rawValue(language) + QStringLiteral(".qm"))))
+            languages << language;
+    }
+    return languages;
 }
 
 QString install(QCoreApplication &application, AppLanguage launchLanguage)

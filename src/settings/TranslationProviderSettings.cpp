@@ -225,8 +225,10 @@ void TranslationProviderSettings::setProviderHeaders(const HeaderMap &headers)
     emit providerHeadersChanged();
 }
 
-void TranslationProviderSettings::setAPIKey(const QString &key, LLMProviderID provider)
+void TranslationProviderSettings::setAPIKey(const QString &typed, LLMProviderID provider)
 {
+    // Kept as it will be sent: a pasted key loses its line breaks and surrounding spaces.
+    const QString key = cleanedAPIKey(typed);
     KeyMap keys = m_providerKeys;
     keys[provider] = key;
     setProviderKeys(keys);

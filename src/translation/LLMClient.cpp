@@ -95,7 +95,14 @@ Task<QStringList> runListModels(LLMClient client, CancelToken token)
     request.setTransferTimeout(modelListTimeoutMs);
     // A model list is a few kilobytes; a gateway that answers with anything larger is cut off.
     const LLMNetwork::SendLimits limits{2 * 1024 * 1024, std::chrono::milliseconds(modelListTimeoutMs)};
-    const QByteArray data = co_await LLMNetwork::send(sessionOf(client), request, false, {}, token, limits);
+    QByteArray data;
+    try {
+        data = co_await LLMNetwork::send(sessionOf(client), request, false, {}, token, limits);
+    } catch (const LLMClientError &error) {
+        if (error.kind() != LLMClientError::Kind::ReplyTooLarge)
+            throw;
+        throw LLMClientError::modelListTooLarge(limits.maximumBytes);
+    }
     const QJsonObject object = parseObject(data);
     const LLMAPIFormat format = LLMProviderPreset::byID(client.endpoint.provider).format;
     co_return LLMClient::sortedUnique(LLMClient::modelIDs(object, format));
@@ -182,7 +189,8 @@ QNetworkRequest LLMClient::baseRequest(const QUrl &address, const LLMEndpoint &e
     QNetworkRequest request(address);
     LLMNetwork::makeUncached(request);
     request.setTransferTimeout(defaultTimeoutMs);
-    const QString key = endpoint.apiKey.trimmed();
+    // A key stored with a line break would not be sent at all: it goes without the break.
+    const QString key = cleanedAPIKey(endpoint.apiKey);
     for (const auto &[name, value] : LLMWireFormat::of(LLMProviderPreset::byID(endpoint.provider).format).headers(key))
         setHeader(request, name, value);
     if (endpoint.provider == LLMProviderID::OpenRouter) {

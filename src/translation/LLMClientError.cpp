@@ -59,6 +59,14 @@ LLMClientError LLMClientError::replyTooLarge(qint64 limitBytes)
                           QStringLiteral("llm_reply_too_large"));
 }
 
+LLMClientError LLMClientError::modelListTooLarge(qint64 limitBytes)
+{
+    return LLMClientError(Kind::ReplyTooLarge, 0, {},
+                          QCoreApplication::translate("Subtitles", "模型列表太大（超过 %1 MiB），已停止接收")
+                              .arg(limitBytes / (1024 * 1024)),
+                          QStringLiteral("llm_reply_too_large"));
+}
+
 LLMClientError LLMClientError::deadlineExceeded(qint64 seconds)
 {
     return LLMClientError(Kind::DeadlineExceeded, 0, {},

@@ -18,6 +18,8 @@ public:
     static LLMClientError emptyResponse();
     // A reply past the size limit, or one still unfinished at the request's deadline.
     static LLMClientError replyTooLarge(qint64 limitBytes);
+    // The same for a model list, named as such.
+    static LLMClientError modelListTooLarge(qint64 limitBytes);
     static LLMClientError deadlineExceeded(qint64 seconds);
 
     Kind kind() const { return m_kind; }

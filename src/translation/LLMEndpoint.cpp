@@ -28,6 +28,8 @@ QString trimmedSpaces(const QString &text)
     return text.mid(begin, end - begin);
 }
 
+bool isLineBreak(QChar c) { return c.isSpace() && !isSpaceOnly(c); }
+
 bool isTokenCharacter(QChar c)
 {
     if (c.unicode() > 0x7E || c.unicode() <= 0x20)
@@ -36,6 +38,30 @@ bool isTokenCharacter(QChar c)
 }
 
 } // namespace
+
+QString cleanedAPIKey(const QString &text)
+{
+    QString key;
+    key.reserve(text.size());
+    qsizetype i = 0;
+    while (i < text.size()) {
+        // A run of white space that holds a line break goes whole; other spaces stay.
+        qsizetype end = i;
+        bool breaks = false;
+        while (end < text.size() && (text.at(end).isSpace() || text.at(end).unicode() == 0)) {
+            breaks = breaks || isLineBreak(text.at(end)) || text.at(end).unicode() == 0;
+            ++end;
+        }
+        if (end > i) {
+            if (!breaks)
+                key += QStringView(text).mid(i, end - i);
+            i = end;
+            continue;
+        }
+        key += text.at(i++);
+    }
+    return key.trimmed();
+}
 
 bool isSendableHeaderName(const QString &name)
 {

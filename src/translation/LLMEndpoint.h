@@ -36,6 +36,11 @@ std::optional<QList<CustomHeader>> decodeCustomHeaders(const QByteArray &text);
 bool isSendableHeaderName(const QString &name);
 bool isSendableHeaderValue(const QString &value);
 
+// An API key as it can be sent: a key pasted from a mail or a wrapped page keeps its line
+// breaks and the white space around them and at its ends; none of it belongs to a key, and a
+// header value with a line break would not be sent at all. NUL characters go as well.
+QString cleanedAPIKey(const QString &text);
+
 // Trims white space and line breaks and every trailing "/"; gives the text only when it is an
 // http or https address with a host.
 std::optional<QString> normalizedBaseURL(const QString &text);

@@ -4,6 +4,10 @@
 
 #include "async/Sleep.h"
 #include "pipeline/PipelineJob.h"
+#include "speech/SpeechModel.h"
+#include "speech/WhisperError.h"
+
+#include <QTest>
 
 #include <QDir>
 #include <QFileInfo>
@@ -72,6 +76,27 @@ TEST_F(StepBodies, RecognitionSavesTheOriginalTrackOrFailsWithoutSpeech)
     EXPECT_EQ(silent->state(), PipelineJob::State::Failed);
     EXPECT_EQ(silent->failureDetail(), QStringLiteral("没有识别到语音"));
     EXPECT_EQ(film->originalTrack(), original);
+}
+
+// A whisper model in a build without the whisper engine: no download would let it run, so
+// the job ends at once with the reason instead of waiting for a model to be installed.
+TEST_F(StepBodies, AWhisperRecognitionWithoutTheEngineFailsAtOnceWithTheReason)
+{
+    pipeline.models.setWhisperEngineAvailable(false);
+    auto job = std::make_shared<PipelineJob>(
+        film->title(), QList<PipelineStep>{steps::Transcribe{QStringLiteral("en"), SpeechModel::defaultModel().id, std::nullopt}},
+        film->id());
+    bool waited = false;
+    QObject::connect(job.get(), &PipelineJob::stateChanged, [&] { waited = waited || job->state() == PipelineJob::State::WaitingForSetup; });
+    pipeline.coordinator.add(job);
+    const bool ended = QTest::qWaitFor([&] { return job->state() == PipelineJob::State::Failed || job->state() == PipelineJob::State::Completed; }, 10000);
+    if (!ended)
+        pipeline.coordinator.cancelAll();
+    ASSERT_TRUE(ended) << "state " << int(job->state());
+    EXPECT_EQ(job->state(), PipelineJob::State::Failed);
+    EXPECT_EQ(job->failureDetail(), WhisperError::engineMissingText());
+    EXPECT_FALSE(waited);
+    EXPECT_FALSE(film->originalTrack());
 }
 
 TEST_F(StepBodies, StepsRefuseAFilmWhoseVideoIsGone)

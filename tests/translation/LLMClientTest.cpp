@@ -328,4 +328,36 @@ TEST(LLMModelList, MissingListIsEmptyNotAFailure)
     EXPECT_TRUE(test::await(LLMClient{endpointAt(server, LLMProviderID::Custom, QStringLiteral("/v1"), {})}.listModels()).isEmpty());
 }
 
+// A key stored with a line break inside it (by an older version, or set from elsewhere) is
+// still sent, without the break, in each wire format's own header.
+struct StoredKeyCase {
+    LLMProviderID provider;
+    const char *header;
+    const char *value;
+};
+class LLMClientStoredKey : public ::testing::TestWithParam<StoredKeyCase> {};
+
+TEST_P(LLMClientStoredKey, IsSentWithoutItsLineBreaks)
+{
+    LLMEndpoint endpoint;
+    endpoint.provider = GetParam().provider;
+    endpoint.baseURL = QStringLiteral("https://llm.example/v1");
+    endpoint.model = QStringLiteral("m");
+    endpoint.apiKey = QStringLiteral(" sk-good-AUDIT\r\n KEY-7731\n");
+    const QNetworkRequest request = LLMClient::makeRequest(endpoint, {ChatMessage::user(QStringLiteral("U"))}, 0.2).request;
+    EXPECT_EQ(request.rawHeader(GetParam().header), QByteArray(GetParam().value));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, LLMClientStoredKey, ::testing::Values(
+    StoredKeyCase{LLMProviderID::OpenAI, "Authorization", "Bearer sk-good-AUDITKEY-7731"},
+    StoredKeyCase{LLMProviderID::Anthropic, "x-api-key", "sk-good-AUDITKEY-7731"},
+    StoredKeyCase{LLMProviderID::Gemini, "x-goog-api-key", "sk-good-AUDITKEY-7731"}));
+
+TEST(LLMClientStoredKeyText, KeepsSpacesInsideALineAndDropsNul)
+{
+    EXPECT_EQ(cleanedAPIKey(QStringLiteral("a b")), QStringLiteral("a b"));
+    EXPECT_EQ(cleanedAPIKey(QString(QStringLiteral("ab")).insert(1, QChar(0))), QStringLiteral("ab"));
+    EXPECT_EQ(cleanedAPIKey(QStringLiteral("\n\r\t ")), QString());
+}
+
 } // namespace

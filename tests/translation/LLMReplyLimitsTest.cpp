@@ -61,7 +61,7 @@ TEST_P(LLMOversizeReply, EndsWithATooLargeErrorForCompletionsAndModelLists)
             EXPECT_EQ(error.kind(), LLMClientError::Kind::ReplyTooLarge) << GetParam().name;
             // A model list is capped tighter than an answer.
             EXPECT_EQ(error.userMessage(), which == 0 ? QStringLiteral("接口返回的内容超过 8 MiB，已停止接收")
-                                                      : QStringLiteral("接口返回的内容超过 2 MiB，已停止接收"));
+                                                      : QStringLiteral("模型列表太大（超过 2 MiB），已停止接收"));
             EXPECT_FALSE(error.isRetryable());
         }
     }

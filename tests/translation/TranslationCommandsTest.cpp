@@ -146,4 +146,18 @@ TEST(LLMCommands, CompleteAndModelsPrintTheReplyOrTheError)
     EXPECT_EQ(server.requestsTo(QStringLiteral("/bad/chat/completions")).size(), 1);
 }
 
+// A key handed over in a variable with a line break inside is sent without it.
+TEST(LLMCommands, AKeyWithALineBreakFromTheEnvironmentIsSentWhole)
+{
+    LoopbackServer server;
+    server.route(QStringLiteral("/v1/chat/completions"), HttpResponse::json(R"({"choices":[{"message":{"content":"好"}}]})"));
+    qputenv("PELKO_TEST_KEY", "sk-good-AUDIT\nKEY-7731\n");
+    const Outcome reply = pelkoctl({QStringLiteral("llm"), QStringLiteral("complete"), QStringLiteral("--provider"), QStringLiteral("custom"),
+                                    QStringLiteral("--base-url"), server.url(QStringLiteral("/v1")).toString(), QStringLiteral("--model"),
+                                    QStringLiteral("m"), QStringLiteral("--api-key-env"), QStringLiteral("PELKO_TEST_KEY")},
+                                   R"([{"role":"user","content":"Hi"}])");
+    EXPECT_EQ(reply.exitCode, 0) << reply.err.constData();
+    EXPECT_EQ(server.requestsTo(QStringLiteral("/v1/chat/completions")).value(0).header("Authorization"), "Bearer sk-good-AUDITKEY-7731");
+}
+
 } // namespace

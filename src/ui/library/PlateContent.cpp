@@ -212,6 +212,10 @@ PlateContent forJob(const PipelineJob &job, const PlateInputs &inputs)
                          QCoreApplication::translate("Library", "让 Pelko 读取 %1 的登录信息").arg(browser),
                          {amber(Action::GrantAccess, "去授权")});
         }
+        // A recognition this build cannot run ended at once: 重试 would end the same way.
+        if (job.failureDetail() == WhisperError::engineMissingText())
+            return plate(Kind::EngineMissing, WhisperError::engineMissingTitle(), WhisperError::engineMissingHint(),
+                         {quiet(Action::Remove, "移除")});
         PlateContent content = plate(Kind::Failure, job.failureTitle(), failureDetail(job.failureDetail(), job.detailText()),
                                      {quiet(Action::Remove, "移除"), amber(Action::Retry, "重试")});
         content.offersFeedback = !content.detail.isEmpty();

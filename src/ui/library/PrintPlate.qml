@@ -91,6 +91,9 @@ Item {
                         Rectangle {
                             id: button
                             required property var modelData
+                            required property int index
+                            objectName: "plateButton" + index
+                            property string text: modelData.title
                             height: 26
                             width: label.implicitWidth + 24
                             radius: 13

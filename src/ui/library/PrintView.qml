@@ -27,7 +27,7 @@ Item {
         id: cover
         width: parent.width
         height: root.layout.coverHeight
-        scale: hover.hovered ? root.face.hoverScale : 1
+        scale: hover.hovered && root.face.hoverScale !== undefined ? root.face.hoverScale : 1
         Behavior on scale { enabled: !WallMotion.reduced; NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
 
         DevelopedCover { anchors.fill: parent; face: root.face }

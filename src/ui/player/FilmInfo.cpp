@@ -140,10 +140,11 @@ QString relocateText()
     return tr("重新定位原文件…");
 }
 
+steps::Transcribe regenerationStep(const QString &spokenLanguage) { return {spokenLanguage, std::nullopt, std::nullopt}; }
+
 std::shared_ptr<PipelineJob> regenerationJob(const MediaItem &item, const QString &spokenLanguage)
 {
-    auto job = std::make_shared<PipelineJob>(item.title(), QList<PipelineStep>{steps::Transcribe{spokenLanguage, std::nullopt, std::nullopt}},
-                                             item.id());
+    auto job = std::make_shared<PipelineJob>(item.title(), QList<PipelineStep>{regenerationStep(spokenLanguage)}, item.id());
     job->setThumbnailURL(item.thumbnailURL());
     std::optional<QUrl> remote;
     if (item.remoteThumbnailURL()) {

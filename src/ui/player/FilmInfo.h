@@ -4,6 +4,7 @@
 
 #include <QQuickWindow> // the presenter keeps a QPointer to one
 #include "model/SubtitleTrack.h"
+#include "pipeline/PipelineStep.h"
 
 #include <QList>
 #include <QString>
@@ -56,6 +57,8 @@ QString relocateText(); // "重新定位原文件…"
 // "重新生成原声字幕": one recognition of the original in the spoken language ("auto" to detect
 // it), with the pipeline's own model and line-break choices, named and pictured as the film.
 std::shared_ptr<PipelineJob> regenerationJob(const MediaItem &item, const QString &spokenLanguage);
+// The recognition a regeneration runs: the spoken language given, the settings' model.
+steps::Transcribe regenerationStep(const QString &spokenLanguage);
 QString regenerateTitle();        // "重新生成原声字幕"
 QString regenerateAutoText();     // "自动识别语言"
 QString regenerateSectionTitle(); // "视频里说的是"

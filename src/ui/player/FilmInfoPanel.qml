@@ -122,9 +122,14 @@ Popup {
                         id: regenerateMenu
                         objectName: "infoRegenerate"
                         title: panel.vm.film.regenerateTitle
-                        enabled: panel.vm.film.canRegenerate
+                        // Wide enough for the reason a build cannot regenerate, when it shows.
+                        width: Math.max(implicitWidth, regenerateUnavailable.visible
+                                        ? regenerateUnavailable.implicitWidth + leftPadding + rightPadding : 0)
+                        // Opens in a build that cannot recognise, to say why.
+                        enabled: panel.vm.film.canRegenerate || panel.vm.film.regenerateUnavailableText !== ""
                         MenuItem {
                             objectName: "regenerateAuto"
+                            enabled: panel.vm.film.canRegenerate
                             text: panel.vm.film.regenerateAutoText
                             onTriggered: panel.vm.film.regenerateSubtitles("auto")
                         }
@@ -138,10 +143,23 @@ Popup {
                             delegate: MenuItem {
                                 required property var modelData
                                 text: modelData.label
+                                enabled: panel.vm.film.canRegenerate
                                 onTriggered: panel.vm.film.regenerateSubtitles(modelData.code)
                             }
                             onObjectAdded: (index, object) => regenerateMenu.insertItem(index + 3, object)
                             onObjectRemoved: (index, object) => regenerateMenu.removeItem(object)
+                        }
+                        MenuSeparator {
+                            visible: panel.vm.film.regenerateUnavailableText !== ""
+                            height: visible ? implicitHeight : 0
+                        }
+                        MenuItem {
+                            id: regenerateUnavailable
+                            objectName: "regenerateUnavailable"
+                            visible: text !== ""
+                            height: visible ? implicitHeight : 0
+                            enabled: false
+                            text: panel.vm.film.regenerateUnavailableText
                         }
                     }
                     Menu {

@@ -10,6 +10,7 @@
 #include "pipeline/PipelineCoordinator.h"
 #include "platform/FileReveal.h"
 #include "speech/SpeechModel.h"
+#include "speech/WhisperError.h"
 
 #include <QDesktopServices>
 
@@ -150,7 +151,17 @@ bool PlayerFilmModel::canRegenerate() const
 {
     const MediaItem::Ptr &item = m_window.item();
     PipelineCoordinator *pipeline = m_window.pipelineCoordinator();
-    return item && pipeline && item->hasPlayableVideo() && !activeJob(pipeline->jobs(), item->id());
+    return item && pipeline && item->hasPlayableVideo() && !activeJob(pipeline->jobs(), item->id()) &&
+           regenerateUnavailableText().isEmpty();
+}
+
+QString PlayerFilmModel::regenerateUnavailableText() const
+{
+    PipelineCoordinator *pipeline = m_window.pipelineCoordinator();
+    if (!m_window.item() || !pipeline)
+        return {};
+    return pipeline->canRecognize(FilmInfo::regenerationStep(QStringLiteral("auto"))) ? QString()
+                                                                                       : WhisperError::engineMissingTitle();
 }
 
 void PlayerFilmModel::copyIntoLibrary()

@@ -34,6 +34,7 @@ class PlayerFilmModel : public QObject {
     // [{code, label}]: the spoken languages besides automatic detection.
     Q_PROPERTY(QVariantList spokenLanguages READ spokenLanguages CONSTANT)
     Q_PROPERTY(bool canRegenerate READ canRegenerate NOTIFY regenerateChanged)
+    Q_PROPERTY(QString regenerateUnavailableText READ regenerateUnavailableText NOTIFY regenerateChanged)
 
 public:
     explicit PlayerFilmModel(PlayerWindowModel &window);
@@ -54,6 +55,8 @@ public:
     static QVariantList spokenLanguages();
     // Not while any job of the film runs or waits, nor without a playable video.
     bool canRegenerate() const;
+    // Why a regeneration cannot run in this build ("" when it can, or when nothing is open).
+    QString regenerateUnavailableText() const;
 
     // Both ask first and run on by themselves.
     Q_INVOKABLE void deleteTrack(const QString &trackID);

@@ -408,7 +408,7 @@ QString AIProviderPageModel::apiKey() const
 
 void AIProviderPageModel::setAPIKey(const QString &key)
 {
-    if (!m_settings || key == apiKey())
+    if (!m_settings || cleanedAPIKey(key) == apiKey())
         return;
     try {
         providers().setAPIKey(key, currentProvider());

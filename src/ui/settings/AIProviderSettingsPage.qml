@@ -163,6 +163,10 @@ Item {
                         anchors.right: parent.right
                         spacing: 8
                         BusyIndicator {
+                            objectName: "testRunning"
+                            // Its dots take the palette's dark role, a hairline beside the ground.
+                            palette.dark: Darkroom.textSecondary
+                            padding: 0 // the style's padding would leave a ring of 6 px in 18
                             visible: page.testStatus === "running"
                             running: visible
                             width: 18

@@ -9,6 +9,7 @@
 #include "online/CookieBrowserAccess.h"
 #include "platform/KeychainStore.h"
 #include "platform/SecretWriter.h"
+#include "settings/InterfaceLanguage.h"
 #include "platform/SystemProxy.h"
 #include "settings/AppSettings.h"
 #include "settings/ProxyCredentials.h"
@@ -39,15 +40,6 @@ QString withoutScheme(const QUrl &url)
     return url.toString(QUrl::RemoveScheme).mid(2);
 }
 
-// The interface languages in the picker's order; the first is looked up, the others are
-// their own names in every language.
-const QList<AppLanguage> &languages()
-{
-    static const QList<AppLanguage> all{AppLanguage::System, AppLanguage::SimplifiedChinese,
-                                        AppLanguage::TraditionalChinese, AppLanguage::English,
-                                        AppLanguage::Japanese, AppLanguage::Korean};
-    return all;
-}
 } // namespace
 
 GeneralPageModel::GeneralPageModel(QObject *parent)
@@ -187,21 +179,40 @@ QString GeneralPageModel::libraryPath() const
     return abbreviateHomePath(m_library->rootPath());
 }
 
+// "跟随系统", then the languages the build has tables for; a stored choice without its table
+// stays at the end, so the picker shows what is stored and can leave it.
+QList<AppLanguage> GeneralPageModel::shownLanguages() const
+{
+    QList<AppLanguage> shown{AppLanguage::System};
+    shown << m_languageTables.value_or(InterfaceLanguage::languagesWithTables());
+    if (m_settings && !shown.contains(m_settings->appLanguage()))
+        shown << m_settings->appLanguage();
+    return shown;
+}
+
 QStringList GeneralPageModel::languageNames() const
 {
-    return {text("跟随系统"), QStringLiteral("简体中文"), QStringLiteral("繁體中文"), QStringLiteral("English"),
-            QStringLiteral("日本語"), QStringLiteral("한국어")};
+    const QList<AppLanguage> tables = m_languageTables.value_or(InterfaceLanguage::languagesWithTables());
+    QStringList names;
+    for (AppLanguage language : shownLanguages()) {
+        // Each language by its own name; "跟随系统" is looked up.
+        const QString name = language == AppLanguage::System ? text("跟随系统") : appLanguageDisplayName(language);
+        names << (language == AppLanguage::System || tables.contains(language) ? name
+                                                                               : text("%1（这个版本没有这种界面语言）").arg(name));
+    }
+    return names;
 }
 
 int GeneralPageModel::languageIndex() const
 {
-    return m_settings ? int(languages().indexOf(m_settings->appLanguage())) : 0;
+    return m_settings ? int(shownLanguages().indexOf(m_settings->appLanguage())) : 0;
 }
 
 void GeneralPageModel::setLanguageIndex(int index)
 {
-    if (m_settings && index >= 0 && index < languages().size())
-        m_settings->setAppLanguage(languages()[index]);
+    const QList<AppLanguage> shown = shownLanguages();
+    if (m_settings && index >= 0 && index < shown.size())
+        m_settings->setAppLanguage(shown[index]);
 }
 
 bool GeneralPageModel::needsRelaunch() const

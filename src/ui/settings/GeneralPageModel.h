@@ -1,6 +1,7 @@
 #pragma once
 
 #include "online/DownloadChoices.h"
+#include "settings/SettingsChoices.h"
 
 #include <QObject>
 #include <QPointer>
@@ -38,7 +39,7 @@ class GeneralPageModel : public QObject {
     // "当前版本 1.4.2 (87)"
     Q_PROPERTY(QString versionTitle READ versionTitle CONSTANT)
     Q_PROPERTY(QString libraryPath READ libraryPath NOTIFY libraryChanged)
-    Q_PROPERTY(QStringList languageNames READ languageNames CONSTANT)
+    Q_PROPERTY(QStringList languageNames READ languageNames NOTIFY changed)
     Q_PROPERTY(int languageIndex READ languageIndex WRITE setLanguageIndex NOTIFY changed)
     Q_PROPERTY(bool needsRelaunch READ needsRelaunch NOTIFY changed)
     Q_PROPERTY(bool autoFullScreen READ autoFullScreen WRITE setAutoFullScreen NOTIFY changed)
@@ -74,6 +75,8 @@ public:
     // Tests put a fake permission check, browser list and guide in place of the disk's.
     void setAccessCheck(AccessCheck check) { m_accessCheck = std::move(check); }
     void setInstalledBrowsers(std::function<QList<CookieBrowser>()> installed);
+    // The languages with string tables, in place of the build's own.
+    void setLanguageTables(QList<AppLanguage> languages) { m_languageTables = std::move(languages); }
     void setGuidePresenter(GuidePresenter present) { m_presentGuide = std::move(present); }
     void setUpdatesConfigured(bool configured) { m_updatesConfigured = configured; }
     QObject *updaterObject() const;
@@ -145,6 +148,7 @@ signals:
 private:
     CookieBrowser browser() const;
     QList<CookieBrowser> installedBrowsers() const;
+    QList<AppLanguage> shownLanguages() const;
 
     QPointer<AppSettings> m_settings;
     QPointer<LibraryService> m_library;
@@ -152,6 +156,7 @@ private:
     QObject *m_actionsObject = nullptr;
     AccessCheck m_accessCheck;
     std::function<QList<CookieBrowser>()> m_installed;
+    std::optional<QList<AppLanguage>> m_languageTables;
     GuidePresenter m_presentGuide;
     std::optional<bool> m_updatesConfigured;
     bool m_browserBlocked = false;

@@ -44,6 +44,9 @@ FormRow {
         BusyIndicator {
             id: busy
             objectName: "modelsLoading"
+            // Its dots take the palette's dark role, a hairline beside the ground.
+            palette.dark: Darkroom.textSecondary
+            padding: 0 // the style's padding would leave a ring of 6 px in 18
             visible: row.page.models.isLoading
             running: visible
             width: 18

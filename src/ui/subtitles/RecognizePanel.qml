@@ -14,6 +14,7 @@ RedoPanel {
     title: fields.title || ""
     note: fields.note || ""
     confirmTitle: fields.confirmTitle || ""
+    canConfirm: fields.canConfirm !== false
     onCancelled: popover.collapse()
     onConfirmed: popover.confirmPanel()
 

@@ -10,6 +10,7 @@ Rectangle {
     property string title
     property string note
     property string confirmTitle
+    property bool canConfirm: true
     default property alias content: fields.data
 
     signal cancelled()
@@ -80,6 +81,7 @@ Rectangle {
                 objectName: "confirmButton"
                 buttonHeight: look.buttonHeight
                 text: panel.confirmTitle
+                enabled: panel.canConfirm
                 onClicked: panel.confirmed()
             }
         }

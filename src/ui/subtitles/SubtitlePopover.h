@@ -178,6 +178,8 @@ private:
     void updatePanelTexts();
     TranslationDefaults translationDefaults() const;
     void startRecognition(const RecognizeChoices &choices);
+    // Whether the panel's chosen speech model can run in this build.
+    bool recognitionCanRun() const;
 
     QPointer<PlayerModel> m_player;
     QPointer<PipelineCoordinator> m_pipeline;

@@ -8,6 +8,7 @@
 #include "settings/AppSettings.h"
 #include "speech/SpeechModel.h"
 #include "speech/SpeechModelStore.h"
+#include "speech/WhisperError.h"
 
 #include <QCoreApplication>
 
@@ -133,6 +134,10 @@ void SubtitlePopover::updatePanelTexts()
                           {"retranslateLabel", translations.isEmpty() ? QString() : retranslateLabel(translations)},
                           {"retranslate", m_retranslate}});
         }
+        if (!recognitionCanRun()) {
+            // Said before the click: no job starts that could only wait.
+            panel.insert({{"note", WhisperError::engineMissingText()}, {"canConfirm", false}});
+        }
     } else if (kind == translateAgain || kind == newTranslation) {
         const TranslationDefaults defaults = translationDefaults();
         const QList<LLMProviderID> enabled = m_settings ? m_settings->providers()->enabledProvidersInOrder() : QList<LLMProviderID>{};
@@ -203,6 +208,8 @@ void SubtitlePopover::confirmPanel()
     if (!film)
         return;
     const std::optional<Row> found = row(key);
+    if ((kind == recognizeFirst || kind == recognizeAgain) && !recognitionCanRun())
+        return;
     if (kind == recognizeFirst) {
         startRecognition(m_recognize);
     } else if (kind == recognizeAgain && found && found->track) {
@@ -229,6 +236,11 @@ void SubtitlePopover::confirmPanel()
         translateOptions.model = choices.choice->model;
         submit(translationSteps(*film, choices.language, choices.choice->provider, translateOptions));
     }
+}
+
+bool SubtitlePopover::recognitionCanRun() const
+{
+    return !m_models || m_models->engineAvailable(SpeechModel::modelOrDefault(m_recognize.model));
 }
 
 void SubtitlePopover::startRecognition(const RecognizeChoices &choices)

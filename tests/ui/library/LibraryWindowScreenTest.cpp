@@ -440,6 +440,35 @@ TEST_F(LibraryWindowScreen, AFailedInstallShowsOnTheSetupPlate)
     environment->pipeline().cancelAll();
 }
 
+// "安装" on the setup plate while the yt-dlp chosen in 设置 › 组件 has gone: the click ends in a
+// failure that names the missing path and where it was chosen, with "重试", not in a plate
+// that stays as it was.
+TEST_F(LibraryWindowScreen, InstallOnThePlateWithAMissingCustomPathSaysSo)
+{
+    ToolManager &tools = environment->tools();
+    tools.setCustomPath(ExternalTool::YtDlp, QString("/nonexistent/yt-dlp"));
+    await(tools.refreshStatus(ExternalTool::YtDlp));
+    ASSERT_TRUE(showMain(QSize(1280, 800)));
+    ASSERT_TRUE(screen.waitUntil([&] { return windowModel() && windowModel()->ready() && screen.find("wallGrid"); }));
+    DownloadRequest request;
+    request.url = site.url("/films/harbour.mp4").toString();
+    auto job = std::make_shared<PipelineJob>(request.url, QList<PipelineStep>{steps::Download{request}});
+    environment->pipeline().add(job);
+    ASSERT_TRUE(screen.waitUntil([&] { return textOf("plateTitle") == "下载需要 yt-dlp"; })) << textOf("plateTitle").toStdString();
+    ASSERT_TRUE(screen.settle());
+    ASSERT_EQ(textOf("plateButton0"), "安装");
+
+    ASSERT_TRUE(handClick(screen, "plateButton0"));
+    ASSERT_TRUE(screen.waitUntil([&] { return textOf("plateTitle") == "yt-dlp 安装失败"; }, 20'000)) << textOf("plateTitle").toStdString();
+    ASSERT_TRUE(screen.settle());
+    screen.grab("missingPath");
+    EXPECT_TRUE(textOf("plateDetail").contains("/nonexistent/yt-dlp")) << textOf("plateDetail").toStdString();
+    EXPECT_TRUE(textOf("plateDetail").contains("设置 › 组件")) << textOf("plateDetail").toStdString();
+    EXPECT_EQ(textOf("plateButton0"), "重试");
+    EXPECT_EQ(job->state(), PipelineJob::State::WaitingForSetup);
+    environment->pipeline().cancelAll();
+}
+
 // The window's alerts and panels take the keys as they open: Return presses the default
 // button, Escape cancels. The wall's delete question is one of them, centred in the window.
 TEST_F(LibraryWindowScreen, AlertsAndPanelsAnswerReturnAndEscape)

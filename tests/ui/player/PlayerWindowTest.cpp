@@ -26,6 +26,7 @@
 #include "settings/AppSettings.h"
 #include "settings/UserDefaults.h"
 #include "shell/AppEnvironment.h"
+#include "speech/SpeechModelStore.h"
 #include "support/HandInput.h"
 #include "support/MediaFixtures.h"
 #include "support/ScreenshotHarness.h"
@@ -91,6 +92,8 @@ protected:
     PlayerWindowTest()
     {
         environment.library().open(LibraryService::create(TestEnvironment::makeFolder("lib") + "/Films"));
+        // The window of a build with the whisper engine, so that recognition is offered.
+        environment.models().setWhisperEngineAvailable(true);
         film = environment.library().createItem(QStringLiteral("测试影片"), QString("https://www.youtube.com/watch?v=x"));
         const QString video = MediaFixtures::make("player-window.mp4",
             {"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=24:duration=8", "-c:v", "libx264", "-pix_fmt", "yuv420p"});

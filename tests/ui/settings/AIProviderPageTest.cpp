@@ -8,6 +8,7 @@
 #include "settings/SettingsFixture.h"
 #include "settings/UserDefaults.h"
 #include "support/LoopbackServer.h"
+#include "support/TestEnvironment.h"
 #include "translation/LLMClient.h"
 #include "translation/LLMProviderPreset.h"
 #include "translation/ModelListCache.h"
@@ -176,6 +177,32 @@ TEST_F(AIProviderPage, AForcedRefreshThatFailsShowsTheErrorAndKeepsTheList)
     // Choosing a fetched model sets it.
     shown.chooseModelEntry(1);
     EXPECT_EQ(settings->providers()->modelForProvider(P::OpenAI), "gpt-6-luna");
+}
+
+// A model list of several megabytes is cut off at the cap, and the page says it was too large
+// rather than that the connection dropped: sent at once, or as a chunked transfer.
+TEST_F(AIProviderPage, AnOversizedModelListSaysItWasTooLarge)
+{
+    settings->providers()->setAPIKey("sk-a", P::OpenAI);
+    AIProviderPageModel &shown = open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.models()->ids().size() == 3; }));
+    QByteArray huge = R"({"data":[)";
+    while (huge.size() < 6 * 1024 * 1024)
+        huge += R"({"id":"gpt-filler-model-with-a-long-name"},)";
+    huge += R"({"id":"last"}]})";
+    HttpResponse chunked = HttpResponse::json({});
+    chunked.generatedBodyBytes = 6LL * 1024 * 1024;
+    chunked.chunked = true;
+    for (const HttpResponse &reply : {HttpResponse::json(huge), chunked}) {
+        server.route("/v1/models", reply);
+        shown.chooseModelEntry(int(shown.modelMenu().size()) - 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.modelError().isEmpty(); }, 30000));
+        EXPECT_EQ(shown.modelError(), "无法获取模型列表：模型列表太大（超过 2 MiB），已停止接收") << shown.modelError().toStdString();
+        EXPECT_EQ(shown.models()->ids().size(), 3);
+        server.route("/v1/models", HttpResponse::json(modelsReply));
+        shown.chooseModelEntry(int(shown.modelMenu().size()) - 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown.modelError().isEmpty() && !shown.models()->isLoading(); }, 30000));
+    }
 }
 
 TEST_F(AIProviderPage, TheConnectionTestShowsAvailableOrTheServersMessage)
@@ -351,6 +378,58 @@ TEST(AIProviderPageKeyring, TheKeyReachesTheRealSecretService)
     keyring.set(std::nullopt, "translation-api-key.openai");
     keyring.set(std::nullopt, "model-list-signing-key");
 }
+
+
+// A key pasted with a line break inside (a mail wraps it) or white space around it is kept
+// without them in the real Secret Service, shown so in the field, and sent whole by 测试.
+struct PastedKeyCase {
+    const char *name;
+    const char *pasted;
+};
+class PastedKey : public ::testing::TestWithParam<PastedKeyCase> {};
+
+TEST_P(PastedKey, LosesItsLineBreaksAndIsSentByTheTest)
+{
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        GTEST_SKIP() << "no session bus";
+    const QString service = "org.brindlecap.Pelko.test." + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    SecretServiceKeychain keyring(service);
+    LoopbackServer server;
+    server.route("/v1/chat/completions", HttpResponse::json(chatReply));
+    UserDefaults defaults(TestEnvironment::makeFolder("pasted") + "/settings.json");
+    AppSettings settings(defaults, keyring);
+    auto writer = std::make_unique<SecretWriter>(keyring, 20ms);
+    settings.providers()->setSecretWriter(writer.get());
+    settings.providers()->setBaseURLForProvider(server.url("/v1").toString(), P::OpenAI);
+    settings.providers()->setModelForProvider("gpt-test", P::OpenAI);
+    {
+        AIProviderPageModel page;
+        page.setSettings(&settings);
+        page.selectProvider("openai");
+        page.setAPIKey(QString::fromUtf8(GetParam().pasted));
+        EXPECT_EQ(page.apiKey(), "sk-good-AUDITKEY-7731");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page.keyStatus() == "已保存到系统钥匙环"; }, 10000))
+            << page.keyStatus().toStdString();
+        EXPECT_EQ(keyring.get("translation-api-key.openai"), QString("sk-good-AUDITKEY-7731"));
+        page.runTest();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page.testStatus() != "running"; }, 10000));
+        EXPECT_EQ(page.testStatus(), "success") << page.testMessage().toStdString();
+        ASSERT_FALSE(server.requestsTo("/v1/chat/completions").isEmpty());
+        EXPECT_EQ(server.requestsTo("/v1/chat/completions").last().header("Authorization"), "Bearer sk-good-AUDITKEY-7731");
+    }
+    settings.providers()->setSecretWriter(nullptr);
+    writer.reset();
+    keyring.set(std::nullopt, "translation-api-key.openai");
+    keyring.set(std::nullopt, "model-list-signing-key");
+}
+
+INSTANTIATE_TEST_SUITE_P(Pastes, PastedKey, ::testing::Values(
+    PastedKeyCase{"LineFeedInside", "sk-good-AUDIT\nKEY-7731"},
+    PastedKeyCase{"CarriageReturnAndIndentInside", "sk-good-AUDIT\r\n    KEY-7731"},
+    PastedKeyCase{"LineSeparatorInside", "sk-good-AUDIT\u2028KEY-7731"},
+    PastedKeyCase{"SpacesAndBreakAround", "  sk-good-AUDITKEY-7731 \n"},
+    PastedKeyCase{"TabBefore", "\tsk-good-AUDITKEY-7731"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace pelko::test

@@ -99,8 +99,43 @@ TEST(GeneralPageTexts, RowsAndLanguagesReadAsShown)
     for (const auto &[name, expected] : labels)
         EXPECT_EQ(page.label(name), QString::fromUtf8(expected)) << name;
     EXPECT_EQ(page.label("nothing"), "");
-    EXPECT_EQ(page.languageNames(), QStringList({"跟随系统", "简体中文", "繁體中文", "English", "日本語", "한국어"}));
 }
+
+// The interface-language picker offers only the languages the build has string tables for:
+// this build shows Simplified Chinese, its source language, and nothing that "重新打开"
+// would not show. A stored choice the build has no table for stays listed, saying so.
+struct LanguagePickerCase {
+    const char *name;
+    std::optional<QList<AppLanguage>> tables; // none: this build's own
+    AppLanguage stored;
+    QStringList names;
+    int index;
+};
+class GeneralPageLanguages : public SettingsTest, public ::testing::WithParamInterface<LanguagePickerCase> {};
+
+TEST_P(GeneralPageLanguages, OfferOnlyWhatTheBuildCanShow)
+{
+    const auto settings = load();
+    settings->setAppLanguage(GetParam().stored);
+    GeneralPageModel page;
+    if (GetParam().tables)
+        page.setLanguageTables(*GetParam().tables);
+    page.setSettings(settings.get());
+    EXPECT_EQ(page.languageNames(), GetParam().names);
+    EXPECT_EQ(page.languageIndex(), GetParam().index);
+    // The last entry is the one picked by its index.
+    page.setLanguageIndex(int(GetParam().names.size()) - 1);
+    EXPECT_EQ(page.languageIndex(), int(GetParam().names.size()) - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, GeneralPageLanguages, ::testing::Values(
+    LanguagePickerCase{"ThisBuild", std::nullopt, AppLanguage::System, {"跟随系统", "简体中文"}, 0},
+    LanguagePickerCase{"ThisBuildChinese", std::nullopt, AppLanguage::SimplifiedChinese, {"跟随系统", "简体中文"}, 1},
+    LanguagePickerCase{"WithEnglishTables", QList<AppLanguage>{AppLanguage::SimplifiedChinese, AppLanguage::English},
+                       AppLanguage::English, {"跟随系统", "简体中文", "English"}, 2},
+    LanguagePickerCase{"StoredWithoutItsTables", std::nullopt, AppLanguage::Japanese,
+                       {"跟随系统", "简体中文", "日本語（这个版本没有这种界面语言）"}, 2}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(GeneralPageContacts, FourLinksWithArrowsAndAMailSubject)
 {
@@ -288,8 +323,8 @@ TEST_F(SettingsTest, PickingAnotherLanguageAsksForARelaunchUntilPickedBack)
     page.setSettings(settings.get());
     EXPECT_EQ(page.languageIndex(), 0);
     EXPECT_FALSE(page.needsRelaunch());
-    page.setLanguageIndex(3);
-    EXPECT_EQ(settings->appLanguage(), AppLanguage::English);
+    page.setLanguageIndex(1);
+    EXPECT_EQ(settings->appLanguage(), AppLanguage::SimplifiedChinese);
     EXPECT_TRUE(page.needsRelaunch());
     page.setLanguageIndex(0);
     EXPECT_FALSE(page.needsRelaunch());

@@ -25,6 +25,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -181,6 +183,54 @@ TEST_F(SettingsScreen, AProviderWithoutAKeyAndTheCustomProvider)
 
 namespace pelko::test {
 namespace {
+
+// While a slow server has not answered the model list or 测试, a busy indicator shows beside
+// the field and the button, drawn in a colour that stands out from the page.
+TEST_F(SettingsScreen, TheBusyIndicatorsOfASlowServerShowPlainly)
+{
+    QSemaphore answer;
+    const auto held = [&answer](HttpResponse response) {
+        return [&answer, response](const HttpRequest &) {
+            answer.acquire();
+            return response;
+        };
+    };
+    provider.route("/v1/models", held(HttpResponse::json(R"({"data":[{"id":"gpt-slow"}]})")));
+    provider.route("/v1/chat/completions", held(HttpResponse::json(R"({"choices":[{"message":{"content":"你好"}}]})")));
+    // The server answers whatever is still held when the test ends, passed or not.
+    const auto release = qScopeGuard([&answer] { answer.release(2); });
+    ASSERT_TRUE(showMain(QSize(1280, 800)));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("sidebarRow6") != nullptr; }));
+    ASSERT_TRUE(handClick(screen, "sidebarRow6"));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("aiProviderPage") != nullptr; }));
+    auto *page = screen.window()->findChild<AIProviderPageModel *>();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(screen.waitUntil([&] { return page->models()->isLoading(); }));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("testButton")->isEnabled(); }));
+    ASSERT_TRUE(handClick(screen, "testButton"));
+    ASSERT_TRUE(screen.waitUntil([&] { return page->testStatus() == "running"; }));
+    // The dots fade in once running.
+    ASSERT_TRUE(screen.waitUntil([&] {
+        for (const char *name : {"modelsLoading", "testRunning"}) {
+            QQuickItem *indicator = screen.find(name);
+            auto *dots = indicator ? indicator->property("contentItem").value<QQuickItem *>() : nullptr;
+            if (!dots || dots->opacity() < 1)
+                return false;
+        }
+        return true;
+    }));
+    ASSERT_TRUE(screen.settle());
+    screen.grab("waiting");
+    for (const char *name : {"modelsLoading", "testRunning"}) {
+        QQuickItem *indicator = screen.find(name);
+        ASSERT_TRUE(indicator) << name;
+        EXPECT_TRUE(indicator->isVisible()) << name;
+        // Dots of the secondary text colour, not of the hairline next to the background.
+        EXPECT_GT(screen.countPixels(screen.sceneRect(indicator), Darkroom::textSecondary(), 40), 6) << name;
+    }
+    answer.release(2);
+    ASSERT_TRUE(screen.waitUntil([&] { return page->testStatus() == "success" && !page->models()->isLoading(); }, 10000));
+}
 
 TEST_F(SettingsScreen, TheTranslationPaneAndTheSmartTranslationWindow)
 {

@@ -419,6 +419,10 @@ TEST_F(SettingsScreen, WriteFeedbackOpensTheSheetAndSendsAGeneralReport)
     // Typed into the focused editor; the address in its own field; Ctrl+Return from there sends.
     for (const char c : std::string_view("a&b=c"))
         QTest::keyClick(screen.window(), c);
+    // Tab goes on to the address field and types nothing into the message.
+    QTest::keyClick(screen.window(), Qt::Key_Tab);
+    EXPECT_TRUE(screen.find("feedbackEmail")->hasActiveFocus());
+    EXPECT_EQ(textOf("feedbackMessage"), "a&b=c");
     handClick(screen.window(), screen.centreOf("feedbackEmail").toPoint());
     for (const char c : std::string_view("me@example.com"))
         QTest::keyClick(screen.window(), c);

@@ -1,6 +1,7 @@
 #include "SavePanelKeys.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -102,12 +103,20 @@ void SavePanelKeys::save()
     if (name.isEmpty())
         return;
     const QString folder = m_dialog->property("currentFolder").toUrl().toLocalFile();
-    const QUrl file = QUrl::fromLocalFile(QDir::isAbsolutePath(name) ? name : QDir(folder).filePath(name));
+    const QString path = QDir::isAbsolutePath(name) ? name : QDir(folder).filePath(name);
+    const QUrl file = QUrl::fromLocalFile(path);
     // The panel drawn in the window answers the dialog with its own selection when it closes.
-    if (QQuickItem *bar = pathBar(panel())) {
-        if (QObject *shown = bar->property("dialog").value<QObject *>())
-            shown->setProperty("selectedFile", file);
+    QQuickItem *bar = pathBar(panel());
+    QObject *shown = bar ? bar->property("dialog").value<QObject *>() : nullptr;
+    // A folder row chosen in the list puts its name into the field: Return opens that folder
+    // rather than saving over it.
+    if (QFileInfo(path).isDir()) {
+        if (shown)
+            shown->setProperty("currentFolder", file);
+        return;
     }
+    if (shown)
+        shown->setProperty("selectedFile", file);
     m_dialog->setProperty("selectedFile", file);
     QMetaObject::invokeMethod(m_dialog, "accept");
 }

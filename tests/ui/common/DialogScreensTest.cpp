@@ -252,6 +252,18 @@ TEST_F(FilePanelTest, ReturnSavesFromAnywhereInTheSavePanelAndEscapeCancels)
             EXPECT_EQ(answer, std::nullopt);
         EXPECT_EQ(dialog(), nullptr);
     }
+
+    // A click on the folder's row puts its name into the field: Return opens the folder.
+    Task<std::optional<QUrl>> saved = panels.save(QStringLiteral("夜航.mp4"), {QStringLiteral("mp4")}, host.window());
+    ASSERT_TRUE(dialog());
+    QQuickItem *list = itemIn(host.window()->contentItem(), [](QQuickItem *item) { return item->objectName() == QLatin1String("fileDialogListView"); });
+    ASSERT_TRUE(list && host.waitUntil([&] { return list->property("count").toInt() >= 1; }));
+    ASSERT_TRUE(host.settle());
+    ASSERT_TRUE(handClick(itemIn(list, [](QQuickItem *item) { return item->objectName() == QLatin1String("fileDialogDelegate0"); })));
+    QTest::keyClick(host.window(), Qt::Key_Return);
+    ASSERT_TRUE(host.waitUntil([&] { return dialog() && dialog()->property("currentFolder").toUrl() == QUrl::fromLocalFile(videos + QStringLiteral("/资料库")); }));
+    QMetaObject::invokeMethod(dialog(), "reject");
+    EXPECT_EQ(await(std::move(saved)), std::nullopt);
 }
 
 TEST_F(FilePanelTest, MediaFilesAndExecutablePanelsAndOnePanelAtATime)

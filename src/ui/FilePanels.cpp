@@ -2,6 +2,7 @@
 
 #include "FilePanelStyle.h"
 #include "PendingAnswer.h"
+#include "SavePanelKeys.h"
 #include "platform/AppDirectories.h"
 
 #include <QCoreApplication>
@@ -256,6 +257,8 @@ Task<std::optional<QList<QUrl>>> FilePanels::run(Request request, QWindow *over)
     if (auto *window = qobject_cast<QQuickWindow *>(owner)) {
         FilePanelStyle::restyleWindow(window);
         FilePanelStyle::showMessageInWindow(window, request.message);
+        if (request.kind == Kind::SaveFile)
+            new SavePanelKeys(dialog, window);
         if (request.showsHidden)
             showHiddenFiles(window->contentItem());
     }

@@ -208,6 +208,9 @@ FocusScope {
                     font.pixelSize: 12
                     Keys.priority: Keys.BeforeItem
                     Keys.onPressed: (event) => root.sendOnControlReturn(event)
+                    // Tab moves on to the address, as in any form, rather than typing a tab.
+                    KeyNavigation.priority: KeyNavigation.BeforeItem
+                    KeyNavigation.tab: email
                     Text {
                         x: 5
                         visible: root.form.showsPlaceholder

@@ -71,7 +71,7 @@ Item {
                     Column {
                         width: parent.width
                         spacing: 6
-                        ComboBox {
+                        SettingsPicker {
                             id: address
                             objectName: "addressPicker"
                             visible: page.addressTitles.length > 0
@@ -116,7 +116,7 @@ Item {
                     height: visible ? implicitHeight : 0
                     title: page.label("reasoning")
                     note: page.label("reasoningNote")
-                    ComboBox {
+                    SettingsPicker {
                         objectName: "reasoningPicker"
                         width: Math.min(parent.width, 160)
                         anchors.right: parent.right

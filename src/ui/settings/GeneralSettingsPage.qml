@@ -114,7 +114,7 @@ Flickable {
             FormRow {
                 first: true
                 title: page.label("language")
-                ComboBox {
+                SettingsPicker {
                     objectName: "languagePicker"
                     anchors.right: parent.right
                     width: Math.min(parent.width, 200)
@@ -196,7 +196,7 @@ Flickable {
             FormRow {
                 first: true
                 title: page.label("cookieBrowser")
-                ComboBox {
+                SettingsPicker {
                     objectName: "browserPicker"
                     anchors.right: parent.right
                     width: Math.min(parent.width, 200)

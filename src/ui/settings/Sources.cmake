@@ -21,6 +21,7 @@ list(APPEND PELKO_UI_QML_FILES
   settings/FormSection.qml
   settings/FormRow.qml
   settings/SettingsField.qml
+  settings/SettingsPicker.qml
   settings/APIKeyField.qml
   settings/ModelField.qml
   settings/HeadersSection.qml

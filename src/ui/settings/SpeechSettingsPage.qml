@@ -256,7 +256,7 @@ Flickable {
                 Column {
                     width: parent.width
                     spacing: 6
-                    ComboBox {
+                    SettingsPicker {
                         objectName: "sourcePicker"
                         anchors.right: parent.right
                         width: Math.min(parent.width, 200)

@@ -35,7 +35,7 @@ Flickable {
             FormRow {
                 first: true
                 title: page.label("target")
-                ComboBox {
+                SettingsPicker {
                     objectName: "targetLanguagePicker"
                     anchors.right: parent.right
                     width: Math.min(parent.width, 200)

@@ -210,6 +210,62 @@ TEST_F(FilePanelTest, SaveOffersTheSuggestedNameAndAnswersTheConfirmedLocation)
     }
 }
 
+// Return in the save panel presses "保存" wherever the keys are: in the file list it opens no
+// folder and keeps the name; in the name field it saves the name typed. Escape cancels.
+TEST_F(FilePanelTest, ReturnSavesFromAnywhereInTheSavePanelAndEscapeCancels)
+{
+    const QString videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    ASSERT_TRUE(QDir().mkpath(videos + QStringLiteral("/资料库"))); // the first row of the list, a folder
+    struct Case {
+        const char *focus;
+        Qt::Key key;
+        const char *typed; // into the name field, after its suggested name is selected
+        const char *saved; // the file saved in the videos folder; none: cancelled
+    };
+    for (const Case &c : {Case{"fileDialogListView", Qt::Key_Return, nullptr, "夜航.mp4"},
+                          Case{"fileDialogListView", Qt::Key_Enter, nullptr, "夜航.mp4"},
+                          Case{"fileNameTextField", Qt::Key_Return, nullptr, "夜航.mp4"},
+                          Case{"fileNameTextField", Qt::Key_Return, "dawn.mp4", "dawn.mp4"},
+                          Case{"fileDialogListView", Qt::Key_Escape, nullptr, nullptr},
+                          Case{"fileNameTextField", Qt::Key_Escape, nullptr, nullptr}}) {
+        SCOPED_TRACE(std::string(c.focus) + " " + std::to_string(c.key));
+        Task<std::optional<QUrl>> saved = panels.save(QStringLiteral("夜航.mp4"), {QStringLiteral("mp4")}, host.window());
+        ASSERT_TRUE(dialog());
+        ASSERT_TRUE(host.settle());
+        QQuickItem *target = itemIn(host.window()->contentItem(), [&](QQuickItem *item) { return item->objectName() == QLatin1String(c.focus); });
+        ASSERT_TRUE(target);
+        if (QLatin1String(c.focus) == QLatin1String("fileDialogListView"))
+            ASSERT_TRUE(host.waitUntil([&] { return target->property("count").toInt() >= 1; }));
+        target->forceActiveFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(host.waitUntil([&] { QQuickItem *f = host.window()->activeFocusItem(); return f && (f == target || target->isAncestorOf(f)); }));
+        if (c.typed) {
+            QTest::keyClick(host.window(), Qt::Key_A, Qt::ControlModifier);
+            for (const char *ch = c.typed; *ch; ++ch)
+                QTest::keyClick(host.window(), *ch);
+        }
+        QTest::keyClick(host.window(), c.key);
+        ASSERT_TRUE(host.waitUntil([&] { return dialog() == nullptr; })) << "the panel is still open";
+        const std::optional<QUrl> answer = await(std::move(saved));
+        if (c.saved)
+            EXPECT_EQ(answer.value_or(QUrl()).toLocalFile(), videos + u'/' + QString::fromUtf8(c.saved));
+        else
+            EXPECT_EQ(answer, std::nullopt);
+        EXPECT_EQ(dialog(), nullptr);
+    }
+
+    // A click on the folder's row puts its name into the field: Return opens the folder.
+    Task<std::optional<QUrl>> saved = panels.save(QStringLiteral("夜航.mp4"), {QStringLiteral("mp4")}, host.window());
+    ASSERT_TRUE(dialog());
+    QQuickItem *list = itemIn(host.window()->contentItem(), [](QQuickItem *item) { return item->objectName() == QLatin1String("fileDialogListView"); });
+    ASSERT_TRUE(list && host.waitUntil([&] { return list->property("count").toInt() >= 1; }));
+    ASSERT_TRUE(host.settle());
+    ASSERT_TRUE(handClick(itemIn(list, [](QQuickItem *item) { return item->objectName() == QLatin1String("fileDialogDelegate0"); })));
+    QTest::keyClick(host.window(), Qt::Key_Return);
+    ASSERT_TRUE(host.waitUntil([&] { return dialog() && dialog()->property("currentFolder").toUrl() == QUrl::fromLocalFile(videos + QStringLiteral("/资料库")); }));
+    QMetaObject::invokeMethod(dialog(), "reject");
+    EXPECT_EQ(await(std::move(saved)), std::nullopt);
+}
+
 TEST_F(FilePanelTest, MediaFilesAndExecutablePanelsAndOnePanelAtATime)
 {
     Task<QList<QUrl>> media = panels.chooseMediaFiles(host.window());

@@ -1002,5 +1002,63 @@ TEST_F(LibraryWindowScreen, APostedReportOpensTheFeedbackSheet)
     center.dismiss();
 }
 
+// The library window's sidebar rows and its library switcher under a held click: each does
+// what it is for, and the window's keys (Ctrl+, for the settings) still act afterwards.
+struct LibraryClick {
+    const char *name;
+    const char *rowTitle; // a sidebar row by its title; none: the library switcher
+};
+
+void PrintTo(const LibraryClick &c, std::ostream *os) { *os << c.name; }
+
+class LibraryWindowClicks : public LibraryWindowScreen, public ::testing::WithParamInterface<LibraryClick> {
+protected:
+    QQuickItem *rowTitled(const QString &title) const
+    {
+        for (int i = 0; i < 16; ++i) {
+            QQuickItem *row = screen.find(QString("sidebarRow%1").arg(i));
+            if (row && row->property("title").toString() == title)
+                return row;
+        }
+        return nullptr;
+    }
+};
+
+TEST_P(LibraryWindowClicks, AHeldClickActsAndTheWindowKeysStillWork)
+{
+    const LibraryClick &c = GetParam();
+    ASSERT_TRUE(showMain(QSize(1280, 800)));
+    ASSERT_TRUE(screen.waitUntil([&] { return windowModel() && windowModel()->ready() && screen.find("sidebarRow1"); }));
+    screen.window()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.window(), 20000));
+    ASSERT_TRUE(screen.settle());
+    if (c.rowTitle) {
+        QQuickItem *row = rowTitled(QString::fromUtf8(c.rowTitle));
+        ASSERT_TRUE(row);
+        ASSERT_TRUE(handClick(row));
+        // The rows are made again when the choice changes.
+        EXPECT_TRUE(screen.waitUntil([&] {
+            QQuickItem *chosen = rowTitled(QString::fromUtf8(c.rowTitle));
+            return chosen && chosen->property("selected").toBool();
+        })) << c.rowTitle;
+    } else {
+        ASSERT_TRUE(handClick(screen, "librarySwitcher"));
+        QObject *menu = nullptr;
+        EXPECT_TRUE(screen.waitUntil([&] {
+            menu = screen.window()->findChild<QObject *>("librarySwitcherMenu");
+            return menu && menu->property("opened").toBool();
+        }));
+        QTest::keyClick(screen.window(), Qt::Key_Escape);
+        ASSERT_TRUE(screen.waitUntil([&] { return menu && !menu->property("visible").toBool(); }));
+    }
+    QTest::keyClick(screen.window(), Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_TRUE(screen.waitUntil([&] { return screen.find("generalPage") != nullptr; })) << "Ctrl+,";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sidebar, LibraryWindowClicks, ::testing::Values(
+    LibraryClick{"LocalImports", "本地导入"}, LibraryClick{"OtherSites", "其他网站"},
+    LibraryClick{"AIServices", "AI 服务"}, LibraryClick{"Translation", "翻译"}, LibraryClick{"LibrarySwitcher", nullptr}),
+    [](const ::testing::TestParamInfo<LibraryClick> &info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace pelko::test

@@ -32,29 +32,32 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string_view>
 
 namespace pelko::test {
 namespace {
 
 enum class Mode { Watch, Studio };
 
-class FilmWindowClicks;
+class FilmWindow;
 
 struct HeldClick {
     const char *name;
     Mode mode;
     const char *objectName;
     // What the click is for, asked until it holds.
-    std::function<bool(FilmWindowClicks &)> done;
+    std::function<bool(FilmWindow &)> done;
     // The mode the window is in afterwards.
     Mode after;
     // A popup or sheet opened by the click: Escape closes it before the window's keys are tried.
     bool opens = false;
     // Brings the control into the state the case is about.
-    std::function<void(FilmWindowClicks &)> before = {};
+    std::function<void(FilmWindow &)> before = {};
     // The item is looked up below this one, where its name is not unique in the window.
     const char *within = nullptr;
 };
+
+void PrintTo(const HeldClick &click, std::ostream *os) { *os << click.name; }
 
 HttpResponse clipsReply()
 {
@@ -64,11 +67,12 @@ HttpResponse clipsReply()
     return HttpResponse::json(QJsonDocument(body).toJson(QJsonDocument::Compact));
 }
 
-class FilmWindowClicks : public ::testing::TestWithParam<HeldClick> {
+// A film of six transcript lines in its window, the clip finder asking a loopback server.
+class FilmWindow : public ::testing::Test {
 public:
     static void SetUpTestSuite() { qputenv("PELKO_AUDIO_OUTPUT", "null"); }
 
-    FilmWindowClicks()
+    FilmWindow()
     {
         environment.library().open(LibraryService::create(TestEnvironment::makeFolder("lib") + "/Films"));
         film = environment.library().createItem(QStringLiteral("按钮课"));
@@ -99,7 +103,7 @@ public:
         router.setSharedObject(QStringLiteral("panels"), &panels);
         router.setSharedObject(QStringLiteral("exportActions"), &actions);
     }
-    ~FilmWindowClicks() override { router.destroyAll(); }
+    ~FilmWindow() override { router.destroyAll(); }
 
     void open(Mode mode)
     {
@@ -182,6 +186,8 @@ public:
     ScreenshotHarness screen;
 };
 
+class FilmWindowClicks : public FilmWindow, public ::testing::WithParamInterface<HeldClick> {};
+
 TEST_P(FilmWindowClicks, AHeldClickActsAndTheWindowKeysStillWork)
 {
     const HeldClick &click = GetParam();
@@ -203,47 +209,84 @@ TEST_P(FilmWindowClicks, AHeldClickActsAndTheWindowKeysStillWork)
 
 const HeldClick heldClicks[] = {
     {"SubtitleButton", Mode::Watch, "subtitleMenu",
-     [](FilmWindowClicks &t) { return t.screen.find("subtitleMenu")->property("isOpen").toBool(); }, Mode::Watch, true},
-    {"InfoButton", Mode::Watch, "infoButton", [](FilmWindowClicks &t) { return t.shown("infoMoreButton"); }, Mode::Watch, true},
+     [](FilmWindow &t) { return t.screen.find("subtitleMenu")->property("isOpen").toBool(); }, Mode::Watch, true},
+    {"InfoButton", Mode::Watch, "infoButton", [](FilmWindow &t) { return t.shown("infoMoreButton"); }, Mode::Watch, true},
     {"SidebarButton", Mode::Watch, "sidebarButton",
-     [](FilmWindowClicks &t) { return !t.vm->transcript()->showsTranscript(); }, Mode::Watch},
-    {"SpeedMenu", Mode::Watch, "speedMenuButton", [](FilmWindowClicks &t) { return t.shown("speed4"); }, Mode::Watch, true},
+     [](FilmWindow &t) { return !t.vm->transcript()->showsTranscript(); }, Mode::Watch},
+    {"SpeedMenu", Mode::Watch, "speedMenuButton", [](FilmWindow &t) { return t.shown("speed4"); }, Mode::Watch, true},
     {"HighlightsTab", Mode::Watch, "segment1",
-     [](FilmWindowClicks &t) { return t.vm->transcript()->sidebarTab() == QStringLiteral("highlights"); }, Mode::Watch},
+     [](FilmWindow &t) { return t.vm->transcript()->sidebarTab() == QStringLiteral("highlights"); }, Mode::Watch},
     {"StudioSwitch", Mode::Watch, "mode-studio",
-     [](FilmWindowClicks &t) { return t.vm->isStudioActive() && t.screen.find("studioView"); }, Mode::Studio},
+     [](FilmWindow &t) { return t.vm->isStudioActive() && t.screen.find("studioView"); }, Mode::Studio},
     {"ExportButton", Mode::Studio, "playerExportButton",
-     [](FilmWindowClicks &t) { return t.vm->exports()->sheet() != nullptr; }, Mode::Studio, true},
-    {"FindClips", Mode::Studio, "clipFinderFind", [](FilmWindowClicks &t) { return t.clipRequests() == 1; }, Mode::Studio},
-    {"RetryFinding", Mode::Studio, "clipFinderFind", [](FilmWindowClicks &t) { return t.clipRequests() == 2; }, Mode::Studio,
+     [](FilmWindow &t) { return t.vm->exports()->sheet() != nullptr; }, Mode::Studio, true},
+    {"FindClips", Mode::Studio, "clipFinderFind", [](FilmWindow &t) { return t.clipRequests() == 1; }, Mode::Studio},
+    {"RetryFinding", Mode::Studio, "clipFinderFind", [](FilmWindow &t) { return t.clipRequests() == 2; }, Mode::Studio,
      false,
-     [](FilmWindowClicks &t) {
+     [](FilmWindow &t) {
          t.server.route(QStringLiteral("/v1/chat/completions"), HttpResponse::json("{}", 500));
          t.finder()->find();
          ASSERT_TRUE(t.screen.waitUntil([&] { return t.finder()->findIsRetry(); }, 10000));
          t.server.route(QStringLiteral("/v1/chat/completions"), clipsReply());
      }},
     {"StopFinding", Mode::Studio, "clipFinderStop",
-     [](FilmWindowClicks &t) { return t.finder()->layout() != ClipFinderBarModel::Running; }, Mode::Studio, false,
-     [](FilmWindowClicks &t) {
+     [](FilmWindow &t) { return t.finder()->layout() != ClipFinderBarModel::Running; }, Mode::Studio, false,
+     [](FilmWindow &t) {
          HttpResponse slow = clipsReply();
          slow.delayMs = 20000;
          t.server.route(QStringLiteral("/v1/chat/completions"), slow);
          t.finder()->find();
          ASSERT_TRUE(t.screen.waitUntil([&] { return t.finder()->layout() == ClipFinderBarModel::Running; }));
      }},
-    {"AmountMenu", Mode::Studio, "clipFinderAmount", [](FilmWindowClicks &t) { return t.menuOpen("clipFinderAmount"); },
+    {"AmountMenu", Mode::Studio, "clipFinderAmount", [](FilmWindow &t) { return t.menuOpen("clipFinderAmount"); },
      Mode::Studio, true},
-    {"ModelMenu", Mode::Studio, "clipFinderModel", [](FilmWindowClicks &t) { return t.menuOpen("clipFinderModel"); },
+    {"ModelMenu", Mode::Studio, "clipFinderModel", [](FilmWindow &t) { return t.menuOpen("clipFinderModel"); },
      Mode::Studio, true},
     {"StyleTab", Mode::Studio, "segment1",
-     [](FilmWindowClicks &t) { return t.vm->studio()->model().inspectorTab() == StudioModel::InspectorTab::Style; },
+     [](FilmWindow &t) { return t.vm->studio()->model().inspectorTab() == StudioModel::InspectorTab::Style; },
      Mode::Studio, false, {}, "inspectorTabs"},
-    {"WatchSwitch", Mode::Studio, "mode-watch", [](FilmWindowClicks &t) { return !t.vm->isStudioActive(); }, Mode::Watch},
+    {"WatchSwitch", Mode::Studio, "mode-watch", [](FilmWindow &t) { return !t.vm->isStudioActive(); }, Mode::Watch},
 };
 
 INSTANTIATE_TEST_SUITE_P(Controls, FilmWindowClicks, ::testing::ValuesIn(heldClicks),
                          [](const ::testing::TestParamInfo<HeldClick> &info) { return std::string(info.param.name); });
+
+// A rename in the inspector ends with a click elsewhere in the studio: the new title is kept,
+// and the next key acts on the window instead of typing into the title.
+class RenameEnds : public FilmWindow, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(RenameEnds, AClickElsewhereKeepsTheTitleAndTheKeysGoBackToTheWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(open(Mode::Studio));
+    StudioModel &studio = vm->studio()->model();
+    vm->player()->seek(2);
+    ASSERT_TRUE(screen.waitUntil([&] { return std::abs(vm->player()->currentTime() - 2) < 0.05; }));
+    QTest::keyClick(window, Qt::Key_I);
+    vm->player()->seek(4);
+    ASSERT_TRUE(screen.waitUntil([&] { return std::abs(vm->player()->currentTime() - 4) < 0.05; }));
+    QTest::keyClick(window, Qt::Key_O);
+    QTest::keyClick(window, Qt::Key_B, Qt::ControlModifier);
+    ASSERT_EQ(film->clips().size(), 1);
+    studio.clearSelection();
+    ASSERT_TRUE(screen.waitUntil([&] { return !studio.inPoint() && screen.find("clipTitle0"); }));
+    ASSERT_TRUE(screen.settle());
+
+    ASSERT_TRUE(handDoubleClick(screen.find("clipTitle0")));
+    QQuickItem *field = screen.find("clipTitleField");
+    ASSERT_TRUE(screen.waitUntil([&] { return field && field->hasActiveFocus(); }));
+    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+    for (const char c : std::string_view("Harbour"))
+        QTest::keyClick(window, c);
+    ASSERT_TRUE(handClick(screen.find(QString::fromUtf8(GetParam()))));
+    EXPECT_TRUE(screen.waitUntil([&] { return !field->isVisible(); })) << "the click ends the rename";
+    QTest::keyClick(window, Qt::Key_I);
+    EXPECT_TRUE(screen.waitUntil([&] { return studio.inPoint().has_value(); })) << "I sets the in mark";
+    ASSERT_EQ(film->clips().size(), 1);
+    EXPECT_EQ(film->clips()[0].title, QStringLiteral("Harbour"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Elsewhere, RenameEnds, ::testing::Values("studioPicture", "studioLine1", "timelineCanvas"),
+                         [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
 
 } // namespace
 } // namespace pelko::test

@@ -542,6 +542,10 @@ TEST_F(SettingsScreen, WriteFeedbackOpensTheSheetAndSendsAGeneralReport)
     // Typed into the focused editor; the address in its own field; Ctrl+Return from there sends.
     for (const char c : std::string_view("a&b=c"))
         QTest::keyClick(screen.window(), c);
+    // Tab goes on to the address field and types nothing into the message.
+    QTest::keyClick(screen.window(), Qt::Key_Tab);
+    EXPECT_TRUE(screen.find("feedbackEmail")->hasActiveFocus());
+    EXPECT_EQ(textOf("feedbackMessage"), "a&b=c");
     handClick(screen.window(), screen.centreOf("feedbackEmail").toPoint());
     for (const char c : std::string_view("me@example.com"))
         QTest::keyClick(screen.window(), c);
@@ -580,6 +584,93 @@ TEST_F(SettingsScreen, WriteFeedbackOpensTheSheetAndSendsAGeneralReport)
     EXPECT_EQ(feedbackServer.requests().size(), 2);
     center.setServices(programs);
 }
+
+// The pages' pop-up lists draw the highlighted row as the window menus do: light text on the
+// raised ground, the current row on opening and then the row under the pointer.
+struct PickerCase {
+    const char *name;
+    SettingsPane pane;
+    const char *objectName;
+    const char *provider = nullptr; // the AI services page shows this provider's form
+};
+
+void PrintTo(const PickerCase &c, std::ostream *os) { *os << c.name; }
+
+class SettingsPickers : public SettingsScreen, public ::testing::WithParamInterface<PickerCase> {
+protected:
+    // Scrolls the page until the item stands inside the window.
+    void scrollIntoView(QQuickItem *item)
+    {
+        for (QQuickItem *at = item->parentItem(); at; at = at->parentItem()) {
+            if (!at->inherits("QQuickFlickable"))
+                continue;
+            const double top = at->mapFromItem(item, QPointF(0, 0)).y() + at->property("contentY").toDouble();
+            at->setProperty("contentY", std::max(0.0, top - 40));
+            return;
+        }
+    }
+
+    // Light glyph pixels of the list row at `index`.
+    int lightInkOfRow(QObject *list, int index)
+    {
+        QQuickItem *row = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, index));
+        return row ? screen.countPixels(screen.sceneRect(row), Darkroom::text(), 40) : -1;
+    }
+};
+
+TEST_P(SettingsPickers, TheHighlightedRowKeepsTheLightText)
+{
+    const PickerCase &c = GetParam();
+    ASSERT_TRUE(showMain(QSize(1280, 800)));
+    environment->navigation().showSettings(c.pane);
+    if (c.provider) {
+        ASSERT_TRUE(screen.waitUntil([&] { return screen.window()->findChild<AIProviderPageModel *>() != nullptr; }));
+        screen.window()->findChild<AIProviderPageModel *>()->selectProvider(QString::fromUtf8(c.provider));
+    }
+    QQuickItem *picker = nullptr;
+    ASSERT_TRUE(screen.waitUntil([&] {
+        picker = screen.find(QString::fromUtf8(c.objectName));
+        return picker && picker->isVisible();
+    }));
+    scrollIntoView(picker);
+    ASSERT_TRUE(screen.settle());
+    ASSERT_TRUE(handClick(picker));
+    QObject *popup = picker->property("popup").value<QObject *>();
+    ASSERT_TRUE(popup);
+    ASSERT_TRUE(screen.waitUntil([&] { return popup->property("opened").toBool(); }));
+    QObject *list = popup->property("contentItem").value<QObject *>();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(screen.settle());
+    screen.grab(QString::fromUtf8(c.name));
+    const int current = picker->property("currentIndex").toInt();
+    ASSERT_EQ(picker->property("highlightedIndex").toInt(), current);
+    EXPECT_GT(lightInkOfRow(list, current), 5) << "the current row on opening";
+
+    // The pointer over another row highlights it, and it stays readable too.
+    const int other = current == 0 ? 1 : 0;
+    QQuickItem *row = nullptr;
+    QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, other));
+    ASSERT_TRUE(row);
+    // Windows of tests alongside may map under the pointer and take the hover: hover again.
+    int nudge = 0;
+    ASSERT_TRUE(screen.waitUntil([&] {
+        handMove(screen.window(), screen.sceneRect(row).center() + QPointF(nudge++ % 2, 0));
+        return picker->property("highlightedIndex").toInt() == other;
+    }));
+    ASSERT_TRUE(screen.settle());
+    screen.grab(QString::fromUtf8(c.name) + QStringLiteral("_hover"));
+    EXPECT_GT(lightInkOfRow(list, other), 5) << "the row under the pointer";
+    QTest::keyClick(screen.window(), Qt::Key_Escape);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, SettingsPickers, ::testing::Values(
+    PickerCase{"Address", SettingsPane::AiProviders, "addressPicker", "volcengine"},
+    PickerCase{"Reasoning", SettingsPane::AiProviders, "reasoningPicker", "volcengine"},
+    PickerCase{"InterfaceLanguage", SettingsPane::General, "languagePicker"},
+    PickerCase{"TranslateInto", SettingsPane::Translation, "targetLanguagePicker"},
+    PickerCase{"ModelSource", SettingsPane::Speech, "sourcePicker"}),
+    [](const ::testing::TestParamInfo<PickerCase> &info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace pelko::test

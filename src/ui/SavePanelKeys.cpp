@@ -1,0 +1,124 @@
+#include "SavePanelKeys.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QUrl>
+
+namespace pelko {
+namespace {
+
+QQuickItem *findBelow(QQuickItem *item, QLatin1String objectName)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == objectName)
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findBelow(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
+QQuickItem *pathBar(QQuickItem *item)
+{
+    if (!item || item->inherits("QQuickFolderBreadcrumbBar"))
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = pathBar(child))
+            return found;
+    }
+    return nullptr;
+}
+
+bool isReturn(const QKeyEvent *key)
+{
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !key->isAutoRepeat();
+}
+
+} // namespace
+
+SavePanelKeys::SavePanelKeys(QObject *dialog, QQuickWindow *window)
+    : QObject(dialog), m_dialog(dialog), m_window(window)
+{
+    if (m_window)
+        m_window->installEventFilter(this);
+}
+
+QQuickItem *SavePanelKeys::find(const char *objectName) const
+{
+    return m_window ? findBelow(m_window->contentItem(), QLatin1String(objectName)) : nullptr;
+}
+
+// The popup that holds the panel's list, path bar, name field and buttons.
+QQuickItem *SavePanelKeys::panel() const
+{
+    for (QQuickItem *at = find("fileDialogListView"); at; at = at->parentItem()) {
+        if (at->inherits("QQuickPopupItem"))
+            return at;
+    }
+    return nullptr;
+}
+
+bool SavePanelKeys::ownsKey(QQuickItem *focused) const
+{
+    QQuickItem *root = panel();
+    if (!focused || !root || (focused != root && !root->isAncestorOf(focused)))
+        return false;
+    for (QQuickItem *at = focused; at && at != root; at = at->parentItem()) {
+        if (at->inherits("QQuickFolderBreadcrumbBar"))
+            return false;
+    }
+    return true;
+}
+
+bool SavePanelKeys::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_window || !m_dialog)
+        return false;
+    if (event->type() == QEvent::KeyRelease && m_swallowRelease && isReturn(static_cast<QKeyEvent *>(event))) {
+        m_swallowRelease = false;
+        return true;
+    }
+    if (event->type() != QEvent::KeyPress || !isReturn(static_cast<QKeyEvent *>(event)))
+        return false;
+    QQuickItem *focused = m_window->activeFocusItem();
+    if (!ownsKey(focused))
+        return false;
+    // The name field's own Return would accept the panel without the name typed into it.
+    m_swallowRelease = true;
+    save();
+    return true;
+}
+
+void SavePanelKeys::save()
+{
+    QQuickItem *nameField = find("fileNameTextField");
+    if (!m_dialog || !nameField)
+        return;
+    const QString name = nameField->property("text").toString().trimmed();
+    if (name.isEmpty())
+        return;
+    const QString folder = m_dialog->property("currentFolder").toUrl().toLocalFile();
+    const QString path = QDir::isAbsolutePath(name) ? name : QDir(folder).filePath(name);
+    const QUrl file = QUrl::fromLocalFile(path);
+    // The panel drawn in the window answers the dialog with its own selection when it closes.
+    QQuickItem *bar = pathBar(panel());
+    QObject *shown = bar ? bar->property("dialog").value<QObject *>() : nullptr;
+    // A folder row chosen in the list puts its name into the field: Return opens that folder
+    // rather than saving over it.
+    if (QFileInfo(path).isDir()) {
+        if (shown)
+            shown->setProperty("currentFolder", file);
+        return;
+    }
+    if (shown)
+        shown->setProperty("selectedFile", file);
+    m_dialog->setProperty("selectedFile", file);
+    QMetaObject::invokeMethod(m_dialog, "accept");
+}
+
+} // namespace pelko

@@ -67,7 +67,7 @@ TEST_P(HostilePeer, EndsAsItShouldWithinBoundedMemory)
 INSTANTIATE_TEST_SUITE_P(Peers, HostilePeer, ::testing::Values(
     PeerCase{"an LLM reply without end", {"llm-endless"}, "error: 接口返回的内容超过"},
     PeerCase{"an LLM reply of 1 GiB", {"llm-huge"}, "error: 接口返回的内容超过"},
-    PeerCase{"a model list without end", {"llm-models-endless"}, "error: 接口返回的内容超过"},
+    PeerCase{"a model list without end", {"llm-models-endless"}, "error: 模型列表太大"},
     PeerCase{"a cover without end", {"cover-endless"}, "no image"},
     PeerCase{"a filter list without end", {"filter-list-endless"}, "error: 下载的文件过大"},
     PeerCase{"a file download", {"download", QString::number(reliabilityRounds(256, 1024) * 1024LL * 1024)}, "ok"}));

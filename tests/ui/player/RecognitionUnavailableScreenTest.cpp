@@ -95,9 +95,7 @@ TEST_F(RecognitionUnavailable, ThePanelAndTheInfoMenuSayWhyAndStartNothing)
     ASSERT_TRUE(screen.settle());
 
     // 字幕 → 识别原文: the panel says why, and its "识别" cannot be pressed.
-    // The toolbar's subtitle button takes a quick press here: how held presses reach the
-    // toolbar's buttons is the subject of the window's own click tests.
-    QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("subtitleMenu").toPoint());
+    ASSERT_TRUE(handClick(screen, "subtitleMenu"));
     ASSERT_TRUE(screen.waitUntil([&] { return screen.find("recognizeOriginalEntry") && screen.find("recognizeOriginalEntry")->isVisible(); }));
     ASSERT_TRUE(screen.settle());
     ASSERT_TRUE(handClick(screen, "recognizeOriginalEntry"));
@@ -117,7 +115,7 @@ TEST_F(RecognitionUnavailable, ThePanelAndTheInfoMenuSayWhyAndStartNothing)
     ASSERT_TRUE(screen.waitUntil([&] { return !screen.find("recognizePanel") || !screen.find("recognizePanel")->isVisible(); }));
 
     // 信息 → ⋯ → 重新生成原声字幕: the same reason, and its languages cannot be picked.
-    QTest::mouseClick(window, Qt::LeftButton, {}, screen.centreOf("infoButton").toPoint());
+    ASSERT_TRUE(handClick(screen, "infoButton"));
     ASSERT_TRUE(screen.waitUntil([&] { return screen.find("infoMoreButton") && screen.find("infoMoreButton")->isVisible(); }));
     ASSERT_TRUE(screen.settle());
     ASSERT_TRUE(handClick(screen, "infoMoreButton"));

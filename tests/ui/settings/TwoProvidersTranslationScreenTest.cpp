@@ -127,9 +127,7 @@ TEST_P(TwoProvidersTranslation, TheSecondServicesEntryTranslatesIntoGermanWithTh
 
     ASSERT_TRUE(screen.waitUntil([&] { return screen.find("subtitleMenu") && screen.find("subtitleMenu")->isVisible(); }));
     ASSERT_TRUE(screen.settle());
-    // The toolbar's subtitle button takes a quick press here: how held presses reach the
-    // toolbar's buttons is the subject of the window's own click tests.
-    QTest::mouseClick(player, Qt::LeftButton, {}, screen.centreOf("subtitleMenu").toPoint());
+    ASSERT_TRUE(handClick(screen, "subtitleMenu"));
     ASSERT_TRUE(screen.waitUntil([&] { return screen.find("addTranslationEntry") && screen.find("addTranslationEntry")->isVisible(); }));
     ASSERT_TRUE(screen.settle());
     ASSERT_TRUE(handClick(screen, "addTranslationEntry"));

@@ -58,7 +58,7 @@ TEST(ClipFinderBarScreens, EachLayoutAtTheInspectorsWidth)
         ASSERT_TRUE(screen.settle());
         screen.grab(QStringLiteral("amountmenu"));
         EXPECT_EQ(textOf(screen, QStringLiteral("clipFinderAmountHeading")), QStringLiteral("大约挑几段"));
-        QTest::mouseClick(screen.window(), Qt::LeftButton, {}, QPoint(size.width() - 10, 10));
+        handClick(screen.window(), QPointF(size.width() - 10, 10));
         ASSERT_TRUE(screen.waitUntil([&] { return !shown(screen, QStringLiteral("clipFinderAmountHeading")); }));
         ASSERT_TRUE(screen.settle());
 

@@ -13,13 +13,15 @@ list(APPEND PELKO_UI_QML_FILES
   common/Mascot.qml
   common/MascotEye.qml
   common/MascotProp.qml
-  common/FullDiskAccessGuideWindow.qml)
+  common/FullDiskAccessGuideWindow.qml
+  common/SteppedBusyIndicator.qml)
 list(APPEND PELKO_UI_SHADERS
   common/shaders/verticalfade.frag)
 list(APPEND PELKO_UI_SOURCES
   common/InterfaceIcons.h common/InterfaceIcons.cpp
   common/PathIconSource.h common/PathIconSource.cpp
   common/Motion.h common/Motion.cpp
+  common/StepClock.h common/StepClock.cpp
   common/ButtonStyle.h common/ButtonStyle.cpp
   common/MiniSwitchStyle.h common/MiniSwitchStyle.cpp
   common/RisoArt.h common/RisoArt.cpp

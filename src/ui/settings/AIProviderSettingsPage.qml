@@ -162,7 +162,7 @@ Item {
                     Row {
                         anchors.right: parent.right
                         spacing: 8
-                        BusyIndicator {
+                        SteppedBusyIndicator {
                             visible: page.testStatus === "running"
                             running: visible
                             width: 18

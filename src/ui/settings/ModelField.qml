@@ -41,7 +41,7 @@ FormRow {
             onTextEdited: row.page.model = text
             Accessible.name: row.page.label("model")
         }
-        BusyIndicator {
+        SteppedBusyIndicator {
             id: busy
             objectName: "modelsLoading"
             visible: row.page.models.isLoading

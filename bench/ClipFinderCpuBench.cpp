@@ -1,6 +1,6 @@
 // CPU of the studio while its clip finder waits for the LLM: `pelko` opens a film in studio
-// mode on an X display (Xvfb, software OpenGL), the benchmark presses the clip finder's find
-// button as a user does, against a loopback chat server that never answers, and measures the
+// mode on an X display (Xvfb, software OpenGL), the program's probe presses the clip finder's
+// find button, against a loopback chat server that never answers, and the benchmark measures the
 // process's CPU time over the next 10 s, while only the busy bar moves. The anchor is one core
 // over the same span: the ratio is the share of one core.
 #include "Benchmarks.h"
@@ -17,10 +17,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QPoint>
 #include <QProcess>
-#include <QRegularExpression>
-#include <QStandardPaths>
 
 #include <cstdlib>
 #include <stdexcept>
@@ -45,18 +42,16 @@ void chooseProvider(const QString &baseURL)
     settings.setClipFinderChoice(AppSettings::ClipFinderChoice{LLMProviderID::DeepSeek, QStringLiteral("deepseek-chat")});
 }
 
-// The find button's place in the window, as the program reports it.
-QPoint findButtonOf(QProcess &pelko)
+// Until the program has pressed the clip finder's find button.
+void awaitRequest(QProcess &pelko)
 {
-    static const QRegularExpression line(QStringLiteral("pelko: clip finder at (\\d+) (\\d+)"));
     QByteArray output;
     const QDeadlineTimer deadline(60000);
-    while (!deadline.hasExpired() && pelko.state() == QProcess::Running) {
+    while (!deadline.hasExpired() && pelko.state() != QProcess::NotRunning) {
         pelko.waitForReadyRead(500);
         output += pelko.readAllStandardOutput();
-        const QRegularExpressionMatch match = line.match(QString::fromUtf8(output));
-        if (match.hasMatch())
-            return {match.captured(1).toInt(), match.captured(2).toInt()};
+        if (output.contains("pelko: clip finder asked"))
+            return;
     }
     throw std::runtime_error("pelko did not show the studio's clip finder");
 }
@@ -68,22 +63,16 @@ struct Spent {
 
 Spent measureOnce(const QString &program, const QString &link, const LoopbackChatServer &server)
 {
+    const int before = server.requestCount();
     QProcess pelko;
     pelko.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     pelko.start(program, {link});
+    if (!pelko.waitForStarted(30000))
+        throw std::runtime_error("pelko did not start");
     Spent spent;
     std::exception_ptr failure;
     try {
-        const QPoint button = findButtonOf(pelko);
-        const QString window = QString::fromLatin1(runTool(QStringLiteral("xdotool"), {QStringLiteral("search"),
-            QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-            QStringLiteral("^%1$").arg(QString::fromUtf8(studioFilmTitle))}, 30000)).split('\n').first().trimmed();
-        const int before = server.requestCount();
-        // A hand's click: there, a pause, the button held a moment.
-        runTool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), window,
-            QString::number(button.x()), QString::number(button.y()), QStringLiteral("sleep"), QStringLiteral("0.2"),
-            QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("sleep"), QStringLiteral("0.12"),
-            QStringLiteral("mouseup"), QStringLiteral("1")});
+        awaitRequest(pelko);
         const QDeadlineTimer asked(20000);
         while (server.requestCount() == before && !asked.hasExpired() && pelko.state() == QProcess::Running)
             pelko.waitForFinished(100);
@@ -118,9 +107,8 @@ BenchRow clipFinderWaitingCpu(const BenchContext &context)
     row.name = QStringLiteral("clip finder waiting CPU");
     row.target = QStringLiteral("≤ 30 % of one core");
     row.maxRatio = 0.3;
-    if (context.pelko.isEmpty() || !QFileInfo(context.pelko).isExecutable()
-        || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
-        row.failure = QStringLiteral("pelko or xdotool missing (scripts/bench installs xdotool)");
+    if (context.pelko.isEmpty() || !QFileInfo(context.pelko).isExecutable()) {
+        row.failure = QStringLiteral("pelko not built");
         return row;
     }
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {

@@ -38,8 +38,8 @@ void install(WindowRouter &router)
                 window->update();
                 return;
             }
-            const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
-            std::fprintf(stdout, "pelko: clip finder at %d %d\n", int(centre.x()), int(centre.y()));
+            QMetaObject::invokeMethod(button, "clicked");
+            std::fprintf(stdout, "pelko: clip finder asked\n");
             std::fflush(stdout);
             QObject::disconnect(*reported);
             delete reported;

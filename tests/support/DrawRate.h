@@ -9,7 +9,7 @@
 //   const FramesOverBeats drawn = framesOverBeats(screen.window(), 6);
 //   EXPECT_LE(drawn.frames, drawn.beats + 2);
 //
-// The span is counted in the beats of a StepClock at its default rate (ten a second), so the
+// The span is counted in the beats of a StepClock at its default rate (eight a second), so the
 // test awaits signals and asserts no durations.
 
 #include <QByteArray>

@@ -6,8 +6,8 @@
 
 namespace pelko {
 
-// The beat of a busy indicator: while running it steps `stepsPerSecond` times a second through
-// `stepsPerCycle` steps, and the indicator binds its pose to `progress`. Over a still window
+// The beat of a busy indicator: while running it steps `stepsPerSecond` times a second (eight
+// unless set) through `stepsPerCycle` steps, and the indicator binds its pose to `progress`. Over a still window
 // each step is one frame, where a smooth animation would redraw the whole window at display
 // rate (under software OpenGL that costs a core or more). Stopped, it keeps its step.
 class StepClock : public QObject {
@@ -19,7 +19,7 @@ class StepClock : public QObject {
     Q_PROPERTY(int step READ step NOTIFY stepChanged)
     Q_PROPERTY(double progress READ progress NOTIFY stepChanged)
 public:
-    static constexpr int defaultStepsPerSecond = 10;
+    static constexpr int defaultStepsPerSecond = 8;
 
     explicit StepClock(QObject *parent = nullptr);
 

@@ -5,8 +5,8 @@ import QtQuick.Controls
 import Pelko.Ui
 
 // The program's busy indicator: a ring of dots in the palette's dark colour, as the standard
-// one draws, whose bright dot moves on in the steps of a StepClock (ten a second) instead of at
-// display rate, so that a still window around it is drawn ten times a second. With reduced
+// one draws, whose bright dot moves on in the steps of a StepClock (eight a second) instead of at
+// display rate, so that a still window around it is drawn eight times a second. With reduced
 // motion the ring stands still.
 BusyIndicator {
     id: control

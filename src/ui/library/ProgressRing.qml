@@ -37,7 +37,7 @@ Item {
                 sweepAngle: 360 * (root.hasFraction ? Math.max(0, Math.min(1, root.fraction)) : 0.28)
             }
         }
-        // A turn a second in ten steps, so the window around it is not drawn at display rate.
+        // A turn in ten steps, eight a second, so the window around it is not drawn at display rate.
         rotation: root.hasFraction ? 0 : spin.progress * 360
         StepClock {
             id: spin

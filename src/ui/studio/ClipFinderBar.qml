@@ -81,8 +81,8 @@ Pane {
             radius: 1.5
             color: Darkroom.base
             clip: true
-            // Sweeps across in 1.6 s, in the clock's steps: over the still studio the
-            // window is drawn ten times a second, not at display rate.
+            // Sweeps across in about 1.6 s, in the clock's steps: over the still studio the
+            // window is drawn eight times a second, not at display rate.
             Rectangle {
                 width: parent.width * 0.35
                 height: parent.height
@@ -93,7 +93,7 @@ Pane {
                     id: sweep
                     objectName: "clipFinderProgressClock"
                     running: bar.finder.layout === ClipFinderBarModel.Running && bar.visible && !Motion.reduced
-                    stepsPerCycle: 16
+                    stepsPerCycle: 13
                 }
             }
         }

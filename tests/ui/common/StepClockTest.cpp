@@ -51,7 +51,7 @@ TEST(StepClock, ShorteningTheCycleBringsALaterStepBackToTheStart)
 TEST(StepClock, StepsAtItsRateWhileRunning)
 {
     StepClock clock;
-    EXPECT_EQ(clock.stepsPerSecond(), 10);
+    EXPECT_EQ(clock.stepsPerSecond(), 8);
     QSignalSpy running(&clock, &StepClock::runningChanged);
     QSignalSpy stepped(&clock, &StepClock::stepChanged);
     clock.setRunning(true);

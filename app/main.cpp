@@ -1,3 +1,4 @@
+#include "AfterFirstFrame.h"
 #include "AlertPresenter.h"
 #include "AppMenuCommands.h"
 #include "ExportActions.h"
@@ -12,8 +13,10 @@
 #include "online/WebProfile.h"
 #include "library/LibraryActions.h"
 #include "player/AlertPrompter.h"
+#include "player/ClipFinderProbe.h"
 #include "player/PlayerOpenProbe.h"
 #include "platform/KeychainStore.h"
+#include "platform/PrefetchedKeychain.h"
 #include "shell/AppEnvironment.h"
 #include "shell/AppLaunch.h"
 #include "shell/AppNavigation.h"
@@ -64,6 +67,10 @@ int main(int argc, char *argv[])
     // with OpenGL in contexts shared with the windows', both fixed before the application object.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    // The settings' secrets are read from the keyring (a round trip to it) while the application
+    // object sets up its display and OpenGL, before the window needs the settings.
+    pelko::SecretServiceKeychain secrets;
+    pelko::PrefetchedKeychain keychain(secrets, pelko::AppSettings::secretItemNames());
     QGuiApplication app(argc, argv);
     // The application object takes the locale from the environment; numbers stay in the C form
     // that mpv needs, set now, before any thread starts.
@@ -82,7 +89,6 @@ int main(int argc, char *argv[])
     if (!instance.listen())
         std::fprintf(stderr, "pelko: cannot claim the single-instance socket\n");
 
-    pelko::SecretServiceKeychain keychain;
     pelko::AppLaunch::initialise(pelko::UserDefaults::standard());
     // Usage analytics when the build or the environment names a service; otherwise events go nowhere.
     const std::unique_ptr<pelko::UsageAnalytics> analytics = pelko::UsageAnalytics::fromEnvironment(pelko::UserDefaults::standard());
@@ -128,24 +134,26 @@ int main(int argc, char *argv[])
             },
             Qt::DirectConnection);
     }
-    // What the first window does not need starts once it is on screen: the web profile with its
-    // cookie mirror, the model scan, the tool check (it runs yt-dlp and FFmpeg) and the desktop
-    // entry of a build started where it was built (it runs xdg-mime), so that pelko: links reach it.
-    QObject::connect(
-        main, &QQuickWindow::frameSwapped, &environment,
-        [&environment, &engine] {
-            environment.startDeferredServices();
-            environment.browser().setViewFactory(pelko::QuickWebView::factory(engine, [&environment]() -> QObject * {
-                return environment.webProfile() ? environment.webProfile()->profileObject() : nullptr;
-            }));
-            // The library window's launch task; it runs on by itself while the window is open.
-            pelko::AppLaunch::prepareTools(environment.tools());
-            if (!pelko::DesktopEntry::isInstalled())
-                pelko::DesktopEntry::registerBuild(QCoreApplication::applicationFilePath(),
-                                                   readResource(":/desktop/pelko.desktop"),
-                                                   readResource(":/desktop/pelko.svg"));
-        },
-        Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    // What the first window does not need starts once it is on screen, in this order: the web
+    // profile with its cookie mirror and the content blocker, the model scan, the browser's
+    // views, the tool check (it runs yt-dlp and FFmpeg) and the desktop entry of a build started
+    // where it was built (it runs xdg-mime), so that pelko: links reach it.
+    pelko::AfterFirstFrame afterFirstFrame;
+    afterFirstFrame.add(QStringLiteral("services"), [&environment] { environment.startDeferredServices(); });
+    afterFirstFrame.add(QStringLiteral("webViews"), [&environment, &engine] {
+        environment.browser().setViewFactory(pelko::QuickWebView::factory(engine, [&environment]() -> QObject * {
+            return environment.webProfile() ? environment.webProfile()->profileObject() : nullptr;
+        }));
+    });
+    // The library window's launch task; it runs on by itself while the window is open.
+    afterFirstFrame.add(QStringLiteral("tools"), [&environment] { pelko::AppLaunch::prepareTools(environment.tools()); });
+    afterFirstFrame.add(QStringLiteral("desktopEntry"), [] {
+        if (!pelko::DesktopEntry::isInstalled())
+            pelko::DesktopEntry::registerBuild(QCoreApplication::applicationFilePath(),
+                                               readResource(":/desktop/pelko.desktop"),
+                                               readResource(":/desktop/pelko.svg"));
+    });
+    afterFirstFrame.startAfterFirstFrameOf(*main);
 
     pelko::SchemeRequestHandler schemeRequests(environment.library(), router);
     if (auto *libraryWindow = main->findChild<pelko::LibraryWindowModel *>())
@@ -158,6 +166,9 @@ int main(int argc, char *argv[])
     // The open-time benchmark's probe: the player window that a launch link opens.
     if (qEnvironmentVariable("PELKO_STARTUP_PROBE") == QLatin1String("player"))
         pelko::PlayerOpenProbe::install(router);
+    // The clip finder's benchmark: where its find button is, once the studio shows it.
+    if (qEnvironmentVariable("PELKO_STARTUP_PROBE") == QLatin1String("clip-finder"))
+        pelko::ClipFinderProbe::install(router);
     schemeRequests.deliver(launchURLs);
     const int status = app.exec();
     // The windows' bindings read the services and the commands: they go first.

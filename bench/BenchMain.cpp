@@ -1,70 +1,114 @@
 // The benchmark harness: `pelko_bench [--runs N] [--pelkoctl PATH] [--pelko PATH] [NAME…]` makes the inputs,
-// measures each benchmark against its anchor and prints the table; exits 1 when a target is
-// missed. `pelko_bench --child KIND …` is one measured run, started by the harness.
+// measures each benchmark against its anchor and prints the table; exits 0 when every target is
+// met, 1 when one is missed. With no NAME it runs every benchmark. `pelko_bench --child KIND …` is
+// one measured run, started by the harness.
 #include "Benchmarks.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <memory>
 
 namespace {
 
 using namespace pelko::bench;
 
-int runChild(const QStringList &arguments)
+// One line of the table: the name that selects it on the command line (several lines may
+// share one) and its measurement. A new line is one row here, in the order it is printed.
+struct Benchmark {
+    const char *key;
+    BenchRow (*run)(const BenchContext &);
+};
+
+const Benchmark benchmarks[] = {
+    {"srt", srtRoundTrip},
+    {"library", libraryOpen},
+    {"wall", wallFirstScreen},
+    {"translation", translationThroughput},
+    {"startup", processStartup},
+    {"blocker", filterListCompile},
+    {"blocker", filterListCompileBig},
+    {"blocker", ruleEngineMatch},
+    {"blocker", ruleEngineMatchPages},
+    {"blocker", browserFirstPage},
+    {"blocker", browserRulesLoad},
+    {"blocker-long", ruleEngineLongUrl8k},
+    {"blocker-long", ruleEngineLongUrl128k},
+    {"blocker-long", ruleEngineLongUrl2m},
+    {"window", windowStartup},
+    {"window", windowFirstStart},
+    {"studio", studioPeaks},
+    {"studio", studioThumbnails},
+    {"timeline", timelinePaint},
+    {"player", playerCpu},
+    {"studio-open", studioOpen},
+    {"clip-finder", clipFinderWaitingCpu},
+    {"speech", speechMemory},
+};
+
+// A measured child: its kind on the command line, its run, whether it draws (a
+// QGuiApplication) or stays a bare core application, which starts faster, and whether it runs
+// the program's web engine, which shares the windows' OpenGL contexts.
+struct Child {
+    const char *kind;
+    int (*run)(const QStringList &);
+    bool drawsWindows = false;
+    bool sharesGlContexts = false;
+};
+
+const Child children[] = {
+    {"srt-round-trip", srtRoundTripChild},
+    {"library-open", libraryOpenChild},
+    {"wall-first-screen", wallFirstScreenChild, true},
+    {"wall-library-open", wallLibraryOpenChild},
+    {"filter-list-compile", filterListCompileChild},
+    {"browser-first-page-setup", browserFirstPageSetupChild},
+    {"browser-first-page", browserFirstPageChild, true, true},
+    {"studio-peaks", studioPeaksChild},
+    {"studio-thumbnails", studioThumbnailsChild},
+    {"library-generate", libraryGenerateChild},
+    {"returning-profile", returningProfileChild},
+};
+
+const Child *childOf(int argc, char **argv)
 {
-    const QString kind = arguments.value(0);
-    const QStringList rest = arguments.mid(1);
-    if (kind == QLatin1String("srt-round-trip"))
-        return srtRoundTripChild(rest);
-    if (kind == QLatin1String("library-open"))
-        return libraryOpenChild(rest);
-    if (kind == QLatin1String("wall-first-screen"))
-        return wallFirstScreenChild(rest);
-    if (kind == QLatin1String("wall-library-open"))
-        return wallLibraryOpenChild(rest);
-    if (kind == QLatin1String("filter-list-compile"))
-        return filterListCompileChild(rest);
-    if (kind == QLatin1String("browser-first-page-setup"))
-        return browserFirstPageSetupChild(rest);
-    if (kind == QLatin1String("browser-first-page"))
-        return browserFirstPageChild(rest);
-    if (kind == QLatin1String("studio-peaks"))
-        return studioPeaksChild(rest);
-    if (kind == QLatin1String("studio-thumbnails"))
-        return studioThumbnailsChild(rest);
-    if (kind == QLatin1String("library-generate"))
-        return libraryGenerateChild(rest);
-    std::fprintf(stderr, "unknown child %s\n", qPrintable(kind));
-    return 2;
+    if (argc < 3 || std::strcmp(argv[1], "--child") != 0)
+        return nullptr;
+    for (const Child &child : children) {
+        if (std::strcmp(argv[2], child.kind) == 0)
+            return &child;
+    }
+    return nullptr;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    // The wall's child draws a window, the timeline paints text; every other run needs no display.
-    bool drawsWindows = argc > 2 && std::strcmp(argv[1], "--child") == 0 && std::strcmp(argv[2], "wall-first-screen") == 0;
-    // The browser's first page runs in the program's environment, whose web engine shares the
-    // windows' OpenGL contexts.
-    if (argc > 2 && std::strcmp(argv[1], "--child") == 0 && std::strcmp(argv[2], "browser-first-page") == 0) {
+    const bool isChild = argc > 1 && std::strcmp(argv[1], "--child") == 0;
+    const Child *child = childOf(argc, argv);
+    // The harness itself paints the timeline with text, in-process, whichever benchmarks run:
+    // fonts need the GUI application. A child draws only when it says so.
+    const bool drawsWindows = child ? child->drawsWindows : !isChild;
+    if (child && child->sharesGlContexts)
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-        drawsWindows = true;
-    }
-    // The timeline is painted with text, in-process: fonts need the GUI application.
-    for (int i = 1; i < argc; ++i)
-        drawsWindows = drawsWindows || std::strcmp(argv[i], "timeline") == 0;
     std::unique_ptr<QCoreApplication> app = drawsWindows ? std::make_unique<QGuiApplication>(argc, argv)
                                                          : std::make_unique<QCoreApplication>(argc, argv);
     QStringList arguments = app->arguments().mid(1);
     try {
-        if (arguments.value(0) == QLatin1String("--child"))
-            return runChild(arguments.mid(1));
+        if (isChild) {
+            if (!child) {
+                std::fprintf(stderr, "unknown child %s\n", qPrintable(arguments.value(1)));
+                return 2;
+            }
+            return child->run(arguments.mid(2));
+        }
 
         BenchContext context;
         context.self = QCoreApplication::applicationFilePath();
@@ -79,6 +123,13 @@ int main(int argc, char **argv)
             else
                 only << arguments[i];
         }
+        for (const QString &name : only) {
+            if (std::none_of(std::begin(benchmarks), std::end(benchmarks),
+                             [&](const Benchmark &benchmark) { return name == QLatin1String(benchmark.key); })) {
+                std::fprintf(stderr, "no benchmark named %s\n", qPrintable(name));
+                return 2;
+            }
+        }
         QTemporaryDir work;
         if (!work.isValid()) {
             std::fprintf(stderr, "cannot make a work folder\n");
@@ -86,21 +137,6 @@ int main(int argc, char **argv)
         }
         context.workFolder = work.path();
 
-        struct Benchmark {
-            const char *key;
-            BenchRow (*run)(const BenchContext &);
-        };
-        const Benchmark benchmarks[] = {{"srt", srtRoundTrip}, {"library", libraryOpen}, {"wall", wallFirstScreen},
-                                        {"translation", translationThroughput}, {"startup", processStartup},
-                                        {"blocker", filterListCompile}, {"blocker", filterListCompileBig},
-                                        {"blocker", ruleEngineMatch}, {"blocker", ruleEngineMatchPages},
-                                        {"blocker", browserFirstPage}, {"blocker", browserRulesLoad},
-                                        {"blocker-long", ruleEngineLongUrl8k}, {"blocker-long", ruleEngineLongUrl128k},
-                                        {"blocker-long", ruleEngineLongUrl2m},
-                                        {"window", windowStartup}, {"window", windowFirstStart},
-                                        {"studio", studioPeaks}, {"studio", studioThumbnails},
-                                        {"timeline", timelinePaint}, {"player", playerCpu},
-                                        {"studio-open", studioOpen}, {"speech", speechMemory}};
         QList<BenchRow> rows;
         for (const Benchmark &benchmark : benchmarks) {
             if (!only.isEmpty() && !only.contains(QLatin1String(benchmark.key)))

@@ -91,4 +91,16 @@ void alternate(int runs, const std::function<void(bool counted)> &ours,
     }
 }
 
+double runningCpuMs(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read a process's CPU time");
+    const QByteArray line = stat.readAll();
+    // The fields after the command name, which is in parentheses and may hold spaces.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    const double ticks = fields.value(11).toDouble() + fields.value(12).toDouble(); // utime, stime
+    return ticks * 1000.0 / double(::sysconf(_SC_CLK_TCK));
+}
+
 } // namespace pelko::bench

@@ -21,6 +21,9 @@ struct ChildRun {
 // captured; standard error is inherited.
 ChildRun spawnAndWait(const QString &program, const QStringList &arguments, bool captureOutput = false);
 
+// User and system time so far of a running process and all its threads, in milliseconds.
+double runningCpuMs(qint64 pid);
+
 // The median of a non-empty list.
 double median(QList<double> values);
 

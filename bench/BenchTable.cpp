@@ -22,7 +22,7 @@ QByteArray cell(const QString &text, int width)
 
 bool BenchRow::met() const
 {
-    if (!failure.isEmpty() || !extraConditionsHold)
+    if (!failure.isEmpty() || oursMs.isEmpty() || anchorMs.isEmpty() || !extraConditionsHold)
         return false;
     if (!maxRatio)
         return true;
@@ -37,7 +37,9 @@ bool printTable(const QList<BenchRow> &rows, int runs)
                               + cell(QStringLiteral("target"), 30) + "verdict";
     std::printf("%s\n%s\n", header.constData(), QByteArray(header.size() + 8, '-').constData());
     bool allMet = true;
-    for (const BenchRow &row : rows) {
+    for (BenchRow row : rows) {
+        if (row.failure.isEmpty() && (row.oursMs.isEmpty() || row.anchorMs.isEmpty()))
+            row.failure = QStringLiteral("no measured run");
         QString verdict;
         QByteArray line = cell(row.name, 24);
         if (!row.failure.isEmpty()) {

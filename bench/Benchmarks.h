@@ -53,6 +53,8 @@ BenchRow timelinePaint(const BenchContext &context);
 BenchRow studioOpen(const BenchContext &context);
 // The recognition helper's peak memory for 60 minutes of sound against 6 minutes.
 BenchRow speechMemory(const BenchContext &context);
+// The studio's CPU while its clip finder waits on an LLM that never answers, as a share of one core.
+BenchRow clipFinderWaitingCpu(const BenchContext &context);
 
 // The measured halves that run as children of the harness: exit 0 when the work was done
 // and its result is the expected one.
@@ -68,5 +70,8 @@ int studioPeaksChild(const QStringList &arguments);      // SOUND SECONDS
 int studioThumbnailsChild(const QStringList &arguments); // FILM
 // Leaves the generated library in FOLDER, for profiling by hand.
 int libraryGenerateChild(const QStringList &arguments); // FOLDER
+// Leaves the returning user's profile of the start-up benchmark in HOME (its settings and
+// data under HOME/config and HOME/data), for profiling by hand.
+int returningProfileChild(const QStringList &arguments); // HOME
 
 } // namespace pelko::bench

@@ -49,19 +49,6 @@ QUuid seedProfile(const QString &home, const QString &film)
     return record.id;
 }
 
-// User and system time of a running process and all its threads, in milliseconds.
-double cpuMs(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        throw std::runtime_error("cannot read the player's CPU time");
-    const QByteArray line = stat.readAll();
-    // The fields after the command name, which is in parentheses and may hold spaces.
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    const double ticks = fields.value(11).toDouble() + fields.value(12).toDouble(); // utime, stime
-    return ticks * 1000.0 / double(::sysconf(_SC_CLK_TCK));
-}
-
 QByteArray windowShot(const QString &window)
 {
     return QCryptographicHash::hash(runTool(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"),
@@ -85,12 +72,12 @@ double measurePelko(const QString &pelko, const QUuid &film, QString &failure)
         player.waitForFinished(3000); // the window settles; the player keeps running
         runTool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
         runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("space")});
-        const double before = cpuMs(player.processId());
+        const double before = runningCpuMs(player.processId());
         player.waitForFinished(3000);
         const QByteArray early = windowShot(window);
         player.waitForFinished(measuredSeconds * 1000 - 3000);
         const QByteArray late = windowShot(window);
-        spent = (cpuMs(player.processId()) - before) * filmSeconds / measuredSeconds;
+        spent = (runningCpuMs(player.processId()) - before) * filmSeconds / measuredSeconds;
         if (early == late)
             failure = QStringLiteral("the player window showed no moving picture");
     } catch (const std::exception &error) {

@@ -100,9 +100,9 @@ BenchRow measureAgainstBare(const BenchContext &context, BenchRow row, const std
 BenchRow windowStartup(const BenchContext &context)
 {
     BenchRow row;
-    row.name = QStringLiteral("window start-up");
-    row.target = QStringLiteral("≤ 1.5× bare window");
-    row.maxRatio = 1.5;
+    row.name = QStringLiteral("returning user");
+    row.target = QStringLiteral("≤ 1.3× bare window");
+    row.maxRatio = 1.3;
     // One profile for every run, made before them; the uncounted warm-up opens its library once.
     const QString home = context.workFolder + QStringLiteral("/returning-home");
     try {
@@ -116,6 +116,14 @@ BenchRow windowStartup(const BenchContext &context)
                      .arg(row.oursMs.size())
                      .arg(returningFilmCount);
     return row;
+}
+
+int returningProfileChild(const QStringList &arguments)
+{
+    if (arguments.size() != 1)
+        return 2;
+    seedReturningProfile(arguments.first());
+    return 0;
 }
 
 BenchRow windowFirstStart(const BenchContext &context)

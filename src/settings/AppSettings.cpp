@@ -33,6 +33,11 @@ AppSettings::AppSettings(UserDefaults &defaults, KeychainStore &keychain, UsageE
     load();
 }
 
+QStringList AppSettings::secretItemNames()
+{
+    return TranslationProviderSettings::secretItemNames() << ProxyCredentials::itemName();
+}
+
 void AppSettings::load()
 {
     loadTable();

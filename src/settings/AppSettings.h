@@ -173,6 +173,8 @@ public:
     std::optional<ClipFinderChoice> clipFinderChoice() const;
     void setClipFinderChoice(const std::optional<ClipFinderChoice> &choice);
 
+    // Every keyring item the settings read when they load.
+    static QStringList secretItemNames();
     // The interface language kept in "AppleLanguages": absent or unreadable is `System`; the
     // first code selects a language by exact match or as a prefix followed by "-".
     static AppLanguage readAppLanguage(const UserDefaults &defaults);

@@ -39,17 +39,22 @@ TranslationProviderSettings::TranslationProviderSettings(UserDefaults &defaults,
 {
 }
 
+QStringList TranslationProviderSettings::secretItemNames()
+{
+    QStringList names;
+    for (LLMProviderID provider : allLLMProviders())
+        names << apiKeyItem(provider) << headersItem(provider);
+    names << legacyKeyItemName() << modelListSecretItem;
+    return names;
+}
+
 void TranslationProviderSettings::load()
 {
     m_readyProviders.reset();
     loadSettings(settingTable(), *this, m_defaults);
 
     // Every secret of the providers in one read: each look-up is a round trip to the keyring.
-    QStringList names;
-    for (LLMProviderID provider : allLLMProviders())
-        names << apiKeyItem(provider) << headersItem(provider);
-    names << legacyKeyItemName() << modelListSecretItem;
-    const QHash<QString, QString> secrets = m_keychain.getMany(names);
+    const QHash<QString, QString> secrets = m_keychain.getMany(secretItemNames());
     m_modelListSecret = QByteArray::fromHex(secrets.value(modelListSecretItem).toLatin1());
 
     m_providerKeys.clear();

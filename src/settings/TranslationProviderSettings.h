@@ -76,6 +76,8 @@ public:
     SecretWriter *secretWriter() const { return m_writer; }
     static QString apiKeyItem(LLMProviderID provider);
     static QString headersItem(LLMProviderID provider);
+    // Every keyring item the providers read when they load.
+    static QStringList secretItemNames();
 
     // The secret that signs the cached model lists, so that the user defaults never hold a
     // plain digest of a text that contains an API key. Made and stored in the keychain on

@@ -72,7 +72,7 @@ Item {
             font.family: "monospace"
             color: Darkroom.textTertiary
         }
-        BusyIndicator {
+        SteppedBusyIndicator {
             objectName: "componentSpinner"
             visible: status.kind === "checking" || (status.kind === "progress" && row.entry.progress === undefined)
             running: visible

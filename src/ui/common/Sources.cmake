@@ -13,7 +13,8 @@ list(APPEND PELKO_UI_QML_FILES
   common/Mascot.qml
   common/MascotEye.qml
   common/MascotProp.qml
-  common/FullDiskAccessGuideWindow.qml)
+  common/FullDiskAccessGuideWindow.qml
+  common/SteppedBusyIndicator.qml)
 list(APPEND PELKO_UI_SHADERS
   common/shaders/verticalfade.frag)
 list(APPEND PELKO_UI_SOURCES
@@ -23,6 +24,7 @@ list(APPEND PELKO_UI_SOURCES
   common/SummaryFitting.h common/SummaryFitting.cpp
   common/PathBreaks.h common/PathBreaks.cpp
   common/Motion.h common/Motion.cpp
+  common/StepClock.h common/StepClock.cpp
   common/ButtonStyle.h common/ButtonStyle.cpp
   common/MiniSwitchStyle.h common/MiniSwitchStyle.cpp
   common/RisoArt.h common/RisoArt.cpp

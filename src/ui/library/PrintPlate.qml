@@ -158,11 +158,15 @@ Item {
                     radius: 2
                     color: Darkroom.amber
                     width: root.plate.indeterminate ? parent.width * 0.3 : parent.width * (root.plate.progress || 0)
-                    SequentialAnimation on x {
+                    // There and back in 1.75 s, eased, in the clock's steps: the wall around it
+                    // is drawn eight times a second, not at display rate.
+                    readonly property real leg: 1 - Math.abs(2 * shuttle.progress - 1)
+                    readonly property real eased: leg < 0.5 ? 2 * leg * leg : 1 - 2 * (1 - leg) * (1 - leg)
+                    x: root.plate.indeterminate === true ? eased * parent.width * 0.7 : 0
+                    StepClock {
+                        id: shuttle
                         running: root.plate.indeterminate === true && root.visible && !WallMotion.reduced
-                        loops: Animation.Infinite
-                        NumberAnimation { from: 0; to: bar.parent.width * 0.7; duration: 900; easing.type: Easing.InOutQuad }
-                        NumberAnimation { from: bar.parent.width * 0.7; to: 0; duration: 900; easing.type: Easing.InOutQuad }
+                        stepsPerCycle: 14
                     }
                 }
             }

@@ -37,10 +37,11 @@ Item {
                 sweepAngle: 360 * (root.hasFraction ? Math.max(0, Math.min(1, root.fraction)) : 0.28)
             }
         }
-        RotationAnimation on rotation {
+        // A turn in ten steps, eight a second, so the window around it is not drawn at display rate.
+        rotation: root.hasFraction ? 0 : spin.progress * 360
+        StepClock {
+            id: spin
             running: !root.hasFraction && root.visible && !Motion.reduced  // screenshots show a still arc
-            from: 0; to: 360; duration: 1000
-            loops: Animation.Infinite
         }
     }
 }

@@ -22,6 +22,8 @@ bool holds(const QQuickItem *item, const QString &name)
     return false;
 }
 
+} // namespace
+
 bool isReady(QQuickWindow *window)
 {
     auto *vm = window->findChild<PlayerWindowModel *>();
@@ -29,8 +31,6 @@ bool isReady(QQuickWindow *window)
         return false;
     return vm->mode() != QLatin1String("studio") || (vm->isStudioActive() && holds(window->contentItem(), QStringLiteral("studioView")));
 }
-
-} // namespace
 
 void install(WindowRouter &router)
 {

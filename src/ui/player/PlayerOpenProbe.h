@@ -1,5 +1,7 @@
 #pragma once
 
+class QQuickWindow;
+
 namespace pelko {
 
 class WindowRouter;
@@ -9,6 +11,9 @@ class WindowRouter;
 // this call, and ends the program at once.
 namespace PlayerOpenProbe {
 void install(WindowRouter &router);
-}
+
+// Whether a player window shows its film's first picture and, in studio mode, the studio.
+bool isReady(QQuickWindow *window);
+} // namespace PlayerOpenProbe
 
 } // namespace pelko

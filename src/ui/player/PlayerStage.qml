@@ -81,7 +81,7 @@ Item {
             x: 14
             anchors.verticalCenter: parent.verticalCenter
             spacing: 10
-            BusyIndicator {
+            SteppedBusyIndicator {
                 running: parent.visible
                 width: 20
                 height: 20
@@ -103,7 +103,7 @@ Item {
             }
         }
     }
-    BusyIndicator {
+    SteppedBusyIndicator {
         visible: stage.vm.onlineSpinner
         running: visible
         anchors.centerIn: parent

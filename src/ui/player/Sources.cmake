@@ -22,6 +22,7 @@ list(APPEND PELKO_UI_SOURCES
   player/PlayerTranscriptModel.h player/PlayerTranscriptModel.cpp
   player/PlayerHighlightsModel.h player/PlayerHighlightsModel.cpp
   player/PlayerOpenProbe.h player/PlayerOpenProbe.cpp
+  player/ClipFinderProbe.h player/ClipFinderProbe.cpp
   player/SubtitleLayout.h player/SubtitleLayout.cpp
   player/SubtitleWorkState.h player/SubtitleWorkState.cpp
   player/TranscriptFollow.h player/TranscriptFollow.cpp

@@ -162,7 +162,7 @@ Item {
                     Row {
                         anchors.right: parent.right
                         spacing: 8
-                        BusyIndicator {
+                        SteppedBusyIndicator {
                             objectName: "testRunning"
                             // Its dots take the palette's dark role, a hairline beside the ground.
                             palette.dark: Darkroom.textSecondary

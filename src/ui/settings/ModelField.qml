@@ -41,7 +41,7 @@ FormRow {
             onTextEdited: row.page.model = text
             Accessible.name: row.page.label("model")
         }
-        BusyIndicator {
+        SteppedBusyIndicator {
             id: busy
             objectName: "modelsLoading"
             // Its dots take the palette's dark role, a hairline beside the ground.

@@ -83,17 +83,19 @@ Pane {
             radius: 1.5
             color: Darkroom.base
             clip: true
+            // Sweeps across in about 1.6 s, in the clock's steps: over the still studio the
+            // window is drawn eight times a second, not at display rate.
             Rectangle {
                 width: parent.width * 0.35
                 height: parent.height
                 radius: height / 2
                 color: Darkroom.amber
-                NumberAnimation on x {
-                    running: bar.finder.layout === ClipFinderBarModel.Running
-                    from: -0.35 * bar.width
-                    to: bar.width
-                    duration: 1600
-                    loops: Animation.Infinite
+                x: -width + sweep.progress * (parent.width + width)
+                StepClock {
+                    id: sweep
+                    objectName: "clipFinderProgressClock"
+                    running: bar.finder.layout === ClipFinderBarModel.Running && bar.visible && !Motion.reduced
+                    stepsPerCycle: 13
                 }
             }
         }
@@ -211,7 +213,7 @@ Pane {
                 icon.width: 11
                 icon.height: 11
                 display: bar.finder.rerunSpins ? AbstractButton.TextOnly : AbstractButton.IconOnly
-                BusyIndicator {
+                SteppedBusyIndicator {
                     anchors.centerIn: parent
                     width: 16
                     height: 16

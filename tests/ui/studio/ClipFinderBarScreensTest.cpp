@@ -1,5 +1,6 @@
 #include "ClipFinderFixture.h"
 
+#include "support/DrawRate.h"
 #include "support/HandInput.h"
 #include "support/ScreenshotHarness.h"
 
@@ -80,6 +81,44 @@ TEST(ClipFinderBarScreens, EachLayoutAtTheInspectorsWidth)
         EXPECT_TRUE(shown(screen, QStringLiteral("clipFinderRerun")));
         EXPECT_FALSE(shown(screen, QStringLiteral("clipFinderFind")));
     }
+}
+
+// While the provider thinks, only the running bar moves (and, in the compact layout, the
+// re-run button's spinner): the window is drawn once per step, not at display rate.
+TEST(ClipFinderBarScreens, WaitingForTheProviderDrawsTheWindowOncePerStep)
+{
+    Bar bar;
+    HttpResponse never = HttpResponse::text(500, "");
+    never.delayMs = 10 * 60 * 1000;
+    bar.server.route(completions, never);
+    bar.connectProvider();
+    MovingViews moving;
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.showComponent(QStringLiteral("ClipFinderBar"),
+                                     {{QStringLiteral("finder"), QVariant::fromValue<QObject *>(bar.bar.get())},
+                                      {QStringLiteral("width"), 320}},
+                                     QSize(320, 260)));
+    ASSERT_TRUE(screen.settle());
+    ASSERT_TRUE(handClick(screen, QStringLiteral("clipFinderFind")));
+    ASSERT_TRUE(screen.waitUntil([&] { return shown(screen, QStringLiteral("clipFinderProgress")); }));
+    ASSERT_TRUE(screen.settle());
+    FramesOverBeats drawn = framesOverBeats(screen.window(), 6);
+    ASSERT_EQ(drawn.beats, 6);
+    EXPECT_LE(drawn.frames, drawn.beats + 2) << "the running bar";
+    EXPECT_GE(drawn.frames, 2) << "the running bar stands still";
+    ASSERT_TRUE(handClick(screen, QStringLiteral("clipFinderStop")));
+    bar.waitUntilIdle();
+
+    bar.studio.item->setClipSuggestions({ClipSuggestion{QUuid::createUuid(), 1, QStringLiteral("开场"), {}, 0, 20}});
+    ASSERT_TRUE(screen.waitUntil([&] { return shown(screen, QStringLiteral("clipFinderRerun")); }));
+    ASSERT_TRUE(screen.settle());
+    ASSERT_TRUE(handClick(screen, QStringLiteral("clipFinderRerun")));
+    ASSERT_TRUE(screen.waitUntil([&] { return bar.bar->property("rerunSpins").toBool(); }));
+    ASSERT_TRUE(screen.settle());
+    drawn = framesOverBeats(screen.window(), 6);
+    ASSERT_EQ(drawn.beats, 6);
+    EXPECT_LE(drawn.frames, drawn.beats + 2) << "the re-run spinner";
+    EXPECT_GE(drawn.frames, 2) << "the re-run spinner stands still";
 }
 
 } // namespace

@@ -12,9 +12,11 @@
 #include "pipeline/PipelineCoordinator.h"
 #include "pipeline/PipelineJob.h"
 #include "platform/KeychainStore.h"
+#include "settings/AppSettings.h"
 #include "settings/UserDefaults.h"
 #include "shell/AppEnvironment.h"
 #include "shell/AppNavigation.h"
+#include "support/FakeExecutable.h"
 #include "support/HandInput.h"
 #include "support/LoopbackServer.h"
 #include "support/MediaFixtures.h"
@@ -267,7 +269,11 @@ TEST_F(BrowserWindow, AStartedDownloadHasItsGreenCheckAndTheStopCrossIsInTheSeco
     ASSERT_TRUE(handClick(screen.find("browserReload")));
     ASSERT_TRUE(screen.waitUntil([&] { return !browser().isLoading(); }));
 
-    // A video page whose one video already has a job.
+    // A video page whose one video already has a job, which stays on its way: the real yt-dlp
+    // would fail at once here, and a failed download of a link leaves the list for the browser.
+    FakeExecutable ytDlp(QStringLiteral("yt-dlp"));
+    ytDlp.runs(QStringLiteral("case \"$1\" in --version) echo 2023.03.04; exit 0;; esac\nexec sleep 60"));
+    environment->settings().setCustomYtDlpPath(ytDlp.write());
     const QString watch = QStringLiteral("http://www.youtube.com:%1/watch?v=abc").arg(site.port());
     DownloadRequest request;
     request.url = watch;

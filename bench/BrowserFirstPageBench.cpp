@@ -32,6 +32,8 @@
 
 #include <cstdio>
 
+#include <unistd.h>
+
 namespace pelko::bench {
 namespace {
 
@@ -193,6 +195,9 @@ BenchRow measure(const BenchContext &context, const QString &name, int openAfter
     BenchRow row;
     row.name = name;
     const QString folder = context.workFolder + QStringLiteral("/browser-first-page");
+    // The web engine refuses its sandbox to root, as the window start-up's bench knows.
+    if (::geteuid() == 0)
+        ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
     if (!QFile::exists(folder + QStringLiteral("/XDG_DATA_HOME/Pelko/FilterLists/ads.txt"))) {
         const ChildRun setup = spawnAndWait(context.self, {QStringLiteral("--child"), QStringLiteral("browser-first-page-setup"), folder});
         if (setup.exitCode != 0) {

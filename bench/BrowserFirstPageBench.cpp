@@ -250,9 +250,11 @@ BenchRow browserFirstPage(const BenchContext &context)
 BenchRow browserRulesLoad(const BenchContext &context)
 {
     BenchRow row = measure(context, QStringLiteral("blocker rules load"), 0);
-    row.target = QStringLiteral("report only");
-    if (row.failure.isEmpty())
+    row.target = QStringLiteral("< 300 ms");
+    if (row.failure.isEmpty()) {
+        row.extraConditionsHold = median(row.oursMs) < targetMs;
         row.notes << QStringLiteral("page asked for at the window's first frame, while the web engine starts");
+    }
     return row;
 }
 

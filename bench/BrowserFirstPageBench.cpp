@@ -32,6 +32,8 @@
 
 #include <cstdio>
 
+#include <unistd.h>
+
 namespace pelko::bench {
 namespace {
 
@@ -193,6 +195,9 @@ BenchRow measure(const BenchContext &context, const QString &name, int openAfter
     BenchRow row;
     row.name = name;
     const QString folder = context.workFolder + QStringLiteral("/browser-first-page");
+    // The web engine refuses its sandbox to root, as the window start-up's bench knows.
+    if (::geteuid() == 0)
+        ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
     if (!QFile::exists(folder + QStringLiteral("/XDG_DATA_HOME/Pelko/FilterLists/ads.txt"))) {
         const ChildRun setup = spawnAndWait(context.self, {QStringLiteral("--child"), QStringLiteral("browser-first-page-setup"), folder});
         if (setup.exitCode != 0) {
@@ -245,9 +250,11 @@ BenchRow browserFirstPage(const BenchContext &context)
 BenchRow browserRulesLoad(const BenchContext &context)
 {
     BenchRow row = measure(context, QStringLiteral("blocker rules load"), 0);
-    row.target = QStringLiteral("report only");
-    if (row.failure.isEmpty())
+    row.target = QStringLiteral("< 300 ms");
+    if (row.failure.isEmpty()) {
+        row.extraConditionsHold = median(row.oursMs) < targetMs;
         row.notes << QStringLiteral("page asked for at the window's first frame, while the web engine starts");
+    }
     return row;
 }
 

@@ -268,9 +268,14 @@ Task<QList<std::shared_ptr<const RuleSet>>> ContentBlocker::lookUp(QStringList i
     QList<std::shared_ptr<const RuleSet>> found;
     if (!m_ruleStore)
         co_return found;
-    const RuleStore store = *m_ruleStore;
-    for (const QString &identifier : identifiers) {
-        std::shared_ptr<const RuleSet> set = co_await store.lookUp(identifier);
+    // Each list is read and checked on a worker of its own, all at once; they are taken in
+    // order, up to the first that is missing.
+    using LookUp = TaskHandle<std::shared_ptr<const RuleSet>>;
+    QList<LookUp> lookUps;
+    for (const QString &identifier : identifiers)
+        lookUps << LookUp::spawn([store = *m_ruleStore, identifier](CancelToken) { return store.lookUp(identifier); });
+    for (const LookUp &lookUp : lookUps) {
+        std::shared_ptr<const RuleSet> set = co_await lookUp.join();
         if (!set)
             break;
         found << std::move(set);
@@ -284,13 +289,28 @@ Task<std::optional<PopupFilter>> ContentBlocker::loadPopupFilter(QStringList ide
     co_return co_await runOnWorker([path] { return readPopupFilter(path); });
 }
 
+Task<std::optional<ContentBlocker::StoredRules>> ContentBlocker::loadStored(QStringList identifiers)
+{
+    QPointer<ContentBlocker> self(this);
+    // The pop-up filter is read beside the lists; it is only wanted when they all load.
+    const TaskHandle<std::optional<PopupFilter>> popups =
+        TaskHandle<std::optional<PopupFilter>>::spawn([this, identifiers](CancelToken) { return loadPopupFilter(identifiers); });
+    QList<std::shared_ptr<const RuleSet>> found = co_await lookUp(identifiers);
+    std::optional<PopupFilter> filter = co_await popups.join();
+    if (!self || found.size() != identifiers.size() || !filter)
+        co_return std::nullopt;
+    co_return StoredRules{std::move(found), std::move(*filter)};
+}
+
 Task<> ContentBlocker::start()
 {
     QPointer<ContentBlocker> self(this);
+    // The scriptlet scripts are built while the rules load.
+    const TaskHandle<> scripts = TaskHandle<>::spawn([this](CancelToken) { return installScripts(); });
     co_await installCompiled();
     if (!self)
         co_return;
-    co_await installScripts();
+    co_await scripts.join();
     if (!self)
         co_return;
     for (const List &list : lists()) {
@@ -311,19 +331,14 @@ Task<> ContentBlocker::installCompiled()
     QPointer<ContentBlocker> self(this);
     const QStringList stored = storedIdentifiers();
     if (m_ruleStore && !stored.isEmpty()) {
-        QList<std::shared_ptr<const RuleSet>> found = co_await lookUp(stored);
+        std::optional<StoredRules> loaded = co_await loadStored(stored);
         if (!self)
             co_return;
-        if (found.size() == stored.size() && stored == compiledIdentifiers()) {
-            std::optional<PopupFilter> filter = co_await loadPopupFilter(stored);
-            if (!self)
-                co_return;
-            if (filter) {
-                m_popupFilter = std::move(*filter);
-                m_rules = RuleEngine(std::move(found));
-                emit rulesChanged();
-                co_return;
-            }
+        if (loaded && stored == compiledIdentifiers()) {
+            m_popupFilter = std::move(loaded->popupFilter);
+            m_rules = RuleEngine(std::move(loaded->sets));
+            emit rulesChanged();
+            co_return;
         }
     }
     co_await rebuild();
@@ -339,20 +354,15 @@ Task<> ContentBlocker::rebuild()
         install({}, {});
         co_return;
     }
-    QList<std::shared_ptr<const RuleSet>> found = co_await lookUp(identifiers);
+    std::optional<StoredRules> loaded = co_await loadStored(identifiers);
     if (!self)
         co_return;
-    if (found.size() == identifiers.size()) {
-        std::optional<PopupFilter> filter = co_await loadPopupFilter(identifiers);
-        if (!self)
-            co_return;
-        if (filter) {
-            if (generation == m_rebuildGeneration) {
-                m_popupFilter = std::move(*filter);
-                install(std::move(found), identifiers);
-            }
-            co_return;
+    if (loaded) {
+        if (generation == m_rebuildGeneration) {
+            m_popupFilter = std::move(loaded->popupFilter);
+            install(std::move(loaded->sets), identifiers);
         }
+        co_return;
     }
     QStringList files;
     for (const auto &[id, seconds] : readyLists())

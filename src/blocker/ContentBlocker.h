@@ -107,6 +107,12 @@ private:
     QStringList storedIdentifiers() const;
     Task<QList<std::shared_ptr<const RuleSet>>> lookUp(QStringList identifiers);
     Task<std::optional<PopupFilter>> loadPopupFilter(QStringList identifiers);
+    struct StoredRules {
+        QList<std::shared_ptr<const RuleSet>> sets;
+        PopupFilter popupFilter;
+    };
+    // The stored lists with their pop-up filter; nothing unless every one of them loaded.
+    Task<std::optional<StoredRules>> loadStored(QStringList identifiers);
     Task<> start();
     Task<> installCompiled();
     void install(QList<std::shared_ptr<const RuleSet>> sets, QStringList identifiers);

@@ -33,6 +33,34 @@ void storeBuilt(const QString &path, const RuleSet &set, const QByteArray &json)
     }
 }
 
+// A stored file's bytes, mapped instead of copied: a start only checks them and copies them
+// once into the rule list. The store replaces its files by renaming, never in place, so a
+// mapping always sees whole bytes.
+class MappedFile {
+public:
+    explicit MappedFile(const QString &path) : m_file(path)
+    {
+        if (!m_file.open(QIODevice::ReadOnly))
+            return;
+        m_isOpen = true;
+        const qint64 size = m_file.size();
+        if (uchar *data = size > 0 ? m_file.map(0, size) : nullptr) {
+            m_bytes = QByteArrayView(data, size);
+        } else {
+            m_copy = m_file.readAll();
+            m_bytes = m_copy;
+        }
+    }
+    bool isOpen() const { return m_isOpen; }
+    QByteArrayView bytes() const { return m_bytes; }
+
+private:
+    QFile m_file;
+    bool m_isOpen = false;
+    QByteArray m_copy;
+    QByteArrayView m_bytes;
+};
+
 } // namespace
 
 RuleStore::RuleStore(QString folder) : m_folder(std::move(folder)) {}
@@ -65,13 +93,14 @@ Task<std::shared_ptr<const RuleSet>> RuleStore::lookUp(QString identifier) const
     if (!isSafeIdentifier(identifier))
         co_return std::shared_ptr<const RuleSet>();
     co_return co_await runOnWorker([path = pathOf(identifier), builtPath = builtPathOf(identifier)]() -> std::shared_ptr<const RuleSet> {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        const MappedFile file(path);
+        if (!file.isOpen())
             return nullptr;
-        const QByteArray json = file.readAll();
-        QFile built(builtPath);
-        if (built.open(QIODevice::ReadOnly)) {
-            if (std::shared_ptr<const RuleSet> set = RuleSetFile::decode(built.readAll(), json))
+        // Not copied: the mapping outlives every use of these bytes here.
+        const QByteArray json = QByteArray::fromRawData(file.bytes().data(), file.bytes().size());
+        const MappedFile built(builtPath);
+        if (built.isOpen()) {
+            if (std::shared_ptr<const RuleSet> set = RuleSetFile::decode(built.bytes(), json))
                 return set;
             qCInfo(lcRuleStore) << "built rules refused, indexing the JSON again:" << path;
         }

@@ -1,4 +1,5 @@
 #include "blocker/ContentBlocker.h"
+#include "blocker/RuleCompiler.h"
 #include "blocker/RuleListIdentifiers.h"
 #include "settings/UserDefaults.h"
 #include "support/LoopbackServer.h"
@@ -167,6 +168,103 @@ TEST(ContentBlocker, DownloadsCompilesInstallsAndReusesTheStoredLists)
         EXPECT_TRUE(f.store.identifiers().isEmpty());
         EXPECT_TRUE(QDir(f.folder).entryList({QStringLiteral("*.popups.json")}).isEmpty() ||
                     QDir(f.folder).entryList({QStringLiteral("*.popups.json")}) == QStringList{"none.popups.json"});
+    }
+}
+
+
+const QString easyListFile = QStringLiteral("/usr/share/chromium/extensions/ublock-origin/assets/thirdparties/easylist/easylist.txt");
+
+// A returning user's set of three stored lists (EasyList first, the largest and the last to
+// load; two small ones after it) starts whole and in its order, without a compile. When one of
+// them or the pop-up filter cannot be loaded, the blocker compiles the list file again.
+TEST(ContentBlocker, StoredListsLoadWholeInTheirOrderOrAreRebuilt)
+{
+    ASSERT_TRUE(QFile::exists(easyListFile)) << "scripts/setup installs webext-ublock-origin-chromium";
+    qunsetenv("PELKO_FILTER_LISTS_BASE");
+    enum class Harm { None, Remove, Damage };
+    // The file harmed, inside the filter-list folder; "BASE" stands for the lists' base.
+    const struct {
+        const char *name;
+        const char *file;
+        Harm harm;
+    } cases[] = {
+        {"all stored", "", Harm::None},
+        {"the middle list missing", "Compiled/BASE#1.json", Harm::Remove},
+        {"the last list damaged", "Compiled/BASE#2.json", Harm::Damage},
+        {"the pop-up filter missing", "BASE.popups.json", Harm::Remove},
+    };
+    const QUrl page(QStringLiteral("https://news.example/"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        QFile easyList(easyListFile);
+        ASSERT_TRUE(easyList.open(QIODevice::ReadOnly));
+        f.writeList(QStringLiteral("ads"), easyList.readAll());
+        // Downloaded and checked a moment ago from the catalogue's sources: a start only loads.
+        FilterListSaved saved{QDateTime::currentDateTimeUtc(), QStringList(), std::nullopt};
+        for (const QUrl &source : ContentBlocker::lists().first().sources)
+            saved.sources->append(source.toString(QUrl::FullyEncoded));
+        QFile savedFile(QDir(f.folder).filePath(SavedListsFile::fileName));
+        ASSERT_TRUE(savedFile.open(QIODevice::WriteOnly));
+        savedFile.write(SavedListsFile::encode({{QStringLiteral("ads"), saved}}));
+        savedFile.close();
+        f.defaults.setValue(QStringLiteral("blockerEnabledLists"), QJsonArray{"ads"});
+        f.defaults.setValue(QStringLiteral("blockerLastChecked"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
+        f.defaults.setValue(QStringLiteral("blockerScriptletRelease"), QStringLiteral("none"));
+        f.defaults.setValue(QStringLiteral("blockerCompiledLists"), QJsonArray());
+
+        const QString base = ContentBlocker(f.folder, f.defaults, f.store).compiledIdentifiers().value(0).section(QLatin1Char('#'), 0, 0);
+        ASSERT_FALSE(base.isEmpty());
+        const CompiledRules easy = RuleCompiler::compileFilterFiles({QDir(f.folder).filePath(QStringLiteral("ads.txt"))});
+        ASSERT_EQ(easy.lists.size(), 1);
+        const QList<QByteArray> jsons{easy.lists.first(), RuleCompiler::compileTexts({"##.second-list\n"}).lists.value(0),
+                                      RuleCompiler::compileTexts({"##.third-list\n||third.example^\n"}).lists.value(0)};
+        QStringList identifiers;
+        QList<std::shared_ptr<const RuleSet>> stored;
+        for (qsizetype i = 0; i < jsons.size(); ++i) {
+            identifiers << base + QLatin1Char('#') + QString::number(i);
+            stored << test::await(f.store.compile(identifiers.last(), jsons[i]));
+            ASSERT_NE(stored.last(), nullptr);
+        }
+        QFile popupFile(RuleCompiler::popupFilePath(f.folder, identifiers));
+        ASSERT_TRUE(popupFile.open(QIODevice::WriteOnly));
+        popupFile.write(easy.popupRules);
+        popupFile.close();
+        f.defaults.setValue(QStringLiteral("blockerCompiledLists"), QJsonArray{identifiers[0], identifiers[1], identifiers[2]});
+
+        const bool whole = c.harm == Harm::None;
+        const QString harmed = QDir(f.folder).filePath(QString::fromLatin1(c.file).replace(QLatin1String("BASE"), base));
+        if (!whole)
+            ASSERT_TRUE(QFile::remove(harmed));
+        if (c.harm == Harm::Damage) {
+            QFile::remove(harmed.chopped(5) + QStringLiteral(".rules"));
+            QFile file(harmed);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("[{\"trigger\":");
+        }
+
+        ContentBlocker blocker(f.folder, f.defaults, f.store);
+        int hooks = 0;
+        blocker.setOnRulesChange([&] { ++hooks; });
+        test::await(blocker.prepare());
+        const RuleEngine wanted(whole ? stored : QList<std::shared_ptr<const RuleSet>>{RuleStore::parse(easy.lists.first())});
+        ASSERT_EQ(blocker.rules().lists().size(), wanted.lists().size());
+        for (qsizetype i = 0; i < wanted.lists().size(); ++i)
+            EXPECT_EQ(blocker.rules().lists()[i]->stats().rules, wanted.lists()[i]->stats().rules) << i;
+        const QStringList hidden = blocker.rules().hiddenSelectors(page);
+        EXPECT_TRUE(hidden == wanted.hiddenSelectors(page)) << "the hidden selectors differ in content or order";
+        EXPECT_GT(hidden.size(), 100);
+        EXPECT_EQ(hidden.contains(QStringLiteral(".third-list")), whole);
+        if (whole)
+            EXPECT_EQ(hidden.indexOf(QStringLiteral(".second-list")) + 1, hidden.indexOf(QStringLiteral(".third-list")));
+        EXPECT_EQ(blocker.rules().blocks(RuleRequest::make(QUrl(QStringLiteral("https://third.example/a.js")), page, ResourceType::Script)),
+                  whole);
+        // A rebuild installs the compiled list in place of the stored ones.
+        const QStringList installed = whole ? identifiers : QStringList{identifiers.first()};
+        EXPECT_EQ(f.defaults.stringList(QStringLiteral("blockerCompiledLists")), installed);
+        EXPECT_EQ(f.store.identifiers(), installed);
+        EXPECT_EQ(hooks, whole ? 1 : 2); // the scriptlet scripts, and a rebuild's install
+        EXPECT_EQ(blocker.status(QStringLiteral("ads")).kind, Kind::Ready);
     }
 }
 

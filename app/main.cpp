@@ -33,12 +33,16 @@
 
 #include <clocale>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -89,18 +93,31 @@ int main(int argc, char *argv[])
     if (!instance.listen())
         std::fprintf(stderr, "pelko: cannot claim the single-instance socket\n");
 
+    // The services outlive the engine, whose objects may still reach them as it goes: they are
+    // declared first and made once the engine has started on the window's QML.
+    std::unique_ptr<pelko::UsageAnalytics> analytics;
+    std::optional<pelko::AppEnvironment> services;
+
+    // The library window's QML (its imports, and the page it opens on) compiles on the engine's
+    // loader thread while the services below set up; the window's own load then finds it done.
+    QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    const std::vector<pelko::WindowScene> scenes = pelko::WindowRouter::standardScenes();
+    const auto mainScene = std::ranges::find(scenes, QStringLiteral("main"), &pelko::WindowScene::id);
+    const QQmlComponent mainWindowAhead(&engine, mainScene->source, QQmlComponent::Asynchronous);
+    const QQmlComponent libraryPageAhead(&engine, QUrl(QStringLiteral("qrc:/Pelko/Ui/library/LibraryPage.qml")),
+                                         QQmlComponent::Asynchronous);
+
     pelko::AppLaunch::initialise(pelko::UserDefaults::standard());
     // Usage analytics when the build or the environment names a service; otherwise events go nowhere.
-    const std::unique_ptr<pelko::UsageAnalytics> analytics = pelko::UsageAnalytics::fromEnvironment(pelko::UserDefaults::standard());
-    pelko::AppEnvironment environment(pelko::UserDefaults::standard(), keychain, analytics.get(), nullptr,
-                                      pelko::AppEnvironment::Start::AfterFirstWindow);
+    analytics = pelko::UsageAnalytics::fromEnvironment(pelko::UserDefaults::standard());
+    pelko::AppEnvironment &environment = services.emplace(pelko::UserDefaults::standard(), keychain, analytics.get(), nullptr,
+                                                          pelko::AppEnvironment::Start::AfterFirstWindow);
     pelko::InterfaceLanguage::install(app, environment.settings().launchLanguage());
 
     // Every window opens through the router, which hands each the shared objects it declares.
-    QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
     pelko::WindowRouter router(engine);
-    router.addScenes(pelko::WindowRouter::standardScenes());
+    router.addScenes(scenes);
     pelko::AlertPresenter alerts(engine);
     environment.browser().setConfirmation([&alerts](pelko::BrowserQuestion question) {
         return askInAlert(alerts, std::move(question));

@@ -278,7 +278,11 @@ TEST_P(RenameEnds, AClickElsewhereKeepsTheTitleAndTheKeysGoBackToTheWindow)
     for (const char c : std::string_view("Harbour"))
         QTest::keyClick(window, c);
     ASSERT_TRUE(handClick(screen.find(QString::fromUtf8(GetParam()))));
-    EXPECT_TRUE(screen.waitUntil([&] { return !field->isVisible(); })) << "the click ends the rename";
+    // The clip list may rebuild its rows after the click: the field is looked up again.
+    EXPECT_TRUE(screen.waitUntil([&] {
+        QQuickItem *shown = screen.find("clipTitleField");
+        return !shown || !shown->isVisible();
+    })) << "the click ends the rename";
     QTest::keyClick(window, Qt::Key_I);
     EXPECT_TRUE(screen.waitUntil([&] { return studio.inPoint().has_value(); })) << "I sets the in mark";
     ASSERT_EQ(film->clips().size(), 1);

@@ -3,6 +3,7 @@
 // sends, and offers "反馈" on a failure and on an empty result; and the studio at the window's
 // smallest size.
 #include "ClipFinderBarModel.h"
+#include "FilmWindowSetup.h"
 #include "PlayerWindowModel.h"
 #include "WindowRouter.h"
 #include "player/ClipFrameLoader.h"
@@ -70,9 +71,7 @@ protected:
         QFile::copy(video, film->folderPath() + "/video.mp4");
         film->setVideoFileName(QString("video.mp4"));
         film->setDuration(6);
-        engine.addImportPath(QStringLiteral("qrc:/"));
-        router.addScenes(WindowRouter::standardScenes());
-        router.setSharedObjects(environment.viewObjects());
+        prepareFilmWindows(engine, router, environment.viewObjects());
     }
     ~ClipFinderWindowTest() override
     {
@@ -95,10 +94,7 @@ protected:
     // What the settings page does when the user switches DeepSeek on and fills it in.
     void switchProviderOn()
     {
-        TranslationProviderSettings &providers = *environment.settings().providers();
-        providers.setProviderEnabled(true, LLMProviderID::DeepSeek);
-        providers.setBaseURLForProvider(server.url(QStringLiteral("/v1")).toString(), LLMProviderID::DeepSeek);
-        providers.setAPIKey(QStringLiteral("sk-test"), LLMProviderID::DeepSeek);
+        connectDeepSeek(environment.settings(), server.url(QStringLiteral("/v1")));
     }
 
     // Opens the film's window, waits for its transcript and switches to the studio with Ctrl+2.

@@ -1,6 +1,7 @@
 // The film window's controls under a click held as a hand holds it, in watch and studio mode:
 // each does what it is for, and afterwards the window's keys still act on the window.
 #include "FilePanels.h"
+#include "FilmWindowSetup.h"
 #include "PlayerChrome.h"
 #include "PlayerTranscriptModel.h"
 #include "PlayerWindowModel.h"
@@ -90,16 +91,11 @@ public:
         environment.library().save(film);
 
         server.route(QStringLiteral("/v1/chat/completions"), clipsReply());
-        TranslationProviderSettings &providers = *environment.settings().providers();
-        providers.setProviderEnabled(true, LLMProviderID::DeepSeek);
-        providers.setBaseURLForProvider(server.url(QStringLiteral("/v1")).toString(), LLMProviderID::DeepSeek);
-        providers.setAPIKey(QStringLiteral("sk-test"), LLMProviderID::DeepSeek);
+        connectDeepSeek(environment.settings(), server.url(QStringLiteral("/v1")));
         environment.settings().setClipFinderChoice(
             AppSettings::ClipFinderChoice{LLMProviderID::DeepSeek, QStringLiteral("deepseek-chat")});
 
-        engine.addImportPath(QStringLiteral("qrc:/"));
-        router.addScenes(WindowRouter::standardScenes());
-        router.setSharedObjects(environment.viewObjects());
+        prepareFilmWindows(engine, router, environment.viewObjects());
         router.setSharedObject(QStringLiteral("panels"), &panels);
         router.setSharedObject(QStringLiteral("exportActions"), &actions);
     }

@@ -3,6 +3,7 @@
 // in, and the clips exported through the export sheet with the real pipeline and FFmpeg.
 #include "ExportSheetModel.h"
 #include "FilePanels.h"
+#include "FilmWindowSetup.h"
 #include "MpvVideoItem.h"
 #include "PlayerWindowModel.h"
 #include "WindowRouter.h"
@@ -78,17 +79,12 @@ protected:
         environment.settings().setStudioExportQuality(ExportQuality::Original);
         environment.settings().setStudioSubtitleDelivery(SubtitleDelivery::Sidecar);
 
-        TranslationProviderSettings &providers = *environment.settings().providers();
-        providers.setProviderEnabled(true, LLMProviderID::DeepSeek);
-        providers.setBaseURLForProvider(server.url(QStringLiteral("/v1")).toString(), LLMProviderID::DeepSeek);
-        providers.setAPIKey(QStringLiteral("sk-test"), LLMProviderID::DeepSeek);
-        providers.setMaxConcurrencyForProvider(5, LLMProviderID::DeepSeek);
+        connectDeepSeek(environment.settings(), server.url(QStringLiteral("/v1")));
+        environment.settings().providers()->setMaxConcurrencyForProvider(5, LLMProviderID::DeepSeek);
         environment.settings().setClipFinderChoice(
             AppSettings::ClipFinderChoice{LLMProviderID::DeepSeek, QStringLiteral("deepseek-chat")});
 
-        engine.addImportPath(QStringLiteral("qrc:/"));
-        router.addScenes(WindowRouter::standardScenes());
-        router.setSharedObjects(environment.viewObjects());
+        prepareFilmWindows(engine, router, environment.viewObjects());
         router.setSharedObject(QStringLiteral("panels"), &panels);
         router.setSharedObject(QStringLiteral("exportActions"), &actions);
     }

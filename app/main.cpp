@@ -7,6 +7,7 @@
 #include "LibraryWindowModel.h"
 #include "platform/DesktopEntry.h"
 #include "SchemeRequestHandler.h"
+#include "SharedOpenGLContext.h"
 #include "WindowRouter.h"
 #include "browser/BrowserModel.h"
 #include "browser/QuickWebView.h"
@@ -68,11 +69,11 @@ pelko::Task<bool> askInAlert(pelko::AlertPresenter &alerts, pelko::BrowserQuesti
 int main(int argc, char *argv[])
 {
     // The built-in browser's web engine is opened later, from its module (WebProfile); it draws
-    // with OpenGL in contexts shared with the windows', both fixed before the application object.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // with OpenGL, fixed before the application object, in contexts shared with the windows'
+    // (SharedOpenGLContext below).
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     // The settings' secrets are read from the keyring (a round trip to it) while the application
-    // object sets up its display and OpenGL, before the window needs the settings.
+    // object sets up its display, before the window needs the settings.
     pelko::SecretServiceKeychain secrets;
     pelko::PrefetchedKeychain keychain(secrets, pelko::AppSettings::secretItemNames());
     QGuiApplication app(argc, argv);
@@ -92,6 +93,9 @@ int main(int argc, char *argv[])
         return 0;
     if (!instance.listen())
         std::fprintf(stderr, "pelko: cannot claim the single-instance socket\n");
+    // The context the windows share with the web engine, made on a thread while the library
+    // window's QML loads; it outlives every window.
+    pelko::SharedOpenGLContext sharedContext;
 
     // The services outlive the engine, whose objects may still reach them as it goes: they are
     // declared first and made once the engine has started on the window's QML.
@@ -139,6 +143,10 @@ int main(int argc, char *argv[])
     QQuickWindow *main = router.openMain();
     if (!main)
         return 1;
+    // Before the window draws, that is before the event loop: its context is made at its first
+    // frame and shares with the context installed by then.
+    if (!sharedContext.install())
+        std::fprintf(stderr, "pelko: no OpenGL context for the built-in browser to share\n");
     // The start-up benchmark's probe: report the library window's first frame and end at once,
     // on the render thread as the frame is swapped, before anything else runs.
     if (qEnvironmentVariable("PELKO_STARTUP_PROBE") == QLatin1String("1")) {

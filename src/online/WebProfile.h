@@ -18,8 +18,8 @@ namespace pelko {
 // The browser's views use profile(); BrowserCookies reads the mirror of its cookie store, and
 // yt-dlp gets userAgent() with the exported cookies so that site, cookies and User-Agent
 // agree. The web engine is opened with the first profile, from the module of
-// WebEngineProfileBackend; it needs Qt::AA_ShareOpenGLContexts set before the application
-// object. Without the module (a broken install) the profile is null, it has no cookies and
+// WebEngineProfileBackend; it needs the OpenGL context that the windows' contexts share
+// (SharedOpenGLContext, or Qt::AA_ShareOpenGLContexts set before the application object). Without the module (a broken install) the profile is null, it has no cookies and
 // says so in the log. Main thread.
 class WebProfile : public QObject {
     Q_OBJECT

@@ -31,6 +31,7 @@
 #include "sync/SyncServer.h"
 
 #include <QGuiApplication>
+#include <QOpenGLContext>
 #include <QVariantMap>
 
 namespace pelko {
@@ -54,10 +55,9 @@ AppEnvironment::AppEnvironment(UserDefaults &defaults, KeychainStore &keychain, 
     step("browserCookies", [this] {
         if (m_deferred)
             return false; // made by startDeferredServices()
-        // The web engine's profile needs a graphical application that initialised the engine
-        // first (its initialisation shares the OpenGL contexts).
-        if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ||
-            !QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts))
+        // The web engine's profile needs a graphical application with an OpenGL context that
+        // the windows' contexts share.
+        if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()) || !QOpenGLContext::globalShareContext())
             return false;
         makeWebProfile();
         return true;
@@ -193,8 +193,7 @@ void AppEnvironment::startDeferredServices()
     if (!std::exchange(m_deferred, false))
         return;
     m_models->refresh();
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())
-        && QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts)) {
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()) && QOpenGLContext::globalShareContext()) {
         // The stored rules load while the web engine starts up, so the first page waits for
         // what is left of them only.
         makeContentBlocker();

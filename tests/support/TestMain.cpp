@@ -11,6 +11,7 @@
 #endif
 #if defined(PELKO_TEST_APP_SCREEN)
 #include "InterfaceFonts.h"
+#include "SharedOpenGLContext.h"
 
 #include <QGuiApplication>
 #include <QQuickStyle>
@@ -33,12 +34,14 @@ int main(int argc, char **argv)
     if (const char *display = std::getenv("DISPLAY"); display && *display)
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     ::setenv("PELKO_REDUCE_MOTION", "1", 1);
-#if defined(PELKO_TEST_WEB_ENGINE)
-    // As the program does for the web engine it opens later: contexts shared with the windows'.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-#endif
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     auto app = std::make_unique<QGuiApplication>(argc, argv);
+#if defined(PELKO_TEST_WEB_ENGINE)
+    // As the program does for the web engine it opens later: a context shared with the windows',
+    // installed before any window draws.
+    auto sharedContext = std::make_unique<pelko::SharedOpenGLContext>();
+    sharedContext->install();
+#endif
     pelko::InterfaceFonts::install();
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 #elif defined(PELKO_TEST_APP_WEBENGINE)
@@ -55,6 +58,9 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("Pelko"));
     QCoreApplication::setOrganizationName(QStringLiteral("Pelko"));
     const int result = RUN_ALL_TESTS();
+#if defined(PELKO_TEST_APP_SCREEN) && defined(PELKO_TEST_WEB_ENGINE)
+    sharedContext.reset();
+#endif
     app.reset();
     pelko::test::TestEnvironment::tearDown();
     return result;

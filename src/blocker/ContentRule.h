@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTypeInfo>
 
 #include <optional>
 
@@ -34,3 +35,7 @@ struct Rule {
 };
 
 } // namespace pelko::FilterListConverter
+
+// Strings and lists of strings only, none pointing into itself: a list of rules that grows
+// moves its memory instead of every rule.
+Q_DECLARE_TYPEINFO(pelko::FilterListConverter::Rule, Q_RELOCATABLE_TYPE);

@@ -67,6 +67,9 @@ public:
     explicit Assembly(Take take) : m_take(std::move(take)) {}
 
     void add(QStringView line);
+    // Takes over what `later`, fed the lines that follow this one's, has gathered for finish():
+    // as if this assembly had been fed its lines too.
+    void absorb(Assembly &&later);
     void finish();
 
 private:
@@ -110,6 +113,10 @@ bool isSafeSelector(QStringView selector);
 // All lines of the enabled lists (repeats removed, conditional blocks resolved) into rules.
 Converted convert(const QList<QStringView> &lines);
 Converted convert(const QStringList &lines);
+// The same, the lines cut into `runs` runs converted side by side on threads of their own (at
+// least `minimumLinesPerRun` lines each); the result equals convert()'s.
+inline constexpr qsizetype minimumLinesPerRun = 10000;
+Converted convertInRuns(const QList<QStringView> &lines, int runs);
 
 // First occurrences, in order.
 QStringList uniqued(const QStringList &texts);
@@ -121,6 +128,8 @@ inline constexpr int selectorsPerRule = 250;
 // `maximumRules` rules, each list carrying every exception after the rules it may lift.
 // No list when there are no main rules or the exceptions alone fill a list.
 QList<QList<Rule>> cutIntoLists(const Converted &converted, qsizetype maximumRules);
+// The same, the main rules moved into the lists.
+QList<QList<Rule>> cutIntoLists(Converted &&converted, qsizetype maximumRules);
 
 // The same cut told as ranges of the groups, for groups of the given sizes: each list is its
 // parts' rules in order.

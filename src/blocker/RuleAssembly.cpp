@@ -6,6 +6,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <thread>
+#include <vector>
 
 namespace pelko::FilterListConverter {
 namespace {
@@ -167,6 +169,57 @@ Converted convert(const QList<QStringView> &lines)
     return out;
 }
 
+Converted convertInRuns(const QList<QStringView> &lines, int runs)
+{
+    const qsizetype count = std::clamp<qsizetype>(std::min<qsizetype>(runs, lines.size() / minimumLinesPerRun), 1, 64);
+    if (count == 1)
+        return convert(lines);
+    // Network rules are taken as their lines come and hiding rules only at finish(): each run's
+    // network rules appended in the runs' order, then one finish() over every run's gatherings,
+    // give the order of one assembly fed every line.
+    Converted out;
+    std::vector<Converted> later(count - 1);
+    std::vector<Assembly> assemblies;
+    assemblies.reserve(count);
+    assemblies.emplace_back([&out](Group group, Rule &&rule) { groupOf(out, group) << std::move(rule); });
+    for (Converted &into : later)
+        assemblies.emplace_back([&into](Group group, Rule &&rule) { groupOf(into, group) << std::move(rule); });
+    const auto convertRun = [&lines, &assemblies, count](qsizetype run) {
+        const qsizetype begin = lines.size() * run / count;
+        const qsizetype end = lines.size() * (run + 1) / count;
+        for (qsizetype i = begin; i < end; ++i)
+            assemblies[size_t(run)].add(lines[i]);
+    };
+    std::vector<std::thread> workers;
+    for (qsizetype run = 1; run < count; ++run)
+        workers.emplace_back(convertRun, run);
+    convertRun(0);
+    for (std::thread &worker : workers)
+        worker.join();
+    for (int group = 0; group < groupCount; ++group) {
+        qsizetype total = groupOf(out, Group(group)).size();
+        for (const Converted &run : later)
+            total += groupOf(run, Group(group)).size();
+        groupOf(out, Group(group)).reserve(total);
+    }
+    for (qsizetype run = 1; run < count; ++run) {
+        for (int group = 0; group < groupCount; ++group)
+            groupOf(out, Group(group)) << std::move(groupOf(later[size_t(run - 1)], Group(group)));
+        assemblies.front().absorb(std::move(assemblies[size_t(run)]));
+    }
+    assemblies.front().finish();
+    return out;
+}
+
+void Assembly::absorb(Assembly &&later)
+{
+    for (auto it = later.m_exceptions.begin(); it != later.m_exceptions.end(); ++it)
+        m_exceptions[it.key()] << std::move(it.value());
+    m_genericSelectors << std::move(later.m_genericSelectors);
+    m_siteSelectors << std::move(later.m_siteSelectors);
+    later.m_exceptions.clear();
+}
+
 void Assembly::add(QStringView raw)
 {
     const QStringView line = trimmedBlanks(raw);
@@ -311,14 +364,33 @@ QList<QList<ListPart>> listLayout(const std::array<qsizetype, groupCount> &sizes
 
 QList<QList<Rule>> cutIntoLists(const Converted &converted, qsizetype maximumRules)
 {
+    return cutIntoLists(Converted(converted), maximumRules);
+}
+
+QList<QList<Rule>> cutIntoLists(Converted &&converted, qsizetype maximumRules)
+{
     std::array<qsizetype, groupCount> sizes{};
     for (int group = 0; group < groupCount; ++group)
         sizes[size_t(group)] = groupOf(converted, Group(group)).size();
     QList<QList<Rule>> lists;
     for (const QList<ListPart> &parts : listLayout(sizes, maximumRules)) {
-        QList<Rule> list;
+        qsizetype size = 0;
         for (const ListPart &part : parts)
-            list << groupOf(converted, part.group).mid(part.begin, part.end - part.begin);
+            size += part.end - part.begin;
+        QList<Rule> list;
+        list.reserve(size);
+        for (const ListPart &part : parts) {
+            // The main groups go into the lists once each, in order, the exceptions into every list.
+            QList<Rule> &rules = groupOf(converted, part.group);
+            const bool once = part.group == Group::GenericHiding || part.group == Group::SiteHiding ||
+                              part.group == Group::Blocking;
+            for (qsizetype i = part.begin; i < part.end; ++i) {
+                if (once)
+                    list << std::move(rules[i]);
+                else
+                    list << rules[i];
+            }
+        }
         lists << std::move(list);
     }
     return lists;

@@ -12,7 +12,9 @@
 #include <QSet>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <array>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -105,7 +107,13 @@ void forEachPreparedLine(const QStringList &texts, Take take)
     // Blocks are resolved in each file before repeats are dropped: every block's "!#endif"
     // has the same text, so dropping repeats first would leave all later blocks open and
     // lose the rest of the list; a line of a false block must not hide its later copy either.
+    // Sized once for every line there may be: a set grown by doubling rehashes every line
+    // again and holds two tables while it does.
+    qsizetype lineCount = 0;
+    for (const QString &text : texts)
+        lineCount += text.count(QLatin1Char('\n')) + 1;
     QSet<QStringView> taken;
+    taken.reserve(lineCount);
     for (const QString &text : texts) {
         FilterListConverter::ConditionalBlocks blocks;
         forEachLine(text, [&](QStringView line) {
@@ -188,13 +196,9 @@ QList<QStringView> preparedLines(const QStringList &texts)
 
 FilterListConverter::Converted convertTexts(const QStringList &texts)
 {
-    FilterListConverter::Converted out;
-    FilterListConverter::Assembly assembly([&out](FilterListConverter::Group group, FilterListConverter::Rule &&rule) {
-        FilterListConverter::groupOf(out, group) << std::move(rule);
-    });
-    forEachPreparedLine(texts, [&assembly](QStringView line) { assembly.add(line); });
-    assembly.finish();
-    return out;
+    // Every rule is held here in the end anyway: the prepared lines are converted side by side.
+    const int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return FilterListConverter::convertInRuns(preparedLines(texts), std::min(threads, 8));
 }
 
 CompiledRules compileTexts(const QStringList &texts)

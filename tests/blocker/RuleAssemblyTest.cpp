@@ -1,5 +1,8 @@
 #include "blocker/FilterListConverter.h"
+#include "blocker/RuleCompiler.h"
 #include "blocker/RuleJson.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -220,6 +223,52 @@ TEST(RuleListCutting, KeepsEachListWithinTheRuleBudget)
         EXPECT_EQ(labels(lists[i].first(4)), (QStringList{"LH1", "LH2", "LH3", "LH4"}));
         EXPECT_EQ(labels(lists[i].last(6)), (QStringList{"A1", "A2", "A3", "A4", "A5", "A6"}));
     }
+}
+
+// Lines converted in runs side by side give exactly one assembly's rules, also where what a run
+// gathers for the hiding rules meets another run's: an exception in a later run lifting an
+// earlier run's selectors, site selectors of one domain list spread over runs.
+TEST(RuleAssemblyInRuns, EqualsOneAssemblyFedEveryLine)
+{
+    QStringList lines;
+    for (int i = 0; i < minimumLinesPerRun * 3; ++i) {
+        switch (i % 6) {
+        case 0: lines << QStringLiteral("||ads%1.example^$third-party").arg(i); break;
+        case 1: lines << QStringLiteral("##.banner-%1").arg(i); break;
+        case 2: lines << QStringLiteral("news.example,shop.example##.promo-%1").arg(i % 900); break;
+        case 3: lines << QStringLiteral("@@||cdn%1.example^$script").arg(i); break;
+        case 4: lines << QStringLiteral("||pop%1.example^$popup,script").arg(i); break;
+        default: lines << QStringLiteral("@@||site%1.example^$elemhide").arg(i); break;
+        }
+    }
+    // Near the end, in the last run: exceptions for selectors the first run gathered.
+    lines << QStringLiteral("news.example#@#.promo-2") << QStringLiteral("blog.example#@#.banner-1");
+    QList<QStringView> views;
+    for (const QString &line : lines)
+        views << QStringView(line);
+    const Converted whole = convert(views);
+    ASSERT_GT(whole.siteHiding.size(), 1);
+    ASSERT_GT(whole.genericHiding.size(), 1);
+    for (const int runs : {2, 3, 7})
+        EXPECT_TRUE(convertInRuns(views, runs) == whole) << runs << " runs";
+}
+
+// The real lists the browser starts with, EasyList and EasyPrivacy, in runs and in one.
+TEST(RuleAssemblyInRuns, EqualsOneAssemblyOnEasyListAndEasyPrivacy)
+{
+    const QString folder = QStringLiteral("/usr/share/chromium/extensions/ublock-origin/assets/thirdparties/easylist/");
+    QStringList texts;
+    for (const char *name : {"easylist.txt", "easyprivacy.txt"}) {
+        QFile file(folder + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "scripts/setup installs webext-ublock-origin-chromium";
+        texts << QString::fromUtf8(file.readAll());
+    }
+    const QList<QStringView> lines = RuleCompiler::preparedLines(texts);
+    const Converted whole = convert(lines);
+    EXPECT_TRUE(convertInRuns(lines, 8) == whole);
+    // Moved into the lists or copied, the same lists.
+    EXPECT_EQ(cutIntoLists(Converted(whole), 150000), cutIntoLists(whole, 150000));
+    EXPECT_EQ(cutIntoLists(Converted(whole), 20000), cutIntoLists(whole, 20000));
 }
 
 TEST(Uniqued, KeepsFirstOccurrencesInOrder)

@@ -1,6 +1,7 @@
 #include "BenchProcess.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <chrono>
@@ -73,6 +74,15 @@ ChildRun spawnAndWait(const QString &program, const QStringList &arguments, bool
         + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
+}
+
+QString missingForWindows(const QString &pelko)
+{
+    if (pelko.isEmpty() || !QFileInfo(pelko).isExecutable())
+        return QStringLiteral("pelko not built");
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return QStringLiteral("no X display (scripts/bench starts Xvfb)");
+    return {};
 }
 
 double median(QList<double> values)

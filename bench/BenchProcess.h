@@ -24,6 +24,10 @@ ChildRun spawnAndWait(const QString &program, const QStringList &arguments, bool
 // User and system time so far of a running process and all its threads, in milliseconds.
 double runningCpuMs(qint64 pid);
 
+// Why a benchmark that starts pelko's windows cannot run here (pelko not built, no X display),
+// or nothing when it can.
+QString missingForWindows(const QString &pelko);
+
 // The median of a non-empty list.
 double median(QList<double> values);
 

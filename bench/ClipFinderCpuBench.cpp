@@ -16,7 +16,6 @@
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QProcess>
 
 #include <cstdlib>
@@ -107,14 +106,9 @@ BenchRow clipFinderWaitingCpu(const BenchContext &context)
     row.name = QStringLiteral("clip finder waiting CPU");
     row.target = QStringLiteral("≤ 30 % of one core");
     row.maxRatio = 0.3;
-    if (context.pelko.isEmpty() || !QFileInfo(context.pelko).isExecutable()) {
-        row.failure = QStringLiteral("pelko not built");
+    row.failure = missingForWindows(context.pelko);
+    if (!row.failure.isEmpty())
         return row;
-    }
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        row.failure = QStringLiteral("no X display (scripts/bench starts Xvfb)");
-        return row;
-    }
     try {
         // Ten minutes before it answers: longer than any run.
         LoopbackChatServer server(10 * 60 * 1000);

@@ -104,10 +104,9 @@ BenchRow playerCpu(const BenchContext &context)
         row.failure = QStringLiteral("pelko, mpv or xdotool missing (scripts/bench installs mpv and xdotool)");
         return row;
     }
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        row.failure = QStringLiteral("no X display (scripts/bench starts Xvfb)");
+    row.failure = missingForWindows(context.pelko);
+    if (!row.failure.isEmpty())
         return row;
-    }
     const QString film = context.workFolder + QStringLiteral("/player-720p.mp4");
     QUuid id;
     try {

@@ -9,7 +9,6 @@
 #include "BenchStudioFilm.h"
 #include "settings/UserDefaults.h"
 
-#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <cstdlib>
@@ -34,14 +33,9 @@ BenchRow studioOpen(const BenchContext &context)
     row.name = QStringLiteral("studio open");
     row.target = QStringLiteral("≤ 1.5× watch layout");
     row.maxRatio = 1.5;
-    if (context.pelko.isEmpty() || !QFileInfo(context.pelko).isExecutable()) {
-        row.failure = QStringLiteral("pelko not built");
+    row.failure = missingForWindows(context.pelko);
+    if (!row.failure.isEmpty())
         return row;
-    }
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        row.failure = QStringLiteral("no X display (scripts/bench starts Xvfb)");
-        return row;
-    }
     const QString home = context.workFolder + QStringLiteral("/studio-home");
     QUuid film;
     try {

@@ -62,14 +62,11 @@ void seedReturningProfile(const QString &home)
 BenchRow measureAgainstBare(const BenchContext &context, BenchRow row, const std::function<void()> &prepare)
 {
     const QString bare = QFileInfo(context.self).absolutePath() + QStringLiteral("/pelko_bench_bare_window");
-    if (context.pelko.isEmpty() || !QFileInfo(context.pelko).isExecutable() || !QFileInfo(bare).isExecutable()) {
-        row.failure = QStringLiteral("pelko or the bare window program not built");
+    row.failure = missingForWindows(context.pelko);
+    if (row.failure.isEmpty() && !QFileInfo(bare).isExecutable())
+        row.failure = QStringLiteral("the bare window program not built");
+    if (!row.failure.isEmpty())
         return row;
-    }
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        row.failure = QStringLiteral("no X display (scripts/bench starts Xvfb)");
-        return row;
-    }
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     ::setenv("PELKO_STARTUP_PROBE", "1", 1);
     if (::geteuid() == 0)

@@ -7,11 +7,22 @@
 #include <QProcess>
 #include <QUuid>
 
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 
 namespace pelko::test {
 namespace {
+
+// Publishes a made fixture under its name in one step. When another test has published the same
+// fixture in between, QFile::rename's atomic rename fails and it may fall back to copying into
+// the target, truncating a file other tests are reading; rename(2) swaps in the equal, complete
+// file instead.
+void publish(const QString &staging, const QString &target)
+{
+    if (std::rename(QFile::encodeName(staging).constData(), QFile::encodeName(target).constData()) != 0)
+        QFile::remove(staging);
+}
 
 QString cacheFolder()
 {
@@ -60,8 +71,7 @@ QString MediaFixtures::make(const QString &fileName, const QStringList &ffmpegAr
     QStringList arguments = {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")};
     arguments << ffmpegArguments << staging;
     run(QStringLiteral("ffmpeg"), arguments);
-    if (!QFile::rename(staging, target))
-        QFile::remove(staging); // another test made it first
+    publish(staging, target);
     return target;
 }
 
@@ -102,8 +112,7 @@ QString MediaFixtures::path(Kind kind)
         if (!QFile::exists(target)) {
             const QString staging = target + QStringLiteral(".%1.wav").arg(QUuid::createUuid().toString(QUuid::Id128));
             run(QStringLiteral("espeak-ng"), {QStringLiteral("-w"), staging, QStringLiteral("Hello there. This is a test.")});
-            if (!QFile::rename(staging, target))
-                QFile::remove(staging);
+            publish(staging, target);
         }
         return target;
     }

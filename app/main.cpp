@@ -7,6 +7,9 @@
 #include "LibraryWindowModel.h"
 #include "platform/DesktopEntry.h"
 #include "SchemeRequestHandler.h"
+#include "library/LinkDelivery.h"
+#include "library/LibraryService.h"
+#include "library/RecordRepair.h"
 #include "SharedOpenGLContext.h"
 #include "WindowRouter.h"
 #include "browser/BrowserModel.h"
@@ -23,12 +26,14 @@
 #include "shell/AppNavigation.h"
 #include "settings/AppSettings.h"
 #include "shell/AppUpdater.h"
+#include "shell/LaunchArguments.h"
 #include "settings/InterfaceLanguage.h"
 #include "shell/SingleInstance.h"
 #include "shell/URLScheme.h"
 #include "settings/UserDefaults.h"
 #include "feedback/UsageAnalytics.h"
 
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 
@@ -64,10 +69,44 @@ pelko::Task<bool> askInAlert(pelko::AlertPresenter &alerts, pelko::BrowserQuesti
     co_return chosen == QLatin1String("confirm");
 }
 
+// Answers --help and --version on the terminal, or refuses an argument the program does not
+// take; nullopt when the program is to start.
+std::optional<int> answerOnTerminal(const pelko::LaunchArguments &launch)
+{
+    using Action = pelko::LaunchArguments::Action;
+    switch (launch.action) {
+    case Action::Start:
+        return std::nullopt;
+    case Action::ShowUsage:
+        std::fputs(pelko::LaunchArguments::usage().toLocal8Bit().constData(), stdout);
+        return 0;
+    case Action::ShowVersion:
+        std::fputs(pelko::LaunchArguments::versionLine().toLocal8Bit().constData(), stdout);
+        return 0;
+    case Action::Refuse:
+        std::fprintf(stderr, "pelko: %s\n%s\n", launch.refusal.toLocal8Bit().constData(),
+                     QCoreApplication::translate("LaunchArguments", "运行 pelko --help 查看用法。").toLocal8Bit().constData());
+        return 2;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    // --help and --version are answered before the interface starts (with no display at all).
+    // What else is refused waits for the application object, which takes its own options
+    // (-platform …) off the command line first.
+    {
+        QStringList raw;
+        for (int i = 1; i < argc; ++i)
+            raw.append(QString::fromLocal8Bit(argv[i]));
+        const pelko::LaunchArguments early = pelko::LaunchArguments::parse(raw, QDir::currentPath());
+        if (early.action != pelko::LaunchArguments::Action::Refuse)
+            if (const std::optional<int> status = answerOnTerminal(early))
+                return *status;
+    }
     // The built-in browser's web engine is opened later, from its module (WebProfile); it draws
     // with OpenGL, fixed before the application object, in contexts shared with the windows'
     // (SharedOpenGLContext below).
@@ -86,13 +125,20 @@ int main(int argc, char *argv[])
     pelko::InterfaceFonts::install();
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 
-    // One instance per user: a later launch hands its pelko: URLs over and ends.
-    const QStringList launchURLs = pelko::SingleInstance::schemeURLs(QCoreApplication::arguments().mid(1));
+    const pelko::LaunchArguments launch = pelko::LaunchArguments::parse(QCoreApplication::arguments().mid(1), QDir::currentPath());
+    if (const std::optional<int> status = answerOnTerminal(launch))
+        return *status;
+    // One instance per user: a later launch hands its files and links over and ends.
     pelko::SingleInstance instance;
-    if (instance.handOff(launchURLs, 1000))
+    switch (instance.claim(launch.requests, 1000)) {
+    case pelko::SingleInstance::Role::HandedOff:
         return 0;
-    if (!instance.listen())
+    case pelko::SingleInstance::Role::Failed:
         std::fprintf(stderr, "pelko: cannot claim the single-instance socket\n");
+        break;
+    case pelko::SingleInstance::Role::Running:
+        break;
+    }
     // The context the windows share with the web engine, made on a thread while the library
     // window's QML loads; it outlives every window.
     pelko::SharedOpenGLContext sharedContext;
@@ -179,10 +225,26 @@ int main(int argc, char *argv[])
                                                readResource(":/desktop/pelko.svg"));
     });
     afterFirstFrame.startAfterFirstFrameOf(*main);
+    QObject::connect(&environment.library(), &pelko::LibraryService::recordsRebuilt, &alerts,
+                     [&alerts, main](const QStringList &titles) {
+                         const pelko::RecordRepair::Notice notice = pelko::RecordRepair::notice(titles);
+                         alerts.ask({notice.title, notice.message, {}}, main);
+                     });
+    // Said once: the damaged file is replaced by what could be read of it, and its copy kept.
+    if (const QString &copy = pelko::UserDefaults::standard().damagedCopyPath(); !copy.isEmpty()) {
+        const pelko::AppLaunch::Notice notice = pelko::AppLaunch::damagedSettingsNotice(copy);
+        std::fprintf(stderr, "pelko: the settings file was damaged; its copy is %s\n", qPrintable(copy));
+        alerts.ask({notice.title, notice.message, {}}, main);
+    }
 
     pelko::SchemeRequestHandler schemeRequests(environment.library(), router);
-    if (auto *libraryWindow = main->findChild<pelko::LibraryWindowModel *>())
+    if (auto *libraryWindow = main->findChild<pelko::LibraryWindowModel *>()) {
         schemeRequests.setLinkImporter(libraryWindow->linkImporter());
+        schemeRequests.setFileImporter(libraryWindow->fileImporter());
+    }
+    schemeRequests.setWebLinkHandler([&environment](const QString &link) {
+        return pelko::deliverLinkText(link, environment.pipeline(), environment.navigation());
+    });
     schemeRequests.setFailureReporter([&alerts](const QString &message) {
         alerts.ask({QCoreApplication::translate("App", "无法打开这个视频"), message, {}});
     });
@@ -194,7 +256,7 @@ int main(int argc, char *argv[])
     // The clip finder's benchmark: where its find button is, once the studio shows it.
     if (qEnvironmentVariable("PELKO_STARTUP_PROBE") == QLatin1String("clip-finder"))
         pelko::ClipFinderProbe::install(router);
-    schemeRequests.deliver(launchURLs);
+    schemeRequests.deliver(launch.requests);
     const int status = app.exec();
     // The windows' bindings read the services and the commands: they go first.
     router.destroyAll();

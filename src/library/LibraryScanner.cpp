@@ -1,7 +1,9 @@
 #include "library/LibraryScanner.h"
 
 #include "common/Logging.h"
+#include "common/DamagedJson.h"
 #include "library/LibraryFiles.h"
+#include "library/RecordRepair.h"
 #include "platform/OwnFiles.h"
 
 #include <QFile>
@@ -46,8 +48,16 @@ std::optional<ScannedFolder> scanFolder(const QString &path, unsigned char type)
     try {
         scanned.record = MediaItemRecord::decode(*bytes);
     } catch (const std::exception &error) {
-        qCWarning(lcLibrary).noquote() << "a film record is undecodable, the folder is skipped:" << errorDetail(error);
-        return std::nullopt;
+        qCWarning(lcLibrary).noquote() << "a film record is undecodable, it is rebuilt:" << path << errorDetail(error);
+        try {
+            scanned.record = RecordRepair::rebuild(*bytes, path);
+            scanned.damagedRecordCopy = DamagedJson::keepCopy(recordPath, *bytes);
+            LibraryFiles::writeAtomically(recordPath, scanned.record.encode());
+        } catch (const std::exception &repairError) {
+            qCWarning(lcLibrary).noquote() << "the damaged film record is left as it is, the folder is skipped:"
+                                           << errorDetail(repairError);
+            return std::nullopt;
+        }
     }
     if (migrateLegacySubtitleNames(scanned.record, path)) {
         try {

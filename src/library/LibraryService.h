@@ -119,6 +119,8 @@ signals:
     // A write that was not awaited failed: a film's record (its id) or the manifest (null id).
     void storageFailed(const QUuid &itemID, const QString &message);
     void reloadFinished(); // the rescan loop went idle
+    // A rescan found films whose records no longer read and rebuilt them (their titles).
+    void recordsRebuilt(const QStringList &titles);
 
 private:
     friend struct LibraryServiceAccess;

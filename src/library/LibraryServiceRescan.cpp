@@ -77,6 +77,13 @@ Task<> LibraryService::performReload(QPointer<LibraryService> self)
         co_return; // the root could not be listed: keep the films known so far
     for (const MediaItem::Ptr &copy : self->merge(*scanned, start))
         self->save(copy);
+    QStringList rebuilt;
+    for (const ScannedFolder &folder : std::as_const(*scanned)) {
+        if (!folder.damagedRecordCopy.isEmpty())
+            rebuilt << folder.record.title;
+    }
+    if (!rebuilt.isEmpty())
+        emit self->recordsRebuilt(rebuilt);
     co_await self->refreshLinks();
 }
 

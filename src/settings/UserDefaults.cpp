@@ -1,6 +1,8 @@
 #include "settings/UserDefaults.h"
 
 #include <QDir>
+#include "common/DamagedJson.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -146,18 +148,40 @@ bool UserDefaults::boolReading(const QString &key) const
     return false;
 }
 
-QJsonObject UserDefaults::readFile() const
+QJsonObject UserDefaults::readFile()
 {
     QFile file(m_filePath);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-    // A damaged file reads as empty; it is replaced by the next write.
-    return document.isObject() ? document.object() : QJsonObject();
+    const QByteArray bytes = file.readAll();
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error == QJsonParseError::NoError && document.isObject())
+        return document.object();
+    if (m_keepsDamagedFile)
+        return m_values;
+    // A file cut short (a full disk, a power cut): every value that still reads is kept, and the
+    // damaged file is copied aside before it is replaced.
+    const QJsonObject readable = DamagedJson::readableMembers(bytes);
+    qWarning("Pelko: the settings file %s is damaged (%s at %d); %d values could still be read",
+             qPrintable(m_filePath), qPrintable(error.errorString()), error.offset, int(readable.size()));
+    try {
+        m_damagedCopyPath = DamagedJson::keepCopy(m_filePath, bytes);
+    } catch (const std::exception &copyError) {
+        qWarning("Pelko: no copy of the damaged settings file could be kept, so it is left alone: %s", copyError.what());
+        m_keepsDamagedFile = true;
+        return readable;
+    }
+    writeFile(readable);
+    return readable;
 }
 
 void UserDefaults::writeFile(const QJsonObject &values) const
 {
+    if (m_keepsDamagedFile) {
+        qWarning("Pelko: the settings are not written over the damaged file %s", qPrintable(m_filePath));
+        return;
+    }
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
     QSaveFile file(m_filePath);
     if (!file.open(QIODevice::WriteOnly)) {

@@ -35,6 +35,10 @@ public:
     // Re-reads the file (for a second process's changes).
     void reload();
 
+    // Where the copy of a settings file that no longer parsed was kept, once one was found; the
+    // file then holds the values that could still be read. Empty while the file was sound.
+    const QString &damagedCopyPath() const { return m_damagedCopyPath; }
+
     // Typed readers; each gives no value when the key is absent or holds another type.
     std::optional<QString> string(const QString &key) const;
     std::optional<QStringList> stringList(const QString &key) const; // every element a text
@@ -50,11 +54,15 @@ public:
     bool boolReading(const QString &key) const;
 
 private:
-    QJsonObject readFile() const;
+    // A damaged file is copied aside and replaced by what could be read of it.
+    QJsonObject readFile();
     void writeFile(const QJsonObject &values) const;
 
     QString m_filePath;
     QJsonObject m_values;
+    QString m_damagedCopyPath;
+    // The damaged file could not be copied: it is left as it is, and nothing is written over it.
+    bool m_keepsDamagedFile = false;
 };
 
 } // namespace pelko

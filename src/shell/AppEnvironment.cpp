@@ -20,6 +20,7 @@
 #include "translation/ProviderRequestLimiter.h"
 #include "shell/AppNavigation.h"
 #include "settings/AppSettings.h"
+#include "settings/UserDefaults.h"
 #include "settings/ProxyCredentials.h"
 #include "shell/AppUpdater.h"
 #include "platform/UsageEvents.h"
@@ -103,7 +104,7 @@ AppEnvironment::AppEnvironment(UserDefaults &defaults, KeychainStore &keychain, 
             m_models->refresh(); // the installed models are known from the start
         return true;
     });
-    step("library", [this] { return (m_library = openSavedLibrary()); });
+    step("library", [&] { return (m_library = openSavedLibrary(!defaults.damagedCopyPath().isEmpty())); });
     step("pipeline", [this] {
         // The coordinator sets the library's will-close hook and follows the application's
         // quit itself, at construction.
@@ -174,7 +175,7 @@ AppEnvironment::~AppEnvironment()
     m_secretWriter.reset();
 }
 
-LibraryService *AppEnvironment::openSavedLibrary()
+LibraryService *AppEnvironment::openSavedLibrary(bool settingsRecovered)
 {
     auto *library = new LibraryService(this);
     const QString path = m_settings->libraryPath().trimmed();
@@ -184,7 +185,12 @@ LibraryService *AppEnvironment::openSavedLibrary()
         library->open(path);
     } catch (const std::exception &) {
         // A library that moved or broke leaves the program without one; the setting stays.
+        return library;
     }
+    // A settings file that was damaged may have lost the flag that the first run was done;
+    // the library it still names exists, so the user is not led through the first run again.
+    if (settingsRecovered && !m_settings->hasCompletedOnboarding())
+        m_settings->setHasCompletedOnboarding(true);
     return library;
 }
 

@@ -84,7 +84,8 @@ public:
 private:
     // Runs one start-up step; it counts as run when `create` made its service.
     void step(const char *name, const std::function<bool()> &create);
-    LibraryService *openSavedLibrary();
+    // `settingsRecovered`: the settings file was damaged and what could be read of it was kept.
+    LibraryService *openSavedLibrary(bool settingsRecovered);
     void makeWebProfile(); // with its cookie mirror
     // The blocker, which starts loading its stored rules and its update cycle at once. Needs the
     // settings, not the web profile.

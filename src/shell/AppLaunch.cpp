@@ -4,7 +4,9 @@
 #include "process/ToolManager.h"
 #include "settings/UserDefaults.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QFileInfo>
 #include <QPointer>
 
 namespace pelko::AppLaunch {
@@ -28,6 +30,15 @@ Task<> prepareTools(ToolManager &tools)
     } catch (const std::exception &error) {
         qWarning("pelko: detecting the tools failed: %s", error.what());
     }
+}
+
+Notice damagedSettingsNotice(const QString &copyPath)
+{
+    const QFileInfo copy(copyPath);
+    return {QCoreApplication::translate("App", "设置文件已损坏"),
+            QCoreApplication::translate("App", "Pelko 的设置文件没能完整读出，可能是上次没有正常保存。能读出的设置都已保留，"
+                                               "其余的恢复为默认值。原来的文件另存为“%1”，在“%2”文件夹中。")
+                .arg(copy.fileName(), copy.absolutePath())};
 }
 
 } // namespace pelko::AppLaunch

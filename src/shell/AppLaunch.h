@@ -2,6 +2,8 @@
 
 #include "async/Task.h"
 
+#include <QString>
+
 namespace pelko {
 
 class ToolManager;
@@ -18,6 +20,14 @@ void initialise(UserDefaults &defaults);
 // (the quiet yt-dlp update, the QuickJS install, the reinstall of an old single-file
 // yt-dlp). Nobody awaits it but tests; it never throws. Main thread.
 Task<> prepareTools(ToolManager &tools);
+
+// What the library window says once when the settings file was found damaged and its copy
+// kept at `copyPath`.
+struct Notice {
+    QString title;
+    QString message;
+};
+Notice damagedSettingsNotice(const QString &copyPath);
 
 } // namespace AppLaunch
 

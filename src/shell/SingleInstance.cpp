@@ -1,9 +1,13 @@
 #include "shell/SingleInstance.h"
 
+#include "shell/LaunchLock.h"
+
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
+
+#include <algorithm>
 
 #include <unistd.h>
 
@@ -37,6 +41,23 @@ QStringList SingleInstance::schemeURLs(const QStringList &arguments)
             urls.append(argument);
     }
     return urls;
+}
+
+bool SingleInstance::isDeliverable(const QString &line)
+{
+    static const QLatin1String schemes[] = {QLatin1String("pelko:"), QLatin1String("http://"), QLatin1String("https://"),
+                                            QLatin1String("file:")};
+    return std::ranges::any_of(schemes, [&line](QLatin1String scheme) { return line.startsWith(scheme, Qt::CaseInsensitive); });
+}
+
+SingleInstance::Role SingleInstance::claim(const QStringList &requests, int timeoutMs)
+{
+    // Held from the hand-off to the listen: a launch that finds nobody to hand off to listens
+    // before the next launch looks, so of two launches at once the second always hands off.
+    const LaunchLock lock(lockPath(), [this] { emit waitingForAnotherLaunch(); });
+    if (handOff(requests, timeoutMs))
+        return Role::HandedOff;
+    return listen() ? Role::Running : Role::Failed;
 }
 
 bool SingleInstance::handOff(const QStringList &urls, int timeoutMs) const
@@ -94,7 +115,8 @@ void SingleInstance::acceptConnection()
             socket->deleteLater();
             if (!self || buffer->size() > maximumMessageBytes)
                 return;
-            const QStringList urls = schemeURLs(QString::fromUtf8(*buffer).split(QLatin1Char('\n'), Qt::SkipEmptyParts));
+            QStringList urls = QString::fromUtf8(*buffer).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            urls.removeIf([](const QString &line) { return !isDeliverable(line); });
             if (!urls.isEmpty())
                 emit self->urlsReceived(urls);
         });

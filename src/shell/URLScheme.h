@@ -40,7 +40,7 @@ using LinkImporter = std::function<Task<MediaItem::Ptr>(QUrl file)>;
 
 // The film to show for a request, or none. A file that a film already links to gives that
 // film; otherwise only an importable media file that exists as a regular file is imported.
-// Main thread.
+// Throws AppError for an importable file that does not exist. Main thread.
 Task<MediaItem::Ptr> handle(Request request, LibraryService &library, LinkImporter importLinked);
 
 } // namespace URLScheme

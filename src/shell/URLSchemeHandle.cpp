@@ -4,6 +4,9 @@
 #include "library/LibraryService.h"
 #include "shell/MediaFileFilter.h"
 
+#include "common/AppError.h"
+
+#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace pelko::URLScheme {
@@ -21,9 +24,12 @@ Task<MediaItem::Ptr> handle(Request request, LibraryService &library, LinkImport
     }
     if (!isSupportedMediaURL(file))
         co_return MediaItem::Ptr();
-    // A link from another program must not name a folder, a device or a missing file.
+    // A link from another program must not name a folder or a device; a missing file is
+    // said to be missing.
     const QFileInfo info(path);
-    if (!info.exists() || !info.isFile())
+    if (!info.exists())
+        throw AppError(QCoreApplication::translate("App", "找不到文件“%1”。").arg(path), QStringLiteral("file_missing"));
+    if (!info.isFile())
         co_return MediaItem::Ptr();
     co_return co_await importLinked(file);
 }

@@ -4,7 +4,11 @@
 #include "async/CancelToken.h"
 #include "common/AppError.h"
 #include "library/LibraryService.h"
+#include "shell/MediaFileFilter.h"
 #include "shell/URLScheme.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -25,14 +29,44 @@ void SchemeRequestHandler::deliver(const QStringList &urls)
         handle(url);
 }
 
+void SchemeRequestHandler::report(const QString &message) const
+{
+    qCInfo(lcScheme).noquote() << "reported:" << message;
+    if (m_report)
+        m_report(message);
+}
+
 Task<bool> SchemeRequestHandler::handle(QString url)
 {
-    const std::optional<URLScheme::Request> request = URLScheme::parse(url);
-    qCInfo(lcScheme).noquote() << "received" << url << (request ? "(accepted)" : "(ignored)");
-    if (!request)
+    const bool isWebLink = url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+                           || url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+    const bool isFile = url.startsWith(QLatin1String("file:"), Qt::CaseInsensitive);
+    std::optional<URLScheme::Request> request;
+    if (isFile && QUrl(url).isLocalFile())
+        request = URLScheme::OpenFile{QUrl(url)};
+    else if (!isWebLink)
+        request = URLScheme::parse(url);
+    const bool accepted = request || isWebLink;
+    const QString shown = isFile ? QUrl(url).toLocalFile() : url;
+    qCInfo(lcScheme).noquote() << "received" << url << (accepted ? "(accepted)" : "(ignored)");
+    if (!accepted)
         co_return false;
     if (!m_library.isOpen()) {
         qCInfo(lcScheme) << "no library is open; the link is ignored";
+        report(QCoreApplication::translate("App", "还没有打开资料库。请先新建或打开一个资料库，再打开“%1”。").arg(shown));
+        co_return false;
+    }
+    if (isWebLink) {
+        const bool sent = m_webLinks && m_webLinks(url);
+        qCInfo(lcScheme).noquote() << (sent ? "sent on the web link" : "no place for the web link") << url;
+        if (!sent)
+            report(QCoreApplication::translate("App", "无法打开链接“%1”。").arg(url));
+        co_return false;
+    }
+    if (isFile && !isSupportedMediaURL(QUrl(url))) {
+        qCInfo(lcScheme).noquote() << "not a media file:" << url;
+        report(QCoreApplication::translate("App", "“%1”不是可以导入的音频或视频文件。")
+                   .arg(QFileInfo(QUrl(url).toLocalFile()).fileName()));
         co_return false;
     }
     QPointer self(this);
@@ -46,7 +80,7 @@ Task<bool> SchemeRequestHandler::handle(QString url)
     }
     MediaItem::Ptr film;
     try {
-        URLScheme::LinkImporter importer = m_importer;
+        URLScheme::LinkImporter importer = isFile && m_fileImporter ? m_fileImporter : m_importer;
         if (!importer) {
             importer = [&library](QUrl file) { return library.importVideo(file.toLocalFile(), VideoImportMode::Link); };
         }
@@ -55,8 +89,8 @@ Task<bool> SchemeRequestHandler::handle(QString url)
         co_return false;
     } catch (const AppError &error) {
         qCWarning(lcScheme).noquote() << "import of" << url << "failed:" << error.userMessage() << error.detail();
-        if (self && self->m_report)
-            self->m_report(error.userMessage());
+        if (self)
+            self->report(error.userMessage());
         co_return false;
     } catch (const std::exception &error) {
         qCWarning(lcScheme) << "import of" << url << "failed:" << error.what();

@@ -13,9 +13,12 @@ namespace pelko {
 class LibraryService;
 class WindowRouter;
 
-// The pelko: links that reach the running program, from its own launch or handed over by a
-// later one. While a library is open, an accepted link resolves to a film (importing a linked
-// file when needed), and that film opens in its player window; other links are ignored.
+// The requests that reach the running program, from its own launch or handed over by a later
+// one. While a library is open, an accepted pelko: link resolves to a film (importing a linked
+// file when needed), and that film opens in its player window; other pelko: links are ignored.
+// A file (a file: URL, as the desktop's "open with" gives) is imported as the library
+// window's own import does and opened; a web link goes where a pasted link goes. What cannot
+// be carried out (no library, a missing file, a file that is no video) is reported.
 // Main thread only.
 class SchemeRequestHandler : public QObject {
     Q_OBJECT
@@ -31,6 +34,12 @@ public:
     // failure in its alert and skips a file that is being imported already. Without one the
     // file goes straight to the library.
     void setLinkImporter(URLScheme::LinkImporter importer) { m_importer = std::move(importer); }
+    // How a file the program was opened with is imported (the mode the user last chose);
+    // without one it is imported as a pelko: link's file.
+    void setFileImporter(URLScheme::LinkImporter importer) { m_fileImporter = std::move(importer); }
+    // Where a web link goes: true when it went somewhere (the download dialog, the browser).
+    using WebLinkHandler = std::function<bool(const QString &link)>;
+    void setWebLinkHandler(WebLinkHandler handler) { m_webLinks = std::move(handler); }
 
     // Starts one request per link; each runs on by itself.
     void deliver(const QStringList &urls);
@@ -40,8 +49,12 @@ public:
 private:
     LibraryService &m_library;
     WindowRouter &m_router;
+    void report(const QString &message) const;
+
     FailureReporter m_report;
     URLScheme::LinkImporter m_importer;
+    URLScheme::LinkImporter m_fileImporter;
+    WebLinkHandler m_webLinks;
 };
 
 } // namespace pelko

@@ -2,9 +2,11 @@
 
 #include "library/LibraryScanner.h"
 #include "library/LinkCheck.h"
+#include "library/RecordRepair.h"
 #include "platform/FileIdentity.h"
 #include "support/MediaFixtures.h"
 
+#include <QSignalSpy>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -239,4 +241,66 @@ TEST(Rescan, ASwitchDuringAScanEndsWithTheNewLibraryOnly)
     EXPECT_TRUE(library.service->items().isEmpty());
     EXPECT_EQ(library.service->rootPath(), other);
     EXPECT_EQ(counts.value(counts.size() - 1, -1), 0);
+}
+
+TEST(Rescan, AFilmWhoseRecordWasCutInHalfIsRebuiltFromItsFolderAndItsCopyKept)
+{
+    OpenLibrary library;
+    const QString folder = library.root + QStringLiteral("/Talk [1A2B3C4D]");
+    MediaItemRecord record = recordNamed(QStringLiteral("Talk"));
+    record.video = QStringLiteral("video.mp4");
+    record.cover = QStringLiteral("cover.jpg");
+    record.subtitles = {SubtitleTrack{QStringLiteral("en"), std::nullopt, true, QStringLiteral("video.en.srt"), 1},
+                        SubtitleTrack{QStringLiteral("zh-Hans"), QStringLiteral("openai-gpt-4o"), false,
+                                      QStringLiteral("video.zh-Hans.openai-gpt-4o.srt"), 1}};
+    record.createdAt = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
+    for (const QString &name : {QStringLiteral("video.mp4"), QStringLiteral("cover.jpg"), QStringLiteral("video.en.srt"),
+                                QStringLiteral("video.zh-Hans.openai-gpt-4o.srt"), QStringLiteral("video.speakers.json")})
+        writeFile(folder + QLatin1Char('/') + name, "x");
+    const QByteArray whole = record.encode();
+    // Cut in half while the program was closed: the id stays, the title and the video go.
+    const QByteArray cut = whole.left(whole.size() / 2);
+    ASSERT_TRUE(cut.contains("\"id\"") && !cut.contains("\"title\"") && !cut.contains("\"video\"")) << cut.constData();
+    writeFile(folder + QStringLiteral("/item.json"), cut);
+
+    LibraryService reopened;
+    QSignalSpy rebuilt(&reopened, &LibraryService::recordsRebuilt);
+    reopened.open(library.root);
+    await(reopened.waitForReload());
+
+    ASSERT_EQ(reopened.items().size(), 1);
+    const MediaItem::Ptr film = reopened.items().first();
+    EXPECT_EQ(film->id(), record.id);
+    EXPECT_EQ(film->title(), QStringLiteral("Talk"));
+    EXPECT_EQ(film->videoFileName(), std::optional<QString>(QStringLiteral("video.mp4")));
+    EXPECT_FALSE(film->isVideoMissing());
+    const MediaItemRecord onDisk = MediaItemRecord::decode(readFile(folder + QStringLiteral("/item.json")));
+    EXPECT_EQ(onDisk.cover, std::optional<QString>(QStringLiteral("cover.jpg")));
+    QStringList tracks;
+    for (const SubtitleTrack &track : onDisk.subtitles)
+        tracks << track.fileName;
+    EXPECT_EQ(tracks, (QStringList{QStringLiteral("video.en.srt"), QStringLiteral("video.zh-Hans.openai-gpt-4o.srt")}));
+    EXPECT_EQ(onDisk.subtitles.value(1).variant, std::optional<QString>(QStringLiteral("openai-gpt-4o")));
+    EXPECT_EQ(onDisk.createdAt, record.createdAt);
+
+    // The damaged file is kept beside the record, and the rebuild is said once.
+    const QStringList copies = QDir(folder).entryList({QStringLiteral("item.json.damaged-*")});
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(readFile(folder + QLatin1Char('/') + copies.first()), cut);
+    ASSERT_EQ(rebuilt.size(), 1);
+    EXPECT_EQ(rebuilt.first().first().toStringList(), QStringList{QStringLiteral("Talk")});
+    reopened.reload();
+    await(reopened.waitForReload());
+    EXPECT_EQ(rebuilt.size(), 1);
+    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("item.json.damaged-*")}).size(), 1);
+}
+
+TEST(RecordRepair, TheNoticeNamesTheFilmsAndWhereTheCopiesAre)
+{
+    const RecordRepair::Notice one = RecordRepair::notice({QStringLiteral("Talk")});
+    EXPECT_EQ(one.title, QStringLiteral("已修复损坏的影片记录"));
+    EXPECT_TRUE(one.message.startsWith(QStringLiteral("1 部影片（《Talk》）的记录文件 item.json 已损坏"))) << one.message.toStdString();
+    EXPECT_TRUE(one.message.contains(QStringLiteral("item.json.damaged-")));
+    const RecordRepair::Notice many = RecordRepair::notice({"A", "B", "C", "D"});
+    EXPECT_TRUE(many.message.startsWith(QStringLiteral("4 部影片（《A》、《B》、《C》等）"))) << many.message.toStdString();
 }

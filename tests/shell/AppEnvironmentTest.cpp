@@ -8,6 +8,9 @@
 #include "library/LibraryService.h"
 #include "pipeline/PipelineCoordinator.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 using namespace pelko;
 using namespace pelko::test;
 
@@ -95,4 +98,37 @@ TEST_F(SettingsTest, ASignInRetriesNoJobThatLeftThePipeline)
     environment.browser().retryPendingSignIn();
     EXPECT_FALSE(environment.browser().pendingSignIn());
     EXPECT_TRUE(environment.pipeline().jobs().isEmpty());
+}
+
+TEST_F(SettingsTest, ADamagedSettingsFileKeepsItsReadableValuesACopyAndTheLibraryWithoutTheFirstRun)
+{
+    const QString library = LibraryService::create(TestEnvironment::makeFolder("home") + "/Films.pelko");
+    const QByteArray sound = QJsonDocument(QJsonObject{{"currentLibraryPath", library},
+                                                       {"customYtDlpPath", "/opt/yt-dlp"},
+                                                       {"hasCompletedOnboarding", true},
+                                                       {"targetLanguageCode", "ja"}})
+                                 .toJson(QJsonDocument::Indented);
+    // Cut short while the program was closed, inside the first-run flag.
+    const QByteArray cut = sound.left(sound.indexOf("hasCompleted") + 6);
+    seed(cut);
+
+    AppEnvironment environment(*defaults, keychain, &usage);
+    EXPECT_TRUE(environment.library().isOpen());
+    EXPECT_EQ(environment.settings().libraryPath(), library);
+    EXPECT_TRUE(environment.settings().hasCompletedOnboarding());
+    EXPECT_EQ(environment.settings().customYtDlpPath(), "/opt/yt-dlp");
+    // The copy holds the damaged bytes; the file holds what could be read, and the flag.
+    const QString copy = defaults->damagedCopyPath();
+    ASSERT_FALSE(copy.isEmpty());
+    EXPECT_TRUE(QFileInfo(copy).fileName().startsWith("settings.json.damaged-")) << copy.toStdString();
+    QFile copied(copy);
+    ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copied.readAll(), cut);
+    EXPECT_EQ(stored().value("currentLibraryPath").toString(), library);
+    EXPECT_TRUE(stored().value("hasCompletedOnboarding").toBool());
+
+    // The next start finds a sound file: nothing more to say, no second copy.
+    defaults = std::make_unique<UserDefaults>(path);
+    EXPECT_TRUE(defaults->damagedCopyPath().isEmpty());
+    EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList({"settings.json.damaged-*"}).size(), 1);
 }

@@ -1,5 +1,6 @@
 #include "LibraryPageModel.h"
 
+#include "LinkDelivery.h"
 #include "LinkExtraction.h"
 #include "WallLayout.h"
 #include "LibraryActions.h"
@@ -218,21 +219,7 @@ QVariant LibraryPageModel::defaultLayout() const { return WallLayout::forWidth(9
 
 bool LibraryPageModel::handleLinkText(const QString &text)
 {
-    if (!m_services)
-        return false;
-    const LinkExtraction::Route route = LinkExtraction::route(text);
-    switch (route.kind) {
-    case LinkExtraction::Route::Kind::Nothing:
-        return false;
-    case LinkExtraction::Route::Kind::Browser:
-        m_services->pipeline.setLinkToBrowse(route.browserURL);
-        return true;
-    case LinkExtraction::Route::Kind::Download:
-        m_services->navigation.setPendingDownloadReferer(std::nullopt);
-        m_services->navigation.setPendingDownload(route.links);
-        return true;
-    }
-    return false;
+    return m_services && deliverLinkText(text, m_services->pipeline, m_services->navigation);
 }
 
 bool LibraryPageModel::submit()

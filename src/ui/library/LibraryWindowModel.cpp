@@ -230,11 +230,22 @@ void LibraryWindowModel::dropFiles(const QList<QUrl> &urls)
 
 URLScheme::LinkImporter LibraryWindowModel::linkImporter() const
 {
+    return importerFor([] { return VideoImportMode::Link; });
+}
+
+URLScheme::LinkImporter LibraryWindowModel::fileImporter() const
+{
+    QPointer<AppSettings> settings(m_settings);
+    return importerFor([settings] { return settings ? settings->importMode() : VideoImportMode::Copy; });
+}
+
+URLScheme::LinkImporter LibraryWindowModel::importerFor(std::function<VideoImportMode()> mode) const
+{
     QPointer<VideoImporter> importer(m_importer);
-    return [importer](QUrl file) -> Task<MediaItem::Ptr> {
+    return [importer, mode](QUrl file) -> Task<MediaItem::Ptr> {
         if (!importer || importer->isImporting(file))
             co_return MediaItem::Ptr();
-        const QList<MediaItem::Ptr> films = co_await importer->importVideoFiles({file}, VideoImportMode::Link);
+        const QList<MediaItem::Ptr> films = co_await importer->importVideoFiles({file}, mode());
         co_return films.isEmpty() ? MediaItem::Ptr() : films.last();
     };
 }

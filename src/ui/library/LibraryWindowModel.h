@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library/LibraryTypes.h"
 #include "shell/URLScheme.h"
 
 #include <QObject>
@@ -8,6 +9,7 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <memory>
 
 namespace pelko {
@@ -111,6 +113,9 @@ public:
     // The import of a file named by a pelko: link: by link, reported in the import alert, and
     // not a second time while the same file is being imported.
     URLScheme::LinkImporter linkImporter() const;
+    // The import of a file the program was opened with: as the local-files import, in the
+    // mode the user chose last.
+    URLScheme::LinkImporter fileImporter() const;
     // A report from the library page goes to the feedback center (its sheet); the sign-in
     // button's request goes to the built-in browser with the job of that id.
     Q_INVOKABLE void requestFeedback(const QString &source, const QStringList &lines);
@@ -127,6 +132,7 @@ signals:
 
 private:
     void resetScopeAfterLibrarySwitch();
+    URLScheme::LinkImporter importerFor(std::function<VideoImportMode()> mode) const;
     void followLinkToBrowse();
 
     QObject *m_settingsObject = nullptr;

@@ -44,6 +44,7 @@ list(APPEND PELKO_UI_SOURCES
   library/OnlineNoticePlates.h library/OnlineNoticePlates.cpp
   library/JobFeedback.h library/JobFeedback.cpp
   library/LinkExtraction.h library/LinkExtraction.cpp
+  library/LinkDelivery.h library/LinkDelivery.cpp
   library/WallLayout.h library/WallLayout.cpp
   library/WallServices.h
   library/FilmCard.h library/FilmCard.cpp

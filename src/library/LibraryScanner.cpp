@@ -48,9 +48,14 @@ std::optional<ScannedFolder> scanFolder(const QString &path, unsigned char type)
     try {
         scanned.record = MediaItemRecord::decode(*bytes);
     } catch (const std::exception &error) {
-        qCWarning(lcLibrary).noquote() << "a film record is undecodable, it is rebuilt:" << path << errorDetail(error);
+        qCWarning(lcLibrary).noquote() << "a film record is undecodable:" << path << errorDetail(error);
         try {
-            scanned.record = RecordRepair::rebuild(*bytes, path);
+            std::optional<MediaItemRecord> rebuilt = RecordRepair::rebuild(*bytes, path);
+            if (!rebuilt) {
+                qCWarning(lcLibrary).noquote() << "nothing in the folder shows a film, it is skipped:" << path;
+                return std::nullopt;
+            }
+            scanned.record = std::move(*rebuilt);
             scanned.damagedRecordCopy = DamagedJson::keepCopy(recordPath, *bytes);
             LibraryFiles::writeAtomically(recordPath, scanned.record.encode());
         } catch (const std::exception &repairError) {

@@ -23,8 +23,8 @@ namespace LibraryScanner {
 
 // The folders directly inside `root` with a readable "item.json", sorted by path. Hidden
 // entries are never film folders; a folder whose record is missing is left out. A record that
-// no longer reads is rebuilt (RecordRepair) and written once a copy of it is kept; when no
-// copy can be kept the folder is left out and its file untouched.
+// no longer reads is rebuilt (RecordRepair) and written once a copy of it is kept; when nothing
+// shows a film there, or no copy can be kept, the folder is left out and its file untouched.
 // Absent when `root` itself cannot be listed, so callers can tell a failed listing (a network
 // volume that blinked) from a library that is empty.
 std::optional<QList<ScannedFolder>> scanFolders(const QString &root);

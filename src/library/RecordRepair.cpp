@@ -62,10 +62,13 @@ QList<SubtitleTrack> tracksIn(const QStringList &names)
 
 } // namespace
 
-MediaItemRecord rebuild(const QByteArray &bytes, const QString &folder)
+std::optional<MediaItemRecord> rebuild(const QByteArray &bytes, const QString &folder)
 {
     const QJsonObject readable = DamagedJson::readableMembers(bytes);
     const QStringList names = QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    const bool recordReads = readable.contains(QStringLiteral("id")) || readable.contains(QStringLiteral("title"));
+    if (!recordReads && !videoIn(names) && !names.contains(QStringLiteral("cover.jpg")) && tracksIn(names).isEmpty())
+        return std::nullopt;
 
     QJsonObject object = readable;
     const QUuid id = QUuid::fromString(readable.value(QStringLiteral("id")).toString());

@@ -19,8 +19,9 @@ namespace RecordRepair {
 // taken from the folder: the title from the folder's name, the video ("video.<ext>"), the
 // cover ("cover.jpg"), the subtitle tracks ("video.<language>[.<variant>].srt"; a single
 // one counts as the original) and the date from the folder. A film whose identifier is lost
-// gets a new one. Touches files only by reading them.
-MediaItemRecord rebuild(const QByteArray &bytes, const QString &folder);
+// gets a new one. None when nothing shows that the folder held a film: no identifier or title
+// reads and the folder has no video, cover or subtitles. Touches files only by reading them.
+std::optional<MediaItemRecord> rebuild(const QByteArray &bytes, const QString &folder);
 
 // What the library window says once after a rescan rebuilt these films' records.
 struct Notice {

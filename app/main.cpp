@@ -245,8 +245,10 @@ int main(int argc, char *argv[])
     schemeRequests.setWebLinkHandler([&environment](const QString &link) {
         return pelko::deliverLinkText(link, environment.pipeline(), environment.navigation());
     });
-    schemeRequests.setFailureReporter([&alerts](const QString &message) {
-        alerts.ask({QCoreApplication::translate("App", "无法打开这个视频"), message, {}});
+    // Over the library window: a link handed over by a second launch comes while the terminal
+    // or the file manager has the focus.
+    schemeRequests.setFailureReporter([&alerts, main](const QString &message) {
+        alerts.ask({QCoreApplication::translate("App", "无法打开这个视频"), message, {}}, main);
     });
     QObject::connect(&instance, &pelko::SingleInstance::urlsReceived, &schemeRequests,
                      &pelko::SchemeRequestHandler::deliver);

@@ -100,8 +100,9 @@ size_t findPiece(std::string_view piece, std::string_view text, size_t from)
 
 RuleSet::Text RuleSet::addText(std::string_view text)
 {
-    const Text added{static_cast<quint32>(m_text.size()), static_cast<quint32>(text.size())};
-    m_text.append(text);
+    std::string &arena = m_owned->text;
+    const Text added{static_cast<quint32>(arena.size()), static_cast<quint32>(text.size())};
+    arena.append(text);
     return added;
 }
 
@@ -122,11 +123,13 @@ bool RuleSet::domainMatches(quint32 first, quint32 count, std::string_view host)
 // as it was and answers false.
 bool RuleSet::parseGlob(Compiled &rule, std::string_view pattern)
 {
-    const size_t textMark = m_text.size();
-    const size_t pieceMark = m_pieces.size();
+    std::string &arena = m_owned->text;
+    std::vector<Text> &allPieces = m_owned->pieces;
+    const size_t textMark = arena.size();
+    const size_t pieceMark = allPieces.size();
     const auto fail = [&] {
-        m_text.resize(textMark);
-        m_pieces.resize(pieceMark);
+        arena.resize(textMark);
+        allPieces.resize(pieceMark);
         return false;
     };
     std::string_view rest = pattern;
@@ -137,17 +140,17 @@ bool RuleSet::parseGlob(Compiled &rule, std::string_view pattern)
         rule.anchor = Anchor::Start;
         rest.remove_prefix(1);
     }
-    rule.firstPiece = static_cast<quint32>(m_pieces.size());
-    m_pieces.push_back(Text{static_cast<quint32>(m_text.size()), 0});
+    rule.firstPiece = static_cast<quint32>(allPieces.size());
+    allPieces.push_back(Text{static_cast<quint32>(arena.size()), 0});
     const auto append = [&](char c) {
-        m_text += c;
-        ++m_pieces.back().size;
+        arena += c;
+        ++allPieces.back().size;
     };
     while (!rest.empty()) {
         const char c = rest.front();
         if (rest.starts_with(".*")) {
-            if (m_pieces.back().size != 0 || m_pieces.size() == pieceMark + 1)
-                m_pieces.push_back(Text{static_cast<quint32>(m_text.size()), 0});
+            if (allPieces.back().size != 0 || allPieces.size() == pieceMark + 1)
+                allPieces.push_back(Text{static_cast<quint32>(arena.size()), 0});
             rest.remove_prefix(2);
         } else if (c == '\\') {
             if (rest.size() < 2 || isAlnum(lower(rest[1])) || rest[1] == '\0')
@@ -167,8 +170,8 @@ bool RuleSet::parseGlob(Compiled &rule, std::string_view pattern)
             rest.remove_prefix(1);
         }
     }
-    rule.pieceCount = static_cast<quint32>(m_pieces.size() - pieceMark);
-    const Text *pieces = m_pieces.data() + pieceMark;
+    rule.pieceCount = static_cast<quint32>(allPieces.size() - pieceMark);
+    const Text *pieces = allPieces.data() + pieceMark;
     // A leading ".*" lifts the anchor; an empty first piece after it matches anywhere.
     if (rule.pieceCount > 1 && pieces[0].size == 0 && rule.anchor == Anchor::Start)
         rule.anchor = Anchor::None;
@@ -183,8 +186,10 @@ bool RuleSet::matchesPattern(const Compiled &rule, const RuleRequest &request) c
 {
     if (rule.matchesAll)
         return true;
-    if (rule.regex != noRegex)
-        return re2::RE2::PartialMatch(re2::StringPiece(request.url().data(), request.url().size()), *m_regexes[rule.regex]);
+    if (rule.regex != noRegex) {
+        const re2::RE2 *regex = regexOf(rule);
+        return regex && re2::RE2::PartialMatch(re2::StringPiece(request.url().data(), request.url().size()), *regex);
+    }
     const std::string_view text = rule.caseSensitive ? request.url() : request.lowerUrl();
     const Text *pieces = m_pieces.data() + rule.firstPiece;
     const size_t pieceCount = rule.pieceCount;
@@ -317,22 +322,59 @@ quint64 RuleSet::indexFingerprint()
 }
 
 RuleSet::RuleSet() = default;
-RuleSet::~RuleSet() = default;
+
+RuleSet::~RuleSet()
+{
+    for (quint32 i = 0; i < m_regexCount; ++i)
+        delete m_regexes[i].load(std::memory_order_relaxed);
+}
+
+void RuleSet::viewOwned()
+{
+    const Owned &owned = *m_owned;
+    m_rules = owned.rules;
+    m_pieces = owned.pieces;
+    m_domains = owned.domains;
+    m_text = owned.text;
+    m_slots = owned.slotTable;
+    m_postings = owned.postings;
+    m_keyBits = owned.keyBits;
+    m_unindexed = owned.unindexed;
+    m_hiding = owned.hiding;
+}
+
+const re2::RE2 *RuleSet::regexOf(const Compiled &rule) const
+{
+    std::atomic<re2::RE2 *> &slot = m_regexes[rule.regex];
+    if (re2::RE2 *regex = slot.load(std::memory_order_acquire))
+        return regex;
+    std::unique_ptr<re2::RE2> compiled = compileRegex(text(rule.pattern), rule.caseSensitive);
+    if (!compiled)
+        return nullptr;
+    // Two threads may compile the same expression at once: the first to store it wins.
+    re2::RE2 *expected = nullptr;
+    if (slot.compare_exchange_strong(expected, compiled.get(), std::memory_order_acq_rel))
+        return compiled.release();
+    return expected;
+}
 
 std::shared_ptr<const RuleSet> RuleSet::build(const QList<Rule> &rules)
 {
     std::shared_ptr<RuleSet> set(new RuleSet);
-    set->m_rules.reserve(rules.size());
-    const auto addDomains = [&set](const QStringList &entries, quint32 &first, quint32 &count) {
-        first = static_cast<quint32>(set->m_domains.size());
+    set->m_owned = std::make_unique<Owned>();
+    Owned &owned = *set->m_owned;
+    owned.rules.reserve(rules.size());
+    std::vector<std::unique_ptr<re2::RE2>> regexes;
+    const auto addDomains = [&set, &owned](const QStringList &entries, quint32 &first, quint32 &count) {
+        first = static_cast<quint32>(owned.domains.size());
         for (const QString &entry : entries) {
             const bool subdomains = entry.startsWith(QLatin1Char('*'));
             const std::string name = (subdomains ? entry.mid(1) : entry).toLower().toStdString();
             if (name.empty())
                 return false;
-            set->m_domains.push_back(Domain{set->addText(name), subdomains ? 1u : 0u});
+            owned.domains.push_back(Domain{set->addText(name), subdomains ? 1u : 0u});
         }
-        count = static_cast<quint32>(set->m_domains.size() - first);
+        count = static_cast<quint32>(owned.domains.size() - first);
         return true;
     };
     for (const Rule &rule : rules) {
@@ -389,12 +431,18 @@ std::shared_ptr<const RuleSet> RuleSet::build(const QList<Rule> &rules)
             if (!regex)
                 return nullptr;
             compiled.pattern = set->addText(pattern);
-            compiled.regex = static_cast<quint32>(set->m_regexes.size());
-            set->m_regexes.push_back(std::move(regex));
+            compiled.regex = static_cast<quint32>(regexes.size());
+            regexes.push_back(std::move(regex));
         }
-        set->m_rules.push_back(compiled);
+        owned.rules.push_back(compiled);
     }
+    set->viewOwned();
     set->buildIndex();
+    set->viewOwned();
+    set->m_regexCount = static_cast<quint32>(regexes.size());
+    set->m_regexes = std::make_unique<std::atomic<re2::RE2 *>[]>(regexes.size());
+    for (size_t i = 0; i < regexes.size(); ++i)
+        set->m_regexes[i].store(regexes[i].release(), std::memory_order_relaxed);
     return set;
 }
 
@@ -451,7 +499,7 @@ void RuleSet::buildIndex()
         firstWay[i] = static_cast<quint32>(ways.size());
         const Compiled &rule = m_rules[i];
         if (rule.action == Compiled::Action::Hide)
-            m_hiding.push_back(static_cast<quint32>(i));
+            m_owned->hiding.push_back(static_cast<quint32>(i));
         else if (rule.action == Compiled::Action::Block || rule.action == Compiled::Action::Ignore)
             addWays(rule, keys, ways);
     }
@@ -478,7 +526,7 @@ void RuleSet::buildIndex()
             }
         }
         if (best < 0) {
-            m_unindexed.push_back(static_cast<quint32>(i));
+            m_owned->unindexed.push_back(static_cast<quint32>(i));
             continue;
         }
         for (quint32 k = ways[best].firstKey; k < ways[best + 1].firstKey; ++k)
@@ -493,17 +541,19 @@ void RuleSet::buildIndex()
     size_t slotCount = 16;
     while (slotCount < distinct * 2)
         slotCount *= 2;
-    m_slots.assign(slotCount, Slot{});
-    m_postings.reserve(filed.size());
+    std::vector<Slot> &table = m_owned->slotTable;
+    std::vector<quint32> &postings = m_owned->postings;
+    table.assign(slotCount, Slot{});
+    postings.reserve(filed.size());
     for (size_t run = 0; run < filed.size();) {
         const quint64 key = filed[run].first;
         size_t end = run;
         while (end < filed.size() && filed[end].first == key)
-            m_postings.push_back(filed[end++].second);
+            postings.push_back(filed[end++].second);
         size_t at = key & (slotCount - 1);
-        while (m_slots[at].key != 0)
+        while (table[at].key != 0)
             at = (at + 1) & (slotCount - 1);
-        m_slots[at] = Slot{key, static_cast<quint32>(run), static_cast<quint32>(end - run)};
+        table[at] = Slot{key, static_cast<quint32>(run), static_cast<quint32>(end - run)};
         run = end;
     }
     markKeys();
@@ -511,18 +561,20 @@ void RuleSet::buildIndex()
 
 void RuleSet::markKeys()
 {
+    const std::vector<Slot> &table = m_owned->slotTable;
     size_t keys = 0;
-    for (const Slot &slot : m_slots)
+    for (const Slot &slot : table)
         keys += slot.key != 0;
     size_t bits = 1024;
     while (bits < keys * 16)
         bits *= 2;
     m_keyBitMask = bits - 1;
-    m_keyBits.assign(bits / 64, 0);
-    for (const Slot &slot : m_slots) {
+    std::vector<quint64> &keyBits = m_owned->keyBits;
+    keyBits.assign(bits / 64, 0);
+    for (const Slot &slot : table) {
         if (slot.key != 0) {
             const quint64 bit = (slot.key >> 32) & m_keyBitMask;
-            m_keyBits[bit >> 6] |= quint64(1) << (bit & 63);
+            keyBits[bit >> 6] |= quint64(1) << (bit & 63);
         }
     }
 }
@@ -574,18 +626,9 @@ void RuleSet::add(quint64 key, std::vector<quint32> &out) const
     }
 }
 
-void RuleSet::collect(const RuleRequest &request, std::vector<quint32> &out) const
+void RuleSet::requestKeys(const RuleRequest &request, std::vector<quint64> &keys)
 {
-    out.clear();
-    takenSlots.begin(m_slots.size());
-    // All keys first, then their lookups: the reads of the bit table, and then of the slots,
-    // are in flight together instead of waiting on one another.
-    thread_local std::vector<quint64> keys;
     keys.clear();
-    const auto addKey = [this](quint64 key) {
-        keys.push_back(key);
-        __builtin_prefetch(&m_keyBits[((key >> 32) & m_keyBitMask) >> 6]);
-    };
     const std::string_view url = request.lowerUrl();
     size_t i = 0;
     while (i < url.size()) {
@@ -597,31 +640,42 @@ void RuleSet::collect(const RuleRequest &request, std::vector<quint32> &out) con
         while (end < url.size() && isAlnum(url[end]))
             ++end;
         const std::string_view token = url.substr(i, end - i);
-        addKey(keyOf(KeyKind::Token, token));
+        keys.push_back(keyOf(KeyKind::Token, token));
         if (token.size() >= affixLength) {
-            addKey(keyOf(KeyKind::Prefix, token.substr(0, affixLength)));
-            addKey(keyOf(KeyKind::Suffix, token.substr(token.size() - affixLength)));
+            keys.push_back(keyOf(KeyKind::Prefix, token.substr(0, affixLength)));
+            keys.push_back(keyOf(KeyKind::Suffix, token.substr(token.size() - affixLength)));
         }
         i = end;
     }
     std::string_view host = request.topHost();
     while (!host.empty()) {
-        addKey(keyOf(KeyKind::Domain, host));
+        keys.push_back(keyOf(KeyKind::Domain, host));
         const size_t dot = host.find('.');
         if (dot == std::string_view::npos)
             break;
         host.remove_prefix(dot + 1);
     }
+}
+
+void RuleSet::collect(std::span<const quint64> keys, std::vector<quint32> &out) const
+{
+    out.clear();
+    takenSlots.begin(m_slots.size());
+    // The bit table first, then the slots of the keys it may hold: the reads of each are in
+    // flight together instead of waiting on one another.
+    for (const quint64 key : keys)
+        __builtin_prefetch(&m_keyBits[((key >> 32) & m_keyBitMask) >> 6]);
+    thread_local std::vector<quint64> held;
+    held.clear();
     const size_t mask = m_slots.size() - 1;
-    size_t held = 0;
     for (const quint64 key : keys) {
         if (mayHold(key)) {
-            keys[held++] = key;
+            held.push_back(key);
             __builtin_prefetch(&m_slots[key & mask]);
         }
     }
-    for (size_t k = 0; k < held; ++k)
-        add(keys[k], out);
+    for (const quint64 key : held)
+        add(key, out);
     out.insert(out.end(), m_unindexed.begin(), m_unindexed.end());
     for (const quint32 index : out)
         __builtin_prefetch(&m_rules[index]);
@@ -629,8 +683,20 @@ void RuleSet::collect(const RuleRequest &request, std::vector<quint32> &out) con
 
 bool RuleSet::blocks(const RuleRequest &request) const
 {
+    thread_local std::vector<quint64> keys;
+    requestKeys(request, keys);
+    return blocks(request, keys);
+}
+
+bool RuleSet::blocks(const RuleRequest &request, std::span<const quint64> keys) const
+{
     thread_local std::vector<quint32> candidates;
-    collect(request, candidates);
+    collect(keys, candidates);
+    return blocksAmong(request, candidates);
+}
+
+bool RuleSet::blocksAmong(const RuleRequest &request, const std::vector<quint32> &candidates) const
+{
     // A block stands unless an exception later in the list applies too; candidates come
     // unordered, and a rule filed under several keys may come more than once, so only the
     // last applying block counts.
@@ -652,8 +718,10 @@ bool RuleSet::blocks(const RuleRequest &request) const
 
 int RuleSet::lastIgnored(const RuleRequest &request, int after) const
 {
+    thread_local std::vector<quint64> keys;
+    requestKeys(request, keys);
     thread_local std::vector<quint32> candidates;
-    collect(request, candidates);
+    collect(keys, candidates);
     int last = after;
     for (const quint32 index : candidates) {
         const Compiled &rule = m_rules[index];
@@ -680,8 +748,10 @@ QStringList RuleSet::hiddenSelectors(const RuleRequest &document) const
 
 qsizetype RuleSet::candidateCount(const RuleRequest &request) const
 {
+    thread_local std::vector<quint64> keys;
+    requestKeys(request, keys);
     thread_local std::vector<quint32> candidates;
-    collect(request, candidates);
+    collect(keys, candidates);
     return static_cast<qsizetype>(candidates.size());
 }
 
@@ -690,7 +760,7 @@ RuleSet::Stats RuleSet::stats() const
     Stats stats;
     stats.rules = static_cast<qsizetype>(m_rules.size());
     stats.unindexed = static_cast<qsizetype>(m_unindexed.size());
-    stats.regexes = static_cast<qsizetype>(m_regexes.size());
+    stats.regexes = static_cast<qsizetype>(m_regexCount);
     return stats;
 }
 

@@ -33,9 +33,9 @@ void storeBuilt(const QString &path, const RuleSet &set, const QByteArray &json)
     }
 }
 
-// A stored file's bytes, mapped instead of copied: a start only checks them and copies them
-// once into the rule list. The store replaces its files by renaming, never in place, so a
-// mapping always sees whole bytes.
+// A stored file's bytes, mapped instead of copied: a start only checks them, and a built list
+// reads its records from the mapping, which it keeps. The store replaces its files by
+// renaming, never in place, so a mapping always sees whole bytes.
 class MappedFile {
 public:
     explicit MappedFile(const QString &path) : m_file(path)
@@ -98,9 +98,10 @@ Task<std::shared_ptr<const RuleSet>> RuleStore::lookUp(QString identifier) const
             return nullptr;
         // Not copied: the mapping outlives every use of these bytes here.
         const QByteArray json = QByteArray::fromRawData(file.bytes().data(), file.bytes().size());
-        const MappedFile built(builtPath);
-        if (built.isOpen()) {
-            if (std::shared_ptr<const RuleSet> set = RuleSetFile::decode(built.bytes(), json))
+        auto built = std::make_shared<const MappedFile>(builtPath);
+        if (built->isOpen()) {
+            const QByteArrayView bytes = built->bytes();
+            if (std::shared_ptr<const RuleSet> set = RuleSetFile::decode(bytes, json, std::move(built)))
                 return set;
             qCInfo(lcRuleStore) << "built rules refused, indexing the JSON again:" << path;
         }

@@ -358,7 +358,7 @@ const re2::RE2 *RuleSet::regexOf(const Compiled &rule) const
     return expected;
 }
 
-std::shared_ptr<const RuleSet> RuleSet::build(const QList<Rule> &rules)
+std::shared_ptr<const RuleSet> RuleSet::build(const QList<Rule> &rules, InvalidRules invalid)
 {
     std::shared_ptr<RuleSet> set(new RuleSet);
     set->m_owned = std::make_unique<Owned>();
@@ -377,7 +377,8 @@ std::shared_ptr<const RuleSet> RuleSet::build(const QList<Rule> &rules)
         count = static_cast<quint32>(owned.domains.size() - first);
         return true;
     };
-    for (const Rule &rule : rules) {
+    // Files one rule; false when it cannot be taken.
+    const auto take = [&](const Rule &rule) {
         Compiled compiled;
         const QString &type = rule.action.type;
         if (type == QLatin1String("block"))
@@ -389,7 +390,7 @@ std::shared_ptr<const RuleSet> RuleSet::build(const QList<Rule> &rules)
         else if (type == QLatin1String("block-cookies") || type == QLatin1String("make-https"))
             compiled.action = Compiled::Action::None;
         else
-            return nullptr;
+            return false;
         if (compiled.action == Compiled::Action::Hide)
             compiled.selector = set->addText(rule.action.selector->toStdString());
 
@@ -400,7 +401,7 @@ std::shared_ptr<const RuleSet> RuleSet::build(const QList<Rule> &rules)
             for (const QString &name : *trigger.resourceType) {
                 const std::optional<ResourceType> resource = ResourceTypes::fromRuleName(name);
                 if (!resource)
-                    return nullptr;
+                    return false;
                 compiled.types |= static_cast<quint16>(*resource);
             }
         }
@@ -409,17 +410,17 @@ std::shared_ptr<const RuleSet> RuleSet::build(const QList<Rule> &rules)
             const bool third = trigger.loadType->contains(QLatin1String("third-party"));
             for (const QString &entry : *trigger.loadType) {
                 if (entry != QLatin1String("first-party") && entry != QLatin1String("third-party"))
-                    return nullptr;
+                    return false;
             }
             compiled.load = first == third ? 0 : (first ? 1 : 2);
         }
         if (trigger.ifDomain) {
             if (!addDomains(*trigger.ifDomain, compiled.firstIfDomain, compiled.ifDomainCount))
-                return nullptr;
+                return false;
             compiled.hasIfDomain = 1;
         }
         if (trigger.unlessDomain && !addDomains(*trigger.unlessDomain, compiled.firstUnlessDomain, compiled.unlessDomainCount))
-            return nullptr;
+            return false;
         const std::string pattern = trigger.urlFilter.toStdString();
         if (pattern.empty() || !set->parseGlob(compiled, pattern)) {
             compiled.firstPiece = 0;
@@ -429,12 +430,17 @@ std::shared_ptr<const RuleSet> RuleSet::build(const QList<Rule> &rules)
             compiled.endAnchor = 0;
             std::unique_ptr<re2::RE2> regex = compileRegex(pattern, compiled.caseSensitive);
             if (!regex)
-                return nullptr;
+                return false;
             compiled.pattern = set->addText(pattern);
             compiled.regex = static_cast<quint32>(regexes.size());
             regexes.push_back(std::move(regex));
         }
         owned.rules.push_back(compiled);
+        return true;
+    };
+    for (const Rule &rule : rules) {
+        if (!take(rule) && invalid == InvalidRules::RejectList)
+            return nullptr;
     }
     set->viewOwned();
     set->buildIndex();

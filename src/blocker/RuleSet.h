@@ -34,9 +34,12 @@ public:
         qsizetype regexes = 0;   // patterns needing the regular-expression engine
     };
 
-    // Nothing when a rule's pattern is not a valid regular expression or a rule has an
-    // unknown action or resource type: the list is rejected whole.
-    static std::shared_ptr<const RuleSet> build(const QList<FilterListConverter::Rule> &rules);
+    // What becomes of a rule whose pattern is not a valid regular expression or that has an
+    // unknown action or resource type: the list is rejected whole (nothing is built), or the
+    // rule is left out.
+    enum class InvalidRules { RejectList, SkipRule };
+    static std::shared_ptr<const RuleSet> build(const QList<FilterListConverter::Rule> &rules,
+                                                InvalidRules invalid = InvalidRules::RejectList);
 
     ~RuleSet();
     RuleSet(const RuleSet &) = delete;

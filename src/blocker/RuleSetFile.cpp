@@ -3,10 +3,12 @@
 #include <re2/re2.h>
 
 #include <QLoggingCategory>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <future>
 #include <type_traits>
 
 namespace pelko {
@@ -186,8 +188,15 @@ std::shared_ptr<const RuleSet> RuleSetFile::decode(QByteArrayView file, QByteArr
         return refuse("not a stored rule list");
     if (header.version != formatVersion || header.indexFingerprint != RuleSet::indexFingerprint())
         return refuse("another version");
-    if (header.sourceSize != static_cast<quint64>(sourceJson.size()) || header.sourceHash != hash(sourceJson))
+    if (header.sourceSize != static_cast<quint64>(sourceJson.size()))
         return refuse("built from other rules");
+    // The rules' JSON is about as large as the stored form: its hash is taken beside the
+    // payload's and the checks of the records.
+    std::future<quint64> sourceHash = std::async(std::launch::async, [sourceJson] { return hash(sourceJson); });
+    const auto waitForSource = qScopeGuard([&sourceHash] {
+        if (sourceHash.valid())
+            sourceHash.wait();
+    });
     const QByteArrayView payload = file.sliced(sizeof header);
     if (header.payloadHash != hash(payload))
         return refuse("changed or cut short");
@@ -251,6 +260,8 @@ std::shared_ptr<const RuleSet> RuleSetFile::decode(QByteArrayView file, QByteArr
         if (std::any_of(list.begin(), list.end(), [ruleCount](quint32 index) { return index >= ruleCount; }))
             return refuse("an index naming a missing rule");
     }
+    if (sourceHash.get() != header.sourceHash)
+        return refuse("built from other rules");
     return set;
 }
 

@@ -6,6 +6,7 @@
 #include <re2/re2.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace pelko {
@@ -24,16 +25,32 @@ bool isAlnum(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); 
 bool isSeparator(char c) { return c == '/' || c == ':' || c == '?' || c == '&' || c == '='; }
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
-quint64 keyOf(KeyKind kind, std::string_view text)
+constexpr quint64 keyBasis = 1469598103934665603ull;
+constexpr quint64 keyPrime = 1099511628211ull;
+
+quint64 finishKey(quint64 hash)
 {
-    quint64 hash = 1469598103934665603ull ^ static_cast<quint64>(kind);
-    for (const char c : text) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 1099511628211ull;
-    }
     hash ^= hash >> 29;
     return hash == 0 ? 1 : hash;
 }
+
+quint64 keyOf(KeyKind kind, std::string_view text)
+{
+    quint64 hash = keyBasis ^ static_cast<quint64>(kind);
+    for (const char c : text) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= keyPrime;
+    }
+    return finishKey(hash);
+}
+
+// isAlnum of every byte, looked up: the address is scanned once per decision.
+constexpr auto alnumBytes = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[c] = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    return table;
+}();
 
 // Tokens nearly every address holds: a rule filed under one would be tried on most requests.
 bool isCommonToken(std::string_view token)
@@ -251,11 +268,11 @@ bool RuleSet::applies(const Compiled &rule, const RuleRequest &request) const
         return false;
     if (rule.unlessDomainCount != 0 && domainMatches(rule.firstUnlessDomain, rule.unlessDomainCount, request.topHost()))
         return false;
-    if (rule.load != 0) {
-        if (request.isFirstParty() != (rule.load == 1))
-            return false;
-    }
-    return matchesPattern(rule, request);
+    // The party last: it looks the hosts up in the public suffix list, which costs more than
+    // the pattern most candidates fail on.
+    if (!matchesPattern(rule, request))
+        return false;
+    return rule.load == 0 || request.isFirstParty() == (rule.load == 1);
 }
 
 // Appends each way to find the rule: the rule is filed under every key of the way that is
@@ -636,22 +653,27 @@ void RuleSet::requestKeys(const RuleRequest &request, std::vector<quint64> &keys
 {
     keys.clear();
     const std::string_view url = request.lowerUrl();
+    const auto *bytes = reinterpret_cast<const unsigned char *>(url.data());
+    const size_t size = url.size();
     size_t i = 0;
-    while (i < url.size()) {
-        if (!isAlnum(url[i])) {
+    while (i < size) {
+        if (!alnumBytes[bytes[i]]) {
             ++i;
             continue;
         }
-        size_t end = i;
-        while (end < url.size() && isAlnum(url[end]))
-            ++end;
-        const std::string_view token = url.substr(i, end - i);
-        keys.push_back(keyOf(KeyKind::Token, token));
-        if (token.size() >= affixLength) {
-            keys.push_back(keyOf(KeyKind::Prefix, token.substr(0, affixLength)));
-            keys.push_back(keyOf(KeyKind::Suffix, token.substr(token.size() - affixLength)));
+        // The token's key is hashed as the token is scanned, as keyOf would hash it.
+        const size_t start = i;
+        quint64 hash = keyBasis ^ static_cast<quint64>(KeyKind::Token);
+        do {
+            hash ^= bytes[i];
+            hash *= keyPrime;
+            ++i;
+        } while (i < size && alnumBytes[bytes[i]]);
+        keys.push_back(finishKey(hash));
+        if (i - start >= affixLength) {
+            keys.push_back(keyOf(KeyKind::Prefix, url.substr(start, affixLength)));
+            keys.push_back(keyOf(KeyKind::Suffix, url.substr(i - affixLength, affixLength)));
         }
-        i = end;
     }
     std::string_view host = request.topHost();
     while (!host.empty()) {

@@ -7,7 +7,7 @@ blocker decides on, so that no kind the other sets lack goes unmeasured:
   - first-party assets with hashed names, as bundlers write them (main.3f9a1c0e.js, chunk-5d1b.css);
   - third-party calls with query strings (collectors, APIs, tiles), on hosts no list names;
   - documents and frames, media, fonts, sockets and pings.
-Every kind is spread over all resource types it can have. The same for every run (fixed seed).
+Every kind is spread over all resource types, each at 4 % or more. The same for every run (fixed seed).
 
 usage: generate-mixed-requests.py COUNT OUT LIST..."""
 import json
@@ -36,8 +36,9 @@ path_patterns = sorted(set(path_patterns))
 syllables = ["ka", "lo", "mi", "tra", "ven", "do", "re", "sun", "bel", "qi", "zhu", "an", "po", "lis", "tor", "ne",
              "ha", "wei", "mon", "ri", "sa", "ty", "gon", "el", "fa", "xin", "ro", "da", "cu", "mer", "vo", "pek"]
 tlds = ["com"] * 10 + ["net", "org", "io", "de", "co.uk", "fr", "jp", "cn", "com.cn", "ru", "com.br", "nl", "es", "tv"]
-resource_types = ["image", "script", "stylesheet", "xmlhttprequest", "font", "media", "sub_frame", "ping", "other",
-                  "websocket"]
+# Every type well represented, in the order of their shares on real pages.
+resource_types = [("image", 28), ("script", 20), ("xmlhttprequest", 12), ("stylesheet", 8), ("other", 7), ("font", 6),
+                  ("sub_frame", 5), ("media", 5), ("websocket", 5), ("ping", 4)]
 
 
 def word(parts):
@@ -97,7 +98,7 @@ with open(out, "w", encoding="utf-8") as f:
     while written < count:
         page_host = rng.choice(["www.", "", "m."]) + site()
         page = f"https://{page_host}/{rng.choice(['', 'article/' + str(rng.randint(1, 99999)), word(2) + '.html', 'watch?v=' + token(11)])}"
-        kind = rng.choice(resource_types)
+        kind = rng.choices([t for t, _ in resource_types], [w for _, w in resource_types])[0]
         scheme = "wss" if kind == "websocket" else "https"
         share = rng.randrange(5)
         if share == 0 and listed_hosts:

@@ -28,12 +28,20 @@ BenchRow translationThroughput(const BenchContext &context);
 BenchRow processStartup(const BenchContext &context);
 BenchRow filterListCompile(const BenchContext &context);
 BenchRow filterListCompileBig(const BenchContext &context);
-// Decisions on the requests mixed with listed hosts, and on pages' loads made without the lists.
+// Decisions on the requests mixed with listed hosts, on pages' loads made without the lists, and
+// on even shares of every kind of load.
 BenchRow ruleEngineMatch(const BenchContext &context);
 BenchRow ruleEngineMatchPages(const BenchContext &context);
+BenchRow ruleEngineMatchMixed(const BenchContext &context);
 // The browser's first page waiting for the blocker's rules, which load after the first frame.
 BenchRow browserFirstPage(const BenchContext &context);
 BenchRow browserRulesLoad(const BenchContext &context);
+// A returning start's stored rules made ready to decide, against the anchor's deserialize of its
+// stored engine over the same lists.
+BenchRow blockerStoredLoad(const BenchContext &context);
+// The profile of a returning user whose blocker downloaded EasyList and EasyPrivacy itself, made
+// once per run in the work folder; why it could not be made, or nothing.
+QString returningBlockerProfile(const BenchContext &context, QString &folder);
 // Decisions on very long addresses (8 KB, 128 KB, 2 MB), against the same anchor.
 BenchRow ruleEngineLongUrl8k(const BenchContext &context);
 BenchRow ruleEngineLongUrl128k(const BenchContext &context);
@@ -66,6 +74,7 @@ int wallLibraryOpenChild(const QStringList &arguments); // LIBRARY EXPECTED_FILM
 int filterListCompileChild(const QStringList &arguments); // LIST…
 int browserFirstPageSetupChild(const QStringList &arguments); // FOLDER
 int browserFirstPageChild(const QStringList &arguments);      // FOLDER OPEN_AFTER_MS ahead|loaded
+int blockerStoredLoadChild(const QStringList &arguments);     // FOLDER
 int studioPeaksChild(const QStringList &arguments);      // SOUND SECONDS
 int studioThumbnailsChild(const QStringList &arguments); // FILM
 // Leaves the generated library in FOLDER, for profiling by hand.

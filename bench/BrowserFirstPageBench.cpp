@@ -9,6 +9,7 @@
 #include "Benchmarks.h"
 
 #include "BenchProcess.h"
+#include "BlockerProfile.h"
 #include "async/BlockingWait.h"
 #include "async/TaskHandle.h"
 #include "blocker/ContentBlocker.h"
@@ -68,18 +69,6 @@ private:
     QUrl m_url;
 };
 
-// The program's folders inside the bench's own: settings, filter lists, the web profile.
-struct Profile {
-    explicit Profile(const QString &folder) : defaults(folder + QStringLiteral("/settings.json"))
-    {
-        for (const char *name : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"})
-            qputenv(name, (folder + QLatin1Char('/') + QLatin1String(name)).toUtf8());
-        lists = AppDirectories::filterListsFolder();
-    }
-    UserDefaults defaults;
-    QString lists;
-};
-
 } // namespace
 
 int browserFirstPageSetupChild(const QStringList &arguments)
@@ -110,7 +99,7 @@ int browserFirstPageSetupChild(const QStringList &arguments)
     qputenv("PELKO_FILTER_LISTS_BASE", base);
     qputenv("PELKO_RELEASE_API_HOST", "http://127.0.0.1:9/");
 
-    Profile profile(arguments.value(0));
+    BlockerProfile profile(arguments.value(0));
     // The sources a list was fetched from are part of its record: the measured starts name the
     // same ones, or they would fetch the lists again.
     QFile baseFile(arguments.value(0) + QStringLiteral("/lists-base.txt"));
@@ -138,12 +127,9 @@ int browserFirstPageSetupChild(const QStringList &arguments)
 
 int browserFirstPageChild(const QStringList &arguments)
 {
-    QFile baseFile(arguments.value(0) + QStringLiteral("/lists-base.txt"));
-    if (!baseFile.open(QIODevice::ReadOnly))
+    if (!enterReturningBlockerProfile(arguments.value(0)))
         return 4;
-    qputenv("PELKO_FILTER_LISTS_BASE", baseFile.readAll());
-    qputenv("PELKO_RELEASE_API_HOST", "http://127.0.0.1:9/");
-    Profile profile(arguments.value(0));
+    BlockerProfile profile(arguments.value(0));
     const int openAfterMs = arguments.value(1).toInt();
     const bool loadedFirst = arguments.value(2) == QLatin1String("loaded");
     InMemoryKeychain keychain;
@@ -188,23 +174,30 @@ int browserFirstPageChild(const QStringList &arguments)
     return blocker.rules().isEmpty() ? 3 : 0;
 }
 
+QString returningBlockerProfile(const BenchContext &context, QString &folder)
+{
+    folder = context.workFolder + QStringLiteral("/browser-first-page");
+    if (QFile::exists(folder + QStringLiteral("/XDG_DATA_HOME/Pelko/FilterLists/ads.txt")))
+        return {};
+    const ChildRun setup = spawnAndWait(context.self, {QStringLiteral("--child"), QStringLiteral("browser-first-page-setup"), folder});
+    if (setup.exitCode != 0)
+        return QStringLiteral("setup failed (exit %1; webext-ublock-origin-chromium?)").arg(setup.exitCode);
+    return {};
+}
+
 namespace {
 
 BenchRow measure(const BenchContext &context, const QString &name, int openAfterMs)
 {
     BenchRow row;
     row.name = name;
-    const QString folder = context.workFolder + QStringLiteral("/browser-first-page");
     // The web engine refuses its sandbox to root, as the window start-up's bench knows.
     if (::geteuid() == 0)
         ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
-    if (!QFile::exists(folder + QStringLiteral("/XDG_DATA_HOME/Pelko/FilterLists/ads.txt"))) {
-        const ChildRun setup = spawnAndWait(context.self, {QStringLiteral("--child"), QStringLiteral("browser-first-page-setup"), folder});
-        if (setup.exitCode != 0) {
-            row.failure = QStringLiteral("setup failed (exit %1; webext-ublock-origin-chromium?)").arg(setup.exitCode);
-            return row;
-        }
-    }
+    QString folder;
+    row.failure = returningBlockerProfile(context, folder);
+    if (!row.failure.isEmpty())
+        return row;
     const auto wait = [&](const QString &mode) -> std::optional<double> {
         const ChildRun run = spawnAndWait(context.self,
                                           {QStringLiteral("--child"), QStringLiteral("browser-first-page"), folder,

@@ -1,6 +1,8 @@
 // The content-rule engine against @ghostery/adblocker (npm, run as a black box) on Debian's
-// EasyList and EasyPrivacy, on two sets of 50,000 generated requests: one mixing in hosts the
-// lists name, one of pages' loads made without looking at any list. Both engines load the raw
+// EasyList and EasyPrivacy, on three sets of 50,000 generated requests: one mixing in hosts the
+// lists name, one of pages' loads made without looking at any list, and one of even shares of
+// each kind of load (listed hosts, listed path patterns on unlisted hosts, hashed first-party
+// assets, third-party calls with query strings, every resource type). Both engines load the raw
 // lists and decide every request in-process. Targets: our median decision at most 0.3× the
 // anchor's, p99 under 25 µs, load under 0.5 s, and at least 97 % of the decisions equal to the
 // anchor's.
@@ -134,6 +136,11 @@ BenchRow ruleEngineMatch(const BenchContext &context)
 BenchRow ruleEngineMatchPages(const BenchContext &context)
 {
     return ruleEngineMatchOn(context, QStringLiteral("Blocker, page loads"), QStringLiteral("generate-page-requests.py"), {});
+}
+
+BenchRow ruleEngineMatchMixed(const BenchContext &context)
+{
+    return ruleEngineMatchOn(context, QStringLiteral("Blocker, mixed kinds"), QStringLiteral("generate-mixed-requests.py"), easyLists);
 }
 
 } // namespace pelko::bench

@@ -371,7 +371,7 @@ Task<> ContentBlocker::rebuild()
         co_await RuleCompiler::compileInBackground(files, RuleCompiler::popupFilePath(m_folder, identifiers));
     if (!self || generation != m_rebuildGeneration)
         co_return;
-    m_popupFilter = PopupFilter::fromData(compiled.popupRules).value_or(PopupFilter::empty());
+    m_popupFilter = compiled.popupFilter;
     const QString base = identifiers.first().section(QLatin1Char('#'), 0, 0);
     QList<std::shared_ptr<const RuleSet>> sets;
     QStringList installed;
@@ -449,9 +449,10 @@ void ContentBlocker::install(QList<std::shared_ptr<const RuleSet>> sets, QString
     emit rulesChanged();
     if (m_onRulesChange)
         m_onRulesChange();
-    const QString keep = QFileInfo(RuleCompiler::popupFilePath(m_folder, identifiers)).fileName();
-    for (const QString &name : QDir(m_folder).entryList({QStringLiteral("*.popups.json")}, QDir::Files)) {
-        if (name != keep)
+    const QString keep = RuleCompiler::popupFilePath(m_folder, identifiers);
+    const QStringList kept{QFileInfo(keep).fileName(), QFileInfo(builtPopupFilterPath(keep)).fileName()};
+    for (const QString &name : QDir(m_folder).entryList({QStringLiteral("*.popups.json"), QStringLiteral("*.popups.rules")}, QDir::Files)) {
+        if (!kept.contains(name))
             QFile::remove(QDir(m_folder).filePath(name));
     }
     removeStaleRuleLists(identifiers);

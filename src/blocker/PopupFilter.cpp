@@ -1,61 +1,24 @@
 #include "blocker/PopupFilter.h"
 
+#include "blocker/MappedFile.h"
 #include "blocker/RegistrableDomain.h"
 #include "blocker/RuleJson.h"
+#include "blocker/RuleSet.h"
+#include "blocker/RuleSetFile.h"
+#include "common/AtomicWrite.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-
-#include <re2/re2.h>
+#include <QLoggingCategory>
 
 namespace pelko {
+
+Q_LOGGING_CATEGORY(lcPopupFilter, "pelko.blocker.popups")
+
 namespace {
 
 using FilterListConverter::Rule;
-
-QList<PopupFilter::Matcher> matchersOf(const QList<Rule> &rules)
-{
-    QList<PopupFilter::Matcher> matchers;
-    for (const Rule &rule : rules) {
-        re2::RE2::Options options;
-        options.set_case_sensitive(rule.trigger.isCaseSensitive.value_or(false));
-        options.set_log_errors(false);
-        auto pattern = std::make_shared<const re2::RE2>(rule.trigger.urlFilter.toStdString(), options);
-        if (pattern->ok())
-            matchers.append({std::move(pattern), rule.trigger});
-    }
-    return matchers;
-}
-
-QString lowerHost(const QUrl &url) { return url.host(QUrl::FullyEncoded).toLower(); }
-
-bool onDomain(const QStringList &entries, const QString &host)
-{
-    for (const QString &entry : entries) {
-        const QString name = entry.startsWith(QLatin1Char('*')) ? entry.mid(1) : entry;
-        if (host == name || host.endsWith(QLatin1Char('.') + name))
-            return true;
-    }
-    return false;
-}
-
-bool applies(const PopupFilter::Matcher &matcher, const std::string &text, const QString &openerHost, bool sameSite)
-{
-    const Rule::Trigger &trigger = matcher.trigger;
-    if (trigger.ifDomain && !onDomain(*trigger.ifDomain, openerHost))
-        return false;
-    if (trigger.unlessDomain && onDomain(*trigger.unlessDomain, openerHost))
-        return false;
-    if (trigger.loadType && trigger.loadType->size() == 1) {
-        if (trigger.loadType->first() == QLatin1String("third-party") && sameSite)
-            return false;
-        if (trigger.loadType->first() == QLatin1String("first-party") && !sameSite)
-            return false;
-    }
-    return re2::RE2::PartialMatch(text, *matcher.pattern);
-}
 
 std::optional<QList<Rule>> rulesOf(const QJsonValue &value)
 {
@@ -93,10 +56,24 @@ std::optional<PopupFilter::Saved> PopupFilter::Saved::decode(const QByteArray &j
 
 PopupFilter PopupFilter::build(const QList<Rule> &blocks, const QList<Rule> &allows)
 {
-    PopupFilter filter;
-    filter.m_blocks = matchersOf(blocks);
-    filter.m_allows = matchersOf(allows);
-    return filter;
+    if (blocks.isEmpty())
+        return PopupFilter();
+    // A block stands unless a later exception of the same list applies: every exception comes
+    // after every block.
+    QList<Rule> rules;
+    rules.reserve(blocks.size() + allows.size());
+    // A pop-up is a window of any kind: the rules' resource types do not narrow it.
+    for (Rule rule : blocks) {
+        rule.trigger.resourceType.reset();
+        rule.action = {QStringLiteral("block"), std::nullopt};
+        rules << std::move(rule);
+    }
+    for (Rule rule : allows) {
+        rule.trigger.resourceType.reset();
+        rule.action = {QStringLiteral("ignore-previous-rules"), std::nullopt};
+        rules << std::move(rule);
+    }
+    return PopupFilter(RuleSet::build(rules, RuleSet::InvalidRules::SkipRule));
 }
 
 std::optional<PopupFilter> PopupFilter::fromData(const QByteArray &json)
@@ -121,30 +98,60 @@ QString PopupFilter::baseDomain(const QString &host)
 
 bool PopupFilter::decide(const QUrl &url, const std::optional<QUrl> &opener) const
 {
-    if (m_blocks.isEmpty())
+    if (!m_rules)
         return false;
-    const std::string text = url.toEncoded().toStdString();
-    const QString openerHost = opener ? lowerHost(*opener) : QString();
-    const QString targetHost = lowerHost(url);
-    const bool sameSite = baseDomain(targetHost) == baseDomain(openerHost);
-    for (const Matcher &block : m_blocks) {
-        if (!applies(block, text, openerHost, sameSite))
-            continue;
-        for (const Matcher &allow : m_allows) {
-            if (applies(allow, text, openerHost, sameSite))
-                return false;
-        }
-        return true;
-    }
-    return false;
+    return m_rules->blocks(RuleRequest::make(url, opener.value_or(QUrl()), ResourceType::Popup));
 }
+
+QString builtPopupFilterPath(const QString &path)
+{
+    return (path.endsWith(QLatin1String(".json")) ? path.chopped(5) : path) + QStringLiteral(".rules");
+}
+
+namespace {
+
+void storeBuilt(const QString &path, const PopupFilter &filter, const QByteArray &json)
+{
+    if (!filter.rules())
+        return;
+    try {
+        writeFileAtomically(builtPopupFilterPath(path), RuleSetFile::encode(*filter.rules(), json));
+    } catch (const std::exception &error) {
+        qCWarning(lcPopupFilter) << "built pop-up rules not stored:" << error.what();
+    }
+}
+
+} // namespace
 
 std::optional<PopupFilter> readPopupFilter(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const MappedFile file(path);
+    if (!file.isOpen())
         return std::nullopt;
-    return PopupFilter::fromData(file.readAll());
+    const QByteArray json = file.unownedBytes();
+    auto built = std::make_shared<const MappedFile>(builtPopupFilterPath(path));
+    if (built->isOpen()) {
+        const QByteArrayView bytes = built->bytes();
+        if (std::shared_ptr<const RuleSet> rules = RuleSetFile::decode(bytes, json, std::move(built)))
+            return PopupFilter(std::move(rules));
+    }
+    std::optional<PopupFilter> filter = PopupFilter::fromData(json);
+    if (filter)
+        storeBuilt(path, *filter, json);
+    return filter;
+}
+
+PopupFilter writePopupFilter(const QString &path, const QByteArray &json)
+{
+    const PopupFilter filter = PopupFilter::fromData(json).value_or(PopupFilter());
+    try {
+        writeFileAtomically(path, json);
+    } catch (const std::exception &error) {
+        qCWarning(lcPopupFilter) << "pop-up rules not written:" << error.what();
+        return filter;
+    }
+    storeBuilt(path, filter, json);
+    return filter;
 }
 
 } // namespace pelko

@@ -4,7 +4,6 @@
 #include "blocker/EncodedRules.h"
 #include "blocker/FilterConditions.h"
 #include "blocker/RuleJson.h"
-#include "common/AtomicWrite.h"
 
 #include <QDir>
 #include <QFile>
@@ -220,11 +219,7 @@ Task<CompiledRules> compileInBackground(QStringList files, QString popupFile)
 {
     co_return co_await runOnWorker([files = std::move(files), popupFile = std::move(popupFile)] {
         CompiledRules compiled = compileFilterFiles(files);
-        try {
-            writeFileAtomically(popupFile, compiled.popupRules);
-        } catch (const std::exception &error) {
-            qCWarning(lcCompile) << "pop-up rules not written:" << error.what();
-        }
+        compiled.popupFilter = writePopupFilter(popupFile, compiled.popupRules);
         return compiled;
     });
 }

@@ -2,6 +2,7 @@
 
 #include "async/Task.h"
 #include "blocker/FilterListConverter.h"
+#include "blocker/PopupFilter.h"
 
 #include <QByteArray>
 #include <QList>
@@ -19,6 +20,7 @@ struct CompiledRules {
     QList<qsizetype> ruleCounts; // rules of each list
     qsizetype popupBlockCount = 0;
     qsizetype popupAllowCount = 0;
+    PopupFilter popupFilter; // built from popupRules by compileInBackground only
 };
 
 // Compiles the downloaded list files of the enabled lists into rule lists and pop-up rules.
@@ -53,8 +55,9 @@ CompiledRules compileTexts(const QStringList &texts);
 // passed over, the others still count. Never fails.
 CompiledRules compileFilterFiles(const QStringList &files);
 
-// Compiles on a worker thread; the pop-up rules are written to `popupFile` atomically, also
-// when empty (a write error is ignored: the caller builds its filter from the bytes).
+// Compiles on a worker thread and builds the pop-up filter there; the pop-up rules are written
+// to `popupFile` atomically with the built filter beside them, also when empty (a write error is
+// ignored: the filter in the result is used).
 Task<CompiledRules> compileInBackground(QStringList files, QString popupFile);
 
 // The pop-up rule file of a set of compiled identifiers ("base#0", "base#1", …):

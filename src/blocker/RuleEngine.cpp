@@ -18,8 +18,11 @@ RuleEngine RuleEngine::fromFilterLists(const QStringList &texts)
 
 bool RuleEngine::blocks(const RuleRequest &request) const
 {
+    // Every list files its rules under the same keys: the address is cut into them once.
+    thread_local std::vector<quint64> keys;
+    RuleSet::requestKeys(request, keys);
     for (const auto &list : m_lists) {
-        if (list->blocks(request))
+        if (list->blocks(request, keys))
             return true;
     }
     return false;

@@ -6,6 +6,7 @@
 #include <re2/re2.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace pelko {
@@ -24,16 +25,32 @@ bool isAlnum(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); 
 bool isSeparator(char c) { return c == '/' || c == ':' || c == '?' || c == '&' || c == '='; }
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
-quint64 keyOf(KeyKind kind, std::string_view text)
+constexpr quint64 keyBasis = 1469598103934665603ull;
+constexpr quint64 keyPrime = 1099511628211ull;
+
+quint64 finishKey(quint64 hash)
 {
-    quint64 hash = 1469598103934665603ull ^ static_cast<quint64>(kind);
-    for (const char c : text) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 1099511628211ull;
-    }
     hash ^= hash >> 29;
     return hash == 0 ? 1 : hash;
 }
+
+quint64 keyOf(KeyKind kind, std::string_view text)
+{
+    quint64 hash = keyBasis ^ static_cast<quint64>(kind);
+    for (const char c : text) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= keyPrime;
+    }
+    return finishKey(hash);
+}
+
+// isAlnum of every byte, looked up: the address is scanned once per decision.
+constexpr auto alnumBytes = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[c] = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    return table;
+}();
 
 // Tokens nearly every address holds: a rule filed under one would be tried on most requests.
 bool isCommonToken(std::string_view token)
@@ -100,8 +117,9 @@ size_t findPiece(std::string_view piece, std::string_view text, size_t from)
 
 RuleSet::Text RuleSet::addText(std::string_view text)
 {
-    const Text added{static_cast<quint32>(m_text.size()), static_cast<quint32>(text.size())};
-    m_text.append(text);
+    std::string &arena = m_owned->text;
+    const Text added{static_cast<quint32>(arena.size()), static_cast<quint32>(text.size())};
+    arena.append(text);
     return added;
 }
 
@@ -122,11 +140,13 @@ bool RuleSet::domainMatches(quint32 first, quint32 count, std::string_view host)
 // as it was and answers false.
 bool RuleSet::parseGlob(Compiled &rule, std::string_view pattern)
 {
-    const size_t textMark = m_text.size();
-    const size_t pieceMark = m_pieces.size();
+    std::string &arena = m_owned->text;
+    std::vector<Text> &allPieces = m_owned->pieces;
+    const size_t textMark = arena.size();
+    const size_t pieceMark = allPieces.size();
     const auto fail = [&] {
-        m_text.resize(textMark);
-        m_pieces.resize(pieceMark);
+        arena.resize(textMark);
+        allPieces.resize(pieceMark);
         return false;
     };
     std::string_view rest = pattern;
@@ -137,17 +157,17 @@ bool RuleSet::parseGlob(Compiled &rule, std::string_view pattern)
         rule.anchor = Anchor::Start;
         rest.remove_prefix(1);
     }
-    rule.firstPiece = static_cast<quint32>(m_pieces.size());
-    m_pieces.push_back(Text{static_cast<quint32>(m_text.size()), 0});
+    rule.firstPiece = static_cast<quint32>(allPieces.size());
+    allPieces.push_back(Text{static_cast<quint32>(arena.size()), 0});
     const auto append = [&](char c) {
-        m_text += c;
-        ++m_pieces.back().size;
+        arena += c;
+        ++allPieces.back().size;
     };
     while (!rest.empty()) {
         const char c = rest.front();
         if (rest.starts_with(".*")) {
-            if (m_pieces.back().size != 0 || m_pieces.size() == pieceMark + 1)
-                m_pieces.push_back(Text{static_cast<quint32>(m_text.size()), 0});
+            if (allPieces.back().size != 0 || allPieces.size() == pieceMark + 1)
+                allPieces.push_back(Text{static_cast<quint32>(arena.size()), 0});
             rest.remove_prefix(2);
         } else if (c == '\\') {
             if (rest.size() < 2 || isAlnum(lower(rest[1])) || rest[1] == '\0')
@@ -167,8 +187,8 @@ bool RuleSet::parseGlob(Compiled &rule, std::string_view pattern)
             rest.remove_prefix(1);
         }
     }
-    rule.pieceCount = static_cast<quint32>(m_pieces.size() - pieceMark);
-    const Text *pieces = m_pieces.data() + pieceMark;
+    rule.pieceCount = static_cast<quint32>(allPieces.size() - pieceMark);
+    const Text *pieces = allPieces.data() + pieceMark;
     // A leading ".*" lifts the anchor; an empty first piece after it matches anywhere.
     if (rule.pieceCount > 1 && pieces[0].size == 0 && rule.anchor == Anchor::Start)
         rule.anchor = Anchor::None;
@@ -183,8 +203,10 @@ bool RuleSet::matchesPattern(const Compiled &rule, const RuleRequest &request) c
 {
     if (rule.matchesAll)
         return true;
-    if (rule.regex != noRegex)
-        return re2::RE2::PartialMatch(re2::StringPiece(request.url().data(), request.url().size()), *m_regexes[rule.regex]);
+    if (rule.regex != noRegex) {
+        const re2::RE2 *regex = regexOf(rule);
+        return regex && re2::RE2::PartialMatch(re2::StringPiece(request.url().data(), request.url().size()), *regex);
+    }
     const std::string_view text = rule.caseSensitive ? request.url() : request.lowerUrl();
     const Text *pieces = m_pieces.data() + rule.firstPiece;
     const size_t pieceCount = rule.pieceCount;
@@ -246,11 +268,11 @@ bool RuleSet::applies(const Compiled &rule, const RuleRequest &request) const
         return false;
     if (rule.unlessDomainCount != 0 && domainMatches(rule.firstUnlessDomain, rule.unlessDomainCount, request.topHost()))
         return false;
-    if (rule.load != 0) {
-        if (request.isFirstParty() != (rule.load == 1))
-            return false;
-    }
-    return matchesPattern(rule, request);
+    // The party last: it looks the hosts up in the public suffix list, which costs more than
+    // the pattern most candidates fail on.
+    if (!matchesPattern(rule, request))
+        return false;
+    return rule.load == 0 || request.isFirstParty() == (rule.load == 1);
 }
 
 // Appends each way to find the rule: the rule is filed under every key of the way that is
@@ -317,25 +339,63 @@ quint64 RuleSet::indexFingerprint()
 }
 
 RuleSet::RuleSet() = default;
-RuleSet::~RuleSet() = default;
 
-std::shared_ptr<const RuleSet> RuleSet::build(const QList<Rule> &rules)
+RuleSet::~RuleSet()
+{
+    for (quint32 i = 0; i < m_regexCount; ++i)
+        delete m_regexes[i].load(std::memory_order_relaxed);
+}
+
+void RuleSet::viewOwned()
+{
+    const Owned &owned = *m_owned;
+    m_rules = owned.rules;
+    m_pieces = owned.pieces;
+    m_domains = owned.domains;
+    m_text = owned.text;
+    m_slots = owned.slotTable;
+    m_postings = owned.postings;
+    m_keyBits = owned.keyBits;
+    m_unindexed = owned.unindexed;
+    m_hiding = owned.hiding;
+}
+
+const re2::RE2 *RuleSet::regexOf(const Compiled &rule) const
+{
+    std::atomic<re2::RE2 *> &slot = m_regexes[rule.regex];
+    if (re2::RE2 *regex = slot.load(std::memory_order_acquire))
+        return regex;
+    std::unique_ptr<re2::RE2> compiled = compileRegex(text(rule.pattern), rule.caseSensitive);
+    if (!compiled)
+        return nullptr;
+    // Two threads may compile the same expression at once: the first to store it wins.
+    re2::RE2 *expected = nullptr;
+    if (slot.compare_exchange_strong(expected, compiled.get(), std::memory_order_acq_rel))
+        return compiled.release();
+    return expected;
+}
+
+std::shared_ptr<const RuleSet> RuleSet::build(const QList<Rule> &rules, InvalidRules invalid)
 {
     std::shared_ptr<RuleSet> set(new RuleSet);
-    set->m_rules.reserve(rules.size());
-    const auto addDomains = [&set](const QStringList &entries, quint32 &first, quint32 &count) {
-        first = static_cast<quint32>(set->m_domains.size());
+    set->m_owned = std::make_unique<Owned>();
+    Owned &owned = *set->m_owned;
+    owned.rules.reserve(rules.size());
+    std::vector<std::unique_ptr<re2::RE2>> regexes;
+    const auto addDomains = [&set, &owned](const QStringList &entries, quint32 &first, quint32 &count) {
+        first = static_cast<quint32>(owned.domains.size());
         for (const QString &entry : entries) {
             const bool subdomains = entry.startsWith(QLatin1Char('*'));
             const std::string name = (subdomains ? entry.mid(1) : entry).toLower().toStdString();
             if (name.empty())
                 return false;
-            set->m_domains.push_back(Domain{set->addText(name), subdomains ? 1u : 0u});
+            owned.domains.push_back(Domain{set->addText(name), subdomains ? 1u : 0u});
         }
-        count = static_cast<quint32>(set->m_domains.size() - first);
+        count = static_cast<quint32>(owned.domains.size() - first);
         return true;
     };
-    for (const Rule &rule : rules) {
+    // Files one rule; false when it cannot be taken.
+    const auto take = [&](const Rule &rule) {
         Compiled compiled;
         const QString &type = rule.action.type;
         if (type == QLatin1String("block"))
@@ -347,7 +407,7 @@ std::shared_ptr<const RuleSet> RuleSet::build(const QList<Rule> &rules)
         else if (type == QLatin1String("block-cookies") || type == QLatin1String("make-https"))
             compiled.action = Compiled::Action::None;
         else
-            return nullptr;
+            return false;
         if (compiled.action == Compiled::Action::Hide)
             compiled.selector = set->addText(rule.action.selector->toStdString());
 
@@ -358,7 +418,7 @@ std::shared_ptr<const RuleSet> RuleSet::build(const QList<Rule> &rules)
             for (const QString &name : *trigger.resourceType) {
                 const std::optional<ResourceType> resource = ResourceTypes::fromRuleName(name);
                 if (!resource)
-                    return nullptr;
+                    return false;
                 compiled.types |= static_cast<quint16>(*resource);
             }
         }
@@ -367,17 +427,17 @@ std::shared_ptr<const RuleSet> RuleSet::build(const QList<Rule> &rules)
             const bool third = trigger.loadType->contains(QLatin1String("third-party"));
             for (const QString &entry : *trigger.loadType) {
                 if (entry != QLatin1String("first-party") && entry != QLatin1String("third-party"))
-                    return nullptr;
+                    return false;
             }
             compiled.load = first == third ? 0 : (first ? 1 : 2);
         }
         if (trigger.ifDomain) {
             if (!addDomains(*trigger.ifDomain, compiled.firstIfDomain, compiled.ifDomainCount))
-                return nullptr;
+                return false;
             compiled.hasIfDomain = 1;
         }
         if (trigger.unlessDomain && !addDomains(*trigger.unlessDomain, compiled.firstUnlessDomain, compiled.unlessDomainCount))
-            return nullptr;
+            return false;
         const std::string pattern = trigger.urlFilter.toStdString();
         if (pattern.empty() || !set->parseGlob(compiled, pattern)) {
             compiled.firstPiece = 0;
@@ -387,14 +447,25 @@ std::shared_ptr<const RuleSet> RuleSet::build(const QList<Rule> &rules)
             compiled.endAnchor = 0;
             std::unique_ptr<re2::RE2> regex = compileRegex(pattern, compiled.caseSensitive);
             if (!regex)
-                return nullptr;
+                return false;
             compiled.pattern = set->addText(pattern);
-            compiled.regex = static_cast<quint32>(set->m_regexes.size());
-            set->m_regexes.push_back(std::move(regex));
+            compiled.regex = static_cast<quint32>(regexes.size());
+            regexes.push_back(std::move(regex));
         }
-        set->m_rules.push_back(compiled);
+        owned.rules.push_back(compiled);
+        return true;
+    };
+    for (const Rule &rule : rules) {
+        if (!take(rule) && invalid == InvalidRules::RejectList)
+            return nullptr;
     }
+    set->viewOwned();
     set->buildIndex();
+    set->viewOwned();
+    set->m_regexCount = static_cast<quint32>(regexes.size());
+    set->m_regexes = std::make_unique<std::atomic<re2::RE2 *>[]>(regexes.size());
+    for (size_t i = 0; i < regexes.size(); ++i)
+        set->m_regexes[i].store(regexes[i].release(), std::memory_order_relaxed);
     return set;
 }
 
@@ -451,7 +522,7 @@ void RuleSet::buildIndex()
         firstWay[i] = static_cast<quint32>(ways.size());
         const Compiled &rule = m_rules[i];
         if (rule.action == Compiled::Action::Hide)
-            m_hiding.push_back(static_cast<quint32>(i));
+            m_owned->hiding.push_back(static_cast<quint32>(i));
         else if (rule.action == Compiled::Action::Block || rule.action == Compiled::Action::Ignore)
             addWays(rule, keys, ways);
     }
@@ -478,7 +549,7 @@ void RuleSet::buildIndex()
             }
         }
         if (best < 0) {
-            m_unindexed.push_back(static_cast<quint32>(i));
+            m_owned->unindexed.push_back(static_cast<quint32>(i));
             continue;
         }
         for (quint32 k = ways[best].firstKey; k < ways[best + 1].firstKey; ++k)
@@ -493,17 +564,19 @@ void RuleSet::buildIndex()
     size_t slotCount = 16;
     while (slotCount < distinct * 2)
         slotCount *= 2;
-    m_slots.assign(slotCount, Slot{});
-    m_postings.reserve(filed.size());
+    std::vector<Slot> &table = m_owned->slotTable;
+    std::vector<quint32> &postings = m_owned->postings;
+    table.assign(slotCount, Slot{});
+    postings.reserve(filed.size());
     for (size_t run = 0; run < filed.size();) {
         const quint64 key = filed[run].first;
         size_t end = run;
         while (end < filed.size() && filed[end].first == key)
-            m_postings.push_back(filed[end++].second);
+            postings.push_back(filed[end++].second);
         size_t at = key & (slotCount - 1);
-        while (m_slots[at].key != 0)
+        while (table[at].key != 0)
             at = (at + 1) & (slotCount - 1);
-        m_slots[at] = Slot{key, static_cast<quint32>(run), static_cast<quint32>(end - run)};
+        table[at] = Slot{key, static_cast<quint32>(run), static_cast<quint32>(end - run)};
         run = end;
     }
     markKeys();
@@ -511,18 +584,20 @@ void RuleSet::buildIndex()
 
 void RuleSet::markKeys()
 {
+    const std::vector<Slot> &table = m_owned->slotTable;
     size_t keys = 0;
-    for (const Slot &slot : m_slots)
+    for (const Slot &slot : table)
         keys += slot.key != 0;
     size_t bits = 1024;
     while (bits < keys * 16)
         bits *= 2;
     m_keyBitMask = bits - 1;
-    m_keyBits.assign(bits / 64, 0);
-    for (const Slot &slot : m_slots) {
+    std::vector<quint64> &keyBits = m_owned->keyBits;
+    keyBits.assign(bits / 64, 0);
+    for (const Slot &slot : table) {
         if (slot.key != 0) {
             const quint64 bit = (slot.key >> 32) & m_keyBitMask;
-            m_keyBits[bit >> 6] |= quint64(1) << (bit & 63);
+            keyBits[bit >> 6] |= quint64(1) << (bit & 63);
         }
     }
 }
@@ -574,54 +649,61 @@ void RuleSet::add(quint64 key, std::vector<quint32> &out) const
     }
 }
 
-void RuleSet::collect(const RuleRequest &request, std::vector<quint32> &out) const
+void RuleSet::requestKeys(const RuleRequest &request, std::vector<quint64> &keys)
 {
-    out.clear();
-    takenSlots.begin(m_slots.size());
-    // All keys first, then their lookups: the reads of the bit table, and then of the slots,
-    // are in flight together instead of waiting on one another.
-    thread_local std::vector<quint64> keys;
     keys.clear();
-    const auto addKey = [this](quint64 key) {
-        keys.push_back(key);
-        __builtin_prefetch(&m_keyBits[((key >> 32) & m_keyBitMask) >> 6]);
-    };
     const std::string_view url = request.lowerUrl();
+    const auto *bytes = reinterpret_cast<const unsigned char *>(url.data());
+    const size_t size = url.size();
     size_t i = 0;
-    while (i < url.size()) {
-        if (!isAlnum(url[i])) {
+    while (i < size) {
+        if (!alnumBytes[bytes[i]]) {
             ++i;
             continue;
         }
-        size_t end = i;
-        while (end < url.size() && isAlnum(url[end]))
-            ++end;
-        const std::string_view token = url.substr(i, end - i);
-        addKey(keyOf(KeyKind::Token, token));
-        if (token.size() >= affixLength) {
-            addKey(keyOf(KeyKind::Prefix, token.substr(0, affixLength)));
-            addKey(keyOf(KeyKind::Suffix, token.substr(token.size() - affixLength)));
+        // The token's key is hashed as the token is scanned, as keyOf would hash it.
+        const size_t start = i;
+        quint64 hash = keyBasis ^ static_cast<quint64>(KeyKind::Token);
+        do {
+            hash ^= bytes[i];
+            hash *= keyPrime;
+            ++i;
+        } while (i < size && alnumBytes[bytes[i]]);
+        keys.push_back(finishKey(hash));
+        if (i - start >= affixLength) {
+            keys.push_back(keyOf(KeyKind::Prefix, url.substr(start, affixLength)));
+            keys.push_back(keyOf(KeyKind::Suffix, url.substr(i - affixLength, affixLength)));
         }
-        i = end;
     }
     std::string_view host = request.topHost();
     while (!host.empty()) {
-        addKey(keyOf(KeyKind::Domain, host));
+        keys.push_back(keyOf(KeyKind::Domain, host));
         const size_t dot = host.find('.');
         if (dot == std::string_view::npos)
             break;
         host.remove_prefix(dot + 1);
     }
+}
+
+void RuleSet::collect(std::span<const quint64> keys, std::vector<quint32> &out) const
+{
+    out.clear();
+    takenSlots.begin(m_slots.size());
+    // The bit table first, then the slots of the keys it may hold: the reads of each are in
+    // flight together instead of waiting on one another.
+    for (const quint64 key : keys)
+        __builtin_prefetch(&m_keyBits[((key >> 32) & m_keyBitMask) >> 6]);
+    thread_local std::vector<quint64> held;
+    held.clear();
     const size_t mask = m_slots.size() - 1;
-    size_t held = 0;
     for (const quint64 key : keys) {
         if (mayHold(key)) {
-            keys[held++] = key;
+            held.push_back(key);
             __builtin_prefetch(&m_slots[key & mask]);
         }
     }
-    for (size_t k = 0; k < held; ++k)
-        add(keys[k], out);
+    for (const quint64 key : held)
+        add(key, out);
     out.insert(out.end(), m_unindexed.begin(), m_unindexed.end());
     for (const quint32 index : out)
         __builtin_prefetch(&m_rules[index]);
@@ -629,8 +711,20 @@ void RuleSet::collect(const RuleRequest &request, std::vector<quint32> &out) con
 
 bool RuleSet::blocks(const RuleRequest &request) const
 {
+    thread_local std::vector<quint64> keys;
+    requestKeys(request, keys);
+    return blocks(request, keys);
+}
+
+bool RuleSet::blocks(const RuleRequest &request, std::span<const quint64> keys) const
+{
     thread_local std::vector<quint32> candidates;
-    collect(request, candidates);
+    collect(keys, candidates);
+    return blocksAmong(request, candidates);
+}
+
+bool RuleSet::blocksAmong(const RuleRequest &request, const std::vector<quint32> &candidates) const
+{
     // A block stands unless an exception later in the list applies too; candidates come
     // unordered, and a rule filed under several keys may come more than once, so only the
     // last applying block counts.
@@ -652,8 +746,10 @@ bool RuleSet::blocks(const RuleRequest &request) const
 
 int RuleSet::lastIgnored(const RuleRequest &request, int after) const
 {
+    thread_local std::vector<quint64> keys;
+    requestKeys(request, keys);
     thread_local std::vector<quint32> candidates;
-    collect(request, candidates);
+    collect(keys, candidates);
     int last = after;
     for (const quint32 index : candidates) {
         const Compiled &rule = m_rules[index];
@@ -680,8 +776,10 @@ QStringList RuleSet::hiddenSelectors(const RuleRequest &document) const
 
 qsizetype RuleSet::candidateCount(const RuleRequest &request) const
 {
+    thread_local std::vector<quint64> keys;
+    requestKeys(request, keys);
     thread_local std::vector<quint32> candidates;
-    collect(request, candidates);
+    collect(keys, candidates);
     return static_cast<qsizetype>(candidates.size());
 }
 
@@ -690,7 +788,7 @@ RuleSet::Stats RuleSet::stats() const
     Stats stats;
     stats.rules = static_cast<qsizetype>(m_rules.size());
     stats.unindexed = static_cast<qsizetype>(m_unindexed.size());
-    stats.regexes = static_cast<qsizetype>(m_regexes.size());
+    stats.regexes = static_cast<qsizetype>(m_regexCount);
     return stats;
 }
 

@@ -6,8 +6,10 @@
 #include <QList>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,7 +24,8 @@ namespace pelko {
 // "css-display-none" rule takes effect unless a later "ignore-previous-rules" rule of this
 // list applies to the same load. A request is matched only against the rules its tokens,
 // its top document's host and a short list of unindexed rules select.
-// Immutable once built; any thread may match concurrently.
+// Immutable once built; any thread may match concurrently. A set loaded from its stored form
+// reads its arrays in place from the file's bytes, which it keeps.
 class RuleSet {
 public:
     struct Stats {
@@ -31,15 +34,23 @@ public:
         qsizetype regexes = 0;   // patterns needing the regular-expression engine
     };
 
-    // Nothing when a rule's pattern is not a valid regular expression or a rule has an
-    // unknown action or resource type: the list is rejected whole.
-    static std::shared_ptr<const RuleSet> build(const QList<FilterListConverter::Rule> &rules);
+    // What becomes of a rule whose pattern is not a valid regular expression or that has an
+    // unknown action or resource type: the list is rejected whole (nothing is built), or the
+    // rule is left out.
+    enum class InvalidRules { RejectList, SkipRule };
+    static std::shared_ptr<const RuleSet> build(const QList<FilterListConverter::Rule> &rules,
+                                                InvalidRules invalid = InvalidRules::RejectList);
 
     ~RuleSet();
     RuleSet(const RuleSet &) = delete;
     RuleSet &operator=(const RuleSet &) = delete;
 
     bool blocks(const RuleRequest &request) const;
+    // The same, with the request's keys already gathered (requestKeys), as an engine of
+    // several lists gathers them once for all.
+    bool blocks(const RuleRequest &request, std::span<const quint64> keys) const;
+    // The index keys an address and its top document's host produce, in every list alike.
+    static void requestKeys(const RuleRequest &request, std::vector<quint64> &keys);
     // The selectors hidden on a page: `document` is the page's own load.
     QStringList hiddenSelectors(const RuleRequest &document) const;
 
@@ -96,44 +107,66 @@ private:
         quint32 count = 0;
     };
     struct Way;
+    // The arrays of a set built here; a stored set has none and reads the file's.
+    struct Owned {
+        std::vector<Compiled> rules;
+        std::vector<Text> pieces;
+        std::vector<Domain> domains;
+        std::string text;
+        std::vector<Slot> slotTable;
+        std::vector<quint32> postings;
+        std::vector<quint64> keyBits;
+        std::vector<quint32> unindexed;
+        std::vector<quint32> hiding;
+    };
 
-    std::string_view text(Text t) const { return std::string_view(m_text).substr(t.offset, t.size); }
+    std::string_view text(Text t) const { return m_text.substr(t.offset, t.size); }
     Text addText(std::string_view text);
     bool parseGlob(Compiled &rule, std::string_view pattern);
     // Null when the pattern is not a valid regular expression.
     static std::unique_ptr<re2::RE2> compileRegex(std::string_view pattern, bool caseSensitive);
+    // The rule's expression, compiled at its first use; null when it does not compile.
+    const re2::RE2 *regexOf(const Compiled &rule) const;
     bool matchesPattern(const Compiled &rule, const RuleRequest &request) const;
     bool applies(const Compiled &rule, const RuleRequest &request) const;
     bool domainMatches(quint32 first, quint32 count, std::string_view host) const;
     void addWays(const Compiled &rule, std::vector<quint64> &keys, std::vector<Way> &ways) const;
     void buildIndex();
-    // Fills m_keyBits from m_slots.
+    // Fills the key bits from the slots.
     void markKeys();
+    // Points the arrays at the owned ones.
+    void viewOwned();
     bool mayHold(quint64 key) const
     {
         const quint64 bit = (key >> 32) & m_keyBitMask;
         return (m_keyBits[bit >> 6] >> (bit & 63)) & 1;
     }
 
-    void collect(const RuleRequest &request, std::vector<quint32> &out) const;
+    void collect(std::span<const quint64> keys, std::vector<quint32> &out) const;
     void add(quint64 key, std::vector<quint32> &out) const;
+    bool blocksAmong(const RuleRequest &request, const std::vector<quint32> &candidates) const;
     int lastIgnored(const RuleRequest &request, int after) const;
 
-    std::vector<Compiled> m_rules;
-    std::vector<Text> m_pieces;
-    std::vector<Domain> m_domains;
-    std::string m_text;
-    std::vector<std::unique_ptr<re2::RE2>> m_regexes;
+    std::unique_ptr<Owned> m_owned;
+    std::shared_ptr<const void> m_stored; // the stored bytes the arrays point into
+    std::span<const Compiled> m_rules;
+    std::span<const Text> m_pieces;
+    std::span<const Domain> m_domains;
+    std::string_view m_text;
     // An open-addressing table from key to a range of m_postings (request rules, ascending).
-    std::vector<Slot> m_slots;
-    std::vector<quint32> m_postings;
+    std::span<const Slot> m_slots;
+    std::span<const quint32> m_postings;
     // One bit per hash of the keys in m_slots, small enough to stay in the processor's cache:
     // most keys of an address have no rules, and the bit says so without a walk through the
     // much larger table.
-    std::vector<quint64> m_keyBits;
+    std::span<const quint64> m_keyBits;
     quint64 m_keyBitMask = 0;
-    std::vector<quint32> m_unindexed;
-    std::vector<quint32> m_hiding;
+    std::span<const quint32> m_unindexed;
+    std::span<const quint32> m_hiding;
+    // One per rule with an expression, in rule order; compiled when first needed, so that a
+    // stored set is ready before its expressions are.
+    quint32 m_regexCount = 0;
+    std::unique_ptr<std::atomic<re2::RE2 *>[]> m_regexes;
 };
 
 } // namespace pelko

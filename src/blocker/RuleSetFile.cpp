@@ -3,10 +3,12 @@
 #include <re2/re2.h>
 
 #include <QLoggingCategory>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <future>
 #include <type_traits>
 
 namespace pelko {
@@ -16,7 +18,7 @@ Q_LOGGING_CATEGORY(lcRuleSetFile, "pelko.blocker.storedform")
 namespace {
 
 // Raise with every change to the records below or to how a rule list is compiled.
-constexpr quint32 formatVersion = 1;
+constexpr quint32 formatVersion = 2;
 constexpr char magic[8] = {'P', 'E', 'L', 'K', 'O', 'R', 'S', '\n'};
 
 using Compiled = RuleSet::Compiled;
@@ -24,7 +26,7 @@ static_assert(std::is_trivially_copyable_v<Compiled> && sizeof(Compiled) == 56);
 static_assert(std::is_trivially_copyable_v<RuleSet::Domain> && sizeof(RuleSet::Domain) == 12);
 static_assert(std::is_trivially_copyable_v<RuleSet::Text> && sizeof(RuleSet::Text) == 8);
 
-enum Section { Rules, Pieces, Domains, Text, Slots, Postings, Unindexed, Hiding, SectionCount };
+enum Section { Rules, Pieces, Domains, Text, Slots, Postings, Unindexed, Hiding, KeyBits, SectionCount };
 
 struct Header {
     char magic[8];
@@ -44,7 +46,7 @@ constexpr quint64 alignment = 8;
 quint64 padded(quint64 size) { return (size + alignment - 1) / alignment * alignment; }
 
 template <typename T>
-void appendSection(QByteArray &out, const std::vector<T> &items)
+void appendSection(QByteArray &out, std::span<const T> items)
 {
     out.append(reinterpret_cast<const char *>(items.data()), static_cast<qsizetype>(items.size() * sizeof(T)));
     out.append(static_cast<qsizetype>(padded(out.size()) - out.size()), '\0');
@@ -103,6 +105,7 @@ QByteArray RuleSetFile::encode(const RuleSet &set, QByteArrayView sourceJson)
     header.counts[Postings] = set.m_postings.size();
     header.counts[Unindexed] = set.m_unindexed.size();
     header.counts[Hiding] = set.m_hiding.size();
+    header.counts[KeyBits] = set.m_keyBits.size();
 
     QByteArray out(sizeof(Header), '\0');
     appendSection(out, set.m_rules);
@@ -114,6 +117,7 @@ QByteArray RuleSetFile::encode(const RuleSet &set, QByteArrayView sourceJson)
     appendSection(out, set.m_postings);
     appendSection(out, set.m_unindexed);
     appendSection(out, set.m_hiding);
+    appendSection(out, set.m_keyBits);
     header.payloadHash = hash(QByteArrayView(out).sliced(sizeof(Header)));
     std::memcpy(out.data(), &header, sizeof header);
     return out;
@@ -121,30 +125,29 @@ QByteArray RuleSetFile::encode(const RuleSet &set, QByteArrayView sourceJson)
 
 namespace {
 
-// Reads the sections in order; every read is checked against the end of the file.
+// Reads the sections in order, as views into the payload; every read is checked against the
+// end of the file.
 class SectionReader {
 public:
     explicit SectionReader(QByteArrayView payload) : m_payload(payload) {}
 
     template <typename T>
-    bool read(quint64 count, std::vector<T> &out)
+    bool read(quint64 count, std::span<const T> &out)
     {
         if (count > static_cast<quint64>(m_payload.size()) / sizeof(T))
             return false;
         const quint64 size = count * sizeof(T);
         if (padded(size) > static_cast<quint64>(m_payload.size()) - m_at)
             return false;
-        out.resize(count);
-        if (size != 0)
-            std::memcpy(out.data(), m_payload.data() + m_at, size);
+        out = std::span<const T>(reinterpret_cast<const T *>(m_payload.data() + m_at), count);
         m_at += padded(size);
         return true;
     }
-    bool read(quint64 size, std::string &out)
+    bool read(quint64 size, std::string_view &out)
     {
         if (size > static_cast<quint64>(m_payload.size()) || padded(size) > static_cast<quint64>(m_payload.size()) - m_at)
             return false;
-        out.assign(m_payload.data() + m_at, size);
+        out = std::string_view(m_payload.data() + m_at, size);
         m_at += padded(size);
         return true;
     }
@@ -161,10 +164,22 @@ bool isFlag(quint8 value) { return value <= 1; }
 
 std::shared_ptr<const RuleSet> RuleSetFile::decode(QByteArrayView file, QByteArrayView sourceJson)
 {
+    // A copy of the bytes, aligned for the records, that the set keeps.
+    auto copy = std::make_shared<std::vector<quint64>>((static_cast<size_t>(file.size()) + 7) / 8);
+    if (!file.isEmpty())
+        std::memcpy(copy->data(), file.data(), static_cast<size_t>(file.size()));
+    const QByteArrayView bytes(reinterpret_cast<const char *>(copy->data()), file.size());
+    return decode(bytes, sourceJson, std::move(copy));
+}
+
+std::shared_ptr<const RuleSet> RuleSetFile::decode(QByteArrayView file, QByteArrayView sourceJson, std::shared_ptr<const void> keeper)
+{
     const auto refuse = [](const char *why) {
         qCDebug(lcRuleSetFile) << "stored rule list refused:" << why;
         return std::shared_ptr<const RuleSet>();
     };
+    if (reinterpret_cast<quintptr>(file.data()) % alignment != 0)
+        return decode(file, sourceJson);
     Header header;
     if (file.size() < static_cast<qsizetype>(sizeof header))
         return refuse("cut short");
@@ -173,19 +188,27 @@ std::shared_ptr<const RuleSet> RuleSetFile::decode(QByteArrayView file, QByteArr
         return refuse("not a stored rule list");
     if (header.version != formatVersion || header.indexFingerprint != RuleSet::indexFingerprint())
         return refuse("another version");
-    if (header.sourceSize != static_cast<quint64>(sourceJson.size()) || header.sourceHash != hash(sourceJson))
+    if (header.sourceSize != static_cast<quint64>(sourceJson.size()))
         return refuse("built from other rules");
+    // The rules' JSON is about as large as the stored form: its hash is taken beside the
+    // payload's and the checks of the records.
+    std::future<quint64> sourceHash = std::async(std::launch::async, [sourceJson] { return hash(sourceJson); });
+    const auto waitForSource = qScopeGuard([&sourceHash] {
+        if (sourceHash.valid())
+            sourceHash.wait();
+    });
     const QByteArrayView payload = file.sliced(sizeof header);
     if (header.payloadHash != hash(payload))
         return refuse("changed or cut short");
 
     std::shared_ptr<RuleSet> set(new RuleSet);
+    set->m_stored = std::move(keeper);
     SectionReader reader(payload);
     if (!reader.read(header.counts[Rules], set->m_rules) || !reader.read(header.counts[Pieces], set->m_pieces) ||
         !reader.read(header.counts[Domains], set->m_domains) || !reader.read(header.counts[Text], set->m_text) ||
         !reader.read(header.counts[Slots], set->m_slots) || !reader.read(header.counts[Postings], set->m_postings) ||
         !reader.read(header.counts[Unindexed], set->m_unindexed) || !reader.read(header.counts[Hiding], set->m_hiding) ||
-        !reader.atEnd())
+        !reader.read(header.counts[KeyBits], set->m_keyBits) || !reader.atEnd())
         return refuse("sections do not fit");
 
     // The hash catches damage; these checks keep even a file made to pass it from reading
@@ -212,14 +235,11 @@ std::shared_ptr<const RuleSet> RuleSetFile::decode(QByteArrayView file, QByteArr
                            (rule.regex == RuleSet::noRegex ? rule.pieceCount > 0 : rule.regex == regexes);
         if (!valid)
             return refuse("a rule out of range");
-        if (rule.regex == RuleSet::noRegex)
-            continue;
-        std::unique_ptr<re2::RE2> regex = RuleSet::compileRegex(set->text(rule.pattern), rule.caseSensitive);
-        if (!regex)
-            return refuse("an invalid pattern");
-        set->m_regexes.push_back(std::move(regex));
-        ++regexes;
+        regexes += rule.regex != RuleSet::noRegex;
     }
+    // The expressions compile at their first use: one that no longer compiles matches nothing.
+    set->m_regexCount = regexes;
+    set->m_regexes = std::make_unique<std::atomic<re2::RE2 *>[]>(regexes);
     const quint64 slotCount = set->m_slots.size();
     if (slotCount < 16 || (slotCount & (slotCount - 1)) != 0)
         return refuse("an index of another size");
@@ -231,12 +251,17 @@ std::shared_ptr<const RuleSet> RuleSetFile::decode(QByteArrayView file, QByteArr
     }
     if (!hasFreeSlot)
         return refuse("an index without a free slot");
+    const quint64 keyBitWords = set->m_keyBits.size();
+    if (keyBitWords < 16 || (keyBitWords & (keyBitWords - 1)) != 0)
+        return refuse("key bits of another size");
+    set->m_keyBitMask = keyBitWords * 64 - 1;
     const size_t ruleCount = set->m_rules.size();
-    for (const std::vector<quint32> *list : {&set->m_postings, &set->m_unindexed, &set->m_hiding}) {
-        if (std::any_of(list->begin(), list->end(), [ruleCount](quint32 index) { return index >= ruleCount; }))
+    for (const std::span<const quint32> list : {set->m_postings, set->m_unindexed, set->m_hiding}) {
+        if (std::any_of(list.begin(), list.end(), [ruleCount](quint32 index) { return index >= ruleCount; }))
             return refuse("an index naming a missing rule");
     }
-    set->markKeys();
+    if (sourceHash.get() != header.sourceHash)
+        return refuse("built from other rules");
     return set;
 }
 

@@ -1,6 +1,7 @@
 #include "blocker/RuleStore.h"
 
 #include "async/MainThread.h"
+#include "blocker/MappedFile.h"
 #include "blocker/RuleJson.h"
 #include "blocker/RuleSetFile.h"
 #include "common/AtomicWrite.h"
@@ -32,34 +33,6 @@ void storeBuilt(const QString &path, const RuleSet &set, const QByteArray &json)
         qCWarning(lcRuleStore) << "built rules not stored:" << error.what();
     }
 }
-
-// A stored file's bytes, mapped instead of copied: a start only checks them and copies them
-// once into the rule list. The store replaces its files by renaming, never in place, so a
-// mapping always sees whole bytes.
-class MappedFile {
-public:
-    explicit MappedFile(const QString &path) : m_file(path)
-    {
-        if (!m_file.open(QIODevice::ReadOnly))
-            return;
-        m_isOpen = true;
-        const qint64 size = m_file.size();
-        if (uchar *data = size > 0 ? m_file.map(0, size) : nullptr) {
-            m_bytes = QByteArrayView(data, size);
-        } else {
-            m_copy = m_file.readAll();
-            m_bytes = m_copy;
-        }
-    }
-    bool isOpen() const { return m_isOpen; }
-    QByteArrayView bytes() const { return m_bytes; }
-
-private:
-    QFile m_file;
-    bool m_isOpen = false;
-    QByteArray m_copy;
-    QByteArrayView m_bytes;
-};
 
 } // namespace
 
@@ -97,10 +70,11 @@ Task<std::shared_ptr<const RuleSet>> RuleStore::lookUp(QString identifier) const
         if (!file.isOpen())
             return nullptr;
         // Not copied: the mapping outlives every use of these bytes here.
-        const QByteArray json = QByteArray::fromRawData(file.bytes().data(), file.bytes().size());
-        const MappedFile built(builtPath);
-        if (built.isOpen()) {
-            if (std::shared_ptr<const RuleSet> set = RuleSetFile::decode(built.bytes(), json))
+        const QByteArray json = file.unownedBytes();
+        auto built = std::make_shared<const MappedFile>(builtPath);
+        if (built->isOpen()) {
+            const QByteArrayView bytes = built->bytes();
+            if (std::shared_ptr<const RuleSet> set = RuleSetFile::decode(bytes, json, std::move(built)))
                 return set;
             qCInfo(lcRuleStore) << "built rules refused, indexing the JSON again:" << path;
         }

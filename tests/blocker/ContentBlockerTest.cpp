@@ -143,6 +143,7 @@ TEST(ContentBlocker, DownloadsCompilesInstallsAndReusesTheStoredLists)
         EXPECT_TRUE(blocker.lastChecked().isValid());
         EXPECT_EQ(hooks, 3); // the empty install at start, the scriptlet scripts, the compiled lists
         EXPECT_EQ(QDir(f.folder).entryList({QStringLiteral("*.popups.json")}).size(), 1);
+        EXPECT_EQ(QDir(f.folder).entryList({QStringLiteral("*.popups.rules")}).size(), 1);
     }
     server.clearLog();
     {

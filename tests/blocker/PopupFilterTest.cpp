@@ -104,4 +104,50 @@ TEST(PopupFilter, FileNeedsBothArraysAndRoundTrips)
     EXPECT_FALSE(readPopupFilter(dir.filePath(QStringLiteral("missing.json"))).has_value());
 }
 
+// The filter as built lies beside its rule file and is read in place; one that is damaged, or
+// belongs to other rules, is passed over and built again from the rule file.
+TEST(PopupFilter, TheBuiltFilterBesideItsFileIsReadOrBuiltAgain)
+{
+    const PopupFilter::Saved saved{{withIf(rule("pop"), onNews), rule("^https?://ads\\.(com|net)/")},
+                                   {rule("pop\\.example/ok", "ignore-previous-rules")}};
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("b.popups.json"));
+    const QString built = builtPopupFilterPath(path);
+    EXPECT_EQ(built, dir.filePath(QStringLiteral("b.popups.rules")));
+    const auto decisions = [](const PopupFilter &filter) {
+        const QUrl news(QStringLiteral("https://news.example/"));
+        return std::vector<bool>{filter.decide(QUrl(QStringLiteral("https://pop.example/")), news),
+                                 filter.decide(QUrl(QStringLiteral("https://pop.example/ok")), news),
+                                 filter.decide(QUrl(QStringLiteral("https://pop.example/")), QUrl(QStringLiteral("https://a.example/"))),
+                                 filter.decide(QUrl(QStringLiteral("https://ads.net/x")), std::nullopt)};
+    };
+    const std::vector<bool> expected{true, false, false, true};
+    EXPECT_EQ(decisions(writePopupFilter(path, saved.encode())), expected);
+    ASSERT_TRUE(QFile::exists(built));
+    QFile file(built);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray good = file.readAll();
+    file.close();
+
+    const QByteArray otherRules = PopupFilter::Saved{{rule("other")}, {}}.encode();
+    QTemporaryDir otherDir;
+    writePopupFilter(otherDir.filePath(QStringLiteral("o.popups.json")), otherRules);
+    QFile other(builtPopupFilterPath(otherDir.filePath(QStringLiteral("o.popups.json"))));
+    ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+    QByteArray garbled = good;
+    garbled[garbled.size() / 2] = static_cast<char>(garbled[garbled.size() / 2] ^ 0x5a);
+    for (const QByteArray &stored : {good, QByteArray(), good.left(good.size() / 2), garbled, other.readAll()}) {
+        QFile damaged(built);
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        damaged.write(stored);
+        damaged.close();
+        const std::optional<PopupFilter> read = readPopupFilter(path);
+        ASSERT_TRUE(read.has_value()) << stored.size();
+        EXPECT_EQ(decisions(*read), expected) << stored.size();
+        QFile rewritten(built);
+        ASSERT_TRUE(rewritten.open(QIODevice::ReadOnly));
+        EXPECT_EQ(rewritten.readAll(), good) << stored.size();
+    }
+}
+
 } // namespace

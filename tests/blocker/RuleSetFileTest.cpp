@@ -164,9 +164,10 @@ TEST(RuleSetFile, DamagedFilesFallBackToTheJson)
     EXPECT_TRUE(store.remove(id));
     EXPECT_FALSE(QFile::exists(builtPath));
 
-    // The payload hash sits at byte 40 of the header; recomputed, a changed byte reaches the
-    // checks of the header's counts and of the records themselves.
-    constexpr qsizetype header = 40 + 8 + 8 * 8;
+    // The payload hash sits at byte 40 of the header, before the counts of nine sections;
+    // recomputed, a changed byte reaches the checks of the header's counts and of the records
+    // themselves.
+    constexpr qsizetype header = 40 + 8 + 9 * 8;
     for (qsizetype cut = 0; cut < good.size(); ++cut)
         EXPECT_EQ(RuleSetFile::decode(good.left(cut), listJson), nullptr) << cut;
     for (qsizetype at = 0; at < good.size(); ++at) {
@@ -180,7 +181,7 @@ TEST(RuleSetFile, DamagedFilesFallBackToTheJson)
         }
     }
     const quint64 huge = ~quint64(0);
-    for (qsizetype count = 0; count < 8; ++count) {
+    for (qsizetype count = 0; count < 9; ++count) {
         QByteArray changed = good;
         std::memcpy(changed.data() + 48 + count * 8, &huge, sizeof huge);
         EXPECT_EQ(RuleSetFile::decode(changed, listJson), nullptr) << count;

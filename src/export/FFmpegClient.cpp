@@ -1,5 +1,6 @@
 #include "export/FFmpegClient.h"
 
+#include "process/ProcessError.h"
 #include "process/ProcessRunner.h"
 
 #include <algorithm>
@@ -11,7 +12,17 @@ namespace {
 // Takes everything by value: the run may outlive the client that started it.
 Task<void> runFFmpeg(QString executable, ProcessOptions options, CancelToken token)
 {
-    co_await ProcessRunner::run(std::move(executable), std::move(options), std::move(token));
+    ProcessResult result;
+    try {
+        result = co_await ProcessRunner::run(std::move(executable), std::move(options), std::move(token));
+    } catch (const ProcessError &error) {
+        throw error.toldByCause();
+    }
+    // ffmpeg 5 exits with 0 when the last write of the output fails (a disk filled up as the
+    // trailer was written): the file is cut off, and that is a failure.
+    if (result.standardErrorTail.contains(QLatin1String("Error writing trailer")) ||
+        result.standardErrorTail.contains(QLatin1String("Error closing file")))
+        throw ProcessError(QStringLiteral("ffmpeg"), result.exitCode, result.standardErrorTail).toldByCause();
 }
 
 } // namespace

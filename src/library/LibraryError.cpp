@@ -57,6 +57,11 @@ LibraryError LibraryError::libraryReadOnly(const QString &detail)
                         QStringLiteral("library_read_only"), detail);
 }
 
+LibraryError LibraryError::notMedia(const QString &fileName)
+{
+    return LibraryError(tr("「%1」不是可以播放的视频或音频文件").arg(fileName), QStringLiteral("import_not_media"));
+}
+
 TrashUnavailable::TrashUnavailable(QString underlying)
     : AppError(QCoreApplication::translate("Library", "这个位置不支持回收站"), QStringLiteral("trash_unavailable"),
                std::move(underlying))

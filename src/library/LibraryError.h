@@ -24,6 +24,8 @@ public:
     static LibraryError trashFailed(const QString &folderName, const QString &detail);
     // The library's folder cannot be written: neither the Trash nor a deletion can help.
     static LibraryError libraryReadOnly(const QString &detail);
+    // FFmpeg finds neither a video nor an audio stream in the file (empty, text, damaged header).
+    static LibraryError notMedia(const QString &fileName);
 };
 
 // A move to the Trash that the volume cannot do. Callers recognise it by type and may offer

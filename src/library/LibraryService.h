@@ -102,6 +102,10 @@ public:
     Task<MediaItem::Ptr> importVideo(QString path, VideoImportMode mode, CancelToken token = {});
     Task<> copyIntoLibrary(MediaItem::Ptr item, CancelToken token = {});
     Task<> probeAndCover(MediaItem::Ptr item, QString videoPath);
+    // The text subtitle streams inside the video become the film's tracks "视频自带", so the
+    // subtitle menu lists them and the player's overlay draws the chosen one. Never fails: a
+    // stream that cannot be read or saved is left out (logged).
+    Task<> adoptEmbeddedSubtitles(MediaItem::Ptr item, QString videoPath);
     // Moves a finished download into the film folder as "video.<ext>" (replacing the film's
     // previous video), makes the film local and saves it.
     Task<> installVideo(MediaItem::Ptr item, QString downloadedFile, CancelToken token = {});

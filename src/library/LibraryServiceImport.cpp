@@ -8,12 +8,16 @@
 #include "library/LibraryError.h"
 #include "library/LibraryFiles.h"
 #include "library/MediaProbeTasks.h"
+#include "common/Logging.h"
+#include "platform/EmbeddedSubtitles.h"
 #include "platform/FileIdentity.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
+#include <QLocale>
 
 #include <cstdio>
 
@@ -27,6 +31,18 @@ QString videoNameFor(const QString &source)
 
 const QString coverName = QStringLiteral("cover.jpg");
 
+// A stream's language tag ("eng", "chi", "en") as the code of a track ("en", "zh"); "und" when
+// the stream names none the system knows.
+QString embeddedTrackLanguage(const QString &tag)
+{
+    const QString code = tag.trimmed().toLower();
+    const QLocale::Language language = QLocale::codeToLanguage(code, QLocale::AnyLanguageCode);
+    if (language == QLocale::AnyLanguage || language == QLocale::C)
+        return QStringLiteral("und");
+    const QString shortest = QLocale::languageToCode(language, QLocale::ISO639Part1);
+    return shortest.isEmpty() ? QLocale::languageToCode(language, QLocale::ISO639Part2) : shortest;
+}
+
 } // namespace
 
 Task<MediaItem::Ptr> LibraryService::importVideo(QString path, VideoImportMode mode, CancelToken token)
@@ -34,7 +50,15 @@ Task<MediaItem::Ptr> LibraryService::importVideo(QString path, VideoImportMode m
     QPointer<LibraryService> self(this);
     token.throwIfCancelled();
     const QFileInfo source(path);
-    MediaItem::Ptr item = createItem(source.completeBaseName(), std::nullopt, std::nullopt, mode == VideoImportMode::Copy);
+    // Before the film exists: a file FFmpeg cannot play never shows up on the wall, not even for
+    // a moment. A missing or unreadable file passes on to the copy or the bookmark, whose
+    // errors say what is wrong with it.
+    if (source.isFile() && source.isReadable() && !co_await MediaProbe::playable(path))
+        throw LibraryError::notMedia(source.fileName());
+    token.throwIfCancelled();
+    if (!self)
+        throw CancelledError();
+    MediaItem::Ptr item = self->createItem(source.completeBaseName(), std::nullopt, std::nullopt, mode == VideoImportMode::Copy);
     item->setIsImporting(true);
     QString video;
     try {
@@ -60,6 +84,9 @@ Task<MediaItem::Ptr> LibraryService::importVideo(QString path, VideoImportMode m
         co_await self->probeAndCover(item, video);
     }
     if (self) {
+        co_await self->adoptEmbeddedSubtitles(item, video);
+    }
+    if (self) {
         self->save(item);
         if (mode == VideoImportMode::Copy) {
             // After the record that names the video, on the same queue.
@@ -83,6 +110,32 @@ Task<> LibraryService::probeAndCover(MediaItem::Ptr item, QString videoPath)
         item->setThumbnailFileName(coverName);
     } catch (const std::exception &) {
         // A film without a cover is still a film.
+    }
+}
+
+Task<> LibraryService::adoptEmbeddedSubtitles(MediaItem::Ptr item, QString videoPath)
+{
+    QPointer<LibraryService> self(this);
+    const QList<EmbeddedSubtitles::Stream> streams =
+        co_await runOnWorker([videoPath] { return EmbeddedSubtitles::read(videoPath); });
+    QHash<QString, int> perLanguage;
+    for (const EmbeddedSubtitles::Stream &stream : streams) {
+        if (!self)
+            co_return;
+        SubtitleTrackContent content;
+        content.languageCode = embeddedTrackLanguage(stream.language);
+        content.origin = SubtitleOrigin::Platform;
+        // Two streams of one language (full and forced, say) are two tracks.
+        if (const int count = ++perLanguage[content.languageCode]; count > 1)
+            content.variant = QString::number(count);
+        qint64 id = 0;
+        for (const EmbeddedSubtitles::Line &line : stream.lines)
+            content.cues.append(SubtitleCue{++id, line.start, line.end, line.text});
+        try {
+            co_await self->saveSubtitleTrack(content, item);
+        } catch (const std::exception &error) {
+            qCWarning(lcLibrary).noquote() << "an embedded subtitle stream could not be kept:" << errorDetail(error);
+        }
     }
 }
 

@@ -4,10 +4,12 @@
 #include "common/Logging.h"
 #include "common/Overloaded.h"
 #include "common/SecretMasking.h"
+#include "common/ToolOutputReason.h"
 #include "async/Sleep.h"
 #include "model/MediaItem.h"
 #include "model/SubtitleTrack.h"
 #include "pipeline/PipelineError.h"
+#include "process/ProcessError.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -206,8 +208,13 @@ void PipelineCoordinator::failJob(const JobPointer &job, const std::exception &e
         m_services.capture(QStringLiteral("pipeline_step_failed"), properties);
     }
     if (job->hasRenderStep()) {
-        postExportNotice(ExportNotice{QUuid::createUuid(), job->title(), std::nullopt,
-                                      hint.detail.isEmpty() ? hint.title : hint.detail, exportSettingsSummary(*job)});
+        ExportNotice notice{QUuid::createUuid(), job->title(), std::nullopt,
+                            hint.detail.isEmpty() ? hint.title : hint.detail, exportSettingsSummary(*job)};
+        // ffmpeg's failure is shown by its cause in Chinese; the report keeps ffmpeg's line.
+        if (const auto *process = dynamic_cast<const ProcessError *>(&error);
+            process && !process->errorTail().isEmpty() && !process->userMessage().contains(process->errorTail()))
+            notice.toolOutput = maskSecrets(toolOutputLine(process->errorTail()));
+        postExportNotice(std::move(notice));
     }
 }
 

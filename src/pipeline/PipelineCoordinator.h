@@ -28,6 +28,8 @@ struct ExportNotice {
     std::optional<QUrl> outputURL;
     std::optional<QString> failure;
     std::optional<QString> settings;
+    // The tool's own line behind a failure told in Chinese, for the report only.
+    std::optional<QString> toolOutput;
     bool operator==(const ExportNotice &) const = default;
 };
 

@@ -6,6 +6,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/dict.h>
 #include <libavutil/display.h>
 #include <libavutil/frame.h>
 #include <libavutil/log.h>
@@ -73,12 +74,20 @@ FORWARD_VOID(avcodec, avcodec_flush_buffers, (AVCodecContext * avctx), (avctx))
 FORWARD(avcodec, AVPacket *, av_packet_alloc, (void), (), nullptr)
 FORWARD_VOID(avcodec, av_packet_free, (AVPacket * *pkt), (pkt))
 FORWARD_VOID(avcodec, av_packet_unref, (AVPacket * pkt), (pkt))
+FORWARD(avcodec, int, avcodec_decode_subtitle2,
+        (AVCodecContext * avctx, AVSubtitle *sub, int *got_sub_ptr, AVPacket *avpkt),
+        (avctx, sub, got_sub_ptr, avpkt), unavailable)
+FORWARD_VOID(avcodec, avsubtitle_free, (AVSubtitle * sub), (sub))
+FORWARD(avcodec, const AVCodecDescriptor *, avcodec_descriptor_get, (enum AVCodecID id), (id), nullptr)
 
 FORWARD(avutil, AVFrame *, av_frame_alloc, (void), (), nullptr)
 FORWARD(avutil, AVFrame *, av_frame_clone, (const AVFrame *src), (src), nullptr)
 FORWARD_VOID(avutil, av_frame_free, (AVFrame * *frame), (frame))
 FORWARD_VOID(avutil, av_frame_unref, (AVFrame * frame), (frame))
 FORWARD_VOID(avutil, av_log_set_level, (int level), (level))
+FORWARD(avutil, AVDictionaryEntry *, av_dict_get,
+        (const AVDictionary *m, const char *key, const AVDictionaryEntry *prev, int flags), (m, key, prev, flags),
+        nullptr)
 FORWARD(avutil, double, av_display_rotation_get, (const int32_t matrix[9]), (matrix), 0.0)
 
 FORWARD(swscale, struct SwsContext *, sws_getContext,

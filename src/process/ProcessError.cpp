@@ -1,5 +1,7 @@
 #include "process/ProcessError.h"
 
+#include "common/ToolOutputReason.h"
+
 #include <QCoreApplication>
 
 namespace pelko {
@@ -17,6 +19,20 @@ ProcessError::ProcessError(QString command, int exitCode, QString errorTail, boo
     : AppError(describe(command, exitCode, errorTail, crashed), QStringLiteral("process_failed"), errorTail),
       m_command(std::move(command)), m_exitCode(exitCode), m_errorTail(std::move(errorTail)), m_crashed(crashed)
 {
+}
+
+ProcessError::ProcessError(QString message, QString command, int exitCode, QString errorTail, bool crashed)
+    : AppError(std::move(message), QStringLiteral("process_failed"), errorTail), m_command(std::move(command)),
+      m_exitCode(exitCode), m_errorTail(std::move(errorTail)), m_crashed(crashed)
+{
+}
+
+ProcessError ProcessError::toldByCause() const
+{
+    const std::optional<QString> cause = toolOutputReason(m_errorTail);
+    if (!cause)
+        return *this;
+    return ProcessError(describe(m_command, m_exitCode, *cause, m_crashed), m_command, m_exitCode, m_errorTail, m_crashed);
 }
 
 ProcessLaunchError::ProcessLaunchError(QString command, QString reason)

@@ -18,7 +18,15 @@ public:
 
     static QString describe(const QString &command, int exitCode, const QString &errorTail, bool crashed);
 
+    // The same failure told by the cause its standard error names, in Chinese, when it names a
+    // known one ("ffmpeg 执行失败（退出码 1）：磁盘空间不足"); else unchanged. The tail stays
+    // the detail, for the log and for reports. For media tools, whose output the program does
+    // not read itself.
+    ProcessError toldByCause() const;
+
 private:
+    ProcessError(QString message, QString command, int exitCode, QString errorTail, bool crashed);
+
     QString m_command;
     int m_exitCode;
     QString m_errorTail;

@@ -127,7 +127,8 @@ Task<> AudioExtraction::extract(QString ffmpeg, QString video, QString output, d
         const QStringList lines = QString::fromUtf8(process->readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         throw ProcessError(QStringLiteral("ffmpeg"), process->exitStatus() == QProcess::NormalExit ? process->exitCode() : 9,
                            lines.mid(std::max<qsizetype>(0, lines.size() - 20)).join(QLatin1Char('\n')),
-                           process->exitStatus() != QProcess::NormalExit);
+                           process->exitStatus() != QProcess::NormalExit)
+            .toldByCause();
     }
     if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(output).constData()) != 0)
         throw FileSystemError::cannotMove(partial, output, QString::fromLocal8Bit(std::strerror(errno)));

@@ -5,6 +5,7 @@
 #include "support/FakeExecutable.h"
 #include "support/TestTask.h"
 
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -70,6 +71,23 @@ TEST(FFmpegClient, FailsWithTheLastTwentyErrorLines)
         EXPECT_EQ(error.command(), QStringLiteral("ffmpeg"));
         EXPECT_EQ(error.exitCode(), 3);
         EXPECT_EQ(error.errorTail(), lines.mid(10).join(QLatin1Char('\n')));
+    }
+}
+
+// The real ffmpeg writing onto a device that is always full: the user reads the cause in
+// Chinese, the log and reports keep ffmpeg's own line.
+TEST(FFmpegClient, AFullDiskIsToldInChineseAndFFmpegsLineIsKept)
+{
+    FFmpegClient client(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")));
+    try {
+        test::await(client.run({"-f", "lavfi", "-i", "testsrc2=s=320x240:d=2", "-c:v", "libx264", "-preset", "ultrafast",
+                                "-f", "mp4", "/dev/full"},
+                               std::nullopt, 2, {}));
+        FAIL() << "no error";
+    } catch (const ProcessError &error) {
+        EXPECT_EQ(error.userMessage(), QStringLiteral("ffmpeg 执行失败（退出码 1）：磁盘空间不足"));
+        EXPECT_TRUE(error.errorTail().contains(QLatin1String("No space left on device"))) << error.errorTail().toStdString();
+        EXPECT_EQ(error.detail(), error.errorTail());
     }
 }
 

@@ -21,6 +21,8 @@
 
 #include <atomic>
 
+#include <sys/mount.h>
+
 using namespace pelko;
 using test::MediaFixtures;
 using test::TestEnvironment;
@@ -248,6 +250,49 @@ TEST(RenderEngine, AFailedRenderKeepsTheEarlierFileAndLeavesNoPart)
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("earlier render"));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"Talk.mp4"});
+}
+
+// A real tmpfs of 64 KiB mounted for the test (as root; skipped without the right to mount).
+class SmallDisk {
+public:
+    SmallDisk() : m_path(TestEnvironment::makeFolder(QStringLiteral("small-disk")))
+    {
+        m_mounted = ::mount("tmpfs", QFile::encodeName(m_path).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") == 0;
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_path).constData(), MNT_DETACH);
+    }
+    bool mounted() const { return m_mounted; }
+    const QString &path() const { return m_path; }
+
+private:
+    QString m_path;
+    bool m_mounted = false;
+};
+
+TEST(RenderEngine, AnExportOntoAFullDiskSaysTheDiskIsFullAndLeavesNoPart)
+{
+    SmallDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << "no right to mount a tmpfs here";
+    // Nearly full: what is left holds the first pieces of the film, not its end.
+    QFile filler(QDir(disk.path()).filePath(QStringLiteral("filler")));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    ASSERT_EQ(filler.write(QByteArray(56 * 1024, 'x')), 56 * 1024);
+    filler.close();
+    const QString output = QDir(disk.path()).filePath(QStringLiteral("Talk.mp4"));
+    try {
+        test::await(RenderEngine::render(makeInput(talkFixture(), output), {}, CancelToken{}));
+        FAIL() << "rendered onto a full disk";
+    } catch (const AppError &error) {
+        // ffmpeg exits with 1 when a frame finds the disk full, with 0 when only its trailer does.
+        EXPECT_TRUE(error.userMessage().startsWith(QStringLiteral("ffmpeg 执行失败（退出码 "))) << error.userMessage().toStdString();
+        EXPECT_TRUE(error.userMessage().endsWith(QStringLiteral("）：磁盘空间不足"))) << error.userMessage().toStdString();
+        EXPECT_TRUE(error.detail().contains(QLatin1String("No space left on device"))) << error.detail().toStdString();
+    }
+    EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"filler"});
 }
 
 struct LongName {

@@ -1,6 +1,7 @@
 #include "StandInServices.h"
 
 #include "async/Sleep.h"
+#include "export/FFmpegClient.h"
 #include "pipeline/PipelineError.h"
 #include "process/ProcessRunner.h"
 #include "support/TestTask.h"
@@ -8,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -243,6 +245,29 @@ TEST_F(CoordinatorTest, RenderWithoutBurnInNeedsNoLibassAndAFailedInstallFailsTh
     EXPECT_EQ(burning->state(), PipelineJob::State::Failed);
     EXPECT_EQ(burning->failureDetail(), "FFmpeg 下载失败，请检查网络后重试");
     EXPECT_EQ(coordinator.exportNotice()->failure, "FFmpeg 下载失败，请检查网络后重试");
+}
+
+// The real ffmpeg stopped by a full disk: the export notice and the job say so in Chinese; the
+// report keeps ffmpeg's own line.
+TEST_F(CoordinatorTest, AnExportStoppedByAFullDiskIsToldInChineseAndReportedWithFFmpegsLine)
+{
+    auto item = services.addItem("Film");
+    steps.bodies["render"] = [](PipelineJob &, CancelToken token) -> Task<> {
+        const FFmpegClient ffmpeg(QStandardPaths::findExecutable("ffmpeg"));
+        co_await ffmpeg.run({"-f", "lavfi", "-i", "testsrc2=s=320x240:d=2", "-c:v", "libx264", "-preset", "ultrafast",
+                             "-f", "mp4", "/dev/full"},
+                            std::nullopt, 2, {}, token);
+    };
+    auto job = jobOf(item, {steps::Render{ExportRequest{}}});
+    coordinator.add(job);
+    finish(job);
+    EXPECT_EQ(job->state(), PipelineJob::State::Failed);
+    EXPECT_EQ(job->failureDetail(), "ffmpeg 执行失败（退出码 1）：磁盘空间不足");
+    ASSERT_TRUE(coordinator.exportNotice().has_value());
+    EXPECT_EQ(coordinator.exportNotice()->failure, "ffmpeg 执行失败（退出码 1）：磁盘空间不足");
+    ASSERT_TRUE(coordinator.exportNotice()->toolOutput.has_value());
+    EXPECT_TRUE(coordinator.exportNotice()->toolOutput->endsWith("No space left on device"))
+        << coordinator.exportNotice()->toolOutput->toStdString();
 }
 
 TEST_F(CoordinatorTest, CancellingARunningProcessEndsCancelledWithNoProcessLeft)

@@ -107,6 +107,29 @@ QString MediaFixtures::path(Kind kind)
     }
     case Kind::Portrait:
         return make(QStringLiteral("portrait.mp4"), lavfiVideo(360, 640, 2) + h264);
+    case Kind::TwoEmbeddedSubtitles: {
+        auto subtitleFile = [](const QString &name, const QByteArray &line) {
+            const QString path = cacheFolder() + QLatin1Char('/') + name;
+            const QString staging = path + QStringLiteral(".%1").arg(QUuid::createUuid().toString(QUuid::Id128));
+            QFile file(staging);
+            if (!file.open(QIODevice::WriteOnly) || file.write("1\n00:00:00,500 --> 00:00:03,500\n" + line + "\n") < 0)
+                throw std::runtime_error("fixture subtitle not written");
+            file.close();
+            publish(staging, path);
+            return path;
+        };
+        const QString english = subtitleFile(QStringLiteral("embedded-eng.srt"), "HELLO ENGLISH");
+        const QString chinese = subtitleFile(QStringLiteral("embedded-chi.srt"), "你好中文");
+        return make(QStringLiteral("two-embedded-subtitles.mkv"),
+                    {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                     QStringLiteral("color=c=black:size=640x360:rate=25:duration=4"), QStringLiteral("-i"), english,
+                     QStringLiteral("-i"), chinese, QStringLiteral("-map"), QStringLiteral("0:v"), QStringLiteral("-map"),
+                     QStringLiteral("1:s"), QStringLiteral("-map"), QStringLiteral("2:s"), QStringLiteral("-c:v"),
+                     QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
+                     QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:s"), QStringLiteral("srt"),
+                     QStringLiteral("-metadata:s:s:0"), QStringLiteral("language=eng"),
+                     QStringLiteral("-metadata:s:s:1"), QStringLiteral("language=chi")});
+    }
     case Kind::Speech: {
         const QString target = cacheFolder() + QStringLiteral("/speech.wav");
         if (!QFile::exists(target)) {

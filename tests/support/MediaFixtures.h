@@ -18,6 +18,9 @@ public:
         Portrait,        // 2 s, 360×640
         LongVideo,       // 10 s, 320×240, H.264 + AAC, MP4
         Speech,          // espeak-ng "Hello there. This is a test." as a 16-bit WAV
+        // 4 s, 640×360 black, H.264 in MKV with two SubRip streams: "eng" saying
+        // "HELLO ENGLISH" and "chi" saying "你好中文", each from 0.5 s to 3.5 s
+        TwoEmbeddedSubtitles,
     };
 
     static QString path(Kind kind);

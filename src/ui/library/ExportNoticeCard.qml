@@ -71,9 +71,8 @@ Item {
                 visible: notice.model.isFailure
                 width: parent.width
                 text: notice.model.failureText
+                // Read whole, never cut off inside a word.
                 wrapMode: Text.Wrap
-                maximumLineCount: 3
-                elide: Text.ElideRight
                 font.pixelSize: 12
                 color: Darkroom.textSecondary
             }

@@ -61,6 +61,8 @@ void ExportNoticeModel::noticeArrived()
         m_timer.start(notice->id, notice->failure.has_value(), m_clock());
     schedule();
     emit noticeChanged();
+    if (notice && !sameCard && notice->failure)
+        emit failureArrived();
 }
 
 void ExportNoticeModel::dismiss(const QUuid &id)

@@ -70,6 +70,9 @@ signals:
     void feedbackRequested(const QStringList &lines);
     // Neither a file manager nor a folder handler showed the output: what the window tells.
     void revealFailed(const QString &title, const QString &message);
+    // A new failure notice: its window comes forward, so that an export started from a player
+    // window does not fail unseen behind it.
+    void failureArrived();
 
 private:
     void noticeArrived();

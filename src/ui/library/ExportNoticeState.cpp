@@ -29,6 +29,8 @@ QStringList exportNoticeFeedbackLines(const ExportNotice &notice)
         if (!first.isEmpty())
             lines.append(first);
     }
+    if (notice.toolOutput && !notice.toolOutput->isEmpty())
+        lines.append(*notice.toolOutput);
     return lines;
 }
 

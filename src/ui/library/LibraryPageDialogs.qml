@@ -29,10 +29,11 @@ Item {
 
     FileDialog {
         id: fileDialog
+        objectName: "importFilesDialog"
         onVisibleChanged: if (visible) FilePanelStyle.restyle(fileDialog)
         title: dialogs.page.texts.chooseFilesTitle
         fileMode: FileDialog.OpenFiles
-        nameFilters: ["Media (*.mp4 *.m4v *.mov *.webm *.mkv *.avi *.flv *.ts *.mp3 *.m4a *.aac *.wav *.flac *.ogg *.opus)"]
+        nameFilters: [dialogs.page.texts.mediaNameFilter]
         onAccepted: dialogs.page.importFiles(selectedFiles)
     }
 

@@ -3,6 +3,7 @@
 #include "LinkDelivery.h"
 #include "LinkExtraction.h"
 #include "WallLayout.h"
+#include "FilePanels.h"
 #include "LibraryActions.h"
 #include "WindowRouter.h"
 #include "library/LibraryError.h"
@@ -208,6 +209,8 @@ QVariant LibraryPageModel::texts() const
         {"localFiles", tr("本地文件")},
         {"localFilesTooltip", tr("导入本地视频（Ctrl+I），也可以直接把文件拖进来")},
         {"chooseFilesTitle", tr("导入本地视频")},
+        // The same filter as Ctrl+I's panel.
+        {"mediaNameFilter", FilePanels::mediaNameFilter()},
         {"trash", tr("移到回收站")},
         {"permanent", tr("永久删除")},
         {"cancel", tr("取消")},

@@ -74,6 +74,10 @@ void LibraryWindowModel::componentComplete()
     connect(m_prompter, &QuickPrompter::feedbackRequested, &feedback, &FeedbackCenter::postAlert);
     connect(m_sidebar, &SidebarModel::feedbackRequested, &feedback, &FeedbackCenter::postGeneral);
     connect(m_notice, &ExportNoticeModel::revealFailed, m_actions, &LibraryActions::showFailure);
+    connect(m_notice, &ExportNoticeModel::failureArrived, this, [this] {
+        if (m_router)
+            m_router->openMain();
+    });
     connect(m_renderQueue, &RenderQueueModel::revealFailed, m_actions, &LibraryActions::showFailure);
     connect(m_notice, &ExportNoticeModel::feedbackRequested, this, [this](const QStringList &lines) {
         FeedbackCenter::shared().postReport(m_notice->isFailure() ? QStringLiteral("export_failed")

@@ -73,6 +73,7 @@ Rectangle {
             }
             Rectangle {
                 id: localFiles
+                objectName: "localFilesButton"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 height: 26

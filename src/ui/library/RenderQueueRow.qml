@@ -93,8 +93,9 @@ Item {
                     width: parent.width - 12
                     text: row.job.lineText
                     wrapMode: Text.Wrap
-                    maximumLineCount: 2
-                    elide: Text.ElideRight
+                    // A failure is read whole, never cut off inside a word.
+                    maximumLineCount: row.job.lineKind === "failed" ? 2147483647 : 2
+                    elide: row.job.lineKind === "failed" ? Text.ElideNone : Text.ElideRight
                     font.family: row.job.lineKind === "failed" ? Darkroom.uiFontFamily : Darkroom.monoFontFamily
                     font.pixelSize: row.job.lineKind === "failed" ? 11 : 10
                     color: row.job.lineKind === "failed" ? Darkroom.coral

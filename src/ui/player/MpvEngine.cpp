@@ -1,5 +1,8 @@
 #include "MpvEngine.h"
 
+#include "common/ToolOutputReason.h"
+
+#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QMetaObject>
 #include <QPointer>
@@ -55,7 +58,12 @@ MpvEngine::MpvEngine(Options options, QObject *parent) : PlaybackEngine(parent),
     setOption(mpv, "ytdl", "no");
     setOption(mpv, "load-scripts", "no");
     setOption(mpv, "config", "no");
-    setOption(mpv, "sub-auto", "no"); // subtitles are drawn by our overlay
+    // Subtitles are drawn by our overlay, from the film's tracks (the streams inside the file
+    // among them): mpv loads no subtitle file and picks no stream of its own, so the picture
+    // never shows one the subtitle menu does not show chosen.
+    setOption(mpv, "sub-auto", "no");
+    setOption(mpv, "sid", "no");
+    setOption(mpv, "secondary-sid", "no");
     // The decoders of the machine's video hardware where mpv knows them to be safe; software otherwise.
     if (m_options.video)
         setOption(mpv, "hwdec", "auto-safe");
@@ -76,6 +84,13 @@ MpvEngine::MpvEngine(Options options, QObject *parent) : PlaybackEngine(parent),
 
     m_ticker.setInterval(100);
     connect(&m_ticker, &QTimer::timeout, this, &MpvEngine::report);
+}
+
+QString MpvEngine::failureReason(const QString &lastMessage, const QString &errorString)
+{
+    if (const std::optional<QString> cause = toolOutputReason(lastMessage + QLatin1Char('\n') + errorString))
+        return *cause;
+    return QCoreApplication::translate("Player", "播放器打不开这个文件");
 }
 
 MpvEngine::~MpvEngine()
@@ -316,10 +331,10 @@ void MpvEngine::handleEvent(const mpv_event &event)
             issueLoad(*m_source);
             break;
         }
-        const QString reason = m_lastError.isEmpty() ? QString::fromUtf8(mpv_error_string(end->error)) : m_lastError;
-        qCWarning(lcMpv).noquote() << "playback failed:" << mpv_error_string(end->error) << reason;
+        const QString errorString = QString::fromUtf8(mpv_error_string(end->error));
+        qCWarning(lcMpv).noquote() << "playback failed:" << errorString << m_lastError;
         m_loading = false;
-        emit itemFailed(reason);
+        emit itemFailed(failureReason(m_lastError, errorString));
         break;
     }
     case MPV_EVENT_LOG_MESSAGE: {

@@ -51,6 +51,11 @@ public:
     // The audio output in use once mpv has had to fall back to its silent one (no sound device).
     bool playsSilently() const { return m_silent; }
 
+    // Why a file does not play, for the user: from mpv's last error message and its error
+    // string, the cause they name in Chinese, else a plain Chinese sentence; the log keeps mpv's
+    // own words.
+    static QString failureReason(const QString &lastMessage, const QString &errorString);
+
 private:
     void drainEvents();
     void handleEvent(const mpv_event &event);

@@ -11,11 +11,13 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTextStream>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace pelko {
@@ -95,6 +97,35 @@ TEST(InterfaceFonts, StoredMacFontNamesDrawInTheCJKFont)
     for (const char *name : {"Hiragino Sans GB", "STHeiti", "PingFang SC"})
         EXPECT_EQ(QFontInfo(QFont(QString::fromLatin1(name))).family(), QStringLiteral("Noto Sans CJK SC")) << name;
     EXPECT_EQ(QFontInfo(QGuiApplication::font()).family(), QStringLiteral("Noto Sans CJK SC"));
+}
+
+// An emoji in a title draws as its coloured picture, not as an empty box: in the application's
+// font and in a font that names only the interface family, as the views set it.
+TEST(InterfaceFonts, EmojiFallBackToTheColourEmojiFont)
+{
+    InterfaceFonts::install();
+    EXPECT_TRUE(QGuiApplication::font().families().contains(QStringLiteral("Noto Color Emoji")));
+    auto colouredPixels = [](const QFont &font) {
+        QImage image(96, 96, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        QFont sized = font;
+        sized.setPixelSize(48);
+        painter.setFont(sized);
+        painter.setPen(Qt::white);
+        painter.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("🎬🍎"));
+        painter.end();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                count += std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 60;
+            }
+        }
+        return count;
+    };
+    EXPECT_GT(colouredPixels(QGuiApplication::font()), 200);
+    EXPECT_GT(colouredPixels(QFont(InterfaceFonts::family())), 200);
 }
 
 TEST(Motion, TheSettingIsStoredAndTheEnvironmentForcesItOn)

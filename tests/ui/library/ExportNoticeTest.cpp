@@ -62,6 +62,13 @@ TEST(ExportNoticeCard, FeedbackLinesLeaveOutWhatIsMissing)
     EXPECT_EQ(exportNoticeFeedbackLines(bare), QStringList{"导出完成"});
     // The first non-empty line of the message, trimmed.
     EXPECT_EQ(exportNoticeFeedbackLines(failure()), (QStringList{"导出失败", "编码器停止了"}));
+    // A failure told by its cause in Chinese reports the tool's own line too; the card shows the Chinese.
+    ExportNotice full = failure();
+    full.failure = "ffmpeg 执行失败（退出码 1）：磁盘空间不足";
+    full.toolOutput = "av_interleaved_write_frame(): No space left on device";
+    EXPECT_EQ(exportNoticeFeedbackLines(full).mid(1),
+              (QStringList{"ffmpeg 执行失败（退出码 1）：磁盘空间不足", "av_interleaved_write_frame(): No space left on device"}));
+    EXPECT_EQ(exportNoticeCard(full).failureText, "ffmpeg 执行失败（退出码 1）：磁盘空间不足");
 }
 
 struct TimingCase {
@@ -150,4 +157,23 @@ TEST(ExportNoticeActions, ARevealThatNothingAnswersSaysWhereTheFileIs)
     EXPECT_EQ(failed.first().at(0).toString(), "无法在文件管理器中显示");
     EXPECT_EQ(failed.first().at(1).toString(), "这台电脑没有能打开文件夹的文件管理器。它在：/films/out/Other.mp4");
     EXPECT_FALSE(f.shown());
+}
+
+// A failure brings the card's window forward once, wherever the export was started; a success
+// or the same notice posted again does not.
+TEST(ExportNoticeActions, ANewFailureAsksForItsWindowOnce)
+{
+    NoticeFixture fixture;
+    QSignalSpy forward(&fixture.model, &ExportNoticeModel::failureArrived);
+    fixture.pipeline.postExportNotice(success());
+    EXPECT_EQ(forward.count(), 0);
+    const ExportNotice failed = failure("没有权限");
+    fixture.pipeline.postExportNotice(failed);
+    EXPECT_EQ(forward.count(), 1);
+    ExportNotice sameCard = failed;
+    sameCard.settings = QString("p720");
+    fixture.pipeline.postExportNotice(sameCard);
+    EXPECT_EQ(forward.count(), 1);
+    fixture.pipeline.postExportNotice(failure("磁盘空间不足"));
+    EXPECT_EQ(forward.count(), 2);
 }

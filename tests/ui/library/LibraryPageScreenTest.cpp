@@ -1,5 +1,6 @@
 // The library page in a real window: a link pasted into the field becomes a download whose card
 // develops on the wall, and a double click on the finished film asks for its player window.
+#include "FilePanels.h"
 #include "FilmCard.h"
 #include "WallFixture.h"
 
@@ -281,6 +282,21 @@ TEST(LibraryPageScreen, AnEmptyLibraryShowsItsPromptAndFrames)
                                      {960, 600}));
     scoped.grab(QStringLiteral("source"));
     EXPECT_GT(scoped.countPixels(QRectF(300, 250, 360, 120), Darkroom::textTertiary(), 30), 40); // "这里还没有影片"
+}
+
+// The 本地文件 button and Ctrl+I offer the same Chinese media filter.
+TEST(LibraryPageScreen, TheLocalFilesButtonsPanelFiltersLikeCtrlI)
+{
+    WallFixture fixture;
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.showComponent(QStringLiteral("LibraryPage"), pageProperties(fixture, {960, 600}), {960, 600}));
+    ASSERT_TRUE(handClick(screen, QStringLiteral("localFilesButton")));
+    QObject *panel = screen.root()->findChild<QObject *>(QStringLiteral("importFilesDialog"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->property("visible").toBool());
+    EXPECT_EQ(panel->property("nameFilters").toStringList(), QStringList{FilePanels::mediaNameFilter()});
+    EXPECT_TRUE(FilePanels::mediaNameFilter().startsWith(QStringLiteral("视频和音频 (")));
+    QMetaObject::invokeMethod(panel, "close");
 }
 
 } // namespace

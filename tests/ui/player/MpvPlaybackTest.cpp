@@ -128,7 +128,7 @@ TEST(MpvPlayback, PlaysSoundAloneWithoutADeviceAndSaysWhyAFileDoesNotPlay)
     bytes.close();
     engine->load({QUrl::fromLocalFile(noFilm), {}});
     ASSERT_TRUE(failed.wait(15000));
-    EXPECT_FALSE(failed.first().first().toString().isEmpty());
+    EXPECT_EQ(failed.first().first().toString(), "文件已损坏，或不是可以识别的音视频格式");
     EXPECT_FALSE(engine->isLoading());
 }
 

@@ -7,6 +7,7 @@
 #include "support/MediaFixtures.h"
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QQuickWindow>
 #include <QSignalSpy>
 
@@ -73,6 +74,31 @@ TEST(MpvVideoItem, DrawsOnlyNewPicturesAndNewSizes)
     EXPECT_LE(resized, played + 2);
     redrawItem(window, *item, 15);
     EXPECT_EQ(item->renderCount(), resized);
+}
+
+// mpv never draws a subtitle stream of the file by itself: the film's tracks are drawn by the
+// player's overlay, the one the subtitle menu shows chosen, and 关闭 means no text at all.
+TEST(MpvVideoItem, DrawsNoSubtitleStreamOfTheFile)
+{
+    const QString film = MediaFixtures::path(MediaFixtures::Kind::TwoEmbeddedSubtitles);
+    QQuickWindow window;
+    window.resize(640, 360);
+    MpvEngine engine(MpvEngine::Options{true, "null"});
+    auto *item = new MpvVideoItem(window.contentItem());
+    item->setSize({640, 360});
+    item->setEngine(&engine);
+    window.show();
+    engine.load({QUrl::fromLocalFile(film), {}});
+    engine.seekExact(2.0); // the subtitles stand from 0.5 s to 3.5 s
+    ASSERT_TRUE(settle(window, [&] { return !engine.isLoading() && item->renderCount() > 0 && engine.itemTime() > 1.5; }));
+    redrawItem(window, *item, 5);
+    const QImage picture = window.grabWindow();
+    int bright = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            bright += qGray(picture.pixel(x, y)) > 128;
+    }
+    EXPECT_EQ(bright, 0) << "subtitle text drawn into the picture";
 }
 
 } // namespace

@@ -93,19 +93,19 @@ PlateContent toolsPlate(const PipelineJob &job, const PlateInputs &inputs)
     }
     // An install that failed (offline, a release that cannot be read) says so and offers it again.
     // One that failed because the copy chosen in the settings is gone cannot succeed by trying
-    // again: the copy found without that path is offered (or automatic detection, with none).
+    // again: the copy found without that path is offered in place of the retry; with none,
+    // automatic detection beside a retry (for a drive plugged in again).
     const auto gone = missingCustomTool(job, inputs);
     for (const ToolStatus *status : {&inputs.ytDlp, &inputs.ffmpeg}) {
         const ExternalTool tool = status == &inputs.ytDlp ? ExternalTool::YtDlp : ExternalTool::FFmpeg;
         if (status->kind() != ToolStatus::Kind::Failed || !blocksOn(job, tool))
             continue;
         QList<Button> buttons{amber(Action::InstallSetup, "重试")};
-        if (gone && gone->first == tool) {
-            const QString use = gone->second.detected
-                                    ? QCoreApplication::translate("Library", "使用系统中的 %1").arg(toolDisplayName(tool))
-                                    : tr("恢复自动检测");
-            buttons = {quiet(Action::InstallSetup, "重试"), Button{Action::UseDetectedTool, use, true}};
-        }
+        if (gone && gone->first == tool && gone->second.detected)
+            buttons = {Button{Action::UseDetectedTool,
+                              QCoreApplication::translate("Library", "使用系统中的 %1").arg(toolDisplayName(tool)), true}};
+        else if (gone && gone->first == tool)
+            buttons = {quiet(Action::InstallSetup, "重试"), amber(Action::UseDetectedTool, "恢复自动检测")};
         return plate(Kind::ToolsFailed, QCoreApplication::translate("Library", "%1 安装失败").arg(names),
                      failureDetail(status->failureMessage(), {}), buttons);
     }

@@ -465,7 +465,8 @@ TEST_F(LibraryWindowScreen, InstallOnThePlateWithAMissingCustomPathSaysSo)
     screen.grab("missingPath");
     EXPECT_TRUE(textOf("plateDetail").contains("/nonexistent/yt-dlp")) << textOf("plateDetail").toStdString();
     EXPECT_TRUE(textOf("plateDetail").contains("设置 › 组件")) << textOf("plateDetail").toStdString();
-    EXPECT_EQ(textOf("plateButton0"), "重试");
+    // With a yt-dlp on the system the plate offers it in place of a retry that fails again.
+    EXPECT_EQ(textOf("plateButton0"), QFileInfo(QStringLiteral("/usr/bin/yt-dlp")).isExecutable() ? "使用系统中的 yt-dlp" : "重试");
     EXPECT_EQ(job->state(), PipelineJob::State::WaitingForSetup);
     environment->pipeline().cancelAll();
 }
@@ -491,11 +492,13 @@ TEST_F(LibraryWindowScreen, AFailedPlateOfAGoneCustomYtDlpOffersTheSystemsCopy)
     ASSERT_TRUE(screen.waitUntil([&] { return textOf("plateTitle") == "yt-dlp 安装失败"; }, 20'000)) << textOf("plateTitle").toStdString();
     ASSERT_TRUE(screen.settle());
     screen.grab("useSystemCopy");
-    EXPECT_EQ(textOf("plateButton0"), "重试");
-    ASSERT_EQ(textOf("plateButton1"), "使用系统中的 yt-dlp");
+    // A retry of the gone path would only fail again.
+    ASSERT_EQ(textOf("plateButton0"), "使用系统中的 yt-dlp");
+    EXPECT_EQ(textOf("plateButton1"), "<missing plateButton1>");
+    EXPECT_FALSE(screen.find("plateTitle")->property("truncated").toBool()) << "the title is whole beside the button";
 
     const int films = int(environment->library().items().size());
-    ASSERT_TRUE(handClick(screen, "plateButton1"));
+    ASSERT_TRUE(handClick(screen, "plateButton0"));
     EXPECT_TRUE(screen.waitUntil([&] { return job->isFinished(); }, 30'000)) << int(job->state());
     EXPECT_EQ(job->state(), PipelineJob::State::Completed) << job->failureDetail().toStdString();
     EXPECT_EQ(environment->settings().customYtDlpPath(), QString());

@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(Plates, SetupPlateChoice, ::testing::Values(
                   in.ytDlpCustom = MissingCustomPath{QStringLiteral("/opt/old/yt-dlp"), QStringLiteral("/usr/bin/yt-dlp")};
               },
               Kind::ToolsFailed, "yt-dlp、FFmpeg 安装失败", "设置 › 组件 里选的路径已不存在：/opt/old/yt-dlp",
-              {"重试", "使用系统中的 yt-dlp*"}, false, {}},
+              {"使用系统中的 yt-dlp*"}, false, {}},
     SetupCase{"before an install was tried, the plate offers the install as ever", {ytDlp},
               [](PlateInputs &in) {
                   in.ytDlp = ToolStatus::missing();

@@ -19,6 +19,7 @@ void BrowserModel::detectOnPageChange()
     if (m_detectedURL == page)
         return;
     m_detectedURL = page;
+    m_detectedWhileLoading = view->isLoading();
     if (m_detectionTask)
         m_detectionTask->cancel();
     switch (SiteClassification::videoPageKind(page)) {
@@ -114,6 +115,8 @@ void BrowserModel::receiveSighting(const Sighting &sighting)
     m_sightings.append({page, sighting});
     if (m_detectedURL == page)
         updateDetection();
+    else if (view->isLoading() && !m_isShowingStart && !m_failedURL)
+        detectOnPageChange(); // media started before the page finished: look now
 }
 
 } // namespace pelko

@@ -86,6 +86,7 @@ void BrowserModel::attachView(BrowserWebView &view)
             syncFromWebView();
     });
     connect(&view, &BrowserWebView::newWindowRequested, this, &BrowserModel::onNewWindow);
+    connect(&view, &BrowserWebView::documentReady, this, &BrowserModel::onDocumentReady);
     connect(&view, &BrowserWebView::scriptMessage, this, [this](const QVariant &body) {
         if (const std::optional<Sighting> sighting = MediaSniffer::decode(body))
             receiveSighting(*sighting);
@@ -136,10 +137,22 @@ void BrowserModel::onLoadStarted(const QUrl &)
 {
     m_sightings.clear();
     resetPreviews();
+    setBlockedPopup({});
+    // The page now loading offers what it shows itself, not the videos of the one before.
+    clearDetection();
     syncFromWebView();
 }
 
-void BrowserModel::onNewWindow(const QUrl &target)
+void BrowserModel::onDocumentReady(const QUrl &url)
+{
+    // A page whose images, frames or media keep it loading is looked at once its document is
+    // there, not only when everything has arrived.
+    BrowserWebView *view = existingWebView();
+    if (view && view->isLoading() && view->url() == url)
+        detectOnPageChange();
+}
+
+void BrowserModel::onNewWindow(const QUrl &target, bool userInitiated)
 {
     BrowserWebView *view = existingWebView();
     if (!view || target.isEmpty() || !BrowserAddress::allowsNavigation(target))
@@ -152,9 +165,37 @@ void BrowserModel::onNewWindow(const QUrl &target)
         emit popupBlocked(target);
         return;
     }
+    // A page that opens windows by itself (as it loads, on a timer) would replace itself with
+    // them: only a click or key of the user opens one; the others wait behind the notice.
+    if (!userInitiated) {
+        qCInfo(lcBrowser) << "held back a pop-up opened without the user:" << target.host();
+        setBlockedPopup(target);
+        return;
+    }
     // The pop-up becomes the next page of the one view, asked for by its opener (sites check
     // the Referer); back returns to the opener.
     view->openFromPage(target);
+}
+
+void BrowserModel::openBlockedPopup()
+{
+    BrowserWebView *view = existingWebView();
+    const QUrl target = m_blockedPopup;
+    setBlockedPopup({});
+    // Loaded as the user's own navigation: one the page made without a click of its own would
+    // be skipped by Back, and the page that held the pop-up could not be reached again.
+    if (view && !target.isEmpty() && !m_isShowingStart && !m_failedURL) {
+        applyBlocking(target);
+        view->load(target);
+    }
+}
+
+void BrowserModel::setBlockedPopup(const QUrl &url)
+{
+    if (m_blockedPopup == url)
+        return;
+    m_blockedPopup = url;
+    emit blockedPopupChanged();
 }
 
 void BrowserModel::applyBlocking(const std::optional<QUrl> &url)
@@ -177,8 +218,12 @@ void BrowserModel::syncFromWebView()
     setProgress(view->progress());
     setCanGoBack(!m_isShowingStart);
     setCanGoForward(m_isShowingStart ? !shown.isEmpty() : view->canGoForward());
-    if (!m_isLoading)
-        detectOnPageChange();
+    if (m_isLoading)
+        return;
+    if (std::exchange(m_detectedWhileLoading, false) && m_detection.kind == BrowserDetection::Kind::None &&
+        m_detectedURL == shown)
+        m_detectedURL.reset(); // what it found half-loaded is not the whole page
+    detectOnPageChange();
 }
 
 void BrowserModel::handleLoadFailure(int browserCode, const std::optional<QUrl> &url)
@@ -195,6 +240,7 @@ void BrowserModel::clearDetection()
     if (m_detectionTask)
         m_detectionTask->cancel();
     m_detectedURL.reset();
+    m_detectedWhileLoading = false;
     setDetection(BrowserDetection::idle());
 }
 

@@ -87,6 +87,9 @@ class BrowserModel : public QObject {
     Q_PROPERTY(QObject *blocker READ blocker NOTIFY blockerChanged)
     Q_PROPERTY(bool hasPendingSignIn READ hasPendingSignIn NOTIFY pendingSignInChanged)
     Q_PROPERTY(QStringList signedInSites READ signedInSiteList NOTIFY signedInSitesChanged)
+    // The last pop-up the page asked for without a click or key of the user, held back; empty
+    // when none since the page began loading.
+    Q_PROPERTY(QUrl blockedPopup READ blockedPopup NOTIFY blockedPopupChanged)
 
 public:
     using Sighting = MediaSniffer::Sighting;
@@ -170,6 +173,9 @@ public:
     Q_INVOKABLE void close();
     Q_INVOKABLE void showStart();
     Q_INVOKABLE void setBlockingForPage(bool on);
+    QUrl blockedPopup() const { return m_blockedPopup; }
+    // Opens the held-back pop-up as the next page; Back returns to the page that wanted it.
+    Q_INVOKABLE void openBlockedPopup();
     // Pauses the media of every frame of the page and mutes it, for while it is out of sight;
     // its sound comes back when it shows again, its media stay paused. Makes no web view.
     Q_INVOKABLE void pauseMedia();
@@ -232,12 +238,15 @@ signals:
     void signedInSitesChanged();
     // A page's pop-up was dropped by the pop-up rules.
     void popupBlocked(const QUrl &url);
+    void blockedPopupChanged();
 
 private:
     void attachView(BrowserWebView &view);
     // After its render process died; the next use of webView() makes a new one.
     void dropDeadView();
-    void onNewWindow(const QUrl &target);
+    void onNewWindow(const QUrl &target, bool userInitiated);
+    void onDocumentReady(const QUrl &url);
+    void setBlockedPopup(const QUrl &url);
     bool decideNavigation(const QUrl &url, bool isMainFrame);
     void onLoadStarted(const QUrl &url);
     Task<> loadWhenPrepared(QUrl url, QPointer<BrowserWebView> view);
@@ -273,6 +282,10 @@ private:
     std::unique_ptr<BrowserWebView> m_webView;
     std::optional<TaskHandle<>> m_detectionTask;
     std::optional<QUrl> m_detectedURL;
+    // The detection of m_detectedURL began before the page had finished loading: a page that
+    // showed no video by then is looked at again once it has.
+    bool m_detectedWhileLoading = false;
+    QUrl m_blockedPopup;
     std::optional<QList<FoundVideo>> m_pageVideos;
     QList<PageSighting> m_sightings;
     QList<TaskHandle<>> m_opens;

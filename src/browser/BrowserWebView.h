@@ -54,8 +54,12 @@ signals:
     void loadFinished(const QUrl &url);
     // A failed main-frame load with Chromium's net error.
     void loadFailed(const QUrl &url, int engineCode);
-    // A page asked for a window of its own.
-    void newWindowRequested(const QUrl &url);
+    // A page asked for a window of its own; `userInitiated` when a click or key of the user
+    // led to the request (a script running by itself has none).
+    void newWindowRequested(const QUrl &url, bool userInitiated = true);
+    // The main frame's document has been parsed (its DOMContentLoaded); the page may still be
+    // loading its images, frames and media.
+    void documentReady(const QUrl &url);
     // A message posted to the "pelkoMedia" handler over the web channel.
     void scriptMessage(const QVariant &body);
     // A console message of any frame (frames without the channel post through it).

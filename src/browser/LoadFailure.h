@@ -15,8 +15,9 @@ namespace LoadFailure {
 // The browser's code for one of Chromium's net errors, or nothing when no error view is due.
 std::optional<int> browserCode(int engineCode);
 
-// A crashed or killed render process: shown with the error view like a lost connection.
-inline constexpr int renderProcessGone = -1005;
+// A crashed or killed render process. No network error: the page itself stopped working, and
+// the error view says so.
+inline constexpr int renderProcessGone = -9000;
 
 } // namespace LoadFailure
 } // namespace pelko

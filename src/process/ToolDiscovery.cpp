@@ -72,12 +72,15 @@ std::optional<QString> ToolDiscovery::resolvePath(ExternalTool tool, const QStri
         if (!folders.contains(folder))
             folders.append(folder);
     };
-    for (const QString &folder : fixedFolders())
-        add(folder);
+    // PATH in its order, as a shell looks: the user's own newer copy (~/.local/bin from pipx or
+    // pip --user) comes before the system's packaged one. The fixed folders only fill in for
+    // a PATH that lacks them, as one a desktop launcher hands down may.
     for (const QString &folder : pathVariable.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
         if (folder.startsWith(QLatin1Char('/')))
-            add(folder);
+            add(QDir::cleanPath(folder));
     }
+    for (const QString &folder : fixedFolders())
+        add(folder);
     const QString name = toolExecutableName(tool);
     for (const QString &folder : folders) {
         const QString candidate = folder + QLatin1Char('/') + name;

@@ -15,12 +15,13 @@ namespace pelko {
 // Finds the tools' executables and probes what they are.
 class ToolDiscovery {
 public:
-    // After the tools folder and before the PATH entries.
+    // Searched after the PATH entries, for a PATH that lacks them.
     static const QStringList &fixedFolders();
 
     // A non-empty custom path (trimmed) decides alone: that file when it is executable, else
-    // nothing. Otherwise the first executable named like the tool in the tools folder, the
-    // fixed folders, then the absolute entries of `pathVariable`, each folder once.
+    // nothing. Otherwise the first executable named like the tool in the tools folder, then
+    // the absolute entries of `pathVariable` in their order, then the fixed folders, each
+    // folder once.
     static std::optional<QString> resolvePath(ExternalTool tool, const QString &customPath,
                                               const QString &toolsFolder, const QString &pathVariable);
     // The same with the real tools folder and the program's PATH.

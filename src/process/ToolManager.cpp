@@ -104,6 +104,28 @@ void ToolManager::setCustomPath(ExternalTool tool, const std::optional<QString> 
     refreshDetached(QPointer<ToolManager>(this), tool);
 }
 
+std::optional<MissingCustomPath> ToolManager::missingCustomPath(ExternalTool tool) const
+{
+    const QString custom = customPathText(tool).trimmed();
+    if (custom.isEmpty())
+        return std::nullopt;
+    const QString path = QProcessEnvironment::systemEnvironment().value(QStringLiteral("PATH"));
+    const QString folder = m_installer->toolsFolder();
+    if (ToolDiscovery::resolvePath(tool, custom, folder, path))
+        return std::nullopt;
+    return MissingCustomPath{custom, ToolDiscovery::resolvePath(tool, QString(), folder, path)};
+}
+
+Task<> ToolManager::useDetectedCopy(ExternalTool tool)
+{
+    if (tool == ExternalTool::QuickJS || status(tool).isWorking())
+        co_return;
+    qCInfo(lcProcess).noquote() << "the custom path of" << toolDisplayName(tool) << "is dropped for automatic detection";
+    if (m_paths.write)
+        m_paths.write(tool, QString());
+    co_await refreshStatus(tool);
+}
+
 QString ToolManager::executablePath(ExternalTool tool) const
 {
     if (const auto installed = status(tool).installedCopy())

@@ -42,6 +42,10 @@ public:
     std::optional<QString> customPath(ExternalTool tool) const;
     // Stores the path (absent → empty) and re-detects the tool. Nothing for QuickJS.
     void setCustomPath(ExternalTool tool, const std::optional<QString> &path);
+    // The tool's custom path when it is set and leads to no executable any more.
+    std::optional<MissingCustomPath> missingCustomPath(ExternalTool tool) const;
+    // Drops the custom path and awaits the detection of the copy found without it.
+    Task<> useDetectedCopy(ExternalTool tool);
 
     Task<> prepareTools();
     Task<> refreshStatus(ExternalTool tool);

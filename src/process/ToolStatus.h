@@ -17,6 +17,14 @@ struct InstalledTool {
     bool operator==(const InstalledTool &) const = default;
 };
 
+// A custom path of a tool that no longer leads to an executable, and the copy automatic
+// detection would use in its place (none when there is no other copy).
+struct MissingCustomPath {
+    QString path;
+    std::optional<QString> detected;
+    bool operator==(const MissingCustomPath &) const = default;
+};
+
 // The state of one tool as the tool manager publishes it.
 class ToolStatus {
 public:

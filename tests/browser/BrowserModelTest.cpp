@@ -265,6 +265,30 @@ TEST(BrowserModelNavigation, PopupsFromBlockedAndUnblockedSites)
     EXPECT_EQ(browser.view->loads.size(), 3) << "a request without address is dropped";
 }
 
+TEST(BrowserModelNavigation, APopUpWithoutTheUserIsHeldBackUntilAskedFor)
+{
+    Browser browser;
+    browser.openPage("https://pushy.test/");
+    QSignalSpy held(browser.model.get(), &BrowserModel::blockedPopupChanged);
+    for (int n = 1; n <= 20; ++n)
+        emit browser.view->newWindowRequested(QUrl(QString("https://pushy.test/pop?n=%1").arg(n)), false);
+    EXPECT_EQ(browser.view->loads, QList<QUrl>{QUrl("https://pushy.test/")}) << "the page stays the page";
+    EXPECT_EQ(browser.model->blockedPopup(), QUrl("https://pushy.test/pop?n=20"));
+    EXPECT_EQ(held.count(), 20);
+    emit browser.view->newWindowRequested(QUrl("https://shop.test/item"), true);
+    EXPECT_EQ(browser.view->loads.last(), QUrl("https://shop.test/item")) << "a click's pop-up opens as the next page";
+    EXPECT_EQ(browser.model->blockedPopup(), QUrl()) << "a new page starts without the notice";
+
+    emit browser.view->newWindowRequested(QUrl("https://shop.test/again"), false);
+    browser.model->openBlockedPopup();
+    EXPECT_EQ(browser.view->loads.last(), QUrl("https://shop.test/again"));
+    EXPECT_TRUE(browser.view->canGoBack()) << "back returns to the page that wanted it";
+    EXPECT_EQ(browser.model->blockedPopup(), QUrl());
+    const auto loads = browser.view->loads.size();
+    browser.model->openBlockedPopup();
+    EXPECT_EQ(browser.view->loads.size(), loads) << "nothing held, nothing opens";
+}
+
 TEST(BrowserModelNavigation, BlockingForTheSiteReloadsThePage)
 {
     Browser browser;
@@ -315,6 +339,30 @@ TEST(BrowserModelDetection, AnUndecidedPageWithoutVideoElementAsksNothing)
     browser.settle();
     EXPECT_EQ(browser.model->detection().kind, Kind::None);
     EXPECT_TRUE(browser.probed.isEmpty());
+}
+
+TEST(BrowserModelDetection, MediaStartingOrTheDocumentBeingReadyStartsDetectionBeforeTheLoadEnds)
+{
+    Browser browser;
+    browser.openPage("https://player.test/watch");
+    ASSERT_TRUE(browser.model->isLoading());
+    EXPECT_EQ(browser.model->detection().kind, Kind::Idle);
+    browser.model->receiveSighting({Sighting::Kind::File, "https://cdn.test/a.mp4", "https://player.test/watch"});
+    EXPECT_TRUE(browser.model->isLoading());
+    EXPECT_EQ(browser.model->detectedURL(), QUrl("https://player.test/watch"));
+    ASSERT_EQ(browser.model->detection().kind, Kind::Found) << "the playing video, while the page still loads";
+    EXPECT_EQ(browser.model->detection().videos.first().url, QString("https://cdn.test/a.mp4"));
+
+    // A page whose document is ready but which shows no video yet is looked at again at the end.
+    Browser other;
+    other.openPage("https://blog.test/post");
+    emit other.view->documentReady(QUrl("https://blog.test/post"));
+    ASSERT_EQ(other.view->scripts, QStringList{BrowserModel::pageCheckScript()});
+    other.view->answerScripts(false);
+    other.settle();
+    EXPECT_EQ(other.model->detection().kind, Kind::None);
+    other.view->finish();
+    EXPECT_EQ(other.view->scripts.size(), 2) << "asked again once the page has loaded";
 }
 
 TEST(BrowserModelDetection, SniffedMediaAreOfferedAtOnceAndTheProbeMergesIn)

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -180,4 +181,57 @@ TEST_F(ToolManagerTest, APlainYtDlpFileInTheToolsFolderIsReinstalled)
     test::await(manager->waitForOperation(ExternalTool::YtDlp));
     EXPECT_EQ(site.requestsTo(QStringLiteral("/yt-dlp/yt-dlp/releases/latest")).size(), 1);
     EXPECT_EQ(manager->status(ExternalTool::YtDlp).kind(), ToolStatus::Kind::Failed);
+}
+
+namespace {
+
+// Sets PATH for the test and puts the old one back.
+struct PathForTest {
+    QByteArray saved = qgetenv("PATH");
+    explicit PathForTest(const QString &path) { qputenv("PATH", path.toUtf8()); }
+    ~PathForTest() { qputenv("PATH", saved); }
+};
+
+QString shellFinds(const QString &name)
+{
+    QProcess shell;
+    shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("command -v %1").arg(name)});
+    shell.waitForFinished();
+    return QString::fromUtf8(shell.readAllStandardOutput()).trimmed();
+}
+
+} // namespace
+
+// A user installs a newer yt-dlp of their own (pipx, pip --user) because sites break old ones:
+// the copy used is the one their shell runs, the first on PATH, before the system's.
+TEST_F(ToolManagerTest, TheYtDlpUsedIsTheFirstOnPathAsAShellFindsIt)
+{
+    FakeExecutable newer(QStringLiteral("yt-dlp"));
+    newer.printsOut({QStringLiteral("2025.10.22")}).write();
+    FakeExecutable older(QStringLiteral("yt-dlp"));
+    older.printsOut({QStringLiteral("2024.12.13")}).write();
+    struct Case {
+        QString path;
+        QString used;
+        QString version;
+    };
+    for (const Case &c : {Case{newer.folder() + ":" + older.folder() + ":/usr/local/bin:/usr/bin:/bin", newer.path(), "2025.10.22"},
+                          Case{older.folder() + ":/usr/bin:" + newer.folder(), older.path(), "2024.12.13"}}) {
+        const PathForTest path(c.path);
+        EXPECT_EQ(shellFinds(QStringLiteral("yt-dlp")), c.used) << c.path.toStdString();
+        test::await(manager->refreshStatus(ExternalTool::YtDlp));
+        const auto used = manager->status(ExternalTool::YtDlp).installedCopy();
+        ASSERT_TRUE(used.has_value()) << c.path.toStdString();
+        EXPECT_EQ(used->path, c.used) << c.path.toStdString();
+        EXPECT_EQ(used->version, c.version);
+        EXPECT_FALSE(used->isManaged);
+        EXPECT_EQ(manager->executablePath(ExternalTool::YtDlp), c.used);
+    }
+    // A chosen path still comes first.
+    const PathForTest path(newer.folder() + ":/usr/bin");
+    manager->setCustomPath(ExternalTool::YtDlp, older.path());
+    test::await(manager->refreshStatus(ExternalTool::YtDlp));
+    const auto chosen = manager->status(ExternalTool::YtDlp).installedCopy();
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(chosen->path, older.path());
 }

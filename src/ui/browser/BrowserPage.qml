@@ -9,7 +9,10 @@ Item {
     required property BrowserModel browser
     property AppNavigation navigation: null
     property PipelineCoordinator pipeline: null
+    property LibraryService library: null
     objectName: "browserPage"
+    // A film a found video is already in, to be opened in its player.
+    signal playerRequested(string filmID)
 
     BlockerPopoverModel {
         id: blockerModel
@@ -21,6 +24,8 @@ Item {
         browser: root.browser
         navigation: root.navigation
         pipeline: root.pipeline
+        library: root.library
+        onPlayerRequested: (filmID) => root.playerRequested(filmID)
     }
 
     Rectangle {
@@ -34,10 +39,18 @@ Item {
 
     Shortcut {
         sequence: "Ctrl+L"
-        onActivated: {
-            address.forceActiveFocus()
-            address.selectAll()
-        }
+        onActivated: root.focusAddress()
+    }
+
+    // Ctrl+L: the address takes the keys. An open download menu, which holds them, closes
+    // first; the field takes the focus again once the menu has handed it back.
+    function focusAddress() {
+        const menuWasOpen = page.menu.visible
+        page.menu.visible = false
+        address.forceActiveFocus()
+        address.selectAll()
+        if (menuWasOpen)
+            Qt.callLater(() => { address.forceActiveFocus(); address.selectAll() })
     }
 
     Item {
@@ -88,7 +101,7 @@ Item {
             id: field
             anchors.left: navButtons.right
             anchors.leftMargin: 8
-            anchors.right: notice.visible ? notice.left : offerButton.left
+            anchors.right: notice.visible ? notice.left : anyway.visible ? anyway.left : offerButton.left
             anchors.rightMargin: notice.visible ? 12 : 8
             anchors.verticalCenter: parent.verticalCenter
             height: 30
@@ -104,7 +117,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 11
                 height: 11
-                source: Icons.source(page.content === "error" ? "wifi.slash" : "globe")
+                source: Icons.source(page.content === "error" ? page.errorSymbol : "globe")
                 sourceSize.width: 22
                 sourceSize.height: 22
                 opacity: 0.7
@@ -155,11 +168,36 @@ Item {
 
         Row {
             id: notice
-            anchors.right: offerButton.left
+            anchors.right: anyway.visible ? anyway.left : offerButton.left
             anchors.rightMargin: 8
             anchors.verticalCenter: parent.verticalCenter
             spacing: 5
-            visible: noticeText.text.length > 0
+            visible: noticeText.text.length > 0 || popupText.text.length > 0
+            // A pop-up the page opened by itself, held back, with the way to open it still.
+            Label {
+                id: popupText
+                objectName: "browserPopupNotice"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: text.length > 0
+                text: page.popupNotice
+                font.family: Darkroom.uiFontFamily
+                font.pixelSize: 12
+                color: Darkroom.textSecondary
+            }
+            CardLinkButton {
+                objectName: "browserOpenPopup"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: popupText.visible
+                text: page.texts[BrowserPageModel.OpenPopup]
+                font.pixelSize: 12
+                focusPolicy: Qt.NoFocus
+                onClicked: page.openBlockedPopup()
+            }
+            Item {
+                width: 7
+                height: 1
+                visible: popupText.visible && noticeText.text.length > 0
+            }
             IconImage {
                 objectName: page.offer === "started" ? "browserNoticeCheck" : "browserNoticeWarning"
                 anchors.verticalCenter: parent.verticalCenter
@@ -173,14 +211,29 @@ Item {
             }
             Label {
                 id: noticeText
+                objectName: "browserNotice"
                 anchors.verticalCenter: parent.verticalCenter
                 text: page.notice
                 font.family: Darkroom.uiFontFamily
                 font.pixelSize: 12
                 font.weight: page.offer === "started" ? Font.Medium : Font.Normal
-                color: page.offer === "protected" ? Darkroom.amberSoft
+                color: page.offer === "protected" || page.offer === "failed" ? Darkroom.amberSoft
                      : page.offer === "started" ? Darkroom.text : Darkroom.textSecondary
             }
+        }
+
+        QuietButton {
+            id: anyway
+            objectName: "browserDownloadAnyway"
+            anchors.right: offerButton.left
+            anchors.rightMargin: visible ? 6 : 0
+            anchors.verticalCenter: parent.verticalCenter
+            width: visible ? implicitWidth : 0
+            visible: page.offer === "inLibrary"
+            buttonHeight: 28
+            text: page.texts[BrowserPageModel.DownloadAnyway]
+            focusPolicy: Qt.NoFocus
+            onClicked: page.downloadAnyway()
         }
 
         Item {
@@ -188,13 +241,13 @@ Item {
             anchors.right: parent.right
             anchors.rightMargin: 16
             anchors.verticalCenter: parent.verticalCenter
-            width: page.offer === "one" ? amber.implicitWidth
+            width: amber.visible ? amber.implicitWidth
                  : page.offer === "several" ? pill.implicitWidth : quiet.implicitWidth
             height: 28
             AmberButton {
                 id: amber
                 objectName: "browserDownloadOne"
-                visible: page.offer === "one"
+                visible: page.offer === "one" || page.offer === "inLibrary"
                 buttonHeight: 28
                 text: page.offerTitle
                 focusPolicy: Qt.NoFocus
@@ -211,6 +264,7 @@ Item {
                 onClicked: page.takeOffer()
                 DownloadMenu {
                     menu: page.menu
+                    onAddressWanted: root.focusAddress()
                     x: pill.width - width
                     y: pill.height + 6
                 }
@@ -218,10 +272,10 @@ Item {
             QuietButton {
                 id: quiet
                 objectName: "browserDownloadQuiet"
-                visible: page.offer !== "one" && page.offer !== "several"
+                visible: !amber.visible && page.offer !== "several"
                 buttonHeight: 28
                 text: page.offerTitle
-                enabled: page.offer === "started"
+                enabled: page.offer === "started" || page.offer === "failed"
                 opacity: enabled ? 1 : 0.4
                 focusPolicy: Qt.NoFocus
                 onClicked: page.takeOffer()
@@ -369,7 +423,7 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 20
                 height: 20
-                source: Icons.source("wifi.slash")
+                source: Icons.source(page.errorSymbol)
                 sourceSize.width: 40
                 sourceSize.height: 40
                 opacity: 0.7
@@ -377,7 +431,8 @@ Item {
             Item { width: 1; height: 4 }
             Label {
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: page.texts[BrowserPageModel.ErrorTitle]
+                objectName: "browserErrorTitle"
+                text: page.errorTitle
                 font.family: Darkroom.uiFontFamily
                 font.pixelSize: 13
                 font.weight: Font.DemiBold
@@ -385,7 +440,8 @@ Item {
             }
             Label {
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: page.texts[BrowserPageModel.ErrorHint]
+                objectName: "browserErrorHint"
+                text: page.errorHint
                 font.family: Darkroom.uiFontFamily
                 font.pixelSize: 12
                 color: Darkroom.textSecondary
@@ -395,7 +451,7 @@ Item {
                 objectName: "browserRetry"
                 anchors.horizontalCenter: parent.horizontalCenter
                 buttonHeight: 28
-                text: page.texts[BrowserPageModel.Retry]
+                text: page.errorAction
                 focusPolicy: Qt.NoFocus
                 onClicked: page.retry()
             }

@@ -1,5 +1,6 @@
 #include "BrowserPageModel.h"
 
+#include "BrowserErrorText.h"
 #include "SignInBannerText.h"
 #include "browser/BrowserModel.h"
 #include "pipeline/PipelineCoordinator.h"
@@ -24,7 +25,7 @@ void BrowserPageModel::setBrowser(BrowserModel *browser)
     m_menu.setBrowser(browser);
     if (browser) {
         for (auto signal : {&BrowserModel::isShowingStartChanged, &BrowserModel::urlChanged, &BrowserModel::isLoadingChanged,
-                            &BrowserModel::failedURLChanged, &BrowserModel::detectionChanged})
+                            &BrowserModel::failedURLChanged, &BrowserModel::detectionChanged, &BrowserModel::blockedPopupChanged})
             connect(browser, signal, this, &BrowserPageModel::changed);
         connect(browser, &BrowserModel::pendingSignInChanged, this, &BrowserPageModel::followPendingJob);
     }
@@ -52,6 +53,18 @@ void BrowserPageModel::setPipeline(PipelineCoordinator *pipeline)
     emit changed();
 }
 
+void BrowserPageModel::setLibrary(LibraryService *library)
+{
+    if (m_library == library)
+        return;
+    if (m_library)
+        m_library->disconnect(this);
+    m_library = library;
+    if (library)
+        connect(library, &LibraryService::itemsChanged, this, &BrowserPageModel::changed);
+    emit changed();
+}
+
 QString BrowserPageModel::content() const
 {
     if (!m_browser || m_browser->isShowingStart())
@@ -75,20 +88,45 @@ Offer BrowserPageModel::currentOffer() const
         return Offer::Nothing;
     const BrowserToolbarRules::PageState state{m_browser->isShowingStart(), m_browser->failedURL().has_value(),
                                                m_browser->isLoading(), m_browser->url(), m_browser->detection()};
-    return BrowserToolbarRules::offer(state, [this](const FoundVideo &video) { return isDownloadStarted(video); });
+    return BrowserToolbarRules::offer(state, [this](const FoundVideo &video) { return downloadMark(video); });
 }
 
-bool BrowserPageModel::isDownloadStarted(const FoundVideo &video) const
+BrowserToolbarRules::DownloadMark BrowserPageModel::downloadMark(const FoundVideo &video) const
 {
-    if (!m_pipeline)
-        return false;
-    for (const JobPointer &job : m_pipeline->jobs()) {
+    using Mark = BrowserToolbarRules::DownloadMark;
+    bool failed = false;
+    for (const JobPointer &job : m_pipeline ? m_pipeline->jobs() : QList<JobPointer>()) {
         for (const PipelineStep &step : job->steps()) {
-            if (const auto *download = std::get_if<steps::Download>(&step); download && download->request.url == video.url)
-                return true;
+            const auto *download = std::get_if<steps::Download>(&step);
+            if (!download || download->request.url != video.url)
+                continue;
+            // A stopped job no longer downloads; a failed one says so until it is retried.
+            if (job->state() == PipelineJob::State::Failed)
+                failed = true;
+            else if (job->state() != PipelineJob::State::Cancelled)
+                return Mark::Started;
         }
     }
-    return false;
+    if (failed)
+        return Mark::Failed;
+    return filmOf(video) ? Mark::InLibrary : Mark::None;
+}
+
+MediaItem::Ptr BrowserPageModel::filmOf(const FoundVideo &video) const
+{
+    if (!m_library)
+        return nullptr;
+    const auto normal = [](const QString &address) {
+        return QUrl(address).adjusted(QUrl::RemoveFragment | QUrl::StripTrailingSlash | QUrl::NormalizePathSegments);
+    };
+    const QUrl wanted = normal(video.url);
+    if (wanted.isEmpty())
+        return nullptr;
+    for (const MediaItem::Ptr &item : m_library->items()) {
+        if (item->sourceURL() && normal(*item->sourceURL()) == wanted)
+            return item;
+    }
+    return nullptr;
 }
 
 QString BrowserPageModel::offerTitle() const
@@ -119,7 +157,42 @@ QStringList BrowserPageModel::texts() const
             t("检查网络连接后再试一次。"),
             t("重试"),
             t("现在重试"),
-            t("清除登录信息…")};
+            t("清除登录信息…"),
+            t("仍然下载"),
+            t("打开")};
+}
+
+QString BrowserPageModel::errorSymbol() const
+{
+    return BrowserErrorText::of(m_browser ? m_browser->failureCode() : 0).symbol;
+}
+
+QString BrowserPageModel::errorTitle() const
+{
+    return BrowserErrorText::of(m_browser ? m_browser->failureCode() : 0).title;
+}
+
+QString BrowserPageModel::errorHint() const
+{
+    return BrowserErrorText::of(m_browser ? m_browser->failureCode() : 0).hint;
+}
+
+QString BrowserPageModel::errorAction() const
+{
+    return BrowserErrorText::of(m_browser ? m_browser->failureCode() : 0).action;
+}
+
+QString BrowserPageModel::popupNotice() const
+{
+    if (!m_browser || m_browser->blockedPopup().isEmpty() || content() != QLatin1String("page"))
+        return {};
+    return QCoreApplication::translate("Browser", "已阻止弹出窗口");
+}
+
+void BrowserPageModel::openBlockedPopup()
+{
+    if (m_browser)
+        m_browser->openBlockedPopup();
 }
 
 QString BrowserPageModel::signInBanner() const
@@ -135,7 +208,12 @@ void BrowserPageModel::takeOffer()
     if (!m_browser || !m_navigation)
         return;
     const Offer offer = currentOffer();
-    if (offer == Offer::Started) {
+    if (offer == Offer::InLibrary) {
+        if (const MediaItem::Ptr film = filmOf(m_browser->detection().videos.value(0)))
+            emit playerRequested(film->id().toString(QUuid::WithoutBraces));
+        return;
+    }
+    if (offer == Offer::Started || offer == Offer::Failed) {
         const std::optional<SidebarItem> shown = m_navigation->sidebar();
         if (!shown || !shown->isLibrary() || !shown->scope().value_or(LibraryScope::all()).isAll())
             m_navigation->setSidebar(SidebarItem::library());
@@ -150,6 +228,12 @@ void BrowserPageModel::takeOffer()
                 self->requestDownload(picked);
         });
     }
+}
+
+void BrowserPageModel::downloadAnyway()
+{
+    if (m_browser && currentOffer() == Offer::InLibrary)
+        requestDownload(m_browser->detection().videos.mid(0, 1));
 }
 
 void BrowserPageModel::requestDownload(const QList<FoundVideo> &videos)

@@ -14,17 +14,18 @@ QString text(const char *source)
 
 } // namespace
 
-Offer offer(const PageState &state, const std::function<bool(const FoundVideo &)> &isStarted)
+Offer offer(const PageState &state, const std::function<DownloadMark(const FoundVideo &)> &mark)
 {
-    if (state.isShowingStart || state.hasFailed || state.isLoading)
+    if (state.isShowingStart || state.hasFailed)
         return Offer::Nothing;
     switch (state.detection.kind) {
     case BrowserDetection::Kind::Idle:
-        return Offer::Nothing;
+        return state.isLoading ? Offer::Searching : Offer::Nothing;
     case BrowserDetection::Kind::Searching:
         return Offer::Searching;
     case BrowserDetection::Kind::None:
-        return Offer::NoVideo;
+        // The rest of a page still arriving may hold the video.
+        return state.isLoading ? Offer::Searching : Offer::NoVideo;
     case BrowserDetection::Kind::Protected:
         return Offer::Protected;
     case BrowserDetection::Kind::Found:
@@ -33,8 +34,16 @@ Offer offer(const PageState &state, const std::function<bool(const FoundVideo &)
     const QList<FoundVideo> &videos = state.detection.videos;
     if (videos.size() != 1)
         return Offer::Several;
-    if (isStarted && isStarted(videos.first()))
+    switch (mark ? mark(videos.first()) : DownloadMark::None) {
+    case DownloadMark::Started:
         return Offer::Started;
+    case DownloadMark::Failed:
+        return Offer::Failed;
+    case DownloadMark::InLibrary:
+        return Offer::InLibrary;
+    case DownloadMark::None:
+        break;
+    }
     if (!state.url || SiteClassification::videoPageKind(*state.url) != VideoPageKind::VideoPage)
         return Offer::Several;
     return Offer::One;
@@ -51,6 +60,10 @@ QString notice(Offer offer)
         return text("有版权保护，下载不了");
     case Offer::Started:
         return text("已开始下载");
+    case Offer::Failed:
+        return text("下载失败");
+    case Offer::InLibrary:
+        return text("已在资料库中");
     default:
         return {};
     }
@@ -60,6 +73,7 @@ QString noticeSymbol(Offer offer)
 {
     switch (offer) {
     case Offer::Protected:
+    case Offer::Failed:
         return QStringLiteral("exclamationmark.triangle");
     case Offer::Started:
         return QStringLiteral("checkmark");
@@ -70,8 +84,10 @@ QString noticeSymbol(Offer offer)
 
 QString offerTitle(Offer offer, int videoCount)
 {
-    if (offer == Offer::Started)
+    if (offer == Offer::Started || offer == Offer::Failed)
         return text("在资料库中查看");
+    if (offer == Offer::InLibrary)
+        return text("打开");
     if (offer == Offer::Several && videoCount != 1)
         return text("下载视频 · %lld").replace(QStringLiteral("%lld"), QString::number(videoCount));
     return text("下载视频");

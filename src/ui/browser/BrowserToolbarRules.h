@@ -14,7 +14,11 @@ namespace pelko {
 // What the browser toolbar offers and shows, from the browser model's state.
 namespace BrowserToolbarRules {
 
-enum class Offer { One, Started, Several, Nothing, Searching, NoVideo, Protected };
+enum class Offer { One, Started, Several, Nothing, Searching, NoVideo, Protected, Failed, InLibrary };
+
+// What the program already has of a found video: a download job on its way (queued, running
+// or waiting), one that failed, or a film in the library from that address.
+enum class DownloadMark { None, Started, Failed, InLibrary };
 
 struct PageState {
     bool isShowingStart = true;
@@ -24,12 +28,13 @@ struct PageState {
     BrowserDetection detection;
 };
 
-// `isStarted` answers whether a video already has a download job.
-Offer offer(const PageState &state, const std::function<bool(const FoundVideo &)> &isStarted);
+// `mark` says what the program already has of a video. A page still loading offers what has
+// been found so far and, until then, says that it is looking.
+Offer offer(const PageState &state, const std::function<DownloadMark(const FoundVideo &)> &mark);
 // The status notice beside the offer button; empty for none.
 QString notice(Offer offer);
-// The symbol before the notice: a warning for protected media, a check mark once the
-// download started; empty for none.
+// The symbol before the notice: a warning for protected media and a failed download, a
+// check mark once the download started; empty for none.
 QString noticeSymbol(Offer offer);
 // The offer button's title for a number of videos.
 QString offerTitle(Offer offer, int videoCount);
@@ -48,7 +53,8 @@ std::optional<DownloadHandOff> handOff(const std::optional<QUrl> &page, const QL
 } // namespace BrowserToolbarRules
 
 template <> struct RawValues<BrowserToolbarRules::Offer> {
-    static constexpr std::array<std::string_view, 7> texts{"one", "started", "several", "nothing", "searching", "noVideo", "protected"};
+    static constexpr std::array<std::string_view, 9> texts{"one",     "started",   "several", "nothing",  "searching",
+                                                           "noVideo", "protected", "failed",  "inLibrary"};
 };
 
 } // namespace pelko

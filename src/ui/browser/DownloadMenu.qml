@@ -8,6 +8,14 @@ Popup {
     id: popup
     required property DownloadMenuModel menu
     objectName: "downloadMenu"
+    // Ctrl+L while the menu holds the keys: the page's address field wants them.
+    signal addressWanted()
+    function takesAddressKey(event) {
+        if (event.key === Qt.Key_L && (event.modifiers & Qt.ControlModifier)) {
+            event.accepted = true
+            popup.addressWanted()
+        }
+    }
     visible: menu.visible
     onClosed: menu.visible = false
     onOpened: rows.forceActiveFocus()
@@ -45,6 +53,7 @@ Popup {
             currentIndex: 0
             Keys.onReturnPressed: popup.menu.pick(currentIndex)
             Keys.onEnterPressed: popup.menu.pick(currentIndex)
+            Keys.onPressed: (event) => popup.takesAddressKey(event)
             // Past the last row the arrow goes on to the entry that takes them all.
             Keys.onDownPressed: (event) => {
                 if (currentIndex < count - 1)
@@ -71,6 +80,7 @@ Popup {
             Keys.onReturnPressed: popup.menu.pickAll()
             Keys.onEnterPressed: popup.menu.pickAll()
             Keys.onSpacePressed: popup.menu.pickAll()
+            Keys.onPressed: (event) => popup.takesAddressKey(event)
             Keys.onUpPressed: {
                 rows.currentIndex = rows.count - 1
                 rows.forceActiveFocus()

@@ -9,6 +9,8 @@ WebEngineView {
     property QtObject bridge: null
     property string snifferScript: ""
     property string pauseScript: ""
+    // Said by the main frame's document once it has been parsed.
+    readonly property string readyMessage: "\u0001pelkoDocumentReady"
 
     settings.errorPageEnabled: false
     settings.unknownUrlSchemePolicy: WebEngineSettings.DisallowUnknownUrlSchemes
@@ -41,9 +43,14 @@ WebEngineView {
         if (!bridge || !bridge.allowsNavigation(request.url, request.isMainFrame))
             request.reject()
     }
-    onNewWindowRequested: (request) => { if (bridge) bridge.reportNewWindow(request.requestedUrl) }
+    onNewWindowRequested: (request) => { if (bridge) bridge.reportNewWindow(request.requestedUrl, request.userInitiated) }
     onJavaScriptConsoleMessage: (level, message, lineNumber, sourceID) => {
-        if (bridge) bridge.reportConsoleMessage(message)
+        if (!bridge)
+            return
+        if (message === view.readyMessage)
+            bridge.reportDocumentReady(view.url)
+        else
+            bridge.reportConsoleMessage(message)
     }
     onRenderProcessTerminated: (status, exitCode) => {
         if (bridge && status !== WebEngineView.NormalTerminationStatus) bridge.reportProcessGone()
@@ -64,6 +71,13 @@ WebEngineView {
         pause.worldId = WebEngineScript.ApplicationWorld
         pause.runsOnSubFrames = true
         view.userScripts.insert(pause)
+        const ready = WebEngine.script()
+        ready.name = "pelko-document-ready"
+        ready.sourceCode = "console.log(" + JSON.stringify(view.readyMessage) + ")"
+        ready.injectionPoint = WebEngineScript.DocumentReady
+        ready.worldId = WebEngineScript.ApplicationWorld
+        ready.runsOnSubFrames = false
+        view.userScripts.insert(ready)
         if (bridge)
             channel.registerObjects({ "pelkoMedia": bridge.mediaHandler })
     }

@@ -61,7 +61,8 @@ public:
     Q_INVOKABLE void reportChange() { emit stateChanged(); }
     Q_INVOKABLE void reportLoading(const QUrl &url, int status, int errorCode);
     Q_INVOKABLE bool allowsNavigation(const QUrl &url, bool isMainFrame);
-    Q_INVOKABLE void reportNewWindow(const QUrl &url) { emit newWindowRequested(url); }
+    Q_INVOKABLE void reportNewWindow(const QUrl &url, bool userInitiated) { emit newWindowRequested(url, userInitiated); }
+    Q_INVOKABLE void reportDocumentReady(const QUrl &url) { emit documentReady(url); }
     Q_INVOKABLE void reportConsoleMessage(const QString &message) { emit consoleMessage(message); }
     Q_INVOKABLE void reportProcessGone() { emit renderProcessGone(); }
     Q_INVOKABLE void reportScriptResult(int id, const QVariant &result);

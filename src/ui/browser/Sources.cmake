@@ -10,6 +10,7 @@ list(APPEND PELKO_UI_SOURCES
   browser/BrowserToolbarRules.h browser/BrowserToolbarRules.cpp
   browser/BrowserPageModel.h browser/BrowserPageModel.cpp
   browser/SignInBannerText.h browser/SignInBannerText.cpp
+  browser/BrowserErrorText.h browser/BrowserErrorText.cpp
   browser/DownloadMenuModel.h browser/DownloadMenuModel.cpp
   browser/QuickWebView.h browser/QuickWebView.cpp
   browser/BlockerPopoverRules.h browser/BlockerPopoverRules.cpp

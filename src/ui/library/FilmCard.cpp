@@ -7,6 +7,7 @@
 #include "OnlineNoticePlates.h"
 #include "PlateContent.h"
 #include "common/Darkroom.h"
+#include "common/Logging.h"
 #include "common/TextFormat.h"
 #include "library/LibraryService.h"
 #include "model/SubtitleLanguage.h"
@@ -189,6 +190,22 @@ void FilmCard::refresh()
         return;
     m_face = std::move(face);
     emit faceChanged();
+}
+
+void FilmCard::useDetectedTool(ExternalTool tool)
+{
+    [](QPointer<ToolManager> tools, QPointer<PipelineCoordinator> pipeline, ExternalTool tool) -> Task<> {
+        try {
+            if (tools)
+                co_await tools->useDetectedCopy(tool);
+        } catch (const std::exception &error) {
+            qCWarning(lcLibrary).noquote() << "detecting" << toolDisplayName(tool) << "failed:" << errorDetail(error);
+            co_return;
+        }
+        // Found: the jobs that waited for it go on. Nothing found: the plate offers the install.
+        if (tools && pipeline && tools->status(tool).isInstalled())
+            pipeline->installSetupRequirements();
+    }(QPointer<ToolManager>(&m_services.tools), QPointer<PipelineCoordinator>(&m_services.pipeline), tool);
 }
 
 void FilmCard::reveal(const QString &path)
@@ -377,6 +394,8 @@ PlateContent FilmCard::currentPlate() const
         inputs.whisperEngineAvailable = m_services.models.whisperEngineAvailable();
         inputs.ytDlp = m_services.tools.status(ExternalTool::YtDlp);
         inputs.ffmpeg = m_services.tools.status(ExternalTool::FFmpeg);
+        inputs.ytDlpCustom = m_services.tools.missingCustomPath(ExternalTool::YtDlp);
+        inputs.ffmpegCustom = m_services.tools.missingCustomPath(ExternalTool::FFmpeg);
         return Plates::forJob(*job, inputs);
     }
     if (!item || !DevelopingPhase::forJob(job).isFinished())
@@ -433,6 +452,7 @@ void FilmCard::runPlateButton(int index)
         {PlateContent::Action::OpenProviderSettings, Command::OpenProviderSettings},
         {PlateContent::Action::RelocateOriginal, Command::RelocateOriginal},
         {PlateContent::Action::StopVideoDownload, Command::StopVideoDownload},
+        {PlateContent::Action::UseDetectedTool, Command::UseDetectedTool},
     };
     run(commands.value(plate.buttons[index].action));
 }
@@ -535,6 +555,17 @@ void FilmCard::run(Command command)
         if (item) {
             if (const auto video = videoDownloadJob(pipeline.jobs(), item->id()))
                 video->task.cancel();
+        }
+        break;
+    case Command::UseDetectedTool:
+        if (job) {
+            PlateInputs inputs;
+            inputs.ytDlp = m_services.tools.status(ExternalTool::YtDlp);
+            inputs.ffmpeg = m_services.tools.status(ExternalTool::FFmpeg);
+            inputs.ytDlpCustom = m_services.tools.missingCustomPath(ExternalTool::YtDlp);
+            inputs.ffmpegCustom = m_services.tools.missingCustomPath(ExternalTool::FFmpeg);
+            if (const auto missing = Plates::missingCustomTool(*job, inputs))
+                useDetectedTool(missing->first);
         }
         break;
     case Command::Feedback:

@@ -29,7 +29,7 @@ public:
     enum class Command {
         Open, Rename, Pause, Resume, Cancel, Remove, Retry, SignIn, GrantAccess, PauseModelDownload,
         InstallSetup, OpenProviderSettings, RelocateOriginal, RevealOriginal, RevealFolder, Reveal,
-        CopyIntoLibrary, DownloadVideo, StopExport, RequestDelete, StopVideoDownload, Feedback,
+        CopyIntoLibrary, DownloadVideo, StopExport, RequestDelete, StopVideoDownload, Feedback, UseDetectedTool,
     };
     Q_ENUM(Command)
 
@@ -76,6 +76,9 @@ private:
     void refresh();
     // Shows the file in the file manager, or says why it cannot.
     void reveal(const QString &path);
+    // The chosen copy of `tool` is gone: detection without it, and the waiting job goes on when
+    // it found one.
+    void useDetectedTool(ExternalTool tool);
     QVariantMap computeFace() const;
     // The one plate over the cover now: a fix plate, an online notice or the missing original.
     PlateContent currentPlate() const;

@@ -49,7 +49,7 @@ Item {
                 actions: windowModel.actions, scope: windowModel.pageScope })
         } else if (windowModel.pageKind === "browser" && root.browser) {
             page.setSource("../browser/BrowserPage.qml", {
-                browser: root.browser, navigation: root.navigation, pipeline: root.pipeline })
+                browser: root.browser, navigation: root.navigation, pipeline: root.pipeline, library: root.library })
         } else if (windowModel.pageKind === "settings") {
             page.setSource("../settings/SettingsPage.qml", { pane: windowModel.pagePane, settings: root.settings, router: root.router, models: root.models,
                                                            library: root.library, actions: windowModel.actions,
@@ -132,6 +132,9 @@ Item {
                 const settingsPage = page.item as SettingsPage
                 if (settingsPage)
                     settingsPage.feedbackRequested.connect(windowModel.requestFeedback)
+                const browserPage = page.item as BrowserPage
+                if (browserPage)
+                    browserPage.playerRequested.connect(root.openPlayer)
                 const library = page.item as LibraryPage
                 if (library) {
                     library.topRightReserve = Qt.binding(() => queueButton.item && queueButton.item.visible

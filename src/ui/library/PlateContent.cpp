@@ -92,11 +92,22 @@ PlateContent toolsPlate(const PipelineJob &job, const PlateInputs &inputs)
         return content;
     }
     // An install that failed (offline, a release that cannot be read) says so and offers it again.
+    // One that failed because the copy chosen in the settings is gone cannot succeed by trying
+    // again: the copy found without that path is offered in place of the retry; with none,
+    // automatic detection beside a retry (for a drive plugged in again).
+    const auto gone = missingCustomTool(job, inputs);
     for (const ToolStatus *status : {&inputs.ytDlp, &inputs.ffmpeg}) {
-        if (status->kind() != ToolStatus::Kind::Failed || !blocksOn(job, status == &inputs.ytDlp ? ExternalTool::YtDlp : ExternalTool::FFmpeg))
+        const ExternalTool tool = status == &inputs.ytDlp ? ExternalTool::YtDlp : ExternalTool::FFmpeg;
+        if (status->kind() != ToolStatus::Kind::Failed || !blocksOn(job, tool))
             continue;
+        QList<Button> buttons{amber(Action::InstallSetup, "重试")};
+        if (gone && gone->first == tool && gone->second.detected)
+            buttons = {Button{Action::UseDetectedTool,
+                              QCoreApplication::translate("Library", "使用系统中的 %1").arg(toolDisplayName(tool)), true}};
+        else if (gone && gone->first == tool)
+            buttons = {quiet(Action::InstallSetup, "重试"), amber(Action::UseDetectedTool, "恢复自动检测")};
         return plate(Kind::ToolsFailed, QCoreApplication::translate("Library", "%1 安装失败").arg(names),
-                     failureDetail(status->failureMessage(), {}), {amber(Action::InstallSetup, "重试")});
+                     failureDetail(status->failureMessage(), {}), buttons);
     }
     return plate(Kind::ToolsMissing, QCoreApplication::translate("Library", "下载需要 %1").arg(names),
                  tr("约 100 MB · 装在 Pelko 自己的文件夹"), {amber(Action::InstallSetup, "安装")});
@@ -153,6 +164,16 @@ QString blockerNames(const QList<SetupRequirement> &requirements)
     for (const SetupRequirement &requirement : requirements)
         names << blockerName(requirement);
     return names.join(tr("、"));
+}
+
+std::optional<std::pair<ExternalTool, MissingCustomPath>> missingCustomTool(const PipelineJob &job, const PlateInputs &inputs)
+{
+    for (const auto &[tool, missing, status] : {std::tuple{ExternalTool::YtDlp, &inputs.ytDlpCustom, &inputs.ytDlp},
+                                                std::tuple{ExternalTool::FFmpeg, &inputs.ffmpegCustom, &inputs.ffmpeg}}) {
+        if (*missing && status->kind() == ToolStatus::Kind::Failed && blocksOn(job, tool))
+            return std::pair{tool, **missing};
+    }
+    return std::nullopt;
 }
 
 std::optional<double> toolsProgress(const PlateInputs &inputs)

@@ -26,7 +26,7 @@ struct PlateContent {
         VideoFetch, VideoRemoved, // the online notices of an online film
     };
     enum class Action { SignInHere, Retry, Remove, GrantAccess, PauseModelDownload, InstallSetup,
-                        OpenProviderSettings, RelocateOriginal, StopVideoDownload };
+                        OpenProviderSettings, RelocateOriginal, StopVideoDownload, UseDetectedTool };
 
     struct Button {
         Action action;
@@ -60,6 +60,9 @@ struct PlateInputs {
     bool whisperEngineAvailable = true;
     ToolStatus ytDlp;
     ToolStatus ffmpeg;
+    // A chosen yt-dlp or FFmpeg that is gone, with the copy found without it.
+    std::optional<MissingCustomPath> ytDlpCustom;
+    std::optional<MissingCustomPath> ffmpegCustom;
 };
 
 namespace Plates {
@@ -78,6 +81,9 @@ QString failureDetail(const QString &failure, const QString &detailText);
 // A blocker's name in lists of what a job waits for; several are joined with "、".
 QString blockerName(const SetupRequirement &requirement);
 QString blockerNames(const QList<SetupRequirement> &requirements);
+// The first tool the job waits for whose chosen path is gone and whose install failed for it,
+// with what discovery finds instead.
+std::optional<std::pair<ExternalTool, MissingCustomPath>> missingCustomTool(const PipelineJob &job, const PlateInputs &inputs);
 // The progress of the installing plate: yt-dlp's while it works, else FFmpeg's, else absent.
 std::optional<double> toolsProgress(const PlateInputs &inputs);
 

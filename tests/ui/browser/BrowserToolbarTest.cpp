@@ -1,4 +1,6 @@
+#include "BrowserErrorText.h"
 #include "BrowserToolbarRules.h"
+#include "browser/LoadFailure.h"
 #include "DownloadMenuModel.h"
 
 #include <gtest/gtest.h>
@@ -41,18 +43,25 @@ TEST(BrowserToolbarOffer, FollowsThePageAndTheDetection)
             videos << video(QString("https://cdn.test/%1.m3u8").arg(i));
         return BrowserDetection::found(videos);
     };
-    const auto never = [](const FoundVideo &) { return false; };
-    const auto always = [](const FoundVideo &) { return true; };
+    const auto never = [](const FoundVideo &) { return DownloadMark::None; };
+    const auto always = [](const FoundVideo &) { return DownloadMark::Started; };
+    const auto failed = [](const FoundVideo &) { return DownloadMark::Failed; };
+    const auto kept = [](const FoundVideo &) { return DownloadMark::InLibrary; };
     struct Case {
         const char *name;
         PageState state;
-        std::function<bool(const FoundVideo &)> started;
+        std::function<DownloadMark(const FoundVideo &)> started;
         Offer offer;
     };
     const QList<Case> cases{
         {"start page", {true, false, false, std::nullopt, found(1)}, never, Offer::Nothing},
         {"failed page", {false, true, false, blog, found(2)}, never, Offer::Nothing},
-        {"still loading", {false, false, true, watch, found(1)}, never, Offer::Nothing},
+        {"still loading, the video found so far", {false, false, true, watch, found(1)}, never, Offer::One},
+        {"still loading, not yet looked at", {false, false, true, blog, BrowserDetection::idle()}, never, Offer::Searching},
+        {"still loading, nothing so far", {false, false, true, blog, BrowserDetection::of(BrowserDetection::Kind::None)}, never,
+         Offer::Searching},
+        {"still loading, protected", {false, false, true, blog, BrowserDetection::of(BrowserDetection::Kind::Protected)}, never,
+         Offer::Protected},
         {"idle", {false, false, false, blog, BrowserDetection::idle()}, never, Offer::Nothing},
         {"searching", {false, false, false, blog, BrowserDetection::of(BrowserDetection::Kind::Searching)}, never, Offer::Searching},
         {"none", {false, false, false, blog, BrowserDetection::of(BrowserDetection::Kind::None)}, never, Offer::NoVideo},
@@ -61,6 +70,10 @@ TEST(BrowserToolbarOffer, FollowsThePageAndTheDetection)
         {"one on another page", {false, false, false, blog, found(1)}, never, Offer::Several},
         {"one already downloading", {false, false, false, watch, found(1)}, always, Offer::Started},
         {"two, one downloading", {false, false, false, watch, found(2)}, always, Offer::Several},
+        {"one whose download failed", {false, false, false, watch, found(1)}, failed, Offer::Failed},
+        {"one already in the library", {false, false, false, watch, found(1)}, kept, Offer::InLibrary},
+        {"one already in the library, found on another page", {false, false, false, blog, found(1)}, kept, Offer::InLibrary},
+        {"two, one in the library", {false, false, false, watch, found(2)}, kept, Offer::Several},
     };
     for (const Case &c : cases)
         EXPECT_EQ(offer(c.state, c.started), c.offer) << c.name;
@@ -72,6 +85,31 @@ TEST(BrowserToolbarOffer, FollowsThePageAndTheDetection)
     EXPECT_EQ(offerTitle(Offer::Several, 2), QString::fromUtf8("下载视频 · 2"));
     EXPECT_EQ(offerTitle(Offer::Several, 1), QString::fromUtf8("下载视频"));
     EXPECT_EQ(offerTitle(Offer::Started, 1), QString::fromUtf8("在资料库中查看"));
+    EXPECT_EQ(offerTitle(Offer::Failed, 1), QString::fromUtf8("在资料库中查看"));
+    EXPECT_EQ(offerTitle(Offer::InLibrary, 1), QString::fromUtf8("打开"));
+    EXPECT_EQ(notice(Offer::Failed), QString::fromUtf8("下载失败"));
+    EXPECT_EQ(noticeSymbol(Offer::Failed), QStringLiteral("exclamationmark.triangle"));
+    EXPECT_EQ(notice(Offer::InLibrary), QString::fromUtf8("已在资料库中"));
+}
+
+TEST(BrowserErrorView, ACrashedPageStoppedWorkingAndEveryOtherFailureIsTheNetworks)
+{
+    struct Case {
+        int code;
+        const char *symbol;
+        const char *title;
+        const char *action;
+    };
+    for (const Case &c : {Case{LoadFailure::renderProcessGone, "exclamationmark.triangle", "这个网页停止运行了", "重新载入"},
+                          Case{-1004, "wifi.slash", "打不开这个网页", "重试"}, Case{-1200, "wifi.slash", "打不开这个网页", "重试"},
+                          Case{-1005, "wifi.slash", "打不开这个网页", "重试"}}) {
+        const BrowserErrorText text = BrowserErrorText::of(c.code);
+        EXPECT_EQ(text.symbol, QString::fromLatin1(c.symbol)) << c.code;
+        EXPECT_EQ(text.title, QString::fromUtf8(c.title)) << c.code;
+        EXPECT_EQ(text.action, QString::fromUtf8(c.action)) << c.code;
+        EXPECT_EQ(text.hint.contains(QString::fromUtf8("网络")), c.code != LoadFailure::renderProcessGone) << c.code;
+    }
+    EXPECT_FALSE(LoadFailure::browserCode(-100) == LoadFailure::renderProcessGone) << "no closed connection reads as a crash";
 }
 
 TEST(BrowserToolbarHandOff, TheFirstVideosRefererElseThePage)

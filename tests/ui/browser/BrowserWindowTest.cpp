@@ -22,6 +22,8 @@
 #include "support/MediaFixtures.h"
 #include "support/ScreenshotHarness.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -29,6 +31,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 namespace pelko::test {
 namespace {
@@ -296,6 +300,205 @@ TEST_F(BrowserWindow, AStartedDownloadHasItsGreenCheckAndTheStopCrossIsInTheSeco
         }
     }
     EXPECT_GT(green, 4) << "the green check mark";
+}
+
+
+// Kills the web engine's render processes of this test (descendants of it, by their ids), as
+// the system does to one that runs out of memory. The number killed.
+int killRenderProcesses()
+{
+    QHash<qint64, qint64> parents;
+    for (const QString &entry : QDir("/proc").entryList(QDir::Dirs)) {
+        bool isPid = false;
+        const qint64 pid = entry.toLongLong(&isPid);
+        QFile stat("/proc/" + entry + "/stat");
+        if (!isPid || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1)
+            parents.insert(pid, fields[1].toLongLong());
+    }
+    const auto descends = [&](qint64 pid) {
+        for (qint64 up = parents.value(pid); up > 1; up = parents.value(up)) {
+            if (up == QCoreApplication::applicationPid())
+                return true;
+        }
+        return false;
+    };
+    int killed = 0;
+    for (auto it = parents.cbegin(); it != parents.cend(); ++it) {
+        QFile cmdline(QString("/proc/%1/cmdline").arg(it.key()));
+        if (descends(it.key()) && cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains("--type=renderer"))
+            killed += ::kill(pid_t(it.key()), SIGKILL) == 0;
+    }
+    return killed;
+}
+
+bool visibleItem(const ScreenshotHarness &screen, const char *name)
+{
+    QQuickItem *item = screen.find(QString::fromLatin1(name));
+    return item && item->isVisible();
+}
+
+QString itemText(const ScreenshotHarness &screen, const char *name)
+{
+    QQuickItem *item = screen.find(QString::fromLatin1(name));
+    return item ? item->property("text").toString() : QString();
+}
+
+// A page that opens windows by itself as it loads stays the page the user typed; the last of
+// its pop-ups waits behind a quiet notice, from which it still opens.
+TEST_F(BrowserWindow, PopUpsAPageOpensByItselfAreHeldBackBehindANotice)
+{
+    site.route("/pushy", html("<p>pushy</p><script>for (let n = 1; n <= 20; ++n) window.open('/pop?n=' + n);</script>"));
+    site.route("/pop", html("<p>pop</p>"));
+    ASSERT_TRUE(showBrowser(QSize(1600, 1000)));
+    const QString pushy = address("pushy.test", "/pushy");
+    QTest::keyClick(screen.window(), Qt::Key_L, Qt::ControlModifier);
+    typeText(screen.window(), pushy);
+    QTest::keyClick(screen.window(), Qt::Key_Return);
+    // Either the notice comes, or (as it was) the page gives way to its pop-ups.
+    ASSERT_TRUE(screen.waitUntil([&] { return visibleItem(screen, "browserPopupNotice") || !site.requestsTo("/pop").isEmpty(); },
+                                 30000));
+    ASSERT_TRUE(loaded(pushy));
+    EXPECT_TRUE(site.requestsTo("/pop").isEmpty()) << "no pop-up loaded";
+    EXPECT_EQ(browser().url(), QUrl(pushy));
+    EXPECT_FALSE(browser().existingWebView()->canGoBack()) << "nothing came in front of the typed page";
+    ASSERT_TRUE(visibleItem(screen, "browserPopupNotice"));
+    EXPECT_EQ(itemText(screen, "browserPopupNotice"), QString::fromUtf8("已阻止弹出窗口"));
+    screen.grab("popup_blocked");
+
+    ASSERT_TRUE(handClick(screen.find("browserOpenPopup")));
+    const QString last = address("pushy.test", "/pop?n=20");
+    ASSERT_TRUE(loaded(last));
+    EXPECT_EQ(site.requestsTo("/pop").size(), 1);
+    EXPECT_FALSE(visibleItem(screen, "browserPopupNotice"));
+    ASSERT_TRUE(handClick(screen.find("browserBack")));
+    EXPECT_TRUE(loaded(pushy));
+}
+
+// A page that plays its video at once and keeps its body coming offers the video, and says
+// it is looking, while it still loads.
+TEST_F(BrowserWindow, APageStillLoadingOffersItsPlayingVideoAndSaysItIsLooking)
+{
+    const QByteArray film = readFile(MediaFixtures::path(MediaFixtures::Kind::SilentVideo));
+    site.route("/clip.mp4", HttpResponse::file(film, "video/mp4"));
+    const QByteArray head = "<!doctype html><html><head><meta charset=\"utf-8\"></head><body>";
+    // A kilobyte a second: the rest of the page takes minutes.
+    HttpResponse playing = HttpResponse::text(200, head + "<video autoplay muted src=\"/clip.mp4\"></video>" +
+                                                       QByteArray(300 * 1024, ' ') + "</body></html>", "text/html; charset=utf-8");
+    playing.bytesPerSecond = 1024;
+    site.route("/playing", playing);
+    HttpResponse quiet = HttpResponse::text(200, head + "<p>still coming</p>" + QByteArray(300 * 1024, ' ') + "</body></html>",
+                                            "text/html; charset=utf-8");
+    quiet.bytesPerSecond = 1024;
+    site.route("/quiet", quiet);
+    ASSERT_TRUE(showBrowser(QSize(1600, 1000)));
+
+    QTest::keyClick(screen.window(), Qt::Key_L, Qt::ControlModifier);
+    typeText(screen.window(), address("slow.test", "/quiet"));
+    QTest::keyClick(screen.window(), Qt::Key_Return);
+    ASSERT_TRUE(screen.waitUntil([&] { return browser().isLoading() && browser().url() == QUrl(address("slow.test", "/quiet")); },
+                                 30000));
+    EXPECT_TRUE(screen.waitUntil([&] { return itemText(screen, "browserNotice") == QString::fromUtf8("正在找视频…"); }))
+        << itemText(screen, "browserNotice").toStdString();
+
+    QTest::keyClick(screen.window(), Qt::Key_L, Qt::ControlModifier);
+    typeText(screen.window(), address("slow.test", "/playing"));
+    QTest::keyClick(screen.window(), Qt::Key_Return);
+    ASSERT_TRUE(screen.waitUntil([&] { return visibleItem(screen, "browserDownloadSeveral") || !browser().isLoading(); }, 30000));
+    EXPECT_TRUE(browser().isLoading()) << "offered while the page still loads";
+    ASSERT_TRUE(visibleItem(screen, "browserDownloadSeveral"));
+    ASSERT_EQ(browser().detection().videos.size(), 1);
+    EXPECT_EQ(browser().detection().videos.first().url, address("slow.test", "/clip.mp4"));
+    screen.grab("loading_offer");
+}
+
+TEST_F(BrowserWindow, AfterTheRendererCrashesTheErrorViewSaysThePageStoppedAndReloadsIt)
+{
+    site.route("/calm", html("<p>calm</p>"));
+    for (const QSize size : {QSize(960, 600), QSize(1600, 1000)}) {
+        ASSERT_TRUE(showBrowser(size));
+        const QString calm = address("calm.test", "/calm");
+        ASSERT_TRUE(typeAddress(calm));
+        // The renderer goes as one that ran out of memory would.
+        ASSERT_GT(killRenderProcesses(), 0);
+        ASSERT_TRUE(screen.waitUntil([&] { return visibleItem(screen, "browserErrorView"); }, 30000));
+        EXPECT_EQ(browser().failedURL(), QUrl(calm));
+        ASSERT_TRUE(screen.settle());
+        screen.grab(QString("crashed_%1x%2").arg(size.width()).arg(size.height()));
+        EXPECT_EQ(itemText(screen, "browserErrorTitle"), QString::fromUtf8("这个网页停止运行了"));
+        EXPECT_FALSE(itemText(screen, "browserErrorHint").contains(QString::fromUtf8("网络")))
+            << itemText(screen, "browserErrorHint").toStdString();
+        QQuickItem *reload = screen.find("browserRetry");
+        ASSERT_TRUE(reload);
+        EXPECT_EQ(reload->property("text").toString(), QString::fromUtf8("重新载入"));
+        ASSERT_TRUE(handClick(reload));
+        ASSERT_TRUE(loaded(calm));
+        EXPECT_FALSE(visibleItem(screen, "browserErrorView"));
+        screen.window()->close();
+    }
+}
+
+// The toolbar says what became of the page's video: a failed download is no started one, and
+// a film already in the library opens, or is downloaded again only when asked.
+TEST_F(BrowserWindow, AFailedDownloadAndAFilmInTheLibraryAreSaidSo)
+{
+    FakeExecutable ytDlp(QStringLiteral("yt-dlp"));
+    ytDlp.runs(QStringLiteral("case \"$1\" in --version) echo 2023.03.04; exit 0;; esac\n"
+                              "echo 'ERROR: [youtube] abc: Video unavailable' >&2; exit 1"));
+    environment->settings().setCustomYtDlpPath(ytDlp.write());
+    const QString failing = QStringLiteral("http://www.youtube.com:%1/watch?v=abc").arg(site.port());
+    DownloadRequest request;
+    request.url = failing;
+    auto job = std::make_shared<PipelineJob>(failing, QList<PipelineStep>{steps::Download{request}});
+    environment->pipeline().add(job);
+    ASSERT_TRUE(screen.waitUntil([&] { return job->state() == PipelineJob::State::Failed; }, 30000));
+    ASSERT_TRUE(environment->pipeline().jobs().contains(job));
+
+    ASSERT_TRUE(showBrowser(QSize(1600, 1000)));
+    ASSERT_TRUE(typeAddress(failing));
+    ASSERT_TRUE(screen.waitUntil([&] { return visibleItem(screen, "browserNotice"); }));
+    EXPECT_EQ(itemText(screen, "browserNotice"), QString::fromUtf8("下载失败"));
+    EXPECT_FALSE(visibleItem(screen, "browserNoticeCheck"));
+
+    const QString kept = QStringLiteral("http://www.youtube.com:%1/watch?v=kept").arg(site.port());
+    const MediaItem::Ptr film = environment->library().createItem(QStringLiteral("Kept"), kept, QStringLiteral("kept"));
+    ASSERT_TRUE(film);
+    ASSERT_TRUE(typeAddress(kept));
+    ASSERT_TRUE(screen.waitUntil([&] { return itemText(screen, "browserNotice") == QString::fromUtf8("已在资料库中"); }))
+        << itemText(screen, "browserNotice").toStdString();
+    ASSERT_TRUE(screen.settle());
+    screen.grab("in_library");
+    QQuickItem *open = screen.find("browserDownloadOne");
+    ASSERT_TRUE(open && open->isVisible());
+    EXPECT_EQ(open->property("text").toString(), QString::fromUtf8("打开"));
+    QSignalSpy played(screen.find("browserPage"), SIGNAL(playerRequested(QString)));
+    ASSERT_TRUE(handClick(open));
+    ASSERT_TRUE(played.count() > 0 || played.wait(5000));
+    EXPECT_EQ(played.first().first().toString(), film->id().toString(QUuid::WithoutBraces)) << "the film's player";
+    EXPECT_TRUE(environment->navigation().pendingDownload().isEmpty()) << "no second copy unasked";
+    ASSERT_TRUE(screen.activate());
+    ASSERT_TRUE(handClick(screen.find("browserDownloadAnyway")));
+    EXPECT_EQ(environment->navigation().pendingDownload(), QStringList{kept});
+}
+
+TEST_F(BrowserWindow, CtrlLWithTheDownloadMenuOpenTakesTheTypedAddress)
+{
+    const QByteArray film = readFile(MediaFixtures::path(MediaFixtures::Kind::SilentVideo));
+    for (const char *name : {"/a.mp4", "/b.mp4"})
+        site.route(name, HttpResponse::file(film, "video/mp4"));
+    site.route("/two", html("<h1>Two videos</h1><video src=\"a.mp4\"></video><video src=\"b.mp4\"></video>"));
+    site.route("/next", html("<p>next</p>"));
+    ASSERT_TRUE(showBrowser(QSize(1600, 1000)));
+    ASSERT_TRUE(typeAddress(address("videos.test", "/two")));
+    ASSERT_TRUE(screen.waitUntil([&] { return visibleItem(screen, "browserDownloadSeveral"); }, 30000));
+    ASSERT_TRUE(handClick(screen.find("browserDownloadSeveral")));
+    ASSERT_TRUE(screen.waitUntil([&] { return visibleItem(screen, "downloadMenuAll"); }));
+    ASSERT_TRUE(typeAddress(address("next.test", "/next")));
+    EXPECT_TRUE(environment->navigation().pendingDownload().isEmpty()) << "Return went to the address, not the menu";
+    EXPECT_FALSE(visibleItem(screen, "downloadMenuAll"));
 }
 
 } // namespace

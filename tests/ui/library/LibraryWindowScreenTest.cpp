@@ -37,6 +37,7 @@
 #include "platform/FileReveal.h"
 
 #include <QClipboard>
+#include <QFileInfo>
 #include <QFont>
 #include <QTextLayout>
 #include <QDir>
@@ -464,9 +465,45 @@ TEST_F(LibraryWindowScreen, InstallOnThePlateWithAMissingCustomPathSaysSo)
     screen.grab("missingPath");
     EXPECT_TRUE(textOf("plateDetail").contains("/nonexistent/yt-dlp")) << textOf("plateDetail").toStdString();
     EXPECT_TRUE(textOf("plateDetail").contains("设置 › 组件")) << textOf("plateDetail").toStdString();
-    EXPECT_EQ(textOf("plateButton0"), "重试");
+    // With a yt-dlp on the system the plate offers it in place of a retry that fails again.
+    EXPECT_EQ(textOf("plateButton0"), QFileInfo(QStringLiteral("/usr/bin/yt-dlp")).isExecutable() ? "使用系统中的 yt-dlp" : "重试");
     EXPECT_EQ(job->state(), PipelineJob::State::WaitingForSetup);
     environment->pipeline().cancelAll();
+}
+
+// The same missing custom path with yt-dlp on the system: the failure plate offers that copy,
+// which drops the custom path, and the waiting download goes on with it to its film.
+TEST_F(LibraryWindowScreen, AFailedPlateOfAGoneCustomYtDlpOffersTheSystemsCopy)
+{
+    if (!QFileInfo(QStringLiteral("/usr/bin/yt-dlp")).isExecutable())
+        GTEST_SKIP() << "needs a yt-dlp on the system";
+    ToolManager &tools = environment->tools();
+    tools.setCustomPath(ExternalTool::YtDlp, QString("/nonexistent/yt-dlp"));
+    await(tools.refreshStatus(ExternalTool::YtDlp));
+    ASSERT_TRUE(showMain(QSize(1280, 800)));
+    ASSERT_TRUE(screen.waitUntil([&] { return windowModel() && windowModel()->ready() && screen.find("wallGrid"); }));
+    DownloadRequest request;
+    request.url = site.url("/films/harbour.mp4").toString();
+    auto job = std::make_shared<PipelineJob>(request.url, QList<PipelineStep>{steps::Download{request}});
+    environment->pipeline().add(job);
+    ASSERT_TRUE(screen.waitUntil([&] { return textOf("plateTitle") == "下载需要 yt-dlp"; })) << textOf("plateTitle").toStdString();
+    ASSERT_TRUE(screen.settle());
+    ASSERT_TRUE(handClick(screen, "plateButton0"));
+    ASSERT_TRUE(screen.waitUntil([&] { return textOf("plateTitle") == "yt-dlp 安装失败"; }, 20'000)) << textOf("plateTitle").toStdString();
+    ASSERT_TRUE(screen.settle());
+    screen.grab("useSystemCopy");
+    // A retry of the gone path would only fail again.
+    ASSERT_EQ(textOf("plateButton0"), "使用系统中的 yt-dlp");
+    EXPECT_EQ(textOf("plateButton1"), "<missing plateButton1>");
+    EXPECT_FALSE(screen.find("plateTitle")->property("truncated").toBool()) << "the title is whole beside the button";
+
+    const int films = int(environment->library().items().size());
+    ASSERT_TRUE(handClick(screen, "plateButton0"));
+    EXPECT_TRUE(screen.waitUntil([&] { return job->isFinished(); }, 30'000)) << int(job->state());
+    EXPECT_EQ(job->state(), PipelineJob::State::Completed) << job->failureDetail().toStdString();
+    EXPECT_EQ(environment->settings().customYtDlpPath(), QString());
+    EXPECT_TRUE(tools.status(ExternalTool::YtDlp).isInstalled());
+    EXPECT_EQ(int(environment->library().items().size()), films + 1) << "the download made its film";
 }
 
 // The window's alerts and panels take the keys as they open: Return presses the default

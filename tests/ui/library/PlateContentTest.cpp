@@ -191,7 +191,34 @@ INSTANTIATE_TEST_SUITE_P(Plates, SetupPlateChoice, ::testing::Values(
               {SetupRequirement::whisperModel(QStringLiteral("gone-model"))}, {}, Kind::ModelMissing, "语音识别需要语音模型",
               "Large v3 Turbo（压缩版） · 574 MB · 只需一次", {"下载*"}, false, {}},
     SetupCase{"no translation service", {SetupRequirement::translation()}, {}, Kind::TranslationService, "翻译还没有接口",
-              "填好后这张会自动继续", {"去设置填写*"}, false, {}}));
+              "填好后这张会自动继续", {"去设置填写*"}, false, {}},
+    SetupCase{"a chosen yt-dlp that is gone offers the one found on the system", {ytDlp, SetupRequirement::forTool(ExternalTool::FFmpeg)},
+              [](PlateInputs &in) {
+                  in.ytDlp = ToolStatus::failed(QStringLiteral("设置 › 组件 里选的路径已不存在：/opt/old/yt-dlp"));
+                  in.ytDlpCustom = MissingCustomPath{QStringLiteral("/opt/old/yt-dlp"), QStringLiteral("/usr/bin/yt-dlp")};
+              },
+              Kind::ToolsFailed, "yt-dlp、FFmpeg 安装失败", "设置 › 组件 里选的路径已不存在：/opt/old/yt-dlp",
+              {"使用系统中的 yt-dlp*"}, false, {}},
+    SetupCase{"before an install was tried, the plate offers the install as ever", {ytDlp},
+              [](PlateInputs &in) {
+                  in.ytDlp = ToolStatus::missing();
+                  in.ytDlpCustom = MissingCustomPath{QStringLiteral("/opt/old/yt-dlp"), QStringLiteral("/usr/bin/yt-dlp")};
+              },
+              Kind::ToolsMissing, "下载需要 yt-dlp", "约 100 MB · 装在 Pelko 自己的文件夹", {"安装*"}, false, {}},
+    SetupCase{"with no other copy it goes back to automatic detection", {SetupRequirement::subtitleCapableFFmpeg()},
+              [](PlateInputs &in) {
+                  in.ffmpeg = ToolStatus::failed(QStringLiteral("设置 › 组件 里选的路径已不存在：/mnt/usb/ffmpeg"));
+                  in.ffmpegCustom = MissingCustomPath{QStringLiteral("/mnt/usb/ffmpeg"), std::nullopt};
+              },
+              Kind::ToolsFailed, "FFmpeg 安装失败", "设置 › 组件 里选的路径已不存在：/mnt/usb/ffmpeg",
+              {"重试", "恢复自动检测*"}, false, {}},
+    SetupCase{"a gone FFmpeg changes nothing on the plate of a failed yt-dlp", {ytDlp},
+              [](PlateInputs &in) {
+                  in.ytDlp = ToolStatus::failed(QStringLiteral("无法连接到服务器"));
+                  in.ffmpeg = ToolStatus::failed(QStringLiteral("设置 › 组件 里选的路径已不存在：/mnt/usb/ffmpeg"));
+                  in.ffmpegCustom = MissingCustomPath{QStringLiteral("/mnt/usb/ffmpeg"), std::nullopt};
+              },
+              Kind::ToolsFailed, "yt-dlp 安装失败", "无法连接到服务器", {"重试*"}, false, {}}));
 
 TEST(SetupPlate, BlockerNamesOfUnknownModelsAreTheirIds)
 {

@@ -164,5 +164,31 @@ TEST(ExternalToolsScreen, FailedUnsupportedAndRunningThenFound)
     EXPECT_EQ(fixture.tools.customPath(ExternalTool::FFmpeg).value_or(QString()).contains("own-tools"), false);
 }
 
+// The user's own newer yt-dlp (pipx, pip --user) comes first on their PATH: the row says it is
+// that one, with its version and where it lies, not the system's older package.
+TEST(ExternalToolsScreen, TheRowShowsTheYtDlpFirstOnPathWithItsVersion)
+{
+    const QString home = TestEnvironment::makeFolder("home-local") + "/.local/bin";
+    ASSERT_TRUE(QDir().mkpath(home));
+    QFile own(home + "/yt-dlp");
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+    own.write("#!/bin/sh\necho 2025.10.22\n");
+    own.close();
+    own.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray saved = qgetenv("PATH");
+    qputenv("PATH", (home + ":/usr/local/bin:/usr/bin:/bin").toUtf8());
+    ToolsFixture fixture;
+    await(fixture.tools.refreshStatus(ExternalTool::YtDlp));
+    qputenv("PATH", saved);
+
+    ScreenshotHarness screen;
+    const QSize size(960, 600);
+    ASSERT_TRUE(screen.showQml(sectionScene, sceneOf(fixture, size), size));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("toolRow0") != nullptr; }));
+    screen.settle();
+    screen.grab("own_ytdlp");
+    EXPECT_EQ(textIn("toolStatusLine", screen.find("toolRow0")), "2025.10.22 · " + home + "/yt-dlp");
+}
+
 } // namespace
 } // namespace pelko::test

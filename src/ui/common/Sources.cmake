@@ -26,6 +26,7 @@ list(APPEND PELKO_UI_SOURCES
   common/PathBreaks.h common/PathBreaks.cpp
   common/Motion.h common/Motion.cpp
   common/ThemeToolTips.h common/ThemeToolTips.cpp
+  common/ChoiceListWidth.h common/ChoiceListWidth.cpp
   common/StepClock.h common/StepClock.cpp
   common/ButtonStyle.h common/ButtonStyle.cpp
   common/MiniSwitchStyle.h common/MiniSwitchStyle.cpp

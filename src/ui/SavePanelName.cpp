@@ -66,6 +66,9 @@ SavePanelName::SavePanelName(QObject *dialog, QQuickWindow *window, QStringList 
     onChange(m_panel, "selectedFile", "selectionChanged()");
     onChange(m_panel, "currentFolder", "folderChanged()");
     onChange(m_saveButton, "enabled", "follow()");
+    // The panel names its button after its own modes ("打开") at times; it saves here.
+    m_acceptLabel = dialog->property("acceptLabel").toString();
+    onChange(m_saveButton, "text", "follow()");
     follow();
 }
 
@@ -168,6 +171,8 @@ void SavePanelName::follow()
         m_panel->setProperty("selectedFile", wanted);
     if (m_saveButton && m_saveButton->isEnabled() != bool(file()))
         m_saveButton->setEnabled(bool(file()));
+    if (m_saveButton && !m_acceptLabel.isEmpty() && m_saveButton->property("text").toString() != m_acceptLabel)
+        m_saveButton->setProperty("text", m_acceptLabel);
     m_writing = false;
 }
 

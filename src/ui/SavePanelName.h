@@ -53,6 +53,7 @@ private:
     QPointer<QQuickItem> m_saveButton;
     QStringList m_suffixes;
     QString m_name;
+    QString m_acceptLabel;
     std::optional<QUrl> m_clickedFolder;
     bool m_writing = false;
 };

@@ -311,6 +311,7 @@ TEST_F(FilePanelTest, SaveFollowsTheNameAndAddsTheTypesExtension)
         ASSERT_TRUE(field);
         ASSERT_TRUE(button) << textsIn(host.window()->contentItem()).join(u'|').toStdString();
         EXPECT_TRUE(button->isEnabled()) << "with the suggested name";
+        EXPECT_EQ(button->property("text").toString(), QStringLiteral("保存"));
         ASSERT_TRUE(handClick(field));
         QTest::keyClick(host.window(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(host.window(), Qt::Key_Backspace);
@@ -355,6 +356,7 @@ TEST_F(FilePanelTest, OpeningAFolderKeepsTheNameAndTheNextPanelStartsThere)
     QQuickItem *button = saveButton(host.window());
     ASSERT_TRUE(button);
     EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(button->property("text").toString(), QStringLiteral("保存"));
     host.grab(QStringLiteral("savePanelOpenedFolder"));
     ASSERT_TRUE(handClick(button));
     ASSERT_TRUE(host.waitUntil([&] { return dialog() == nullptr; }));

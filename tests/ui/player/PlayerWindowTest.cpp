@@ -612,26 +612,31 @@ TEST_F(PlayerWindowTest, TheTranscriptStaysWhileTheSubtitleMenuIsOpen)
 {
     QQuickWindow *window = openExposed();
     ASSERT_TRUE(window);
-    resizeAndSettle(window, QSize(1600, 1000));
     auto *vm = window->findChild<PlayerWindowModel *>();
     ScreenshotHarness screen;
     ASSERT_TRUE(screen.attach(window));
     ASSERT_TRUE(screen.waitUntil([&] { return vm->player() && !vm->player()->engine()->isLoading(); }, 15000));
     ASSERT_TRUE(screen.waitUntil([&] { return vm->transcript()->lines()->rowCount() == 2; }));
-    ASSERT_TRUE(screen.settle());
-    QQuickItem *list = screen.find("transcriptList");
-    ASSERT_TRUE(list && list->isVisible());
-    screen.grab("transcriptBeforeMenu");
-    const QRectF lines = screen.sceneRect(list);
-    const int ink = screen.countPixels(lines, Darkroom::text(), 60);
-    ASSERT_GT(ink, 20);
-    ASSERT_TRUE(handClick(screen, "subtitleMenu"));
-    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("subtitleMenu")->property("isOpen").toBool(); }));
-    ASSERT_TRUE(screen.settle());
-    screen.grab("transcriptWithMenu");
-    EXPECT_TRUE(list->isVisible());
-    EXPECT_EQ(vm->transcript()->lines()->rowCount(), 2);
-    EXPECT_GT(screen.countPixels(lines, Darkroom::text(), 60), ink / 3) << "the transcript's lines are drawn";
+    for (const QSize size : {QSize(1600, 1000), QSize(960, 600)}) {
+        SCOPED_TRACE(size.width());
+        resizeAndSettle(window, size);
+        ASSERT_TRUE(screen.settle());
+        QQuickItem *list = screen.find("transcriptList");
+        ASSERT_TRUE(list && list->isVisible());
+        screen.grab(QStringLiteral("transcriptBeforeMenu%1").arg(size.width()));
+        const QRectF lines = screen.sceneRect(list);
+        const int ink = screen.countPixels(lines, Darkroom::text(), 60);
+        ASSERT_GT(ink, 20);
+        ASSERT_TRUE(handClick(screen, "subtitleMenu"));
+        ASSERT_TRUE(screen.waitUntil([&] { return screen.find("subtitleMenu")->property("isOpen").toBool(); }));
+        ASSERT_TRUE(screen.settle());
+        screen.grab(QStringLiteral("transcriptWithMenu%1").arg(size.width()));
+        EXPECT_TRUE(list->isVisible());
+        EXPECT_EQ(vm->transcript()->lines()->rowCount(), 2);
+        EXPECT_GT(screen.countPixels(lines, Darkroom::text(), 60), ink / 3) << "the transcript's lines are drawn";
+        QTest::keyClick(window, Qt::Key_Escape);
+        ASSERT_TRUE(screen.waitUntil([&] { return !screen.find("subtitleMenu")->property("isOpen").toBool(); }));
+    }
 }
 
 // A copied film whose video file is gone still has its tracks: the transcript lists their

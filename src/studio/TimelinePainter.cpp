@@ -147,8 +147,10 @@ void drawWaveform(Context &c)
     if (!c.scene.peaks)
         return;
     const QColor bar = faded(Darkroom::textSecondary(), 0.55);
+    // The bars stand on a grid that starts at 00:00, whichever strip is drawn.
+    const double start = c.x(0);
     const double end = std::min(c.x(c.state.duration), c.visible.right());
-    for (double x = std::floor(c.visible.left() / barStride) * barStride; x < end; x += barStride) {
+    for (double x = start + std::max(0.0, std::floor((c.visible.left() - start) / barStride)) * barStride; x < end; x += barStride) {
         const float v = peakAt(c.scene.peaks, x, c.state);
         const double h = std::max(1.0, c.layout.audio.height * double(v));
         c.painter.fillRect(QRectF(x, c.layout.audio.midY() - h / 2, 2, h), bar);

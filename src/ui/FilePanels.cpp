@@ -3,6 +3,7 @@
 #include "FilePanelStyle.h"
 #include "PendingAnswer.h"
 #include "SavePanelKeys.h"
+#include "SavePanelName.h"
 #include "platform/AppDirectories.h"
 
 #include <QCoreApplication>
@@ -118,14 +119,25 @@ Task<std::optional<QUrl>> FilePanels::save(QString suggestedName, QStringList su
             patterns.append(QStringLiteral("*.") + suffix);
         filters.append(patterns.join(QLatin1Char(' ')));
     }
-    const QUrl folder = QUrl::fromLocalFile(AppDirectories::proposedVideosFolder());
-    const std::optional<QList<QUrl>> chosen = co_await run({Kind::SaveFile, {}, filters, folder, suggestedName}, over);
+    const QUrl folder = QUrl::fromLocalFile(!m_lastSaveFolder.isEmpty() && QFileInfo(m_lastSaveFolder).isDir()
+                                                ? m_lastSaveFolder
+                                                : AppDirectories::proposedVideosFolder());
+    Request request{Kind::SaveFile, {}, filters, folder, suggestedName};
+    request.suffixes = suffixes;
+    QPointer<FilePanels> self(this);
+    const std::optional<QList<QUrl>> chosen = co_await run(std::move(request), over);
     if (!chosen || chosen->isEmpty())
         co_return std::nullopt;
+    QUrl file = chosen->first();
+    if (!file.isLocalFile())
+        co_return file;
+    // The desktop's own panel may answer a name as typed.
+    const QFileInfo info(file.toLocalFile());
+    file = QUrl::fromLocalFile(QDir(info.absolutePath()).filePath(SavePanelName::withSuffix(info.fileName(), suffixes)));
     // A folder typed into the name that is not there yet is made, as a save panel makes it.
-    const QUrl file = chosen->first();
-    if (file.isLocalFile())
-        AppDirectories::createDirectory(QFileInfo(file.toLocalFile()).absolutePath());
+    AppDirectories::createDirectory(info.absolutePath());
+    if (self)
+        self->m_lastSaveFolder = info.absolutePath();
     co_return file;
 }
 
@@ -258,7 +270,7 @@ Task<std::optional<QList<QUrl>>> FilePanels::run(Request request, QWindow *over)
         FilePanelStyle::restyleWindow(window);
         FilePanelStyle::showMessageInWindow(window, request.message);
         if (request.kind == Kind::SaveFile)
-            new SavePanelKeys(dialog, window);
+            new SavePanelKeys(dialog, window, *new SavePanelName(dialog, window, request.suffixes));
         if (request.showsHidden)
             showHiddenFiles(window->contentItem());
     }

@@ -37,6 +37,8 @@ public:
     ~FilePanels() override;
 
     // `suffixes` are the allowed file-name extensions without the dot (e.g. {"mp4"}); none allows any.
+    // A name that ends in none of them is answered with the first added. The panel opens in the
+    // folder saved to last, while it exists, else in the videos folder.
     Task<std::optional<QUrl>> save(QString suggestedName, QStringList suffixes, QWindow *over = nullptr);
     Task<std::optional<QUrl>> chooseFolder(std::optional<QUrl> startFolder = {}, QWindow *over = nullptr);
     Task<std::optional<QUrl>> chooseExecutable(QWindow *over = nullptr);
@@ -76,6 +78,7 @@ private:
         bool showsHidden = false; // tools often live under dot folders (~/.local/bin)
         QString message;
         QString acceptLabel;
+        QStringList suffixes; // of a saved file's name
     };
     // The chosen locations, or none when the panel was cancelled or could not show.
     Task<std::optional<QList<QUrl>>> run(Request request, QWindow *over);
@@ -84,6 +87,7 @@ private:
     QPointer<QObject> m_dialog;
     PortalFileChooser m_portal;
     bool m_portalShowing = false;
+    QString m_lastSaveFolder;
 };
 
 } // namespace pelko

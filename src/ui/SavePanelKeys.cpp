@@ -1,5 +1,7 @@
 #include "SavePanelKeys.h"
 
+#include "SavePanelName.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -41,8 +43,8 @@ bool isReturn(const QKeyEvent *key)
 
 } // namespace
 
-SavePanelKeys::SavePanelKeys(QObject *dialog, QQuickWindow *window)
-    : QObject(dialog), m_dialog(dialog), m_window(window)
+SavePanelKeys::SavePanelKeys(QObject *dialog, QQuickWindow *window, SavePanelName &name)
+    : QObject(dialog), m_dialog(dialog), m_window(window), m_name(&name)
 {
     if (m_window)
         m_window->installEventFilter(this);
@@ -96,28 +98,26 @@ bool SavePanelKeys::eventFilter(QObject *watched, QEvent *event)
 
 void SavePanelKeys::save()
 {
-    QQuickItem *nameField = find("fileNameTextField");
-    if (!m_dialog || !nameField)
+    if (!m_dialog || !m_name)
         return;
-    const QString name = nameField->property("text").toString().trimmed();
-    if (name.isEmpty())
-        return;
-    const QString folder = m_dialog->property("currentFolder").toUrl().toLocalFile();
-    const QString path = QDir::isAbsolutePath(name) ? name : QDir(folder).filePath(name);
-    const QUrl file = QUrl::fromLocalFile(path);
-    // The panel drawn in the window answers the dialog with its own selection when it closes.
-    QQuickItem *bar = pathBar(panel());
-    QObject *shown = bar ? bar->property("dialog").value<QObject *>() : nullptr;
-    // A folder row chosen in the list puts its name into the field: Return opens that folder
-    // rather than saving over it.
-    if (QFileInfo(path).isDir()) {
-        if (shown)
-            shown->setProperty("currentFolder", file);
+    // A folder row chosen in the list: Return opens that folder rather than saving.
+    if (const std::optional<QUrl> folder = m_name->clickedFolder()) {
+        m_name->openFolder(*folder);
         return;
     }
-    if (shown)
-        shown->setProperty("selectedFile", file);
-    m_dialog->setProperty("selectedFile", file);
+    // A name that is a folder's opens it, as the panel's own button does.
+    if (const std::optional<QUrl> folder = m_name->typedFolder()) {
+        m_name->openFolder(*folder);
+        return;
+    }
+    const std::optional<QUrl> file = m_name->file();
+    if (!file)
+        return;
+    // The panel drawn in the window answers the dialog with its own selection when it closes.
+    QQuickItem *bar = pathBar(panel());
+    if (QObject *shown = bar ? bar->property("dialog").value<QObject *>() : nullptr)
+        shown->setProperty("selectedFile", *file);
+    m_dialog->setProperty("selectedFile", *file);
     QMetaObject::invokeMethod(m_dialog, "accept");
 }
 

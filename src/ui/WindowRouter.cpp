@@ -1,5 +1,7 @@
 #include "WindowRouter.h"
 
+#include "ThemeToolTips.h"
+
 #include <QLoggingCategory>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -141,6 +143,7 @@ QQuickWindow *WindowRouter::create(const WindowScene &scene, const QString &key,
     if (!scene.keyProperty.isEmpty())
         offered.insert(scene.keyProperty, normalisedKey(key));
 
+    ThemeToolTips::install(m_engine);
     QObject *object = made->beginCreate(m_engine.rootContext());
     if (!object) {
         qCWarning(lcWindows).noquote() << "window" << scene.id << "cannot be made:" << made->errorString();

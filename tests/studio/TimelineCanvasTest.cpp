@@ -103,13 +103,44 @@ TEST(TimelinePainting, SilentPeaksDrawOnePointAtTheMiddle)
             EXPECT_TRUE(near(image, 9, y, Darkroom::panel(), 0)) << y;
     }
     EXPECT_EQ(rows, 1);
-    EXPECT_TRUE(near(image, 10, int(layout.audio.midY()), bar)) << "bars are 2 pt wide, 3 apart";
-    EXPECT_TRUE(near(image, 11, int(layout.audio.midY()), Darkroom::panel(), 0));
+    EXPECT_TRUE(near(image, 8, int(layout.audio.midY()), bar)) << "bars are 2 pt wide, 3 apart from 00:00";
+    EXPECT_TRUE(near(image, 10, int(layout.audio.midY()), Darkroom::panel(), 0));
 
     const AudioPeaks loud{QList<float>(500, 1.0f)};
     const QImage full = painted(state, layout, &loud);
     EXPECT_TRUE(near(full, 9, int(layout.audio.y) + 1, bar));
     EXPECT_TRUE(near(full, 9, int(layout.audio.maxY()) - 2, bar));
+}
+
+// The sound lane begins at 00:00, under the ruler's first tick, and ends with the film, at
+// whatever scroll offset the strip is painted from.
+TEST(TimelinePainting, TheSoundLaneSpansTheFilmOnly)
+{
+    TimelineCanvasState state;
+    state.duration = 10; // ends at x 168
+    const TimelineLayout layout = TimelineLayout::withVideo();
+    const AudioPeaks loud{QList<float>(500, 1.0f)};
+    const QImage image = painted(state, layout, &loud, QSize(300, 186));
+    const QColor bar = over(Darkroom::panel(), Darkroom::textSecondary(), 0.55);
+    const int y = int(layout.audio.midY());
+    for (int x = 0; x < int(TimelineGeometry::leftMargin); ++x)
+        EXPECT_TRUE(near(image, x, y, Darkroom::panel(), 0)) << "before 00:00";
+    EXPECT_TRUE(near(image, 8, y, bar)) << "the first bar at 00:00";
+    EXPECT_TRUE(near(image, 9, y, bar));
+    EXPECT_TRUE(near(image, 10, y, Darkroom::panel(), 0)) << "bars are 2 pt wide, 3 apart";
+    EXPECT_TRUE(near(image, 11, y, bar));
+    for (int x = 169; x < 300; ++x)
+        EXPECT_TRUE(near(image, x, y, Darkroom::panel(), 0)) << "after the end";
+
+    // A strip painted from further right keeps the bars where the whole lane has them.
+    QImage strip(QSize(300, 186), QImage::Format_RGB32);
+    strip.fill(Qt::magenta);
+    QPainter painter(&strip);
+    const TimelinePainter::Scene scene{state, layout, &loud, std::nullopt, {}};
+    TimelinePainter::paint(painter, scene, QRectF(100, 0, 50, 186), QRectF(0, 0, 300, 186));
+    painter.end();
+    for (int x = 100; x < 150; ++x)
+        EXPECT_EQ(strip.pixelColor(x, y), image.pixelColor(x, y)) << x;
 }
 
 TEST(TimelinePainting, ThumbnailsComeFromTheCacheTileByTile)

@@ -14,7 +14,8 @@ list(APPEND PELKO_UI_QML_FILES
   common/MascotEye.qml
   common/MascotProp.qml
   common/FullDiskAccessGuideWindow.qml
-  common/SteppedBusyIndicator.qml)
+  common/SteppedBusyIndicator.qml
+  common/ThemeToolTip.qml)
 list(APPEND PELKO_UI_SHADERS
   common/shaders/verticalfade.frag)
 list(APPEND PELKO_UI_SOURCES
@@ -24,6 +25,8 @@ list(APPEND PELKO_UI_SOURCES
   common/SummaryFitting.h common/SummaryFitting.cpp
   common/PathBreaks.h common/PathBreaks.cpp
   common/Motion.h common/Motion.cpp
+  common/ThemeToolTips.h common/ThemeToolTips.cpp
+  common/ChoiceListWidth.h common/ChoiceListWidth.cpp
   common/StepClock.h common/StepClock.cpp
   common/ButtonStyle.h common/ButtonStyle.cpp
   common/MiniSwitchStyle.h common/MiniSwitchStyle.cpp

@@ -82,7 +82,10 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 10
             SteppedBusyIndicator {
+                objectName: "onlineLoadingSpinner"
                 running: parent.visible
+                palette.dark: Darkroom.textSecondary
+                padding: 0 // the style's padding would leave a ring of 8 px in 20
                 width: 20
                 height: 20
                 anchors.verticalCenter: parent.verticalCenter

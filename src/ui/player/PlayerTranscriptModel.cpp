@@ -31,7 +31,7 @@ PlayerTranscriptModel::PlayerTranscriptModel(PlayerWindowModel &window)
     connect(&window, &PlayerWindowModel::settingsChanged, this, &PlayerTranscriptModel::showsTranscriptChanged);
     connect(&window, &PlayerWindowModel::settingsChanged, this, &PlayerTranscriptModel::sidebarTabChanged);
     connect(&window, &PlayerWindowModel::playerChanged, this, [this] {
-        if (PlayerModel *player = m_window.player()) {
+        if (PlayerModel *player = m_window.subtitles()) {
             connect(player, &PlayerModel::transcriptSelectionChanged, this, &PlayerTranscriptModel::transcriptSummaryChanged);
             connect(player, &PlayerModel::speakersChanged, this, &PlayerTranscriptModel::transcriptSummaryChanged);
         }
@@ -42,7 +42,7 @@ PlayerTranscriptModel::PlayerTranscriptModel(PlayerWindowModel &window)
 // Ranks: a track's model gives way first, then the languages' names; the speaker count never.
 QList<SummaryFitting::Part> PlayerTranscriptModel::summaryParts() const
 {
-    const PlayerModel *player = m_window.player();
+    const PlayerModel *player = m_window.subtitles();
     const MediaItem::Ptr &item = m_window.item();
     if (!player || !item)
         return {};

@@ -85,7 +85,7 @@ DarkroomWindow {
             Item { id: trailingRoom; Layout.fillWidth: true }
             SubtitleMenu {
                 visible: vm.hasFilm && !vm.isStudioActive
-                player: vm.player
+                player: vm.subtitles
                 pipeline: window.pipeline
                 settings: window.settings
                 library: window.library

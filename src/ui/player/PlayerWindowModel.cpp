@@ -3,6 +3,7 @@
 #include "AlertPresenter.h"
 #include "HighlightScrubberModel.h"
 #include "MpvEngine.h"
+#include "NoVideoEngine.h"
 #include "PlayerChrome.h"
 #include "PlayerFilmModel.h"
 #include "PlayerHighlightsModel.h"
@@ -221,8 +222,8 @@ void PlayerWindowModel::findFilm()
                             &MediaItem::isVideoMissingChanged})
             connect(m_item.get(), signal, this, &PlayerWindowModel::videoChanged);
         connect(m_item.get(), &MediaItem::subtitleTracksChanged, this, [this] {
-            if (m_player)
-                m_player->reloadSubtitles();
+            if (PlayerModel *shown = subtitles())
+                shown->reloadSubtitles();
             emit filmChanged();
         });
     }
@@ -290,6 +291,7 @@ void PlayerWindowModel::videoChanged()
     m_stream.reset();
     m_studio.reset();
     m_player.reset();
+    m_stillSubtitles.reset();
     m_playerVideo.reset();
     emit playerChanged();
     setUp();
@@ -302,20 +304,30 @@ void PlayerWindowModel::videoChanged()
 void PlayerWindowModel::setUp()
 {
     m_setUpAsked = true;
-    if (m_player || !m_item || !m_item->hasPlayableVideo())
+    if (m_player || !m_item)
         return;
-    const std::optional<QUrl> video = m_item->videoURL();
-    if (!video)
+    // The settings' first and second line; a window without settings uses their defaults.
+    const SubtitleSelection selection = appSettings()
+        ? primarySubtitleChoice(*m_item, *appSettings())
+        : primarySubtitleChoice(*m_item, QStringLiteral("zh-Hans"), SubtitleTrack::originalID());
+    const std::optional<QUrl> video = m_item->hasPlayableVideo() ? m_item->videoURL() : std::nullopt;
+    if (!video) {
+        // Without a video the film keeps its tracks and transcript: they read through a model
+        // that plays nothing, holds no display awake and saves no position.
+        if (!m_stillSubtitles) {
+            m_stillSubtitles = std::make_unique<PlayerModel>(m_item, std::make_unique<NoVideoEngine>(), PlaybackSource{},
+                                                             selection, 1.0f, nullptr, nullptr);
+            m_transcript->lines()->setPlayer(m_stillSubtitles.get());
+            emit playerChanged();
+        }
         return;
+    }
+    m_stillSubtitles.reset();
     m_playerVideo = video;
     m_playbackFailure.clear();
     auto engine = std::make_unique<MpvEngine>(MpvEngine::Options{m_useVideo, qEnvironmentVariable("PELKO_AUDIO_OUTPUT")});
     QPointer<PlayerWindowModel> self(this);
     const float speed = appSettings() ? appSettings()->playbackSpeed() : 1.0f;
-    // The settings' first and second line; a window without settings uses their defaults.
-    const SubtitleSelection selection = appSettings()
-        ? primarySubtitleChoice(*m_item, *appSettings())
-        : primarySubtitleChoice(*m_item, QStringLiteral("zh-Hans"), SubtitleTrack::originalID());
     m_player = std::make_unique<PlayerModel>(m_item, std::move(engine), PlaybackSource{*video, {}}, selection, speed, [self] {
         if (self && !self->m_removed && self->m_library && self->m_item)
             self->m_library->save(self->m_item);
@@ -418,6 +430,10 @@ void PlayerWindowModel::tearDown()
     m_transcript->lines()->setPlayer(nullptr);
     m_stream.reset();
     m_playerVideo.reset();
+    if (m_stillSubtitles) {
+        m_stillSubtitles.reset();
+        emit playerChanged();
+    }
     if (m_player) {
         m_studio.reset();
         m_player.reset();

@@ -52,6 +52,7 @@ class PlayerWindowModel : public QObject {
     Q_PROPERTY(QString title READ title NOTIFY filmChanged)
     Q_PROPERTY(bool hasFilm READ hasFilm NOTIFY filmChanged)
     Q_PROPERTY(pelko::PlayerModel *player READ player NOTIFY playerChanged)
+    Q_PROPERTY(pelko::PlayerModel *subtitles READ subtitles NOTIFY playerChanged)
     Q_PROPERTY(pelko::PlaybackEngine *engine READ engine NOTIFY playerChanged)
     Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY playingChanged)
     // The rooms.
@@ -150,6 +151,9 @@ public:
     bool hasFilm() const { return m_item != nullptr; }
     const MediaItem::Ptr &item() const { return m_item; }
     PlayerModel *player() const { return m_player.get(); }
+    // The subtitle state the menu and the transcript read: the player's, or, for a film whose
+    // video file is gone, one over the same tracks that plays nothing.
+    PlayerModel *subtitles() const { return m_player ? m_player.get() : m_stillSubtitles.get(); }
     PlaybackEngine *engine() const { return m_player ? m_player->engine() : nullptr; }
     bool isPlaying() const { return m_player && m_player->isPlaying(); }
     LibraryService *libraryService() const;
@@ -310,6 +314,7 @@ private:
     QString m_playbackFailure;         // mpv's reason, while the player's file does not play
     MediaItem::Ptr m_item;
     std::unique_ptr<PlayerModel> m_player;
+    std::unique_ptr<PlayerModel> m_stillSubtitles; // only while there is no player
     std::unique_ptr<OnlineStream> m_stream;
     std::unique_ptr<StudioViewModel> m_studio; // over m_player, gone before it
     PlayerChrome *m_chrome;

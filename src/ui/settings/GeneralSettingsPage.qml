@@ -117,7 +117,8 @@ Flickable {
                 SettingsPicker {
                     objectName: "languagePicker"
                     anchors.right: parent.right
-                    width: Math.min(parent.width, 200)
+                    // Wider where the language shown needs it ("English（这个版本没有这种界面语言）").
+                    width: Math.min(parent.width, Math.max(200, ChoiceListWidth.of([displayText], "", font, 56)))
                     implicitHeight: 28
                     model: page.languageNames
                     currentIndex: page.languageIndex

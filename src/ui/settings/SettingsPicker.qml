@@ -10,6 +10,10 @@ ComboBox {
     id: picker
     implicitHeight: 28
     font.pixelSize: 13
+    // The list is as wide as its longest choice, so that no two choices read alike, and grows
+    // towards the leading side, as the field sits at the trailing edge.
+    popup.width: Math.max(width, ChoiceListWidth.of(model, textRole, font, 32))
+    popup.x: width - popup.width
     delegate: ItemDelegate {
         required property int index
         required property var modelData

@@ -215,6 +215,9 @@ Pane {
                 display: bar.finder.rerunSpins ? AbstractButton.TextOnly : AbstractButton.IconOnly
                 SteppedBusyIndicator {
                     anchors.centerIn: parent
+                    // Its dots take the palette's dark role, a hairline beside the ground.
+                    palette.dark: Darkroom.textSecondary
+                    padding: 0 // the style's padding would leave a dot of 4 px in 16
                     width: 16
                     height: 16
                     running: bar.finder.rerunSpins

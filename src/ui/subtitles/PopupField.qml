@@ -33,6 +33,10 @@ ComboBox {
     palette.highlight: Darkroom.amber
     palette.highlightedText: Darkroom.onAmber
     onActivated: chosen(currentValue)
+    // The list is as wide as its longest choice, so that no two choices read alike, and grows
+    // towards the leading side, as the field sits at the trailing edge.
+    popup.width: Math.max(width, ChoiceListWidth.of(model, textRole, font, 32))
+    popup.x: width - popup.width
     // A long choice ends in "…" inside the narrow field; the list shows it whole.
     contentItem: Text {
         leftPadding: 6

@@ -192,6 +192,8 @@ TEST_F(FilePanelTest, SaveOffersTheSuggestedNameAndAnswersTheConfirmedLocation)
     for (const QString &folder : {QDir::homePath(), videos}) {
         if (folder == videos)
             ASSERT_TRUE(QDir().mkpath(videos));
+        FilePanels panels{host.engine()}; // one that has saved nowhere yet
+        const auto dialog = [&] { return panels.currentDialog(); };
         Task<std::optional<QUrl>> saved = panels.save(QStringLiteral("夜航.mp4"), {QStringLiteral("mp4")}, host.window());
         ASSERT_TRUE(dialog());
         EXPECT_EQ(dialog()->property("fileMode").toInt(), 2);
@@ -253,7 +255,7 @@ TEST_F(FilePanelTest, ReturnSavesFromAnywhereInTheSavePanelAndEscapeCancels)
         EXPECT_EQ(dialog(), nullptr);
     }
 
-    // A click on the folder's row puts its name into the field: Return opens the folder.
+    // A click on the folder's row chooses it: Return opens the folder.
     Task<std::optional<QUrl>> saved = panels.save(QStringLiteral("夜航.mp4"), {QStringLiteral("mp4")}, host.window());
     ASSERT_TRUE(dialog());
     QQuickItem *list = itemIn(host.window()->contentItem(), [](QQuickItem *item) { return item->objectName() == QLatin1String("fileDialogListView"); });
@@ -264,6 +266,115 @@ TEST_F(FilePanelTest, ReturnSavesFromAnywhereInTheSavePanelAndEscapeCancels)
     ASSERT_TRUE(host.waitUntil([&] { return dialog() && dialog()->property("currentFolder").toUrl() == QUrl::fromLocalFile(videos + QStringLiteral("/资料库")); }));
     QMetaObject::invokeMethod(dialog(), "reject");
     EXPECT_EQ(await(std::move(saved)), std::nullopt);
+}
+
+// The save panel's "保存" button: the accepting button of Qt's own panel.
+QQuickItem *saveButton(QQuickWindow *window)
+{
+    return itemIn(window->contentItem(), [](QQuickItem *item) {
+        if (!item->inherits("QQuickAbstractButton") || !item->isVisible())
+            return false;
+        for (QObject *attached : item->children()) {
+            if (attached->inherits("QQuickDialogButtonBoxAttached"))
+                return attached->property("buttonRole").toInt() == 0; // the accept role
+        }
+        return false;
+    });
+}
+
+QQuickItem *namedIn(QQuickWindow *window, const char *name)
+{
+    return itemIn(window->contentItem(), [&](QQuickItem *item) { return item->objectName() == QLatin1String(name); });
+}
+
+// A mouse-only user in an empty folder: "保存" goes with the name in "文件名", and a name typed
+// without an extension saves with the file type's.
+TEST_F(FilePanelTest, SaveFollowsTheNameAndAddsTheTypesExtension)
+{
+    InterfaceLanguage::install(*QCoreApplication::instance(), AppLanguage::SimplifiedChinese);
+    const QString videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    QDir(videos).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(videos));
+    struct Case {
+        const char *typed;
+        const char *saved; // in the videos folder
+    };
+    for (const Case &c : {Case{"Second", "Second.mp4"}, Case{"Third.MP4", "Third.MP4"}, Case{"Mr. Smith", "Mr. Smith.mp4"},
+                          Case{"第四.mkv", "第四.mkv.mp4"}}) {
+        SCOPED_TRACE(c.typed);
+        Task<std::optional<QUrl>> saved = panels.save(QStringLiteral("Talk.mp4"), {QStringLiteral("mp4")}, host.window());
+        ASSERT_TRUE(dialog());
+        ASSERT_TRUE(host.settle());
+        QQuickItem *field = namedIn(host.window(), "fileNameTextField");
+        QQuickItem *button = nullptr;
+        ASSERT_TRUE(host.waitUntil([&] { return (button = saveButton(host.window())) != nullptr; }));
+        ASSERT_TRUE(field);
+        ASSERT_TRUE(button) << textsIn(host.window()->contentItem()).join(u'|').toStdString();
+        EXPECT_TRUE(button->isEnabled()) << "with the suggested name";
+        EXPECT_EQ(button->property("text").toString(), QStringLiteral("保存"));
+        ASSERT_TRUE(handClick(field));
+        QTest::keyClick(host.window(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(host.window(), Qt::Key_Backspace);
+        ASSERT_TRUE(host.settle());
+        EXPECT_EQ(field->property("text").toString(), QString());
+        EXPECT_FALSE(button->isEnabled()) << "with no name";
+        for (const QChar ch : QString::fromUtf8(c.typed))
+            QTest::sendKeyEvent(QTest::KeyAction::Click, host.window(), Qt::Key_unknown, ch, Qt::NoModifier);
+        ASSERT_TRUE(host.settle());
+        EXPECT_EQ(field->property("text").toString(), QString::fromUtf8(c.typed));
+        EXPECT_TRUE(button->isEnabled()) << "with a typed name";
+        host.grab(QStringLiteral("savePanelTyped"));
+        ASSERT_TRUE(handClick(button));
+        ASSERT_TRUE(host.waitUntil([&] { return dialog() == nullptr; })) << "the panel is still open";
+        EXPECT_EQ(await(std::move(saved)).value_or(QUrl()).toLocalFile(), videos + u'/' + QString::fromUtf8(c.saved));
+    }
+}
+
+// A folder clicked and opened in the list leaves the film's name in "文件名"; the next save
+// panel opens in the folder saved to last.
+TEST_F(FilePanelTest, OpeningAFolderKeepsTheNameAndTheNextPanelStartsThere)
+{
+    InterfaceLanguage::install(*QCoreApplication::instance(), AppLanguage::SimplifiedChinese);
+    const QString videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    QDir(videos).removeRecursively();
+    const QString inner = videos + QStringLiteral("/出片");
+    ASSERT_TRUE(QDir().mkpath(inner));
+    Task<std::optional<QUrl>> saved = panels.save(QStringLiteral("Talk.mp4"), {QStringLiteral("mp4")}, host.window());
+    ASSERT_TRUE(dialog());
+    QQuickItem *list = namedIn(host.window(), "fileDialogListView");
+    ASSERT_TRUE(list && host.waitUntil([&] { return list->property("count").toInt() == 1; }));
+    ASSERT_TRUE(host.settle());
+    QQuickItem *field = namedIn(host.window(), "fileNameTextField");
+    ASSERT_TRUE(field);
+    ASSERT_TRUE(handClick(namedIn(host.window(), "fileDialogDelegate0")));
+    ASSERT_TRUE(host.settle());
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("Talk.mp4")) << "a clicked folder row";
+    ASSERT_TRUE(handDoubleClick(namedIn(host.window(), "fileDialogDelegate0")));
+    ASSERT_TRUE(host.waitUntil([&] { return dialog()->property("currentFolder").toUrl() == QUrl::fromLocalFile(inner); }));
+    ASSERT_TRUE(host.settle());
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("Talk.mp4")) << "in the folder opened";
+    QQuickItem *button = saveButton(host.window());
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(button->property("text").toString(), QStringLiteral("保存"));
+    host.grab(QStringLiteral("savePanelOpenedFolder"));
+    ASSERT_TRUE(handClick(button));
+    ASSERT_TRUE(host.waitUntil([&] { return dialog() == nullptr; }));
+    EXPECT_EQ(await(std::move(saved)).value_or(QUrl()).toLocalFile(), inner + QStringLiteral("/Talk.mp4"));
+
+    Task<std::optional<QUrl>> next = panels.save(QStringLiteral("Other.mp4"), {QStringLiteral("mp4")}, host.window());
+    ASSERT_TRUE(dialog());
+    EXPECT_EQ(dialog()->property("currentFolder").toUrl(), QUrl::fromLocalFile(inner));
+    EXPECT_EQ(dialog()->property("selectedFile").toUrl(), QUrl::fromLocalFile(inner + QStringLiteral("/Other.mp4")));
+    QMetaObject::invokeMethod(dialog(), "reject");
+    EXPECT_EQ(await(std::move(next)), std::nullopt);
+    // A folder that has gone since is not offered: the videos folder is.
+    ASSERT_TRUE(QDir(inner).removeRecursively());
+    Task<std::optional<QUrl>> after = panels.save(QStringLiteral("Other.mp4"), {QStringLiteral("mp4")}, host.window());
+    ASSERT_TRUE(dialog());
+    EXPECT_EQ(dialog()->property("currentFolder").toUrl(), QUrl::fromLocalFile(videos));
+    QMetaObject::invokeMethod(dialog(), "reject");
+    EXPECT_EQ(await(std::move(after)), std::nullopt);
 }
 
 TEST_F(FilePanelTest, MediaFilesAndExecutablePanelsAndOnePanelAtATime)

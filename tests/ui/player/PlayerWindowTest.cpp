@@ -522,6 +522,173 @@ TEST_F(PlayerWindowTest, AMovedOriginalShowsWhereItWasAndNoPlayer)
     EXPECT_TRUE(screen.sceneRect("playerStage").contains(screen.sceneRect("missingVideo")));
 }
 
+// Tooltips are the theme's: the interface font a size under the body text, light on the
+// raised ground, under their button and inside the window.
+TEST_F(PlayerWindowTest, ATooltipTakesTheThemesLook)
+{
+    QQuickWindow *window = openExposed();
+    ASSERT_TRUE(window);
+    for (const QSize size : {QSize(960, 600), QSize(1600, 1000)}) {
+        SCOPED_TRACE(size.width());
+        resizeAndSettle(window, size);
+        ScreenshotHarness screen;
+        ASSERT_TRUE(screen.attach(window));
+        QQuickItem *button = screen.find("infoButton");
+        ASSERT_TRUE(button && button->isVisible());
+        handMove(window, screen.sceneRect(button).center());
+        QQuickItem *text = nullptr;
+        int nudge = 0;
+        ASSERT_TRUE(screen.waitUntil([&] {
+            text = screen.find("toolTipText");
+            if (!text || !text->isVisible())
+                handMove(window, screen.sceneRect(button).center() + QPointF(nudge++ % 2, 0));
+            return text && text->isVisible() && text->property("text").toString() == QStringLiteral("信息");
+        })) << "no tooltip of the theme";
+        ASSERT_TRUE(screen.settle());
+        screen.grab(QStringLiteral("tooltip%1").arg(size.width()));
+        const QFont font = text->property("font").value<QFont>();
+        EXPECT_EQ(font.pixelSize(), 12);
+        EXPECT_EQ(font.family(), QStringLiteral("Noto Sans CJK SC"));
+        EXPECT_EQ(text->property("color").value<QColor>(), Darkroom::text());
+        QQuickItem *ground = screen.find("toolTipGround");
+        ASSERT_TRUE(ground);
+        const QRectF tip = screen.sceneRect(ground);
+        EXPECT_GE(tip.top(), screen.sceneRect(button).bottom()) << "under the button";
+        EXPECT_TRUE(QRectF(QPointF(0, 0), QSizeF(window->size())).contains(tip)) << tip.left() << " " << tip.right();
+        EXPECT_TRUE(screen.pixelNear(QPointF(tip.left() + 3, tip.center().y()), Darkroom::raised(), 8));
+        handMove(window, QPointF(size.width() / 2.0, size.height() / 2.0));
+        ASSERT_TRUE(screen.waitUntil([&] { return !text->isVisible(); }));
+    }
+}
+
+// The speech models' list in 字幕 › 识别原文 shows every name whole, so that the two builds of
+// one model ("Large v3 Turbo" and "Large v3 Turbo（压缩版）") read apart.
+TEST_F(PlayerWindowTest, TheSpeechModelListShowsEveryNameWhole)
+{
+    film->editSubtitleTracks([](QList<SubtitleTrack> &tracks) { tracks.clear(); }); // recognition is offered
+    environment.library().save(film);
+    QQuickWindow *window = openExposed();
+    ASSERT_TRUE(window);
+    resizeAndSettle(window, QSize(960, 600));
+    auto *vm = window->findChild<PlayerWindowModel *>();
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.attach(window));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->player() && !vm->player()->engine()->isLoading(); }, 15000));
+    ASSERT_TRUE(screen.settle());
+    ASSERT_TRUE(handClick(screen, "subtitleMenu"));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("recognizeOriginalEntry") && screen.find("recognizeOriginalEntry")->isVisible(); }));
+    ASSERT_TRUE(screen.settle());
+    ASSERT_TRUE(handClick(screen, "recognizeOriginalEntry"));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("speechModelField") && screen.find("speechModelField")->isVisible(); }));
+    ASSERT_TRUE(screen.settle());
+    QQuickItem *field = screen.find("speechModelField");
+    ASSERT_TRUE(handClick(field));
+    QObject *popup = field->property("popup").value<QObject *>();
+    ASSERT_TRUE(popup && screen.waitUntil([&] { return popup->property("opened").toBool(); }));
+    ASSERT_TRUE(screen.settle());
+    screen.grab("speechModels");
+    QObject *list = popup->property("contentItem").value<QObject *>();
+    ASSERT_TRUE(list);
+    QStringList names;
+    for (int index = 0; index < list->property("count").toInt(); ++index) {
+        QQuickItem *choice = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, choice), Q_ARG(int, index));
+        if (!choice)
+            continue; // scrolled out of the list
+        auto *label = choice->property("contentItem").value<QQuickItem *>();
+        ASSERT_TRUE(label);
+        names << choice->property("text").toString();
+        EXPECT_LE(label->implicitWidth(), choice->property("availableWidth").toDouble() + 0.5) << names.last().toStdString();
+    }
+    EXPECT_TRUE(std::ranges::any_of(names, [](const QString &name) { return name.startsWith(QStringLiteral("Large v3 Turbo（压缩版）")); }))
+        << names.join(u'|').toStdString();
+    const QRectF listRect = screen.sceneRect(popup->property("background").value<QQuickItem *>());
+    EXPECT_TRUE(QRectF(QPointF(0, 0), QSizeF(window->size())).contains(listRect)) << listRect.left() << " " << listRect.right();
+    QTest::keyClick(window, Qt::Key_Escape);
+}
+
+// The transcript beside the stage keeps its lines drawn while the subtitle menu is open.
+TEST_F(PlayerWindowTest, TheTranscriptStaysWhileTheSubtitleMenuIsOpen)
+{
+    QQuickWindow *window = openExposed();
+    ASSERT_TRUE(window);
+    auto *vm = window->findChild<PlayerWindowModel *>();
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.attach(window));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->player() && !vm->player()->engine()->isLoading(); }, 15000));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->transcript()->lines()->rowCount() == 2; }));
+    for (const QSize size : {QSize(1600, 1000), QSize(960, 600)}) {
+        SCOPED_TRACE(size.width());
+        resizeAndSettle(window, size);
+        ASSERT_TRUE(screen.settle());
+        QQuickItem *list = screen.find("transcriptList");
+        ASSERT_TRUE(list && list->isVisible());
+        screen.grab(QStringLiteral("transcriptBeforeMenu%1").arg(size.width()));
+        const QRectF lines = screen.sceneRect(list);
+        const int ink = screen.countPixels(lines, Darkroom::text(), 60);
+        ASSERT_GT(ink, 20);
+        ASSERT_TRUE(handClick(screen, "subtitleMenu"));
+        ASSERT_TRUE(screen.waitUntil([&] { return screen.find("subtitleMenu")->property("isOpen").toBool(); }));
+        ASSERT_TRUE(screen.settle());
+        screen.grab(QStringLiteral("transcriptWithMenu%1").arg(size.width()));
+        EXPECT_TRUE(list->isVisible());
+        EXPECT_EQ(vm->transcript()->lines()->rowCount(), 2);
+        // The popover may lie over the lines; beneath it they stay in the list.
+        EXPECT_EQ(list->property("count").toInt(), 2);
+        for (int row = 0; row < 2; ++row) {
+            QQuickItem *line = nullptr;
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, line), Q_ARG(int, row));
+            EXPECT_TRUE(line && line->isVisible() && line->opacity() > 0) << row;
+        }
+        QTest::keyClick(window, Qt::Key_Escape);
+        ASSERT_TRUE(screen.waitUntil([&] { return !screen.find("subtitleMenu")->property("isOpen").toBool(); }));
+    }
+}
+
+// A copied film whose video file is gone still has its tracks: the transcript lists their
+// lines, the subtitle menu offers them (and no recognition of a video it has not got), and the
+// stage says that the video is missing.
+TEST_F(PlayerWindowTest, AFilmWhoseVideoIsGoneKeepsItsTracksAndTranscript)
+{
+    ASSERT_TRUE(QFile::remove(film->folderPath() + "/video.mp4"));
+    film->setIsVideoMissing(true);
+    environment.library().save(film);
+    QQuickWindow *window = openExposed();
+    ASSERT_TRUE(window);
+    resizeAndSettle(window, QSize(960, 600));
+    auto *vm = window->findChild<PlayerWindowModel *>();
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.attach(window));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->missingVideoTitle() == QStringLiteral("视频文件不存在"); }));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->transcript()->lines()->rowCount() == 2; }))
+        << vm->transcript()->lines()->rowCount();
+    ASSERT_TRUE(screen.settle());
+    EXPECT_TRUE(screen.find("missingVideo")->isVisible());
+    EXPECT_FALSE(screen.find("noSubtitles")->isVisible()) << "还没有字幕";
+    EXPECT_FALSE(screen.find("controlsBar")->isVisible());
+    EXPECT_FALSE(vm->showsModeSwitch());
+    EXPECT_FALSE(vm->player()) << "nothing plays";
+    screen.grab("videoGoneTranscript");
+
+    ASSERT_TRUE(handClick(screen, "subtitleMenu"));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("subtitleMenu")->property("isOpen").toBool(); }));
+    ASSERT_TRUE(screen.settle());
+    QStringList rows;
+    const std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
+        if (item->isVisible() && item->objectName().startsWith(QLatin1String("trackRow-")))
+            rows << item->objectName();
+        for (QQuickItem *child : item->childItems())
+            collect(child);
+    };
+    collect(window->contentItem());
+    EXPECT_EQ(rows.size(), 2) << rows.join(u' ').toStdString();
+    EXPECT_FALSE(screen.find("recognizeOriginalEntry") && screen.find("recognizeOriginalEntry")->isVisible());
+    EXPECT_TRUE(screen.find("noSubtitles") && !screen.find("noSubtitles")->isVisible()) << "the transcript stays while the menu is open";
+    screen.grab("videoGoneSubtitles");
+    resizeAndSettle(window, QSize(1600, 1000));
+    screen.grab("videoGoneSubtitlesLarge");
+}
+
 // A file that does not play shows the film's cover with the reason instead of a black stage
 // at 0:00; a file deleted while the program runs is found missing.
 TEST_F(PlayerWindowTest, AFileThatDoesNotPlayShowsTheCoverAndWhy)

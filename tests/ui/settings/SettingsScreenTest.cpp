@@ -11,6 +11,7 @@
 #include "ModelListState.h"
 #include "platform/KeychainStore.h"
 #include "settings/AppSettings.h"
+#include "settings/InterfaceLanguage.h"
 #include "settings/SettingsFixture.h"
 #include "settings/UserDefaults.h"
 #include "shell/AppEnvironment.h"
@@ -623,6 +624,15 @@ TEST_P(SettingsPickers, TheHighlightedRowKeepsTheLightText)
 {
     const PickerCase &c = GetParam();
     ASSERT_TRUE(showMain(QSize(1280, 800)));
+    // A language chosen that this build has no texts for is listed with a note that says so.
+    if (c.pane == SettingsPane::General) {
+        for (AppLanguage language : {AppLanguage::English, AppLanguage::Japanese, AppLanguage::Korean}) {
+            if (!InterfaceLanguage::languagesWithTables().contains(language)) {
+                environment->settings().setAppLanguage(language);
+                break;
+            }
+        }
+    }
     environment->navigation().showSettings(c.pane);
     if (c.provider) {
         ASSERT_TRUE(screen.waitUntil([&] { return screen.window()->findChild<AIProviderPageModel *>() != nullptr; }));
@@ -646,6 +656,19 @@ TEST_P(SettingsPickers, TheHighlightedRowKeepsTheLightText)
     const int current = picker->property("currentIndex").toInt();
     ASSERT_EQ(picker->property("highlightedIndex").toInt(), current);
     EXPECT_GT(lightInkOfRow(list, current), 5) << "the current row on opening";
+    // Every choice shows whole, and the list stays inside the window.
+    for (int index = 0; index < list->property("count").toInt(); ++index) {
+        QQuickItem *choice = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, choice), Q_ARG(int, index));
+        ASSERT_TRUE(choice);
+        auto *label = choice->property("contentItem").value<QQuickItem *>();
+        ASSERT_TRUE(label);
+        EXPECT_LE(label->implicitWidth(), choice->property("availableWidth").toDouble() + 0.5)
+            << choice->property("text").toString().toStdString();
+    }
+    const QRectF listRect = screen.sceneRect(popup->property("background").value<QQuickItem *>());
+    EXPECT_TRUE(QRectF(QPointF(0, 0), QSizeF(screen.window()->size())).contains(listRect))
+        << listRect.left() << " " << listRect.right();
 
     // The pointer over another row highlights it, and it stays readable too.
     const int other = current == 0 ? 1 : 0;

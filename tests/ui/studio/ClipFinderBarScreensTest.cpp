@@ -1,5 +1,6 @@
 #include "ClipFinderFixture.h"
 
+#include "common/Darkroom.h"
 #include "support/DrawRate.h"
 #include "support/HandInput.h"
 #include "support/ScreenshotHarness.h"
@@ -119,6 +120,18 @@ TEST(ClipFinderBarScreens, WaitingForTheProviderDrawsTheWindowOncePerStep)
     ASSERT_EQ(drawn.beats, 6);
     EXPECT_LE(drawn.frames, drawn.beats + 2) << "the re-run spinner";
     EXPECT_GE(drawn.frames, 2) << "the re-run spinner stands still";
+    // The spinner fills its 16 px inside the round button: a ring of dots, not a dot.
+    QQuickItem *rerun = screen.find(QStringLiteral("clipFinderRerun"));
+    ASSERT_TRUE(rerun);
+    QQuickItem *spinner = nullptr;
+    for (QQuickItem *child : rerun->childItems())
+        spinner = child->inherits("QQuickBusyIndicator") ? child : spinner;
+    ASSERT_TRUE(spinner);
+    EXPECT_GE(spinner->property("availableWidth").toDouble(), 14);
+    EXPECT_GE(spinner->property("availableHeight").toDouble(), 14);
+    const QRectF ring = screen.sceneRect(spinner);
+    screen.grab(QStringLiteral("rerunSpinner"));
+    EXPECT_GE(screen.countPixels(ring, Darkroom::textSecondary(), 40), 8) << "dots in the secondary text colour";
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "pipeline/PipelineCoordinator.h"
 #include "pipeline/PipelineStack.h"
 #include "platform/AppDirectories.h"
+#include "platform/LeftoverJournal.h"
 #include "platform/SecretWriter.h"
 #include "process/ToolInstaller.h"
 #include "process/ToolManager.h"
@@ -32,6 +33,7 @@
 
 #include <QGuiApplication>
 #include <QOpenGLContext>
+#include <QThreadPool>
 #include <QVariantMap>
 
 namespace pelko {
@@ -50,6 +52,8 @@ AppEnvironment::AppEnvironment(UserDefaults &defaults, KeychainStore &keychain, 
                                QObject *parent, Start start)
     : QObject(parent), m_usage(usage ? usage : &UsageEvents::none()), m_deferred(start == Start::AfterFirstWindow)
 {
+    // Partial exports and work folders that a run which died left behind go, off the main thread.
+    QThreadPool::globalInstance()->start([] { LeftoverJournal::removeLeftoversOfEndedRuns(); });
     // The start-up order. Each service is fully created before the next step; a step whose
     // area is not built yet creates nothing and is left out of startupOrder().
     step("browserCookies", [this] {

@@ -8,6 +8,7 @@
 #include "platform/DesktopEntry.h"
 #include "SchemeRequestHandler.h"
 #include "SharedOpenGLContext.h"
+#include "QuitConfirmation.h"
 #include "WindowRouter.h"
 #include "browser/BrowserModel.h"
 #include "browser/QuickWebView.h"
@@ -140,6 +141,8 @@ int main(int argc, char *argv[])
     pelko::AlertPrompter windowPrompter(alerts, &panels);
     pelko::LibraryActions libraryActions(environment.library(), environment.settings(), environment.pipeline(), windowPrompter);
     router.setSharedObject(QStringLiteral("libraryActions"), &libraryActions);
+    // Quitting while work runs asks first, and stops the work cleanly.
+    pelko::QuitConfirmation quitConfirmation(environment.pipeline(), libraryActions);
     QQuickWindow *main = router.openMain();
     if (!main)
         return 1;

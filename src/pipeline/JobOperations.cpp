@@ -167,6 +167,22 @@ void PipelineCoordinator::cancelAll()
     Q_EMIT jobsChanged();
 }
 
+Task<> PipelineCoordinator::stopAll()
+{
+    QList<TaskHandle<>> running;
+    for (const JobPointer &job : std::as_const(m_jobs))
+        if (job->task.isValid() && !job->task.isFinished())
+            running.append(job->task);
+    cancelAll();
+    for (const TaskHandle<> &task : std::as_const(running)) {
+        try {
+            co_await task.join();
+        } catch (...) {
+            // A cancelled job ends with its cancellation, or a failure; either way it has ended.
+        }
+    }
+}
+
 void PipelineCoordinator::terminateSuspendedDownloads()
 {
     for (const JobPointer &job : std::as_const(m_jobs)) {

@@ -89,6 +89,9 @@ public:
     void pause(PipelineJob &job);
     void resume(PipelineJob &job);
     void cancelAll();
+    // Cancels every job as cancelAll() does and completes once each job's work has ended: its
+    // processes gone and its partial files removed. Before quitting.
+    Task<> stopAll();
     void terminateSuspendedDownloads();
 
     // Dispatch, skipping and step analytics.

@@ -117,6 +117,11 @@ AppEnvironment::AppEnvironment(UserDefaults &defaults, KeychainStore &keychain, 
                                  m_requestLimiter.get()},
             this);
         m_pipeline = &m_pipelineStack->coordinator();
+        // Recognitions and translations cut off by a quit or a crash come back once the
+        // library has loaded.
+        m_pipeline->keepUnfinishedSubtitleWorkIn(AppDirectories::supportFolder(QStringLiteral("Unfinished Subtitle Work")));
+        connect(m_library, &LibraryService::reloadFinished, m_pipeline,
+                [pipeline = m_pipeline] { pipeline->resumeUnfinishedSubtitleWork(); });
         return true;
     });
     step("libraryWillClose", [this] { return m_pipeline != nullptr; });

@@ -11,6 +11,7 @@
 #include "library/LibraryService.h"
 #include "library/RecordRepair.h"
 #include "SharedOpenGLContext.h"
+#include "QuitConfirmation.h"
 #include "WindowRouter.h"
 #include "browser/BrowserModel.h"
 #include "browser/QuickWebView.h"
@@ -186,6 +187,8 @@ int main(int argc, char *argv[])
     pelko::AlertPrompter windowPrompter(alerts, &panels);
     pelko::LibraryActions libraryActions(environment.library(), environment.settings(), environment.pipeline(), windowPrompter);
     router.setSharedObject(QStringLiteral("libraryActions"), &libraryActions);
+    // Quitting while work runs asks first, and stops the work cleanly.
+    pelko::QuitConfirmation quitConfirmation(environment.pipeline(), libraryActions);
     QQuickWindow *main = router.openMain();
     if (!main)
         return 1;

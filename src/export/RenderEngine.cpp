@@ -11,11 +11,11 @@
 #include "model/SRTCodec.h"
 #include "model/SubtitleComposer.h"
 #include "platform/AppDirectories.h"
+#include "platform/LeftoverJournal.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <sys/stat.h>
 
@@ -56,8 +56,10 @@ struct RenderLeftovers {
     RenderLeftovers &operator=(const RenderLeftovers &) = delete;
     ~RenderLeftovers()
     {
-        if (!partialOutput.isEmpty())
+        if (!partialOutput.isEmpty()) {
             QFile::remove(partialOutput);
+            LeftoverJournal::forget(partialOutput);
+        }
     }
 };
 
@@ -91,15 +93,13 @@ QString makePartialOutput(const QString &outputPath)
         suffix = QStringLiteral("mp4");
     const QByteArray stem = leadingBytes(info.completeBaseName(), maximumNameBytes - marks.size() - suffix.toUtf8().size());
     const QString name = QStringLiteral(".%1-XXXXXX.part.%2").arg(QString::fromUtf8(stem), suffix);
-    QTemporaryFile file(info.dir().filePath(name));
-    file.setAutoRemove(false);
-    if (!file.open() || file.fileName().isEmpty())
-        throw FileSystemError::cannotWrite(outputPath, file.errorString());
-    // The temporary file is private (0600); the film the user exports is an ordinary file.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(file.handle(), 0666 & ~mask);
-    return file.fileName();
+    // Noted before it is made, so that a start after a run that died removes it. The user
+    // knows the output's name, not the hidden one.
+    try {
+        return LeftoverJournal::createFile(info.dir().filePath(name), 0666);
+    } catch (const FileSystemError &error) {
+        throw FileSystemError::cannotWrite(outputPath, error.detail());
+    }
 }
 
 PersonDetectorFactory detectorFactory(const RenderHooks &hooks)
@@ -290,6 +290,7 @@ Task<RenderResult> runRender(std::shared_ptr<const RenderInput> shared, Progress
 
     if (std::rename(QFile::encodeName(leftovers.partialOutput).constData(), QFile::encodeName(outputPath).constData()) != 0)
         throw FileSystemError::cannotMove(leftovers.partialOutput, outputPath, QString::fromLocal8Bit(std::strerror(errno)));
+    LeftoverJournal::forget(leftovers.partialOutput);
     leftovers.partialOutput.clear();
 
     RenderResult result;

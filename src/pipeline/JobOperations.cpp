@@ -3,6 +3,7 @@
 
 #include "common/Logging.h"
 #include "model/MediaItem.h"
+#include "pipeline/UnfinishedSubtitleWork.h"
 
 #include <QDir>
 #include <QPointer>
@@ -40,6 +41,8 @@ void PipelineCoordinator::cancel(const JobPointer &job)
         return;
     job->task.cancel();
     const QUuid id = job->id();
+    if (m_unfinishedWork)
+        m_unfinishedWork->forget(id);
     removeJobs([id](const PipelineJob &other) { return other.id() == id; });
     if (job->partialDownloadFolder)
         removePartialFolderWhenDone(job, *job->partialDownloadFolder);
@@ -71,8 +74,11 @@ Task<> PipelineCoordinator::removePartialFolderWhenDone(JobPointer job, QString 
 void PipelineCoordinator::cancelJobs(const QUuid &mediaID)
 {
     for (const JobPointer &job : std::as_const(m_jobs)) {
-        if (job->mediaID() == mediaID && job->isActive())
+        if (job->mediaID() == mediaID && job->isActive()) {
+            if (m_unfinishedWork)
+                m_unfinishedWork->forget(job->id());
             job->task.cancel();
+        }
     }
 }
 
@@ -165,6 +171,48 @@ void PipelineCoordinator::cancelAll()
         return;
     m_jobs.clear();
     Q_EMIT jobsChanged();
+}
+
+Task<> PipelineCoordinator::stopAll()
+{
+    QList<TaskHandle<>> running;
+    for (const JobPointer &job : std::as_const(m_jobs))
+        if (job->task.isValid() && !job->task.isFinished())
+            running.append(job->task);
+    cancelAll();
+    for (const TaskHandle<> &task : std::as_const(running)) {
+        try {
+            co_await task.join();
+        } catch (...) {
+            // A cancelled job ends with its cancellation, or a failure; either way it has ended.
+        }
+    }
+}
+
+void PipelineCoordinator::keepUnfinishedSubtitleWorkIn(const QString &folder)
+{
+    m_unfinishedWork = std::make_unique<UnfinishedSubtitleWork>(folder);
+}
+
+void PipelineCoordinator::resumeUnfinishedSubtitleWork()
+{
+    if (!m_unfinishedWork)
+        return;
+    const auto records = m_unfinishedWork->records([this](const QUuid &id) { return m_services.item(id) != nullptr; });
+    for (const UnfinishedSubtitleWork::Record &record : records) {
+        if (std::ranges::any_of(m_jobs, [&record](const JobPointer &job) { return job->id() == record.jobID; }))
+            continue;
+        const std::shared_ptr<MediaItem> item = m_services.item(record.mediaID);
+        auto job = std::make_shared<PipelineJob>(item->title(), record.steps, item->id());
+        job->setThumbnailURL(item->thumbnailURL());
+        if (item->remoteThumbnailURL()) {
+            const QUrl url(*item->remoteThumbnailURL());
+            job->setRemoteThumbnailURL(url.isValid() ? std::optional<QUrl>(url) : std::nullopt);
+        }
+        // The new job's record is written before the old one goes.
+        add(job);
+        m_unfinishedWork->forget(record.jobID);
+    }
 }
 
 void PipelineCoordinator::terminateSuspendedDownloads()

@@ -1,4 +1,5 @@
 #include "pipeline/PipelineCoordinator.h"
+#include "pipeline/UnfinishedSubtitleWork.h"
 
 #include "common/AppError.h"
 #include "common/Logging.h"
@@ -84,6 +85,8 @@ void PipelineCoordinator::removeJobs(const std::function<bool(const PipelineJob 
 
 void PipelineCoordinator::add(JobPointer job)
 {
+    if (m_unfinishedWork)
+        m_unfinishedWork->note(*job);
     m_jobs.prepend(job);
     Q_EMIT jobsChanged();
     QPointer<PipelineCoordinator> self(this);
@@ -148,6 +151,8 @@ Task<> PipelineCoordinator::run(JobPointer job, CancelToken token)
 
 void PipelineCoordinator::completeJob(const JobPointer &job)
 {
+    if (m_unfinishedWork)
+        m_unfinishedWork->forget(job->id());
     job->setProgress(1.0);
     job->setSpeed(std::nullopt);
     job->setState(PipelineJob::State::Completed);
@@ -177,6 +182,9 @@ void PipelineCoordinator::cancelJobRun(const JobPointer &job)
 
 void PipelineCoordinator::failJob(const JobPointer &job, const std::exception &error)
 {
+    // A failure stays on its row until the user acts on it; it is not work to resume.
+    if (m_unfinishedWork)
+        m_unfinishedWork->forget(job->id());
     const QString code = FailureReasons::errorCode(error);
     const PipelineStep *failedStep = job->currentStep();
     qCWarning(lcPipeline).noquote() << "job" << job->id().toString(QUuid::WithoutBraces) << "failed in step"

@@ -21,6 +21,8 @@
 
 namespace pelko {
 
+class UnfinishedSubtitleWork;
+
 // The outcome of a finished or failed render, shown in the library window.
 struct ExportNotice {
     QUuid id;
@@ -91,6 +93,15 @@ public:
     void pause(PipelineJob &job);
     void resume(PipelineJob &job);
     void cancelAll();
+    // Cancels every job as cancelAll() does and completes once each job's work has ended: its
+    // processes gone and its partial files removed. Before quitting.
+    Task<> stopAll();
+    // Keeps a record of unfinished recognitions and translations in `folder` (the program's
+    // pipeline), so that resumeUnfinishedSubtitleWork() brings them back after a restart.
+    void keepUnfinishedSubtitleWorkIn(const QString &folder);
+    // Adds again every recorded recognition or translation of a film the library has that no
+    // job runs for; once the library has loaded.
+    void resumeUnfinishedSubtitleWork();
     void terminateSuspendedDownloads();
 
     // Dispatch, skipping and step analytics.
@@ -132,6 +143,7 @@ private:
     AsyncSemaphore m_downloadGate{concurrentDownloads};
     SetupGate m_setupGate;
     ProviderRequestLimiter *m_requestLimiter = nullptr;
+    std::unique_ptr<UnfinishedSubtitleWork> m_unfinishedWork;
 };
 
 } // namespace pelko

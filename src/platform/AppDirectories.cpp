@@ -1,6 +1,7 @@
 #include "platform/AppDirectories.h"
 
 #include "common/FileSystemError.h"
+#include "platform/LeftoverJournal.h"
 
 #include <QDir>
 #include <QFile>
@@ -83,7 +84,7 @@ struct WorkFolderRegistry {
     {
         std::lock_guard lock(mutex);
         for (const QString &folder : std::as_const(folders))
-            QDir(folder).removeRecursively();
+            AppDirectories::removeTemporaryWorkFolder(folder);
         folders.clear();
     }
 };
@@ -92,15 +93,16 @@ struct WorkFolderRegistry {
 
 QString AppDirectories::makeTemporaryWorkFolder()
 {
-    const QString base = QDir::tempPath();
-    QByteArray pattern = QFile::encodeName(base + QStringLiteral("/Pelko-XXXXXX"));
-    if (!::mkdtemp(pattern.data())) {
-        const int error = errno;
-        throw FileSystemError::cannotCreateFolder(base, QString::fromLocal8Bit(std::strerror(error)));
-    }
-    const QString folder = QFile::decodeName(pattern);
+    const QString folder = LeftoverJournal::createFolder(QDir::tempPath() + QStringLiteral("/Pelko-XXXXXX"));
     WorkFolderRegistry::instance().add(folder);
     return folder;
+}
+
+void AppDirectories::removeTemporaryWorkFolder(const QString &folder)
+{
+    QDir(folder).removeRecursively();
+    if (!QFileInfo::exists(folder))
+        LeftoverJournal::forget(folder);
 }
 
 void AppDirectories::removeLeftoverWorkFolders()

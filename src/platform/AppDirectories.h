@@ -26,8 +26,11 @@ public:
 
     // A new private folder (mode 0700, made by mkdtemp) inside the user's temporary folder,
     // named "Pelko-" + random letters. The caller removes it (TemporaryWorkFolder does);
-    // whatever is left when the process exits is removed then. Throws FileSystemError.
+    // whatever is left when the process exits is removed then, and what a process that died
+    // left at the next start (LeftoverJournal). Throws FileSystemError.
     static QString makeTemporaryWorkFolder();
+    // Removes a folder makeTemporaryWorkFolder() made, with everything in it.
+    static void removeTemporaryWorkFolder(const QString &folder);
     // Removes every work folder of this process that is still there; at quitting, while
     // work may still be suspended in them.
     static void removeLeftoverWorkFolders();

@@ -8,6 +8,6 @@ namespace pelko {
 
 TemporaryWorkFolder::TemporaryWorkFolder() : m_path(AppDirectories::makeTemporaryWorkFolder()) {}
 
-TemporaryWorkFolder::~TemporaryWorkFolder() { QDir(m_path).removeRecursively(); }
+TemporaryWorkFolder::~TemporaryWorkFolder() { AppDirectories::removeTemporaryWorkFolder(m_path); }
 
 } // namespace pelko

@@ -3,6 +3,7 @@
 
 #include "async/Sleep.h"
 #include "async/Latch.h"
+#include "platform/ParentDeathWatch.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -68,6 +69,8 @@ struct RunState {
     std::chrono::milliseconds grace{2000};
     OutputPipe output;
     OutputPipe errors;
+    // Ends the group should this program die first.
+    ParentDeathWatch parentDeath;
 
     std::mutex mutex;
     ProcessGroupHandle group;
@@ -184,11 +187,13 @@ Task<ProcessResult> ProcessRunner::run(QString executable, ProcessOptions option
         throw ProcessLaunchError(command, systemErrorText(errno));
     const int outputEnd = state->output.fds[1];
     const int errorEnd = state->errors.fds[1];
-    process->setChildProcessModifier([outputEnd, errorEnd] {
+    const ParentDeathWatch *parentDeath = &state->parentDeath;
+    process->setChildProcessModifier([outputEnd, errorEnd, parentDeath] {
         // After QProcess has set up its own channels: ours replace them.
         ::dup2(outputEnd, STDOUT_FILENO);
         ::dup2(errorEnd, STDERR_FILENO);
         becomeProcessGroupLeader();
+        parentDeath->startWatcherInChild();
     });
 
     RunState *raw = state.get();
@@ -236,6 +241,7 @@ Task<ProcessResult> ProcessRunner::run(QString executable, ProcessOptions option
     });
 
     process->start();
+    state->parentDeath.childStarted();
     // Only the child writes into the pipes now, so their ends come when it and whatever it
     // started have closed them.
     state->output.closeWritingEnd();
@@ -249,6 +255,7 @@ Task<ProcessResult> ProcessRunner::run(QString executable, ProcessOptions option
         group = state->group;
     }
     if (state->launchFailed) {
+        state->parentDeath.release();
         token.throwIfCancelled();
         throw ProcessLaunchError(command, state->launchError);
     }
@@ -260,10 +267,12 @@ Task<ProcessResult> ProcessRunner::run(QString executable, ProcessOptions option
             co_await reapGroup(group, state->grace);
         if (group)
             group->markEnded();
+        state->parentDeath.release();
         throw CancelledError();
     }
     if (group)
         group->markEnded();
+    state->parentDeath.release();
     if (state->readFailure)
         std::rethrow_exception(state->readFailure);
     if (crashed || exitCode != 0)

@@ -40,8 +40,9 @@ struct ProcessOptions {
 };
 
 // Runs child processes. Each child leads its own process group with standard input from
-// /dev/null. Cancelling the token sends SIGTERM (and SIGCONT, for a paused run) to the whole
-// group and SIGKILL after the grace period; the run then throws CancelledError whatever the
+// /dev/null, and the group ends with this program should the program die during the run
+// (ParentDeathWatch). Cancelling the token sends SIGTERM (and SIGCONT, for a paused run) to
+// the whole group and SIGKILL after the grace period; the run then throws CancelledError whatever the
 // status, also when the cancellation came before the launch finished. Runs on the main
 // thread's event loop and blocks no thread.
 class ProcessRunner {

@@ -13,6 +13,7 @@
 #include "pipeline/PipelineCoordinator.h"
 #include "pipeline/PipelineStack.h"
 #include "platform/AppDirectories.h"
+#include "platform/LeftoverJournal.h"
 #include "platform/SecretWriter.h"
 #include "process/ToolInstaller.h"
 #include "process/ToolManager.h"
@@ -33,6 +34,7 @@
 
 #include <QGuiApplication>
 #include <QOpenGLContext>
+#include <QThreadPool>
 #include <QVariantMap>
 
 namespace pelko {
@@ -51,6 +53,8 @@ AppEnvironment::AppEnvironment(UserDefaults &defaults, KeychainStore &keychain, 
                                QObject *parent, Start start)
     : QObject(parent), m_usage(usage ? usage : &UsageEvents::none()), m_deferred(start == Start::AfterFirstWindow)
 {
+    // Partial exports and work folders that a run which died left behind go, off the main thread.
+    QThreadPool::globalInstance()->start([] { LeftoverJournal::removeLeftoversOfEndedRuns(); });
     // The start-up order. Each service is fully created before the next step; a step whose
     // area is not built yet creates nothing and is left out of startupOrder().
     step("browserCookies", [this] {
@@ -114,6 +118,11 @@ AppEnvironment::AppEnvironment(UserDefaults &defaults, KeychainStore &keychain, 
                                  m_requestLimiter.get()},
             this);
         m_pipeline = &m_pipelineStack->coordinator();
+        // Recognitions and translations cut off by a quit or a crash come back once the
+        // library has loaded.
+        m_pipeline->keepUnfinishedSubtitleWorkIn(AppDirectories::supportFolder(QStringLiteral("Unfinished Subtitle Work")));
+        connect(m_library, &LibraryService::reloadFinished, m_pipeline,
+                [pipeline = m_pipeline] { pipeline->resumeUnfinishedSubtitleWork(); });
         return true;
     });
     step("libraryWillClose", [this] { return m_pipeline != nullptr; });

@@ -1,6 +1,8 @@
 #include "speech/AudioExtraction.h"
 
 #include "common/FileSystemError.h"
+#include "platform/ParentDeathWatch.h"
+#include "platform/ProcessGroup.h"
 #include "process/ProcessError.h"
 #include "speech/WhisperError.h"
 
@@ -85,6 +87,11 @@ Task<> AudioExtraction::extract(QString ffmpeg, QString video, QString output, d
         }
     } removePartial{partial};
     auto process = std::make_shared<QProcess>();
+    auto parentDeath = std::make_shared<ParentDeathWatch>();
+    process->setChildProcessModifier([watch = parentDeath.get()] {
+        becomeProcessGroupLeader();
+        watch->startWatcherInChild();
+    });
     process->setProgram(ffmpeg);
     process->setArguments(commandLine(video, partial));
     process->setStandardInputFile(QProcess::nullDevice());
@@ -113,6 +120,7 @@ Task<> AudioExtraction::extract(QString ffmpeg, QString video, QString output, d
         }, Qt::QueuedConnection);
     });
     process->start();
+    parentDeath->childStarted();
     const bool started = co_await qCoro(*process).waitForStarted(-1);
     if (!started) {
         token.throwIfCancelled();
@@ -122,6 +130,7 @@ Task<> AudioExtraction::extract(QString ffmpeg, QString video, QString output, d
         co_await qCoro(*process).waitForFinished(-1);
     }
     cancellation.reset();
+    parentDeath->release();
     token.throwIfCancelled();
     if (process->exitStatus() != QProcess::NormalExit || process->exitCode() != 0) {
         const QStringList lines = QString::fromUtf8(process->readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);

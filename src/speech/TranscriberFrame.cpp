@@ -17,7 +17,7 @@ WorkFolder::WorkFolder() : m_path(AppDirectories::makeTemporaryWorkFolder()) {}
 
 WorkFolder::~WorkFolder()
 {
-    QDir(m_path).removeRecursively();
+    AppDirectories::removeTemporaryWorkFolder(m_path);
 }
 
 double estimatedProgress(double seconds, double soundSeconds)

@@ -8,6 +8,7 @@
 #include "export/FFmpegClient.h"
 #include "export/RenderEngine.h"
 #include "export/SourceProbe.h"
+#include "platform/LeftoverJournal.h"
 #include "model/Clip.h"
 #include "common/RecordJson.h"
 
@@ -116,6 +117,8 @@ const RegisterCommand renderArgs({{"render-args"}, "render-args --request REQUES
 
 const RegisterCommand render({{"render"}, "render --request REQUEST.json", AppKind::Gui,
     [](CommandContext &context) {
+        // As the program does at its start: what a render that was killed left goes first.
+        LeftoverJournal::removeLeftoversOfEndedRuns();
         const RenderInput input = readRequest(requestPath(context));
         double shown = -1;
         const RenderResult result = blockingWait(RenderEngine::render(

@@ -247,6 +247,22 @@ Task<bool> LibraryActions::confirmLibrarySwitch(int unfinishedJobs)
     co_return answer.button == 0;
 }
 
+Task<bool> LibraryActions::confirmQuit(int unfinishedJobs)
+{
+    if (unfinishedJobs < 1)
+        co_return true;
+    PromptRequest request;
+    request.kind = PromptRequest::Kind::Question;
+    request.message = libraryText("退出 Pelko？");
+    request.informative = libraryText("有 %lld 个任务正在进行，退出会停止它们。")
+                              .replace(QLatin1String("%lld"), QString::number(unfinishedJobs));
+    request.buttons = {libraryText("退出"), libraryText("取消")};
+    request.firstIsDestructive = true;
+    request.lastIsDefault = true;
+    const PromptAnswer answer = co_await m_prompter.present(std::move(request));
+    co_return answer.button == 0;
+}
+
 Task<> LibraryActions::openLibrary(QString folder, int unfinishedJobs)
 {
     QPointer<LibraryActions> self(this);

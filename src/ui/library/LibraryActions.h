@@ -52,6 +52,8 @@ public:
 
     int unfinishedJobCount() const;
     Task<bool> confirmLibrarySwitch(int unfinishedJobs);
+    // Asks before quitting while `unfinishedJobs` is above 0; 取消 is the default answer.
+    Task<bool> confirmQuit(int unfinishedJobs);
     // Switches to the library folder; asks first while `unfinishedJobs` is above 0.
     Task<> openLibrary(QString folder, int unfinishedJobs);
     Task<> showOpenLibraryFailure(QString message);

@@ -21,6 +21,7 @@ struct PromptRequest {
     QStringList buttons;  // alert and question buttons, in order
     bool firstIsDestructive = false;
     bool secondIsDestructive = false; // a question with two ways of deleting
+    bool lastIsDefault = false;       // Return chooses the last (the safe) button
     bool offersFeedback = false; // failure alerts add "反馈…"
     QString prompt;        // the panel's confirm button
     QString startFolder;   // panels; empty lets the system choose

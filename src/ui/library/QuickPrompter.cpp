@@ -39,6 +39,8 @@ QVariantList buttonItems(const PromptRequest &request)
 
 int defaultButton(const PromptRequest &request)
 {
+    if (request.lastIsDefault && !request.buttons.isEmpty())
+        return int(request.buttons.size() - 1);
     return request.buttons.isEmpty() || request.firstIsDestructive ? -1 : 0;
 }
 

@@ -21,7 +21,7 @@ Alert AlertPrompter::alertFor(const PromptRequest &request)
         if (i == 0)
             role = request.firstIsDestructive ? AlertButton::Role::Destructive : AlertButton::Role::Default;
         else if (i == request.buttons.size() - 1)
-            role = AlertButton::Role::Cancel;
+            role = request.lastIsDefault ? AlertButton::Role::Default : AlertButton::Role::Cancel;
         alert.buttons.append({QString::number(i), request.buttons[i], role});
     }
     // A failure's alert offers feedback as its last button; the library window's sheet shows

@@ -1,5 +1,7 @@
 #include "WindowRouter.h"
 
+#include "SecondClickFilter.h"
+
 #include <QLoggingCategory>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -160,6 +162,7 @@ QQuickWindow *WindowRouter::create(const WindowScene &scene, const QString &key,
         return nullptr;
     }
     QQmlEngine::setObjectOwnership(window, QQmlEngine::CppOwnership);
+    new SecondClickFilter(window);
 
     const QString slot = windowKey(scene, key);
     m_windows.insert(slot, window);

@@ -14,7 +14,8 @@ list(APPEND PELKO_UI_QML_FILES
   common/MascotEye.qml
   common/MascotProp.qml
   common/FullDiskAccessGuideWindow.qml
-  common/SteppedBusyIndicator.qml)
+  common/SteppedBusyIndicator.qml
+  common/FocusRing.qml)
 list(APPEND PELKO_UI_SHADERS
   common/shaders/verticalfade.frag)
 list(APPEND PELKO_UI_SOURCES

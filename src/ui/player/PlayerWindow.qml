@@ -134,12 +134,16 @@ DarkroomWindow {
 
     // A click on a button leaves the keys to the key table.
     KeyFocusKeeper { keys: keys }
+    // An Escape meant for a menu or popover never reaches the key table.
+    InnermostEscape { window: window }
 
     Item {
         id: keys
         objectName: "playerKeys"
         anchors.fill: parent
         focus: true
+        // Tab walks the controls and comes back here, where the keys act on the film.
+        activeFocusOnTab: true
         Keys.onPressed: (event) => {
             event.accepted = vm.handleKey(event.key, event.text, event.modifiers, event.isAutoRepeat)
         }

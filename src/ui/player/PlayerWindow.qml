@@ -71,6 +71,9 @@ DarkroomWindow {
         background: Rectangle { color: Darkroom.base }
         // Two children: the bar takes its height from the buttons' row.
         contentHeight: trailing.implicitHeight
+        // Room above and below the buttons for the ring of the one with the keyboard focus.
+        topPadding: 3
+        bottomPadding: 3
         // Centred, but moved left of the trailing buttons where the window is narrow.
         ModeSwitch {
             vm: vm

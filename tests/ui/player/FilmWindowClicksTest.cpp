@@ -465,6 +465,27 @@ TEST_P(FocusRing, EveryControlReachedWithTabShowsItsFocus)
     EXPECT_GE(stops, 2);
     EXPECT_TRUE(unmarked.isEmpty()) << unmarked.join(", ").toStdString();
     ASSERT_EQ(window->activeFocusItem(), keys) << "Tab never came back to the stage";
+
+    // The ring of the toolbar's 信息 shows whole at the smallest and a large window.
+    for (const QSize size : {QSize(960, 600), QSize(1600, 1000)}) {
+        window->resize(size);
+        ASSERT_TRUE(screen.settle());
+        QQuickItem *info = screen.find(QStringLiteral("infoButton"));
+        ASSERT_TRUE(info);
+        const QImage unfocused = screen.grab();
+        for (int i = 0; i < 30 && window->activeFocusItem() != info; ++i)
+            QTest::keyClick(window, Qt::Key_Tab);
+        ASSERT_EQ(window->activeFocusItem(), info);
+        ASSERT_TRUE(screen.settle());
+        const QImage focused = screen.grab(QStringLiteral("ring_%1_%2x%3").arg(suffix).arg(window->width()).arg(window->height()));
+        const QRectF rect = screen.sceneRect(info);
+        EXPECT_GE(rect.top() - 3, 0);
+        EXPECT_LE(rect.right() + 3, window->width());
+        EXPECT_GT(ringInk(focused, rect) - ringInk(unfocused, rect), 40);
+        for (int i = 0; i < 30 && window->activeFocusItem() != keys; ++i)
+            QTest::keyClick(window, Qt::Key_Tab);
+        ASSERT_EQ(window->activeFocusItem(), keys);
+    }
     expectWindowKeys(mode);
 }
 

@@ -1,5 +1,6 @@
 #include "WindowRouter.h"
 
+#include "SecondClickFilter.h"
 #include "ThemeToolTips.h"
 
 #include <QLoggingCategory>
@@ -163,6 +164,7 @@ QQuickWindow *WindowRouter::create(const WindowScene &scene, const QString &key,
         return nullptr;
     }
     QQmlEngine::setObjectOwnership(window, QQmlEngine::CppOwnership);
+    new SecondClickFilter(window);
 
     const QString slot = windowKey(scene, key);
     m_windows.insert(slot, window);

@@ -97,6 +97,31 @@ void handDoubleClick(QWindow *window, QPointF point, Qt::MouseButton button, Qt:
     QCoreApplication::processEvents();
 }
 
+void handDoubleClickOnScreen(QWindow *window, QPointF point, const std::function<void()> &between)
+{
+    const QPoint global = window->mapToGlobal(point).toPoint();
+    const auto windowAt = [&] {
+        QWindow *under = QGuiApplication::topLevelAt(global);
+        return under ? under : window;
+    };
+    constexpr int hold = 60;
+    constexpr int gap = 150;
+    handMove(window, point);
+    send(window, point, QEvent::MouseButtonPress, Qt::LeftButton, {});
+    pause(hold);
+    send(window, point, QEvent::MouseButtonRelease, Qt::LeftButton, {});
+    pause(gap);
+    if (between)
+        between();
+    QWindow *second = windowAt();
+    const QPointF local = second->mapFromGlobal(QPointF(global));
+    send(second, local, QEvent::MouseButtonPress, Qt::LeftButton, {});
+    pause(hold);
+    send(second, local, QEvent::MouseButtonRelease, Qt::LeftButton, {});
+    QTest::lastMouseTimestamp += QGuiApplication::styleHints()->mouseDoubleClickInterval() + 1;
+    QCoreApplication::processEvents();
+}
+
 void handDrag(QWindow *window, QPointF from, QPointF to, Qt::KeyboardModifiers modifiers)
 {
     handMove(window, from);

@@ -15,6 +15,8 @@
 #include <QString>
 #include <Qt>
 
+#include <functional>
+
 class QQuickItem;
 class QQuickWindow;
 class QWindow;
@@ -34,6 +36,11 @@ void handClick(QWindow *window, QPointF point, Qt::MouseButton button = Qt::Left
 // Two such clicks within the desktop's double-click interval.
 void handDoubleClick(QWindow *window, QPointF point, Qt::MouseButton button = Qt::LeftButton,
                      Qt::KeyboardModifiers modifiers = {});
+// Two held clicks 150 ms apart at one place on the screen, each press and release delivered, as
+// the window system delivers it, to the window under the pointer at that moment: a window that
+// the first click opens there takes the second. `between` runs after the first click (the test
+// awaits there what the click opened); the hand's pace is what the events' times tell.
+void handDoubleClickOnScreen(QWindow *window, QPointF point, const std::function<void()> &between = {});
 // Presses at `from`, drags to `to` in steps while events run, releases there.
 void handDrag(QWindow *window, QPointF from, QPointF to, Qt::KeyboardModifiers modifiers = {});
 

@@ -36,6 +36,7 @@ T.Button {
     }
     background: Rectangle {
         radius: height / 2
+        FocusRing { shown: control.visualFocus; shapeRadius: parent.radius }
         color: look.fillColor
         antialiasing: true
     }

@@ -35,6 +35,7 @@ T.Button {
     background: Rectangle {
         radius: width / 2
         antialiasing: true
+        FocusRing { shown: control.visualFocus; shapeRadius: parent.radius }
         // Without a blur of the content behind (no MultiEffect in Qt 6.4), the material is a
         // translucent dark disc with a faint light rim.
         color: look.translucentFill ? Qt.rgba(Darkroom.panel.r, Darkroom.panel.g, Darkroom.panel.b, 0.62) : look.fillColor

@@ -38,6 +38,7 @@ T.Button {
     // The whole capsule takes clicks, its empty inside too (the button's own area).
     background: Rectangle {
         radius: height / 2
+        FocusRing { shown: control.visualFocus; shapeRadius: parent.radius }
         color: "transparent"
         border.width: 1
         border.color: look.ringColor

@@ -33,6 +33,7 @@ T.Button {
     }
     background: Rectangle {
         radius: width / 2
+        FocusRing { shown: control.visualFocus; shapeRadius: parent.radius }
         antialiasing: true
         color: look.fillColor
         border.width: 1

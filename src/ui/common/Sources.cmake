@@ -15,7 +15,8 @@ list(APPEND PELKO_UI_QML_FILES
   common/MascotProp.qml
   common/FullDiskAccessGuideWindow.qml
   common/SteppedBusyIndicator.qml
-  common/ThemeToolTip.qml)
+  common/ThemeToolTip.qml
+  common/FocusRing.qml)
 list(APPEND PELKO_UI_SHADERS
   common/shaders/verticalfade.frag)
 list(APPEND PELKO_UI_SOURCES

@@ -421,6 +421,45 @@ bool FilmCard::click(bool isRenaming)
     return true;
 }
 
+FilmCard::KeyAction FilmCard::keyAction(int key, Qt::KeyboardModifiers modifiers)
+{
+    const Qt::KeyboardModifiers held = modifiers & ~Qt::KeypadModifier;
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return held == Qt::NoModifier ? KeyAction::OpensFilm : KeyAction::Ignored;
+    case Qt::Key_Menu:
+        return held == Qt::NoModifier ? KeyAction::OpensMenu : KeyAction::Ignored;
+    case Qt::Key_F10:
+        return held == Qt::ShiftModifier ? KeyAction::OpensMenu : KeyAction::Ignored;
+    case Qt::Key_Delete:
+        return held == Qt::NoModifier ? KeyAction::AsksToDelete : KeyAction::Ignored;
+    default:
+        return KeyAction::Ignored;
+    }
+}
+
+FilmCard::KeyAction FilmCard::pressKey(int key, int modifiers, bool isRenaming)
+{
+    if (isRenaming)
+        return KeyAction::Ignored;
+    const KeyAction action = keyAction(key, Qt::KeyboardModifiers(modifiers));
+    switch (action) {
+    case KeyAction::OpensFilm:
+        click(false);
+        break;
+    case KeyAction::AsksToDelete:
+        if (!m_item)
+            return KeyAction::Ignored;
+        run(Command::RequestDelete);
+        break;
+    case KeyAction::OpensMenu:
+    case KeyAction::Ignored:
+        break;
+    }
+    return action;
+}
+
 void FilmCard::rename(const QString &draft)
 {
     if (m_item)

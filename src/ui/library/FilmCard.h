@@ -32,6 +32,9 @@ public:
         CopyIntoLibrary, DownloadVideo, StopExport, RequestDelete, StopVideoDownload, Feedback, UseDetectedTool,
     };
     Q_ENUM(Command)
+    // What a key does to the card that has the wall's keyboard focus.
+    enum class KeyAction { Ignored, OpensFilm, OpensMenu, AsksToDelete };
+    Q_ENUM(KeyAction)
 
     FilmCard(WallServices services, MediaItem::Ptr item, std::shared_ptr<PipelineJob> job, QObject *parent = nullptr);
     ~FilmCard() override;
@@ -45,6 +48,12 @@ public:
     // A click: opens the film unless it is being renamed, importing, or still has no
     // playable video while its job works. Returns whether it asked to open.
     Q_INVOKABLE bool click(bool isRenaming = false);
+    // Return or Enter opens the film as a click does, the Menu key or Shift+F10 asks for the
+    // context menu, Delete asks to move the film to the 回收站.
+    static KeyAction keyAction(int key, Qt::KeyboardModifiers modifiers);
+    // Runs the key's action on the card (the view opens the menu); Ignored when the key does
+    // nothing here and goes on to the wall.
+    Q_INVOKABLE pelko::FilmCard::KeyAction pressKey(int key, int modifiers, bool isRenaming = false);
     Q_INVOKABLE void run(pelko::FilmCard::Command command);
     // The plate's buttons by index of face.plate.buttons.
     Q_INVOKABLE void runPlateButton(int index);

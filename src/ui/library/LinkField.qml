@@ -12,8 +12,8 @@ Rectangle {
     height: 44
     radius: 22
     color: Darkroom.panel
-    border.width: 1
-    border.color: Darkroom.hairline
+    border.width: input.activeFocus ? 2 : 1
+    border.color: input.activeFocus ? Darkroom.amber : Darkroom.hairline
 
     Row {
         anchors.fill: parent

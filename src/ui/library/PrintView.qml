@@ -10,6 +10,9 @@ Item {
     required property var layout
     readonly property var face: card ? card.face : ({})
     property bool renaming: false
+    // The card has the wall's keyboard focus.
+    property bool keyFocused: false
+    signal menuClosed()
 
     width: layout.cardWidth
     height: layout.cardHeight
@@ -78,6 +81,7 @@ Item {
             border.width: 1
             border.color: (hover.hovered ? root.face.frameHoverColor : root.face.frameIdleColor) || "transparent"
         }
+        FocusRing { objectName: "cardFocusRing"; shown: root.keyFocused; shapeRadius: 4 }
         Loader {
             anchors.top: parent.top
             anchors.right: parent.right
@@ -252,10 +256,17 @@ Item {
 
     // The card's menu, made the first time it opens.
     Loader { id: menuLayer }
-    function openMenu() {
-        if (menuLayer.status === Loader.Null)
+    // At the pointer, or from the keyboard below the cover's top-left corner.
+    function openMenu(fromKeyboard) {
+        if (menuLayer.status === Loader.Null) {
             menuLayer.setSource("PrintMenu.qml", { face: Qt.binding(() => root.face) })
+            const made = menuLayer.item as Menu
+            made.closed.connect(root.menuClosed)
+        }
         const menu = menuLayer.item as Menu
-        menu.popup()
+        if (fromKeyboard === true)
+            menu.popup(cover, 12, 12)
+        else
+            menu.popup()
     }
 }

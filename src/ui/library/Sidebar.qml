@@ -38,13 +38,16 @@ Rectangle {
         clip: true
         contentHeight: entries.implicitHeight
         boundsBehavior: Flickable.StopAtBounds
+        activeFocusOnTab: true
+        Keys.onUpPressed: sidebar.model.selectNeighbour(-1)
+        Keys.onDownPressed: sidebar.model.selectNeighbour(1)
         Column {
             id: entries
             width: list.width
             spacing: 1
             Repeater {
                 model: sidebar.model.entries
-                delegate: SidebarEntry {}
+                delegate: SidebarEntry { keyFocus: list.activeFocus }
                 onItemAdded: (index, item) => item.chosen.connect(sidebar.model.select)
             }
         }

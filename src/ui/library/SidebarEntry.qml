@@ -10,6 +10,8 @@ Item {
     readonly property string title: modelData.title
     readonly property string countText: modelData.countText
     readonly property bool selected: modelData.selected
+    // The list has the keyboard focus: the chosen row shows it.
+    property bool keyFocus: false
     signal chosen(int index)
 
     objectName: (isHeading ? "sidebarHeading" : "sidebarRow") + index
@@ -30,7 +32,8 @@ Item {
             else
                 setSource("SidebarRow.qml", {
                     title: Qt.binding(() => entry.title), icon: Qt.binding(() => entry.modelData.icon),
-                    countText: Qt.binding(() => entry.countText), selected: Qt.binding(() => entry.selected) })
+                    countText: Qt.binding(() => entry.countText), selected: Qt.binding(() => entry.selected),
+                    focused: Qt.binding(() => entry.keyFocus && entry.selected) })
         }
         onLoaded: if (!entry.isHeading) (item as SidebarRow).clicked.connect(() => entry.chosen(entry.index))
     }

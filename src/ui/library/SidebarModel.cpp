@@ -92,6 +92,11 @@ QString SidebarModel::feedbackCaption() const
     return QCoreApplication::translate("App", "直接写给开发者");
 }
 
+void SidebarModel::selectNeighbour(int step)
+{
+    select(neighbourRow(m_entries, step));
+}
+
 void SidebarModel::select(int index)
 {
     if (index < 0 || index >= m_entries.size() || !m_entries[index].item)

@@ -41,6 +41,8 @@ public:
 
     // Stores the row's item; the same item again changes nothing.
     Q_INVOKABLE void select(int index);
+    // Selects the row the arrows reach (neighbourRow).
+    Q_INVOKABLE void selectNeighbour(int step);
 
 signals:
     void entriesChanged();

@@ -8,6 +8,7 @@ Item {
     required property string icon
     required property string countText
     required property bool selected
+    property bool focused: false
     signal clicked()
 
     implicitHeight: 28
@@ -16,6 +17,7 @@ Item {
         radius: 7
         color: row.selected ? Qt.rgba(Darkroom.amber.r, Darkroom.amber.g, Darkroom.amber.b, 0.16)
                             : (hover.hovered ? Qt.rgba(1, 1, 1, 0.05) : "transparent")
+        FocusRing { shown: row.focused; outset: 0; shapeRadius: parent.radius }
     }
     Row {
         anchors.fill: parent

@@ -74,6 +74,34 @@ QList<MediaSource> presentSources(const QList<MediaItem::Ptr> &items)
     return present;
 }
 
+int neighbourRow(const QList<SidebarEntry> &entries, int step)
+{
+    const auto isRow = [&](qsizetype at) { return entries[at].kind == SidebarEntry::Kind::Row && entries[at].item; };
+    qsizetype selected = -1;
+    for (qsizetype at = 0; at < entries.size(); ++at) {
+        if (isRow(at) && entries[at].isSelected)
+            selected = at;
+    }
+    if (selected < 0) {
+        for (qsizetype at = 0; at < entries.size(); ++at) {
+            if (isRow(at))
+                return int(at);
+        }
+        return -1;
+    }
+    qsizetype reached = selected;
+    for (qsizetype at = selected, left = qAbs(step); left > 0;) {
+        at += step < 0 ? -1 : 1;
+        if (at < 0 || at >= entries.size())
+            break;
+        if (isRow(at)) {
+            reached = at;
+            --left;
+        }
+    }
+    return int(reached);
+}
+
 QList<SidebarEntry> sidebarEntries(const std::optional<SidebarItem> &selection, int filmCount,
                                    const QList<MediaSource> &sources)
 {

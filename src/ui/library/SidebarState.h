@@ -28,6 +28,11 @@ struct SidebarEntry {
     friend bool operator==(const SidebarEntry &, const SidebarEntry &) = default;
 };
 
+// The row the arrows reach from the selected one, `step` rows on (−1 up, +1 down), headings
+// skipped; the selected row itself at either end, the first row when none is selected, −1 for
+// a list without rows.
+int neighbourRow(const QList<SidebarEntry> &entries, int step);
+
 // The whole list for a selection (none counts as all films), the film count and the sources.
 QList<SidebarEntry> sidebarEntries(const std::optional<SidebarItem> &selection, int filmCount,
                                    const QList<MediaSource> &sources);

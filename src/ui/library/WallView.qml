@@ -8,6 +8,8 @@ Item {
     required property LibraryPageModel page
     readonly property FilmWallModel wall: page.wall
     readonly property var layout: wall ? wall.layout : page.defaultLayout
+    // Room left of the first column for the focused card's ring.
+    readonly property real ringRoom: 4
 
     onWidthChanged: if (wall) wall.setViewWidth(width)
     onWallChanged: if (wall) wall.setViewWidth(width)
@@ -16,7 +18,8 @@ Item {
         id: grid
         objectName: "wallGrid"
         anchors.fill: parent
-        anchors.leftMargin: root.layout.leftInset
+        anchors.leftMargin: root.layout.leftInset - root.ringRoom
+        leftMargin: root.ringRoom
         topMargin: root.layout.topPadding
         bottomMargin: root.layout.bottomPadding
         clip: true
@@ -26,16 +29,33 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         model: root.wall
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOff }
+        activeFocusOnTab: true
+        keyNavigationEnabled: true
+        onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
+        // Return, Delete and the menu keys act on the focused card; the arrows move the focus.
+        Keys.onPressed: event => {
+            const cell = grid.currentItem
+            if (!cell || !cell.card)
+                return
+            const action = cell.card.pressKey(event.key, event.modifiers, cell.printView.renaming)
+            if (action === FilmCard.OpensMenu)
+                cell.printView.openMenu(true)
+            event.accepted = action !== FilmCard.Ignored
+        }
         delegate: Item {
             id: cell
             required property FilmCard card
             required property string key
+            readonly property PrintView printView: cardView
             width: GridView.view.model.layout.cellWidth
             height: GridView.view.model.layout.cellHeight
             PrintView {
+                id: cardView
                 objectName: "card-" + cell.key
                 card: cell.card
                 layout: cell.GridView.view.model.layout
+                keyFocused: cell.GridView.isCurrentItem && cell.GridView.view.activeFocus
+                onMenuClosed: if (keyFocused && !renaming) cell.GridView.view.forceActiveFocus()
             }
         }
     }

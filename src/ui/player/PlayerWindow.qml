@@ -71,6 +71,9 @@ DarkroomWindow {
         background: Rectangle { color: Darkroom.base }
         // Two children: the bar takes its height from the buttons' row.
         contentHeight: trailing.implicitHeight
+        // Room above and below the buttons for the ring of the one with the keyboard focus.
+        topPadding: 3
+        bottomPadding: 3
         // Centred, but moved left of the trailing buttons where the window is narrow.
         ModeSwitch {
             vm: vm
@@ -134,12 +137,16 @@ DarkroomWindow {
 
     // A click on a button leaves the keys to the key table.
     KeyFocusKeeper { keys: keys }
+    // An Escape meant for a menu or popover never reaches the key table.
+    InnermostEscape { window: window }
 
     Item {
         id: keys
         objectName: "playerKeys"
         anchors.fill: parent
         focus: true
+        // Tab walks the controls and comes back here, where the keys act on the film.
+        activeFocusOnTab: true
         Keys.onPressed: (event) => {
             event.accepted = vm.handleKey(event.key, event.text, event.modifiers, event.isAutoRepeat)
         }

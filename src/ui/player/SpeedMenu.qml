@@ -28,6 +28,7 @@ Button {
     background: Rectangle {
         radius: height / 2
         color: Qt.rgba(1, 1, 1, pill.hovered ? 0.16 : 0.1)
+        FocusRing { shown: pill.visualFocus; shapeRadius: parent.radius }
     }
     onClicked: speeds.open()
 

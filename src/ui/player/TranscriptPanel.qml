@@ -72,6 +72,7 @@ Rectangle {
             ToolTip.visible: hovered
             ToolTip.text: qsTranslate("Player", "拷贝全部字幕")
             onClicked: panel.vm.transcript.lines.copyAll()
+            FocusRing { shown: copy.visualFocus; shapeRadius: 4; outset: 1 }
         }
     }
 

@@ -54,6 +54,7 @@ T.Button {
 
     background: Rectangle {
         radius: 7
+        FocusRing { shown: button.visualFocus; shapeRadius: parent.radius }
         color: button.down || popup.opened ? Qt.rgba(1, 1, 1, 0.14) : button.hovered ? Qt.rgba(1, 1, 1, 0.1) : Qt.rgba(1, 1, 1, 0.06)
         border.width: 1
         border.color: Darkroom.hairline

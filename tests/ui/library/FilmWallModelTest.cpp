@@ -283,6 +283,54 @@ TEST_F(Wall, DeletingAFilmCancelsItsJobsFirstAndTheCardGoes)
     fixture.finish(job);
 }
 
+
+// The keys of the card that has the wall's focus.
+struct CardKey {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    FilmCard::KeyAction action;
+};
+class CardKeys : public ::testing::TestWithParam<CardKey> {};
+
+TEST_P(CardKeys, OpenMenuAndDeleteKeys)
+{
+    EXPECT_EQ(FilmCard::keyAction(GetParam().key, GetParam().modifiers), GetParam().action);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, CardKeys, ::testing::Values(
+    CardKey{Qt::Key_Return, Qt::NoModifier, FilmCard::KeyAction::OpensFilm},
+    CardKey{Qt::Key_Enter, Qt::KeypadModifier, FilmCard::KeyAction::OpensFilm},
+    CardKey{Qt::Key_Return, Qt::ControlModifier, FilmCard::KeyAction::Ignored},
+    CardKey{Qt::Key_Menu, Qt::NoModifier, FilmCard::KeyAction::OpensMenu},
+    CardKey{Qt::Key_F10, Qt::ShiftModifier, FilmCard::KeyAction::OpensMenu},
+    CardKey{Qt::Key_F10, Qt::NoModifier, FilmCard::KeyAction::Ignored},
+    CardKey{Qt::Key_Delete, Qt::NoModifier, FilmCard::KeyAction::AsksToDelete},
+    CardKey{Qt::Key_Delete, Qt::ShiftModifier, FilmCard::KeyAction::Ignored},
+    CardKey{Qt::Key_Space, Qt::NoModifier, FilmCard::KeyAction::Ignored},
+    CardKey{Qt::Key_Right, Qt::NoModifier, FilmCard::KeyAction::Ignored}));
+
+// Return opens the film as a click does; Delete asks the delete question, but not for a card
+// without film; a card being renamed leaves its keys to the title field.
+TEST_F(Wall, TheFocusedCardOpensAndAsksToDeleteFromTheKeyboard)
+{
+    const auto film = fixture.pipeline.library.createItem(QStringLiteral("键盘打开"));
+    blockingWait(fixture.pipeline.library.saveAndWait(film));
+    LibraryPageModel page(fixture.services(), LibraryScope::all());
+    ASSERT_EQ(page.wall()->rowCount(), 1);
+    FilmCard *card = page.wall()->card(0);
+    QSignalSpy opened(card, &FilmCard::openRequested);
+    QSignalSpy deleting(card, &FilmCard::deleteRequested);
+    EXPECT_EQ(card->pressKey(Qt::Key_Return, Qt::NoModifier, true), FilmCard::KeyAction::Ignored);
+    EXPECT_EQ(card->pressKey(Qt::Key_Return, Qt::NoModifier), FilmCard::KeyAction::OpensFilm);
+    EXPECT_EQ(opened.count(), 1);
+    EXPECT_EQ(card->pressKey(Qt::Key_Delete, Qt::NoModifier), FilmCard::KeyAction::AsksToDelete);
+    ASSERT_EQ(deleting.count(), 1);
+    EXPECT_EQ(deleting.first().first().toUuid(), film->id());
+    EXPECT_EQ(card->pressKey(Qt::Key_Menu, Qt::NoModifier), FilmCard::KeyAction::OpensMenu);
+    EXPECT_EQ(opened.count(), 1);
+    EXPECT_EQ(deleting.count(), 1);
+}
+
 } // namespace
 
 namespace {

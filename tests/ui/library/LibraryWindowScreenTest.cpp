@@ -35,6 +35,9 @@
 #include "support/SpeechModelFixtures.h"
 #include "support/ScreenshotHarness.h"
 #include "platform/FileReveal.h"
+#include "player/PlayerChrome.h"
+#include "player/PlayerModel.h"
+#include "player/PlayerWindowModel.h"
 
 #include <QClipboard>
 #include <QFileInfo>
@@ -1096,6 +1099,191 @@ INSTANTIATE_TEST_SUITE_P(Sidebar, LibraryWindowClicks, ::testing::Values(
     LibraryClick{"LocalImports", "本地导入"}, LibraryClick{"OtherSites", "其他网站"},
     LibraryClick{"AIServices", "AI 服务"}, LibraryClick{"Translation", "翻译"}, LibraryClick{"LibrarySwitcher", nullptr}),
     [](const ::testing::TestParamInfo<LibraryClick> &info) { return std::string(info.param.name); });
+
+// The film windows open through the router with the program's scenes, as in the program.
+class LibraryWindowWithFilms : public LibraryWindowScreen {
+protected:
+    static void SetUpTestSuite() { qputenv("PELKO_AUDIO_OUTPUT", "null"); }
+
+    void SetUp() override
+    {
+        LibraryWindowScreen::SetUp();
+        screen.engine().addImportPath("qrc:/");
+        router->addScenes(WindowRouter::standardScenes());
+        router->setSharedObjects(environment->viewObjects());
+    }
+    void TearDown() override { router->destroyAll(); }
+
+    FilmWallModel *wall() const
+    {
+        auto *page = screen.window()->findChild<LibraryPageModel *>();
+        return page ? page->wall() : nullptr;
+    }
+    QString cardName(int row) const { return "card-" + wall()->card(row)->key(); }
+
+    // Whether the keyboard focus is on the named item or inside it.
+    bool focusIn(const QString &objectName) const
+    {
+        QQuickItem *item = screen.find(objectName);
+        QQuickItem *focus = screen.window()->activeFocusItem();
+        return item && focus && (item == focus || item->isAncestorOf(focus));
+    }
+    QString focusStop() const
+    {
+        for (const char *stop : {"sidebar", "linkField", "wallGrid"}) {
+            if (focusIn(stop))
+                return stop;
+        }
+        QQuickItem *focus = screen.window()->activeFocusItem();
+        return focus ? QString("other:") + focus->metaObject()->className() + "/" + focus->objectName() : "none";
+    }
+
+    // Amber pixels along the top edge of a card's cover, where its focus ring runs.
+    int ringInk(const QString &card)
+    {
+        screen.grab();
+        const QRectF rect = screen.sceneRect(card);
+        return screen.countPixels(QRectF(rect.left(), rect.top() - 4, rect.width(), 9), Darkroom::amber(), 40);
+    }
+
+    // A menu shown on the window's overlay (a card's menu belongs to no window object).
+    QQuickItem *openMenu() const
+    {
+        const auto holdsMenuItems = [](QQuickItem *popup) {
+            QList<QQuickItem *> items = popup->childItems();
+            while (!items.isEmpty()) {
+                QQuickItem *item = items.takeLast();
+                if (item->inherits("QQuickMenuItem"))
+                    return true;
+                items += item->childItems();
+            }
+            return false;
+        };
+        QList<QQuickItem *> items{screen.window()->contentItem()};
+        while (!items.isEmpty()) {
+            QQuickItem *item = items.takeLast();
+            if (item->inherits("QQuickPopupItem") && item->isVisible() && holdsMenuItems(item))
+                return item;
+            items += item->childItems();
+        }
+        return nullptr;
+    }
+};
+
+// Without a mouse: Tab reaches the sidebar, the link field and the wall, Shift+Tab goes back; on
+// the wall the arrows move a visible focus from card to card, the Menu key and Shift+F10 open
+// the card's menu, Delete asks to move the film to the 回收站, and Return opens the film, whose
+// window plays on Space.
+TEST_F(LibraryWindowWithFilms, TheKeyboardAloneWalksFromTheWallToAPlayingFilm)
+{
+    for (const QSize size : {QSize(960, 600), QSize(1600, 1000)}) {
+        const QString suffix = QString("%1x%2").arg(size.width()).arg(size.height());
+        ASSERT_TRUE(showMain(size));
+        ASSERT_TRUE(screen.waitUntil([&] { return windowModel() && windowModel()->ready() && screen.find("wallGrid"); }));
+        ASSERT_TRUE(screen.waitUntil([&] { return wall() && wall()->rowCount() == 3 && screen.find(cardName(2)); }));
+        ASSERT_TRUE(screen.activate());
+        ASSERT_TRUE(screen.settle());
+
+        QStringList stops;
+        for (int i = 0; i < 6 && !focusIn("wallGrid"); ++i) {
+            QTest::keyClick(screen.window(), Qt::Key_Tab);
+            stops << focusStop();
+        }
+        ASSERT_TRUE(focusIn("wallGrid")) << stops.join(", ").toStdString();
+        EXPECT_TRUE(stops.contains("sidebar")) << stops.join(", ").toStdString();
+        EXPECT_TRUE(stops.contains("linkField")) << stops.join(", ").toStdString();
+        QTest::keyClick(screen.window(), Qt::Key_Backtab);
+        EXPECT_EQ(focusStop(), "linkField");
+        QTest::keyClick(screen.window(), Qt::Key_Backtab);
+        EXPECT_EQ(focusStop(), "sidebar");
+        QTest::keyClick(screen.window(), Qt::Key_Tab);
+        QTest::keyClick(screen.window(), Qt::Key_Tab);
+        ASSERT_EQ(focusStop(), "wallGrid");
+
+        // The first card has the focus, and shows it; the arrows move it.
+        ASSERT_TRUE(screen.settle());
+        const int firstFocused = ringInk(cardName(0));
+        screen.grab("wallFocus_" + suffix);
+        const int secondIdle = ringInk(cardName(1));
+        QTest::keyClick(screen.window(), Qt::Key_Right);
+        ASSERT_TRUE(screen.settle());
+        const int secondFocused = ringInk(cardName(1));
+        const int firstIdle = ringInk(cardName(0));
+        EXPECT_GT(firstFocused - firstIdle, 100) << firstFocused << " " << firstIdle;
+        EXPECT_GT(secondFocused - secondIdle, 100) << secondFocused << " " << secondIdle;
+        const QRectF second = screen.sceneRect(cardName(1));
+        EXPECT_LE(second.right(), size.width()); // the focused card shows whole
+        QTest::keyClick(screen.window(), Qt::Key_Left);
+        QTest::keyClick(screen.window(), Qt::Key_Right);
+
+        // Its menu from the keyboard, twice; Escape closes only the menu.
+        for (const auto &[key, modifiers] : {std::pair{Qt::Key_Menu, Qt::NoModifier}, std::pair{Qt::Key_F10, Qt::ShiftModifier}}) {
+            QTest::keyClick(screen.window(), key, modifiers);
+            ASSERT_TRUE(screen.waitUntil([&] { return openMenu() != nullptr; })) << key;
+            QTest::keyClick(screen.window(), Qt::Key_Escape);
+            ASSERT_TRUE(screen.waitUntil([&] { return openMenu() == nullptr; }));
+            ASSERT_TRUE(screen.waitUntil([&] { return focusIn("wallGrid"); })) << focusStop().toStdString();
+        }
+
+        // Delete asks the wall's question about the focused film; Escape keeps it.
+        const MediaItem::Ptr film = environment->library().item(QUuid::fromString(wall()->card(1)->key()));
+        ASSERT_TRUE(film);
+        QTest::keyClick(screen.window(), Qt::Key_Delete);
+        ASSERT_TRUE(screen.waitUntil([&] { return windowModel()->prompter()->active(); }));
+        EXPECT_EQ(textOf("alertMessage"), QString("将「%1」移到回收站？").arg(film->title()));
+        QTest::keyClick(screen.window(), Qt::Key_Escape);
+        ASSERT_TRUE(screen.waitUntil([&] { return !windowModel()->prompter()->active(); }));
+        EXPECT_TRUE(environment->library().item(film->id()));
+        ASSERT_TRUE(screen.waitUntil([&] { return focusIn("wallGrid"); })) << focusStop().toStdString();
+
+        // Return opens the film; Space plays it.
+        const QString key = film->id().toString(QUuid::WithoutBraces);
+        QTest::keyClick(screen.window(), Qt::Key_Return);
+        QQuickWindow *player = router->window("player", key);
+        ASSERT_TRUE(player);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(player));
+        player->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(player));
+        auto *vm = player->findChild<PlayerWindowModel *>();
+        ASSERT_TRUE(vm);
+        ASSERT_TRUE(screen.waitUntil([&] { return vm->player() && !vm->player()->engine()->isLoading(); }, 15000));
+        ASSERT_FALSE(vm->player()->isPlaying());
+        QTest::keyClick(player, Qt::Key_Space);
+        EXPECT_TRUE(screen.waitUntil([&] { return vm->player()->isPlaying(); }));
+        router->destroyAll();
+    }
+}
+
+// A double-click on a card, two held clicks 150 ms apart: the first click opens the film's
+// window under the pointer, and the second, landing on that window's stage, does nothing there:
+// the film shows in its normal mode, neither in theater mode nor full screen.
+TEST_F(LibraryWindowWithFilms, ADoubleClickOnACardOpensThePlayerInItsNormalMode)
+{
+    ASSERT_TRUE(showMain(QSize(1280, 800)));
+    ASSERT_TRUE(screen.waitUntil([&] { return windowModel() && windowModel()->ready() && wall() && wall()->rowCount() == 3; }));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find(cardName(0)); }));
+    ASSERT_TRUE(screen.activate());
+    ASSERT_TRUE(screen.settle());
+    const QString key = wall()->card(0)->key();
+    const QPointF point = screen.centreOf(cardName(0));
+    const QPoint global = screen.window()->mapToGlobal(point).toPoint();
+    QQuickWindow *player = nullptr;
+    handDoubleClickOnScreen(screen.window(), point, [&] {
+        player = router->window("player", key);
+        ASSERT_TRUE(player);
+        // The window opens where the pointer is, as a window manager may place it.
+        player->setPosition(global - QPoint(player->width() / 2, player->height() / 2));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(player));
+        ASSERT_TRUE(screen.waitUntil([&] { return QGuiApplication::topLevelAt(global) == player; }));
+    });
+    ASSERT_TRUE(player);
+    auto *vm = player->findChild<PlayerWindowModel *>();
+    ASSERT_TRUE(vm);
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->player() && !vm->player()->engine()->isLoading(); }, 15000));
+    ASSERT_TRUE(ScreenshotHarness::drawFrames(player, 3));
+    EXPECT_FALSE(vm->chrome()->isTheater());
+    EXPECT_NE(player->visibility(), QWindow::FullScreen);
+}
 
 } // namespace
 } // namespace pelko::test

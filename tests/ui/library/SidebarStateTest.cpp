@@ -92,6 +92,38 @@ TEST(SidebarEntries, SettingsPaneIsSelectedByItsPane)
         EXPECT_EQ(entry.isSelected, entry.title == "AI 服务") << entry.title.toStdString();
 }
 
+// The arrows walk the rows over the headings and stop at the ends.
+struct NeighbourCase {
+    std::optional<SidebarItem> selection;
+    int step;
+    QString reached;
+};
+class SidebarArrows : public ::testing::TestWithParam<NeighbourCase> {};
+
+TEST_P(SidebarArrows, SkipHeadingsAndStopAtTheEnds)
+{
+    const NeighbourCase &c = GetParam();
+    const QList<SidebarEntry> entries = sidebarEntries(c.selection, 2, {MediaSource::Bilibili, MediaSource::Local});
+    const int row = neighbourRow(entries, c.step);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(entries[row].title, c.reached);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SidebarArrows, ::testing::Values(
+    NeighbourCase{SidebarItem::library(), 1, "浏览"},
+    NeighbourCase{SidebarItem::library(), -1, "全部影片"},
+    NeighbourCase{SidebarItem::browser(), 1, "Bilibili"},
+    NeighbourCase{SidebarItem::library(LibraryScope::from(MediaSource::Bilibili)), -1, "浏览"},
+    NeighbourCase{SidebarItem::library(LibraryScope::from(MediaSource::Local)), 1, "通用"},
+    NeighbourCase{SidebarItem::settings(SettingsPane::General), 2, "AI 服务"},
+    NeighbourCase{SidebarItem::settings(SettingsPane::Translation), 1, "翻译"},
+    NeighbourCase{std::nullopt, 1, "浏览"}));
+
+TEST(SidebarArrows, AListWithoutRowsReachesNothing)
+{
+    EXPECT_EQ(neighbourRow({}, 1), -1);
+}
+
 struct FooterCase {
     std::vector<std::pair<PipelineJob::State, std::optional<double>>> jobs;
     ActivityFooterState expected;

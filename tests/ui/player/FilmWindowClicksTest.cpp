@@ -6,7 +6,9 @@
 #include "PlayerTranscriptModel.h"
 #include "PlayerWindowModel.h"
 #include "WindowRouter.h"
+#include "common/Darkroom.h"
 #include "library/ExportActions.h"
+#include "pipeline/PipelineJob.h"
 #include "library/LibraryService.h"
 #include "library/PlayerExportModel.h"
 #include "settings/AppSettings.h"
@@ -27,6 +29,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QTest>
 
@@ -287,6 +290,209 @@ TEST_P(RenameEnds, AClickElsewhereKeepsTheTitleAndTheKeysGoBackToTheWindow)
 
 INSTANTIATE_TEST_SUITE_P(Elsewhere, RenameEnds, ::testing::Values("studioPicture", "studioLine1", "timelineCanvas"),
                          [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
+
+// Escape closes the innermost open menu or popover only; the window's own Escape acts once none
+// is open.
+struct EscapeCase {
+    const char *name;
+    Mode mode;
+    const char *button;
+    const char *popup; // the objectName of the popup, or null for the first menu under the button
+};
+
+void PrintTo(const EscapeCase &c, std::ostream *os) { *os << c.name; }
+
+class InnermostEscape : public FilmWindow, public ::testing::WithParamInterface<EscapeCase> {
+public:
+    QObject *popupOf(const EscapeCase &c) const
+    {
+        if (c.popup)
+            return window->findChild<QObject *>(QString::fromUtf8(c.popup));
+        QQuickItem *button = screen.find(QString::fromUtf8(c.button));
+        for (QObject *child : button ? button->findChildren<QObject *>() : QList<QObject *>()) {
+            if (child->inherits("QQuickPopup"))
+                return child;
+        }
+        return nullptr;
+    }
+};
+
+TEST_P(InnermostEscape, ClosesThePopupAndLeavesTheWindowOpen)
+{
+    const EscapeCase &c = GetParam();
+    if (std::string_view(c.button) == "playerQueueButton") {
+        // The queue's button shows while there is a render job.
+        environment.pipeline().add(std::make_shared<PipelineJob>(film->title(), QList<PipelineStep>{steps::Render{}}, film->id()));
+    }
+    ASSERT_NO_FATAL_FAILURE(open(c.mode));
+    ASSERT_TRUE(screen.waitUntil([&] { return shown(c.button); }));
+    QPointer<QQuickWindow> held = window;
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(handClick(screen.find(QString::fromUtf8(c.button))));
+        QPointer<QObject> popup;
+        ASSERT_TRUE(screen.waitUntil([&] { return (popup = popupOf(c)) && popup->property("opened").toBool(); }));
+        ASSERT_TRUE(screen.settle());
+        QTest::keyClick(window, Qt::Key_Escape);
+        ASSERT_TRUE(screen.waitUntil([&] { return !held || !held->isVisible() || !popup || !popup->property("visible").toBool(); }));
+        ASSERT_TRUE(held && held->isVisible()) << "the window closed, round " << round;
+        ASSERT_TRUE(screen.settle());
+        EXPECT_FALSE(vm->chrome()->isTheater());
+    }
+    // Now nothing is open: Escape is the window's.
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_TRUE(screen.waitUntil([&] { return !held || !held->isVisible(); }));
+    window = nullptr;
+}
+
+const EscapeCase escapeCases[] = {
+    {"ExportQueue", Mode::Studio, "playerQueueButton", "queuePopup"},
+    {"Info", Mode::Watch, "infoButton", "filmInfo"},
+    {"SpeedMenu", Mode::Watch, "speedMenuButton", nullptr},
+    {"AmountMenu", Mode::Studio, "clipFinderAmount", nullptr},
+    {"ModelMenu", Mode::Studio, "clipFinderModel", nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(Popups, InnermostEscape, ::testing::ValuesIn(escapeCases),
+                         [](const ::testing::TestParamInfo<EscapeCase> &info) { return std::string(info.param.name); });
+
+// The rule itself, on a popup that fades out: Escape closes the popup though the focus stayed
+// outside it, an Escape while it is still fading is spent on it, a popup holding the focus takes
+// its own Escape, and a tool tip is no popup that Escape is for.
+struct FadingCase {
+    const char *name;
+    bool popupTakesFocus;
+    bool toolTip;
+    int escapesWhileShown; // of the two Escapes pressed while the popup shows, those the window's keys take
+};
+
+void PrintTo(const FadingCase &c, std::ostream *os) { *os << c.name; }
+
+class EscapeOverPopups : public ::testing::TestWithParam<FadingCase> {};
+
+TEST_P(EscapeOverPopups, OnlyAPressWithNothingShownReachesTheWindow)
+{
+    const FadingCase &c = GetParam();
+    ScreenshotHarness screen;
+    QQuickItem *root = screen.showQml(R"(
+        Item {
+            id: root
+            width: 300; height: 200
+            property int windowEscapes: 0
+            property bool popupTakesFocus: false
+            property bool toolTip: false
+            InnermostEscape { window: root.Window.window }
+            Item {
+                objectName: "keys"
+                anchors.fill: parent
+                focus: true
+                Keys.onEscapePressed: root.windowEscapes++
+            }
+            Popup {
+                objectName: "popup"
+                visible: !root.toolTip
+                focus: root.popupTakesFocus
+                width: 120; height: 80
+                closePolicy: Popup.CloseOnEscape
+                exit: Transition { NumberAnimation { property: "opacity"; to: 0; duration: 250 } }
+            }
+            ToolTip { visible: root.toolTip; text: "提示" }
+        })", {{"popupTakesFocus", c.popupTakesFocus}, {"toolTip", c.toolTip}}, QSize(300, 200));
+    ASSERT_TRUE(root);
+    ASSERT_TRUE(screen.activate());
+    QObject *popup = screen.window()->findChild<QObject *>(QStringLiteral("popup"));
+    ASSERT_TRUE(popup);
+    if (!c.toolTip)
+        ASSERT_TRUE(screen.waitUntil([&] { return popup->property("opened").toBool(); }));
+    QTest::keyClick(screen.window(), Qt::Key_Escape);
+    QTest::keyClick(screen.window(), Qt::Key_Escape); // while the popup fades
+    EXPECT_EQ(root->property("windowEscapes").toInt(), c.escapesWhileShown);
+    ASSERT_TRUE(screen.waitUntil([&] { return !popup->property("visible").toBool(); }));
+    screen.find(QStringLiteral("keys"))->forceActiveFocus();
+    QTest::keyClick(screen.window(), Qt::Key_Escape);
+    EXPECT_EQ(root->property("windowEscapes").toInt(), c.escapesWhileShown + 1);
+}
+
+const FadingCase fadingCases[] = {
+    {"FocusOutside", false, false, 0},
+    {"FocusInside", true, false, 0},
+    {"ToolTip", false, true, 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Popups, EscapeOverPopups, ::testing::ValuesIn(fadingCases),
+                         [](const ::testing::TestParamInfo<FadingCase> &info) { return std::string(info.param.name); });
+
+// Tab moves the keyboard focus from control to control, and the focused one draws a ring in the
+// theme's amber around itself; the walk comes back to the stage, where Space plays again.
+class FocusRing : public FilmWindow, public ::testing::WithParamInterface<Mode> {};
+
+TEST_P(FocusRing, EveryControlReachedWithTabShowsItsFocus)
+{
+    const Mode mode = GetParam();
+    ASSERT_NO_FATAL_FAILURE(open(mode));
+    QQuickItem *keys = screen.find(QStringLiteral("playerKeys"));
+    ASSERT_TRUE(keys);
+    const QString suffix = mode == Mode::Watch ? QStringLiteral("watch") : QStringLiteral("studio");
+    const QImage before = screen.grab();
+    // Amber pixels on and around the control; the ring adds them where there were none.
+    const auto ringInk = [&](const QImage &image, const QRectF &rect) {
+        const QRect outer = rect.adjusted(-5, -5, 5, 5).toAlignedRect().intersected(image.rect());
+        int count = 0;
+        for (int y = outer.top(); y <= outer.bottom(); ++y) {
+            for (int x = outer.left(); x <= outer.right(); ++x) {
+                const QColor p = image.pixelColor(x, y);
+                const QColor a = Darkroom::amber();
+                count += std::abs(p.red() - a.red()) + std::abs(p.green() - a.green()) + std::abs(p.blue() - a.blue()) < 90;
+            }
+        }
+        return count;
+    };
+    QStringList unmarked;
+    int stops = 0;
+    for (int i = 0; i < 30; ++i) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        ASSERT_TRUE(screen.settle());
+        QQuickItem *focus = window->activeFocusItem();
+        ASSERT_TRUE(focus);
+        if (focus == keys)
+            break;
+        ++stops;
+        const QRectF rect = screen.sceneRect(focus);
+        const QImage now = screen.grab(QStringLiteral("focus_%1_%2_%3").arg(suffix).arg(stops).arg(focus->objectName()));
+        const int ring = ringInk(now, rect) - ringInk(before, rect);
+        if (ring < 40)
+            unmarked << QStringLiteral("%1 %2 (%3)").arg(focus->metaObject()->className(), focus->objectName()).arg(ring);
+    }
+    EXPECT_GE(stops, 2);
+    EXPECT_TRUE(unmarked.isEmpty()) << unmarked.join(", ").toStdString();
+    ASSERT_EQ(window->activeFocusItem(), keys) << "Tab never came back to the stage";
+
+    // The ring of the toolbar's 信息 shows whole at the smallest and a large window.
+    for (const QSize size : {QSize(960, 600), QSize(1600, 1000)}) {
+        window->resize(size);
+        ASSERT_TRUE(screen.settle());
+        QQuickItem *info = screen.find(QStringLiteral("infoButton"));
+        ASSERT_TRUE(info);
+        const QImage unfocused = screen.grab();
+        for (int i = 0; i < 30 && window->activeFocusItem() != info; ++i)
+            QTest::keyClick(window, Qt::Key_Tab);
+        ASSERT_EQ(window->activeFocusItem(), info);
+        ASSERT_TRUE(screen.settle());
+        const QImage focused = screen.grab(QStringLiteral("ring_%1_%2x%3").arg(suffix).arg(window->width()).arg(window->height()));
+        const QRectF rect = screen.sceneRect(info);
+        EXPECT_GE(rect.top() - 3, 0);
+        EXPECT_LE(rect.right() + 3, window->width());
+        EXPECT_GT(ringInk(focused, rect) - ringInk(unfocused, rect), 40);
+        for (int i = 0; i < 30 && window->activeFocusItem() != keys; ++i)
+            QTest::keyClick(window, Qt::Key_Tab);
+        ASSERT_EQ(window->activeFocusItem(), keys);
+    }
+    expectWindowKeys(mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, FocusRing, ::testing::Values(Mode::Watch, Mode::Studio),
+                         [](const ::testing::TestParamInfo<Mode> &info) {
+                             return std::string(info.param == Mode::Watch ? "Watch" : "Studio");
+                         });
 
 } // namespace
 } // namespace pelko::test

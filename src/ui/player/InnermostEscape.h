@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickWindow>
+#include <QtQml/qqmlregistration.h>
+
+namespace pelko {
+
+// Gives a window's Escape to its innermost open menu, popover or sheet, and to nothing behind
+// it. A popup that closes on Escape is closed though the keyboard focus stayed outside it; an
+// Escape pressed while the popup is still opening or closing is spent on it. The window's own
+// Escape (its key table) so acts only on a press made while no popup was shown. Tool tips do
+// not count. Main thread.
+class InnermostEscape : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QQuickWindow *window READ window WRITE setWindow NOTIFY windowChanged)
+public:
+    using QObject::QObject;
+
+    QQuickWindow *window() const { return m_window; }
+    void setWindow(QQuickWindow *window);
+
+    // The popups the window shows, the innermost last.
+    static QList<QObject *> shownPopups(const QQuickWindow *window);
+
+signals:
+    void windowChanged();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QPointer<QQuickWindow> m_window;
+};
+
+} // namespace pelko

@@ -111,6 +111,8 @@ FeedbackContext FeedbackContext::fromJob(const PipelineJob &job)
             source = Source::ExportFailed;
         }
     }
+    if (!job.failureReached().isEmpty())
+        parts << job.failureReached();
     QStringList lines;
     for (const QString &line : {parts.join(QStringLiteral(" · ")), firstLineTrimmed(job.failureDetail())}) {
         if (!line.isEmpty())

@@ -100,6 +100,8 @@ Task<SubtitleTrack> LibraryService::saveSubtitleTrack(SubtitleTrackContent conte
     track.source = content.source;
     if (speakers)
         track.speakerCount = speakers->speakerCount();
+    if (content.untranslatedLines > 0)
+        track.untranslatedLines = content.untranslatedLines;
     const QDateTime now = QDateTime::currentDateTimeUtc();
     track.updatedAt = now.addMSecs(-now.time().msec());
 

@@ -28,6 +28,7 @@ struct SubtitleTrackContent {
     SubtitleOrigin origin = SubtitleOrigin::Recognized;
     std::optional<SubtitleSource> source;
     std::optional<QList<qint64>> speakers; // one number per cue, from engines that know them
+    qint64 untranslatedLines = 0;          // a translation's lines left in the source language
 };
 
 template <>

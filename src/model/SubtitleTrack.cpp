@@ -99,6 +99,8 @@ QJsonObject SubtitleTrack::toJson() const
         object.insert(QStringLiteral("needsUpdate"), *needsUpdate);
     if (speakerCount)
         object.insert(QStringLiteral("speakerCount"), *speakerCount);
+    if (untranslatedLines)
+        object.insert(QStringLiteral("untranslatedLines"), *untranslatedLines);
     if (updatedAt)
         object.insert(QStringLiteral("updatedAt"), RecordJson::formatDate(*updatedAt));
     return object;
@@ -122,6 +124,7 @@ SubtitleTrack SubtitleTrack::fromJson(const QJsonObject &object)
         track.source = SubtitleSource::fromJson(*source);
     track.needsUpdate = reader.optionalBoolean(QStringLiteral("needsUpdate"));
     track.speakerCount = reader.optionalInteger(QStringLiteral("speakerCount"));
+    track.untranslatedLines = reader.optionalInteger(QStringLiteral("untranslatedLines"));
     track.updatedAt = reader.optionalDate(QStringLiteral("updatedAt"));
     return track;
 }
@@ -132,7 +135,8 @@ size_t qHash(const SubtitleTrack &track, size_t seed)
     const auto source = track.source ? std::optional<size_t>(qHash(*track.source)) : std::nullopt;
     return qHashMulti(seed, track.languageCode, qHashOptional(track.variant), track.isOriginal, track.fileName,
                       track.lineCount, qHashOptional(origin), qHashOptional(source), qHashOptional(track.needsUpdate),
-                      qHashOptional(track.speakerCount), qHashOptional(track.updatedAt));
+                      qHashOptional(track.speakerCount), qHashOptional(track.untranslatedLines),
+                      qHashOptional(track.updatedAt));
 }
 
 } // namespace pelko

@@ -23,6 +23,8 @@ struct SubtitleTrack {
     std::optional<SubtitleSource> source;
     std::optional<bool> needsUpdate;
     std::optional<qint64> speakerCount;
+    // A translation the service left some lines of untranslated: how many kept their source text.
+    std::optional<qint64> untranslatedLines;
     std::optional<QDateTime> updatedAt;
 
     bool operator==(const SubtitleTrack &) const = default;

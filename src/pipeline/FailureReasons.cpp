@@ -98,6 +98,20 @@ Hint failureHint(const std::exception &error, CookieBrowser browser, bool needsF
 {
     if (const auto *install = dynamic_cast<const ToolInstallFailedError *>(&error))
         return {toolDisplayName(install->tool()) + tr(" 安装失败"), tr("检查网络或代理后重试")};
+    // The translation service's answer names the reason, with the service's own words.
+    if (const auto *llm = dynamic_cast<const LLMClientError *>(&error)) {
+        const int status = llm->status();
+        QString advice = tr("稍后重试");
+        if (status == 401 || status == 403)
+            advice = tr("在 设置 › AI 服务 中检查 API Key");
+        else if (status == 404)
+            advice = tr("在 设置 › AI 服务 中检查接口地址和模型名称");
+        else if (llm->kind() != LLMClientError::Kind::Http || (status < 500 && status != 429))
+            advice = tr("检查 AI 服务的设置后重试");
+        return {maskSecrets(llm->failureTitle()), advice};
+    }
+    if (const auto *reply = dynamic_cast<const TranslationResponseParser::Failure *>(&error))
+        return {reply->userMessage(), tr("重试，或在 设置 › AI 服务 中换一个模型")};
 
     const QString text = errorText(error);
     const QString lowered = text.toLower();

@@ -136,6 +136,7 @@ QList<SubtitleWork> subtitleWork(const JobList &jobs, const QUuid &mediaID)
                 if (current) {
                     work.status = job->failureTitle();
                     work.detail = job->failureDetail();
+                    work.reached = job->failureReached();
                 }
                 break;
             case PipelineJob::State::Cancelled:

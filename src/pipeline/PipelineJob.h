@@ -51,6 +51,10 @@ public:
     // The texts of a failed state: the hint's title and the error's own message.
     QString failureTitle() const { return m_failureTitle; }
     QString failureDetail() const { return m_failureDetail; }
+    // How far the failing step had got, in words ("已译 210/600 行"); set by the step as it
+    // fails, empty when it cannot say.
+    QString failureReached() const { return m_failureReached; }
+    void setFailureReached(const QString &text) { m_failureReached = text; }
     std::optional<double> progress() const { return m_progress; }
     double progressValue() const { return m_progress.value_or(0); }
     bool hasProgress() const { return m_progress.has_value(); }
@@ -137,6 +141,7 @@ private:
     State m_state = State::Queued;
     QString m_failureTitle;
     QString m_failureDetail;
+    QString m_failureReached;
     std::optional<double> m_progress;
     QString m_statusText;
     QString m_detailText;

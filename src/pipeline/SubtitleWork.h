@@ -22,6 +22,7 @@ struct SubtitleWork {
     std::optional<double> progress;
     QString status;
     QString detail;
+    QString reached; // failed: how far it had got, in words; may be empty
     std::optional<SetupRequirement> blocker;
     std::shared_ptr<PipelineJob> job;
 

@@ -3,6 +3,7 @@
 #include "pipeline/PipelineSteps.h"
 
 #include "async/Sleep.h"
+#include "common/Logging.h"
 #include "library/LibraryService.h"
 #include "model/SRTCodec.h"
 #include "model/SubtitleLanguage.h"
@@ -112,7 +113,9 @@ Task<> PipelineSteps::translate(Item item, steps::Translate step, Job job, Cance
 
     const int stepIndex = job->currentStepIndex();
     std::weak_ptr<PipelineJob> weak = job;
-    auto progress = [weak, stepIndex](int done, int total) {
+    auto reached = std::make_shared<std::pair<int, int>>(0, int(cues.size()));
+    auto progress = [weak, stepIndex, reached](int done, int total) {
+        *reached = {done, total};
         auto job = weak.lock();
         if (!job || job->state() != PipelineJob::State::Running || job->currentStepIndex() != stepIndex)
             return;
@@ -121,14 +124,29 @@ Task<> PipelineSteps::translate(Item item, steps::Translate step, Job job, Cance
         job->setStatusText(tr("翻译 %1%").arg(int(fraction * 100)));
         job->setDetailText(tr("%1 / %2 行").arg(done).arg(total));
     };
-    const QList<SubtitleCue> translated = co_await translator.translate(cues, item->title(), item->uploader(), progress, token);
+    SubtitleTranslator::Outcome translated;
+    try {
+        translated = co_await translator.translate(cues, item->title(), item->uploader(), progress, token);
+    } catch (...) {
+        // Rethrown as it came, cancellation included; a failure says how far the run got.
+        if (reached->first > 0)
+            job->setFailureReached(tr("已译 %1/%2 行").arg(reached->first).arg(reached->second));
+        throw;
+    }
+    if (!translated.untranslatedIDs.isEmpty()) {
+        QStringList ids;
+        for (qint64 id : std::as_const(translated.untranslatedIDs))
+            ids << QString::number(id);
+        qCWarning(lcPipeline).noquote() << "translation left" << ids.size() << "lines untranslated:" << ids.join(QLatin1Char(' '));
+    }
 
     SubtitleSource made;
     made.provider = rawValue(provider);
     made.model = translator.configuration.endpoint.model;
     made.fullContext = translator.configuration.usesFullContext;
     SubtitleTrackContent content;
-    content.cues = translated;
+    content.cues = std::move(translated.cues);
+    content.untranslatedLines = translated.untranslatedIDs.size();
     content.languageCode = language;
     content.variant = variant;
     content.isOriginal = false;

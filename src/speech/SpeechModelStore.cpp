@@ -3,6 +3,7 @@
 #include "speech/WhisperTranscriber.h"
 
 #include "common/AppError.h"
+#include "common/Logging.h"
 #include "async/MainThread.h"
 #include "process/FileDownloader.h"
 #include "speech/ModelFileFormat.h"
@@ -88,6 +89,7 @@ void SpeechModelStore::download(const SpeechModel &model)
         return;
     }
     setLastError(std::nullopt);
+    setFailure(model.id, std::nullopt);
     setDownload(model.id, DownloadState{m_partialBytes.value(model.id, 0), model.sizeBytes});
     auto running = std::make_shared<Running>();
     m_tasks.insert(model.id, running);
@@ -146,6 +148,7 @@ void SpeechModelStore::finishDownload(const SpeechModel &model, std::exception_p
             rethrowIfCancelled();
             description = subtitlesText("未知错误");
         }
+        setFailure(model.id, model.name + subtitlesText(" 下载失败：") + description);
         setLastError(model.name + subtitlesText(" 下载失败：") + description);
     }
     setDownload(model.id, std::nullopt);
@@ -230,6 +233,27 @@ QVariantMap SpeechModelStore::downloadsMap() const
     for (auto it = m_downloads.begin(); it != m_downloads.end(); ++it)
         map.insert(it.key(), QVariantMap{{QStringLiteral("received"), it->received}, {QStringLiteral("expected"), it->expected}});
     return map;
+}
+
+std::optional<QString> SpeechModelStore::downloadFailure(const QString &id) const
+{
+    const auto found = m_failures.constFind(id);
+    if (found == m_failures.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+void SpeechModelStore::setFailure(const QString &id, std::optional<QString> failure)
+{
+    if (failure) {
+        qCWarning(lcSpeech).noquote() << *failure;
+        if (m_failures.value(id) == *failure)
+            return;
+        m_failures.insert(id, *failure);
+    } else if (!m_failures.remove(id)) {
+        return;
+    }
+    emit lastErrorChanged();
 }
 
 void SpeechModelStore::setLastError(std::optional<QString> error)

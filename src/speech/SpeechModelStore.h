@@ -48,6 +48,10 @@ public:
     const QHash<QString, qint64> &partialBytes() const { return m_partialBytes; }
     const QHash<QString, DownloadState> &downloads() const { return m_downloads; }
     const std::optional<QString> &lastError() const { return m_lastError; }
+    // Why the last download of this model failed ("MOSS 0.9B 下载失败：…"); none once it is
+    // tried again or succeeds. Changes come with lastErrorChanged.
+    std::optional<QString> downloadFailure(const QString &id) const;
+    const QHash<QString, QString> &downloadFailures() const { return m_failures; }
     // Whether this build can run the model's engine: a whisper model needs the whisper engine,
     // which is compiled only where libwhisper was found. MOSS models are judged when they run.
     bool engineAvailable(const SpeechModel &model) const;
@@ -90,6 +94,7 @@ private:
                               CancelToken token);
     void finishDownload(const SpeechModel &model, std::exception_ptr error, bool cancelled);
     void setLastError(std::optional<QString> error);
+    void setFailure(const QString &id, std::optional<QString> failure);
     void setDownload(const QString &id, std::optional<DownloadState> state);
 
     SpeechModelSettings m_settings;
@@ -98,6 +103,7 @@ private:
     QHash<QString, qint64> m_partialBytes;
     QHash<QString, DownloadState> m_downloads;
     std::optional<QString> m_lastError;
+    QHash<QString, QString> m_failures;
     QHash<QString, std::shared_ptr<Running>> m_tasks;
     bool m_whisperEngine = false;
 };

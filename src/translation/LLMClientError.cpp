@@ -1,5 +1,7 @@
 #include "translation/LLMClientError.h"
 
+#include "translation/LLMErrorBody.h"
+
 #include <QCoreApplication>
 
 namespace pelko {
@@ -28,13 +30,41 @@ LLMClientError::LLMClientError(Kind kind, int status, QString body, QString mess
 
 LLMClientError LLMClientError::http(int status, QString body)
 {
-    QString start = body.left(300);
+    std::optional<QString> said = errorBodyMessage(body);
+    QString start = said.value_or(body).left(300);
     // Never cut a character in half.
     if (start.size() == 300 && start.back().isHighSurrogate())
         start.chop(1);
     const QString message = QCoreApplication::translate("Subtitles", "接口返回 HTTP %1：%2")
                                 .arg(QString::number(status), start);
-    return LLMClientError(Kind::Http, status, std::move(body), message, httpReasonCode(status));
+    LLMClientError error(Kind::Http, status, std::move(body), message, httpReasonCode(status));
+    error.m_serverMessage = std::move(said);
+    return error;
+}
+
+QString LLMClientError::failureTitle() const
+{
+    if (m_kind != Kind::Http)
+        return userMessage();
+    const auto text = [](const char *source) { return QCoreApplication::translate("Subtitles", source); };
+    QString reason;
+    if (m_status == 401 || m_status == 403)
+        reason = text("API Key 无效或没有权限（HTTP %1）");
+    else if (m_status == 404)
+        reason = text("找不到接口或模型（HTTP %1）");
+    else if (m_status == 429)
+        reason = text("请求太频繁或额度已用完（HTTP %1）");
+    else if (m_status >= 500)
+        reason = text("服务暂时出错（HTTP %1）");
+    else if (m_status == 0)
+        reason = text("接口没有返回 HTTP 响应");
+    else
+        reason = text("接口拒绝了请求（HTTP %1）");
+    if (m_status != 0)
+        reason = reason.arg(m_status);
+    if (m_serverMessage)
+        reason += QStringLiteral("：") + m_serverMessage->left(200);
+    return reason;
 }
 
 LLMClientError LLMClientError::invalidBaseURL()

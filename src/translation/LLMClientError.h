@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace pelko {
 
 // The LLM client's own failures. Network failures are LLMNetworkError; a reply that is not
@@ -12,7 +14,9 @@ class LLMClientError : public AppError {
 public:
     enum class Kind { Http, InvalidBaseURL, EmptyResponse, ReplyTooLarge, DeadlineExceeded };
 
-    // `status` is 0 when no HTTP response came back; `body` is the whole response body.
+    // `status` is 0 when no HTTP response came back; `body` is the whole response body. The
+    // message carries the service's own text where the body has one in a known error shape,
+    // else the body's first 300 characters.
     static LLMClientError http(int status, QString body);
     static LLMClientError invalidBaseURL();
     static LLMClientError emptyResponse();
@@ -25,6 +29,11 @@ public:
     Kind kind() const { return m_kind; }
     int status() const { return m_status; }
     const QString &body() const { return m_body; }
+    // What the service said about the failure, taken from the body; none when it said nothing.
+    const std::optional<QString> &serverMessage() const { return m_serverMessage; }
+    // A short Chinese sentence naming what went wrong, for a failed job's title:
+    // "API Key 无效或没有权限（HTTP 401）", "服务暂时出错（HTTP 500）：<the service's message>".
+    QString failureTitle() const;
 
     // 429 and server errors are worth another attempt; everything else of this type is not.
     bool isRetryable() const;
@@ -34,6 +43,7 @@ private:
     Kind m_kind;
     int m_status = 0;
     QString m_body;
+    std::optional<QString> m_serverMessage;
 };
 
 // A request that never got an HTTP answer: refused, unreachable, timed out, TLS failure.

@@ -11,6 +11,7 @@
 #include <QCoroFuture>
 #include <QFuture>
 #include <QHash>
+#include <QSet>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -48,6 +49,7 @@ struct Run {
     QList<int> costs; // only with full context
     QList<QList<SubtitleCue>> batches;
     QHash<qint64, QString> results;
+    QSet<qint64> untranslated;
     int done = 0;
     // Cache writes of finished batches, on workers so that a slow disk never holds up the
     // next request; the run ends only once they are done.
@@ -94,15 +96,43 @@ struct Run {
     }
 };
 
-Task<> runBatch(std::shared_ptr<Run> run, qsizetype index, CancelToken token)
+QList<SubtitleCue> missingFrom(const QList<SubtitleCue> &batch, const QMap<qint64, QString> &reply)
 {
-    const QList<SubtitleCue> batch = run->batches.at(index);
+    QList<SubtitleCue> missing;
+    for (const SubtitleCue &cue : batch) {
+        if (!reply.contains(cue.id))
+            missing.append(cue);
+    }
+    return missing;
+}
+
+Task<QList<SubtitleCue>> askFor(std::shared_ptr<Run> run, QList<SubtitleCue> batch, CancelToken token)
+{
     QList<ChatMessage> messages = run->messagesFor(batch);
     const QMap<qint64, QString> reply = co_await run->translator.requestWithRetry(batch, std::move(messages), token);
     run->merge(batch, reply);
+    co_return missingFrom(batch, reply);
 }
 
-Task<QList<SubtitleCue>> runTranslate(std::shared_ptr<Run> run, CancelToken token)
+// Models drop or merge lines of long batches far more often than of short ones, so what a
+// reply leaves out is asked for on its own: first together, then line by line.
+Task<> runBatch(std::shared_ptr<Run> run, qsizetype index, CancelToken token)
+{
+    const QList<SubtitleCue> batch = run->batches.at(index);
+    QList<SubtitleCue> missing = co_await askFor(run, batch, token);
+    if (missing.size() > 1 && missing.size() < batch.size())
+        missing = co_await askFor(run, missing, token);
+    if (missing.size() > 1 || (missing.size() == 1 && batch.size() > 1)) {
+        QList<SubtitleCue> left;
+        for (const SubtitleCue &cue : std::as_const(missing))
+            left += co_await askFor(run, {cue}, token);
+        missing = left;
+    }
+    for (const SubtitleCue &cue : std::as_const(missing))
+        run->untranslated.insert(cue.id);
+}
+
+Task<SubtitleTranslator::Outcome> runTranslate(std::shared_ptr<Run> run, CancelToken token)
 {
     const SubtitleTranslator &translator = run->translator;
     const TranslationConfiguration &configuration = translator.configuration;
@@ -150,13 +180,16 @@ Task<QList<SubtitleCue>> runTranslate(std::shared_ptr<Run> run, CancelToken toke
     if (failure)
         std::rethrow_exception(failure);
 
-    QList<SubtitleCue> translated = run->cues;
-    for (SubtitleCue &cue : translated) {
+    SubtitleTranslator::Outcome outcome;
+    outcome.cues = run->cues;
+    for (SubtitleCue &cue : outcome.cues) {
         auto it = run->results.constFind(cue.id);
         if (it != run->results.constEnd())
             cue.text = *it;
+        else if (run->untranslated.contains(cue.id))
+            outcome.untranslatedIDs.append(cue.id);
     }
-    co_return translated;
+    co_return outcome;
 }
 
 Task<QMap<qint64, QString>> runRequestWithRetry(SubtitleTranslator translator, QList<SubtitleCue> batch,
@@ -191,7 +224,8 @@ Task<QMap<qint64, QString>> runRequestWithRetry(SubtitleTranslator translator, Q
                     accepted.insert(cue.id, *it);
             }
             const int missing = int(batch.size() - accepted.size());
-            if (missing == 0 || lastAttempt)
+            // Lines a reply leaves out are the caller's to ask for again.
+            if (missing == 0 || !accepted.isEmpty() || lastAttempt)
                 co_return accepted;
             lastError = std::make_exception_ptr(TranslationResponseParser::Failure::incomplete(missing));
         } catch (const CancelledError &) {
@@ -214,7 +248,7 @@ Task<QMap<qint64, QString>> runRequestWithRetry(SubtitleTranslator translator, Q
 
 } // namespace
 
-Task<QList<SubtitleCue>> SubtitleTranslator::translate(QList<SubtitleCue> cues, std::optional<QString> title,
+Task<SubtitleTranslator::Outcome> SubtitleTranslator::translate(QList<SubtitleCue> cues, std::optional<QString> title,
                                                        std::optional<QString> channel, Progress progress,
                                                        CancelToken token) const
 {

@@ -41,14 +41,26 @@ struct SubtitleTranslator {
     // (lines done, lines in total); always called on the main thread, never awaited.
     using Progress = std::function<void(int done, int total)>;
 
-    // Cues of the same length, order, ids and times; each text translated where a
-    // translation came back, else the source text. Fails with the first failing batch's
-    // error (the others are cancelled), or CancelledError.
-    Task<QList<SubtitleCue>> translate(QList<SubtitleCue> cues, std::optional<QString> title,
+    // What a run made of the track.
+    struct Outcome {
+        // Same length, order, ids and times as the input; each text translated where a
+        // translation came back, else the source text.
+        QList<SubtitleCue> cues;
+        // Lines the model still left out after they were asked for again on their own, in
+        // list order; they keep their source text and are not cached.
+        QList<qint64> untranslatedIDs;
+    };
+
+    // Lines a reply leaves out are asked for again in a batch of their own, and those still
+    // missing then one at a time. Fails with the first failing batch's error (the others are
+    // cancelled), or CancelledError.
+    Task<Outcome> translate(QList<SubtitleCue> cues, std::optional<QString> title,
                                        std::optional<QString> channel, Progress progress,
                                        CancelToken token = {}) const;
 
-    // The id-to-text map one batch obtained: only ids of the batch, only non-empty texts.
+    // The id-to-text map one batch obtained: only ids of the batch, only non-empty texts. A
+    // reply that translates some lines ends the batch at once; one that translates none is
+    // tried again, and accepted empty on the last attempt.
     Task<QMap<qint64, QString>> requestWithRetry(QList<SubtitleCue> batch, QList<ChatMessage> messages,
                                                  CancelToken token = {}) const;
 

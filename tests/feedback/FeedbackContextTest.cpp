@@ -66,6 +66,16 @@ INSTANTIATE_TEST_SUITE_P(Jobs, ContextOfJob, ::testing::Values(
             {"下载失败 · 识别字幕", "word"}},
     JobCase{"a job that did not fail", steps(), 0, false, "", "general", {}}));
 
+TEST(ContextOfJob, AFailedTranslationSaysHowFarItGot)
+{
+    PipelineJob job(QStringLiteral("影片"), steps());
+    job.setCurrentStepIndex(2);
+    job.setFailureReached(QStringLiteral("已译 210/600 行"));
+    job.setFailed(QStringLiteral("服务暂时出错（HTTP 500）：scripted failure"), QStringLiteral("接口返回 HTTP 500：scripted failure"));
+    EXPECT_EQ(FeedbackContext::fromJob(job).lines,
+              QStringList({"服务暂时出错（HTTP 500）：scripted failure · 翻译 · 已译 210/600 行", "接口返回 HTTP 500：scripted failure"}));
+}
+
 TEST(ContextOfJob, EveryStateButFailedIsAGeneralReport)
 {
     for (PipelineJob::State state : {PipelineJob::State::Queued, PipelineJob::State::Running,

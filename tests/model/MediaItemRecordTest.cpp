@@ -181,6 +181,17 @@ TEST(MediaItemRecord, TracksWithoutOptionalKeysAreWrittenWithoutThem)
     EXPECT_NE(later, track);
 }
 
+TEST(MediaItemRecord, ATranslationMissingLinesKeepsTheirCount)
+{
+    SubtitleTrack track = SubtitleTrack::fromJson(goodTrack());
+    EXPECT_FALSE(track.untranslatedLines);
+    track.untranslatedLines = 20;
+    const QJsonObject object = track.toJson();
+    EXPECT_EQ(object["untranslatedLines"].toInteger(), 20);
+    EXPECT_EQ(SubtitleTrack::fromJson(object), track);
+    EXPECT_NE(qHash(SubtitleTrack::fromJson(object)), qHash(SubtitleTrack::fromJson(goodTrack())));
+}
+
 TEST(MediaItemRecord, WholeSecondDatesAreWritten)
 {
     MediaItemRecord record = fullRecord();

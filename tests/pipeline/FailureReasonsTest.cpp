@@ -30,6 +30,33 @@ TEST(FailureReasons, TypedErrorsComeFirst)
               (Hint{"FFmpeg 安装失败", "检查网络或代理后重试"}));
 }
 
+// A translation service's failure is titled with its reason in Chinese and the service's own
+// words; the hint says where to fix it.
+TEST(FailureReasons, TranslationServiceFailuresNameTheReason)
+{
+    const auto hintOf = [](const std::exception &error) { return failureHint(error, CookieBrowser::None, false); };
+    struct Case {
+        Hint hint;
+        const char *title;
+        const char *advice;
+    };
+    const QList<Case> cases = {
+        {hintOf(LLMClientError::http(500, R"({"error":{"message":"scripted failure"}})")),
+         "服务暂时出错（HTTP 500）：scripted failure", "稍后重试"},
+        {hintOf(LLMClientError::http(401, R"({"type":"error","error":{"type":"authentication_error","message":"invalid x-api-key"}})")),
+         "API Key 无效或没有权限（HTTP 401）：invalid x-api-key", "在 设置 › AI 服务 中检查 API Key"},
+        {hintOf(LLMClientError::http(404, R"({"error":"model not found"})")),
+         "找不到接口或模型（HTTP 404）：model not found", "在 设置 › AI 服务 中检查接口地址和模型名称"},
+        {hintOf(LLMClientError::http(429, "slow down")), "请求太频繁或额度已用完（HTTP 429）", "稍后重试"},
+        {hintOf(LLMClientError::http(402, "")), "接口拒绝了请求（HTTP 402）", "检查 AI 服务的设置后重试"},
+        {hintOf(LLMClientError::emptyResponse()), "接口没有返回内容", "检查 AI 服务的设置后重试"},
+        {hintOf(TranslationResponseParser::Failure::invalidFormat()), "模型返回的内容不是有效的 JSON",
+         "重试，或在 设置 › AI 服务 中换一个模型"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.hint, (Hint{QString::fromUtf8(c.title), QString::fromUtf8(c.advice)}));
+}
+
 struct TextCase {
     const char *text;
     const char *code;

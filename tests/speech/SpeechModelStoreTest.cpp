@@ -131,6 +131,45 @@ TEST(SpeechModelStore, ReportsFailuresAndBadEndpoints)
     EXPECT_FALSE(f.store.isDownloading("tiny"));
 }
 
+// No network: the failure is kept for its model, said in the speech log, and gone once the
+// download is tried again.
+TEST(SpeechModelStore, AFailedDownloadIsKeptForItsModelAndLogged)
+{
+    static QStringList speechWarnings;
+    speechWarnings.clear();
+    quint16 closedPort = 0;
+    {
+        LoopbackServer gone;
+        closedPort = gone.url("/").port();
+    }
+    StoreFixture f;
+    f.endpoint = QStringLiteral("http://127.0.0.1:%1/").arg(closedPort);
+    int changes = 0;
+    QObject::connect(&f.store, &SpeechModelStore::lastErrorChanged, [&] { ++changes; });
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+        if (type == QtWarningMsg && QLatin1String(context.category) == QLatin1String("pelko.speech"))
+            speechWarnings << text;
+    });
+    EXPECT_FALSE(test::await(f.store.ensureInstalled(tiny())));
+    qInstallMessageHandler(previous);
+
+    const std::optional<QString> failure = f.store.downloadFailure(tiny().id);
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->startsWith(QStringLiteral("Tiny 下载失败："))) << failure->toStdString();
+    EXPECT_GT(failure->size(), QStringLiteral("Tiny 下载失败：").size());
+    EXPECT_FALSE(f.store.downloadFailure(base().id));
+    EXPECT_GE(changes, 1);
+    EXPECT_TRUE(speechWarnings.join('\n').contains(*failure)) << speechWarnings.join('\n').toStdString();
+
+    LoopbackServer server;
+    server.route("/ggerganov/whisper.cpp/resolve/main/ggml-tiny.bin", HttpResponse::file(modelBytes(4096)));
+    f.endpoint = server.url("/").toString();
+    f.store.download(tiny());
+    EXPECT_FALSE(f.store.downloadFailure(tiny().id));
+    EXPECT_TRUE(test::await(f.store.ensureInstalled(tiny())));
+    EXPECT_TRUE(f.store.downloadFailures().isEmpty());
+}
+
 TEST(SpeechModelStore, CancelKeepsThePartialBytesAndNoMessage)
 {
     LoopbackServer server;

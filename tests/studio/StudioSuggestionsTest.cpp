@@ -170,6 +170,16 @@ TEST(StudioSuggestions, Http401IsShownWithTheServicesText)
     waitUntilIdle(*studio.model);
 }
 
+TEST(StudioSuggestions, AServerErrorShowsTheServicesMessageNotItsJson)
+{
+    StudioWithServer studio;
+    studio.server.route(completions, HttpResponse::json(R"({"error":{"message":"scripted failure"}})", 500));
+
+    studio.model->findSuggestions(endpointAt(studio.server), ClipAmount::Some);
+    waitUntilIdle(*studio.model);
+    EXPECT_EQ(studio.model->suggestionError(), QStringLiteral("接口返回 HTTP 500：scripted failure"));
+}
+
 TEST(StudioSuggestions, StopInFlightChangesNothingAndClosesTheConnection)
 {
     StudioWithServer studio;

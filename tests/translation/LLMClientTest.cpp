@@ -191,6 +191,59 @@ TEST(LLMClientFailure, HttpErrorKeepsWholeBodyAndShowsItsStart)
     }
 }
 
+// Each provider's error shape, served over its own wire format: the message shows the service's
+// words, never its JSON; a body in no known shape still shows as it came.
+struct ErrorShapeCase {
+    const char *what;
+    LLMProviderID provider;
+    const char *base;
+    const char *path;
+    int status;
+    QByteArray body;
+    const char *message;
+    std::optional<QString> said;
+};
+
+class LLMClientErrorShape : public ::testing::TestWithParam<ErrorShapeCase> {};
+
+TEST_P(LLMClientErrorShape, ShowsTheServicesOwnMessage)
+{
+    const ErrorShapeCase &c = GetParam();
+    LoopbackServer server;
+    server.route(QString::fromLatin1(c.path), HttpResponse::json(c.body, c.status));
+    const LLMClient client{endpointAt(server, c.provider, QString::fromLatin1(c.base), QStringLiteral("m"))};
+    try {
+        test::await(client.complete(systemAndUser, 0.2));
+        FAIL() << c.what;
+    } catch (const LLMClientError &error) {
+        EXPECT_EQ(error.userMessage(), QString::fromUtf8(c.message)) << c.what;
+        EXPECT_EQ(error.serverMessage(), c.said) << c.what;
+        EXPECT_EQ(error.body(), QString::fromUtf8(c.body)) << c.what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Providers, LLMClientErrorShape, ::testing::Values(
+    ErrorShapeCase{"OpenAI", LLMProviderID::OpenAI, "/v1", "/v1/chat/completions", 500,
+                   R"({"error":{"message":"scripted failure","type":"server_error","code":null}})",
+                   "接口返回 HTTP 500：scripted failure", QStringLiteral("scripted failure")},
+    ErrorShapeCase{"Anthropic", LLMProviderID::Anthropic, "/v1", "/v1/messages", 529,
+                   R"({"type":"error","error":{"type":"overloaded_error","message":"Overloaded"}})",
+                   "接口返回 HTTP 529：Overloaded", QStringLiteral("Overloaded")},
+    ErrorShapeCase{"Gemini", LLMProviderID::Gemini, "/v1beta", "/v1beta/models/m:generateContent", 429,
+                   R"({"error":{"code":429,"message":"Resource has been exhausted (e.g. check quota).","status":"RESOURCE_EXHAUSTED"}})",
+                   "接口返回 HTTP 429：Resource has been exhausted (e.g. check quota).",
+                   QStringLiteral("Resource has been exhausted (e.g. check quota).")},
+    ErrorShapeCase{"Gemini as a list", LLMProviderID::Gemini, "/v1beta", "/v1beta/models/m:generateContent", 400,
+                   R"([{"error":{"code":400,"message":"API key not valid.","status":"INVALID_ARGUMENT"}}])",
+                   "接口返回 HTTP 400：API key not valid.", QStringLiteral("API key not valid.")},
+    ErrorShapeCase{"Ollama", LLMProviderID::Ollama, "/v1", "/v1/chat/completions", 404,
+                   R"({"error":"model \"m\" not found, try pulling it first"})",
+                   "接口返回 HTTP 404：model \"m\" not found, try pulling it first",
+                   QStringLiteral("model \"m\" not found, try pulling it first")},
+    ErrorShapeCase{"no message in the shape", LLMProviderID::Custom, "/v1", "/v1/chat/completions", 502,
+                   R"({"error":{"code":502}})", R"(接口返回 HTTP 502：{"error":{"code":502}})", std::nullopt}),
+    [](const auto &info) { return std::string("Case") + std::to_string(info.index); });
+
 TEST(LLMClientFailure, RepliesWithoutTextAreEmptyResponses)
 {
     LoopbackServer server;

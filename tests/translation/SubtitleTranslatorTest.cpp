@@ -14,11 +14,13 @@
 #include <QJsonObject>
 #include <QHash>
 #include <QMutex>
+#include <QSet>
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 
 using namespace pelko;
 using pelko::test::HttpRequest;
@@ -78,6 +80,7 @@ struct TranslatorFixture : ::testing::Test {
     LoopbackServer server;
     ProviderRequestLimiter limiter;
     QList<std::pair<int, int>> reports;
+    QList<qint64> untranslated;
 
     SubtitleTranslator translator(int batchSize = 30, int concurrency = 3)
     {
@@ -96,10 +99,11 @@ struct TranslatorFixture : ::testing::Test {
     QList<SubtitleCue> run(const SubtitleTranslator &t, const QList<SubtitleCue> &cues, CancelToken token = {},
                            std::optional<QString> title = std::nullopt)
     {
-        QList<SubtitleCue> result = test::await(t.translate(cues, title, QStringLiteral(" Channel "),
+        SubtitleTranslator::Outcome result = test::await(t.translate(cues, title, QStringLiteral(" Channel "),
             [this](int done, int total) { reports.append({done, total}); }, token));
         QCoreApplication::processEvents();
-        return result;
+        untranslated = result.untranslatedIDs;
+        return result.cues;
     }
 };
 
@@ -255,15 +259,92 @@ TEST_F(TranslatorFixture, RepliesForOtherLinesNeitherOverwriteNorEnterTheCache)
     EXPECT_EQ(reports.last(), std::make_pair(3, 4));
 }
 
-TEST_F(TranslatorFixture, IncompleteRepliesAreRetriedThenAccepted)
+TEST_F(TranslatorFixture, ALineNeverTranslatedIsAskedForAloneThenLeftInItsSourceText)
 {
     server.route(completions, HttpResponse(completion(R"(```[{"id":1,"text":"一"}]```)")));
     SubtitleTranslator t = translator();
-    const QList<SubtitleCue> result = run(t, makeCues(2));
-    EXPECT_EQ(server.requests().size(), 3);
+    auto cache = std::make_shared<InMemoryTranslationCache>();
+    t.cache = cache;
+    const QList<SubtitleCue> cues = makeCues(2);
+    const QList<SubtitleCue> result = run(t, cues);
+    // The batch once, then the missing line alone on every attempt.
+    QList<qsizetype> sizes;
+    for (const HttpRequest &request : server.requests())
+        sizes.append(linesOf(request).size());
+    EXPECT_EQ(sizes, (QList<qsizetype>{2, 1, 1, 1}));
     EXPECT_EQ(result[0].text, QStringLiteral("一"));
     EXPECT_EQ(result[1].text, QStringLiteral("line 2"));
+    EXPECT_EQ(untranslated, QList<qint64>{2});
+    EXPECT_FALSE(cache->cachedText(translationCacheKey(cues[1].text, t.configuration, std::nullopt)).has_value());
+    EXPECT_EQ(reports.last(), std::make_pair(1, 2));
 }
+
+// Services that leave lines out of long batches: what they drop or merge is asked for again
+// on its own, first together, then line by line.
+struct LossyService {
+    const char *name;
+    // Which lines of a batch the reply leaves out (by position); the first kept line of a
+    // merged pair carries both texts.
+    std::function<QSet<qsizetype>(qsizetype size)> leavesOut;
+    bool merges = false;
+    QList<qint64> untranslated;   // of 65 lines in batches of 30
+    QList<qsizetype> firstBatchAsks; // the sizes of the requests lines 1 to 30 went out in
+};
+
+class TranslatorLossyService : public TranslatorFixture, public ::testing::WithParamInterface<LossyService> {};
+
+TEST_P(TranslatorLossyService, AsksForTheLeftOutLinesOnTheirOwn)
+{
+    const LossyService &service = GetParam();
+    server.route(completions, [&service](const HttpRequest &request) {
+        const auto lines = linesOf(request);
+        const QSet<qsizetype> out = service.leavesOut(lines.size());
+        QJsonArray translations;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (out.contains(i))
+                continue;
+            QString text = QStringLiteral("译") + lines[i].text;
+            if (service.merges && out.contains(i + 1))
+                text += QStringLiteral(" 译") + lines[i + 1].text;
+            translations.append(TranslationResponseParser::Item{lines[i].id, text}.toJson());
+        }
+        return completion(QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("translations"), translations}}).toJson()));
+    });
+    SubtitleTranslator t = translator(30, 1);
+    const QList<SubtitleCue> cues = makeCues(65);
+    const QList<SubtitleCue> result = run(t, cues);
+
+    EXPECT_EQ(untranslated, service.untranslated) << service.name;
+    for (const SubtitleCue &cue : result) {
+        const bool left = service.untranslated.contains(cue.id);
+        EXPECT_EQ(cue.text.startsWith(QStringLiteral("译")), !left) << service.name << " line " << cue.id;
+    }
+    QList<qsizetype> asks;
+    for (const HttpRequest &request : server.requests()) {
+        const auto lines = linesOf(request);
+        if (lines.first().id <= 30)
+            asks.append(lines.size());
+    }
+    EXPECT_EQ(asks, service.firstBatchAsks) << service.name;
+    EXPECT_EQ(reports.last(), std::make_pair(int(65 - service.untranslated.size()), 65)) << service.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(DropsAndMerges, TranslatorLossyService, ::testing::Values(
+    LossyService{"drops the last line of every request",
+                 [](qsizetype size) { return QSet<qsizetype>{size - 1}; }, false, {30, 60, 65}, {30, 1, 1, 1}},
+    LossyService{"drops the last line of long requests only",
+                 [](qsizetype size) { return size > 1 ? QSet<qsizetype>{size - 1} : QSet<qsizetype>{}; }, false, {}, {30, 1}},
+    LossyService{"merges the last two lines of long requests",
+                 [](qsizetype size) { return size > 2 ? QSet<qsizetype>{size - 1} : QSet<qsizetype>{}; }, true, {}, {30, 1}},
+    LossyService{"answers only the first half of requests of four lines or more",
+                 [](qsizetype size) {
+                     QSet<qsizetype> out;
+                     for (qsizetype i = size >= 4 ? size / 2 : size; i < size; ++i)
+                         out.insert(i);
+                     return out;
+                 },
+                 false, {}, {30, 15, 1, 1, 1, 1, 1, 1, 1, 1}}),
+    [](const auto &info) { return std::string("Case") + std::to_string(info.index); });
 
 TEST_F(TranslatorFixture, ServerErrorsAreTriedAtGrowingPausesThenFailWithoutALastPause)
 {

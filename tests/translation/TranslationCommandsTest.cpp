@@ -117,6 +117,42 @@ TEST(TranslateCommand, BatchesWithinConcurrencyThenTheStoredCacheAnswers)
     EXPECT_EQ(server.requests().size(), 4);
 }
 
+// A service that drops the last line of every request: the dropped lines are asked for on their
+// own, and those it never answers are named, with the cues still printed whole.
+TEST(TranslateCommand, LinesTheServiceNeverTranslatesAreNamedAndTheExitCodeSaysSo)
+{
+    LoopbackServer server;
+    server.route(QStringLiteral("/v1/chat/completions"), [](const HttpRequest &request) {
+        const QJsonArray lines = linesOf(request);
+        QJsonArray translations;
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+            const QJsonObject item = lines[i].toObject();
+            translations.append(QJsonObject{{QStringLiteral("id"), item.value(QLatin1String("id"))},
+                                            {QStringLiteral("text"), QStringLiteral("译") + item.value(QLatin1String("text")).toString()}});
+        }
+        return openAIReply(QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("translations"), translations}}).toJson()));
+    });
+    QJsonArray cues;
+    for (int i = 1; i <= 120; ++i)
+        cues.append(QJsonObject{{QStringLiteral("id"), i}, {QStringLiteral("start"), i * 1.5},
+                                {QStringLiteral("end"), i * 1.5 + 1.25}, {QStringLiteral("text"), QStringLiteral("line %1").arg(i)}});
+    const Outcome run = pelkoctl({QStringLiteral("translate"), QStringLiteral("--provider"), QStringLiteral("custom"),
+                                  QStringLiteral("--base-url"), server.url(QStringLiteral("/v1")).toString(),
+                                  QStringLiteral("--model"), QStringLiteral("m"), QStringLiteral("--target"), QStringLiteral("zh-Hans"),
+                                  QStringLiteral("--no-cache")},
+                                 QJsonDocument(cues).toJson());
+    EXPECT_EQ(run.exitCode, 3) << run.err.constData();
+    EXPECT_TRUE(QString::fromUtf8(run.err).contains(QStringLiteral("有 4 句没有译出（字幕编号 30、60、90、120）")))
+        << run.err.constData();
+    const QJsonArray translated = QJsonDocument::fromJson(run.out).array();
+    ASSERT_EQ(translated.size(), 120);
+    for (int i = 0; i < 120; ++i) {
+        const bool left = (i + 1) % 30 == 0;
+        EXPECT_EQ(translated[i].toObject().value(QLatin1String("text")).toString(),
+                  (left ? QString() : QStringLiteral("译")) + QStringLiteral("line %1").arg(i + 1));
+    }
+}
+
 TEST(LLMCommands, CompleteAndModelsPrintTheReplyOrTheError)
 {
     LoopbackServer server;

@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+#include <QStringList>
 
 namespace pelkoctl {
 namespace {
@@ -117,15 +118,24 @@ const RegisterCommand translate({{"translate"},
         const auto progress = [&context](int done, int total) {
             context.printError(QStringLiteral("%1 / %2").arg(done).arg(total));
         };
-        const QList<pelko::SubtitleCue> translated = pelko::blockingWait(
+        const pelko::SubtitleTranslator::Outcome translated = pelko::blockingWait(
             translator.translate(cues, std::nullopt, std::nullopt, progress, context.interruptToken()));
         // Progress reports still queued belong before the result.
         QCoreApplication::processEvents();
         QJsonArray out;
-        for (const pelko::SubtitleCue &cue : translated)
+        for (const pelko::SubtitleCue &cue : translated.cues)
             out.append(cue.toJson());
         context.printJson(out);
-        return 0;
+        if (translated.untranslatedIDs.isEmpty())
+            return 0;
+        // The cues still go out whole, so that a script keeps what was translated.
+        QStringList left;
+        for (qint64 id : translated.untranslatedIDs)
+            left << QString::number(id);
+        context.printError(QStringLiteral("有 %1 句没有译出（字幕编号 %2），它们保留了原文")
+                               .arg(left.size())
+                               .arg(left.join(QStringLiteral("、"))));
+        return 3;
     }});
 
 } // namespace

@@ -114,14 +114,24 @@ void PlayerTranscriptModel::refreshSubtitleWork()
     emit subtitleWorkChanged();
 }
 
-QString PlayerTranscriptModel::generatingTitle()
+void PlayerTranscriptModel::acceptGeneratingOffer()
 {
-    return SubtitleWorkState::title();
+    PipelineCoordinator *pipeline = m_window.pipelineCoordinator();
+    if (pipeline && m_subtitleWork.offer == SubtitleWorkState::Offer::InstallSetup)
+        pipeline->installSetupRequirements();
 }
 
-QString PlayerTranscriptModel::generatingDetail()
+void PlayerTranscriptModel::cancelGenerating()
 {
-    return SubtitleWorkState::detail();
+    PipelineCoordinator *pipeline = m_window.pipelineCoordinator();
+    if (!pipeline || m_subtitleWork.job.isNull())
+        return;
+    for (const auto &job : pipeline->jobs()) {
+        if (job->id() == m_subtitleWork.job) {
+            pipeline->cancel(job);
+            return;
+        }
+    }
 }
 
 bool PlayerTranscriptModel::showsTranscript() const

@@ -35,8 +35,12 @@ class PlayerTranscriptModel : public QObject {
     Q_PROPERTY(bool generatingSubtitles READ generatingSubtitles NOTIFY subtitleWorkChanged)
     Q_PROPERTY(double generatingProgress READ generatingProgress NOTIFY subtitleWorkChanged)
     Q_PROPERTY(double generatingBarOpacity READ generatingBarOpacity NOTIFY subtitleWorkChanged)
-    Q_PROPERTY(QString generatingTitle READ generatingTitle CONSTANT)
-    Q_PROPERTY(QString generatingDetail READ generatingDetail CONSTANT)
+    Q_PROPERTY(QString generatingTitle READ generatingTitle NOTIFY subtitleWorkChanged)
+    Q_PROPERTY(QString generatingDetail READ generatingDetail NOTIFY subtitleWorkChanged)
+    // A wait for a component offers its download ("下载", else empty) and 取消.
+    Q_PROPERTY(QString generatingOfferTitle READ generatingOfferTitle NOTIFY subtitleWorkChanged)
+    Q_PROPERTY(QString generatingCancelTitle READ generatingCancelTitle CONSTANT)
+    Q_PROPERTY(bool generatingIsWaiting READ generatingIsWaiting NOTIFY subtitleWorkChanged)
     Q_PROPERTY(bool showsTranscript READ showsTranscript WRITE setShowsTranscript NOTIFY showsTranscriptChanged)
     Q_PROPERTY(QString sidebarButtonText READ sidebarButtonText NOTIFY showsTranscriptChanged)
     // "transcript", "highlights" or "style".
@@ -58,8 +62,14 @@ public:
     bool generatingSubtitles() const { return m_subtitleWork.generating; }
     double generatingProgress() const { return m_subtitleWork.progress; }
     double generatingBarOpacity() const { return m_subtitleWork.barOpacity; }
-    static QString generatingTitle();
-    static QString generatingDetail();
+    QString generatingTitle() const { return m_subtitleWork.title; }
+    QString generatingDetail() const { return m_subtitleWork.detail; }
+    QString generatingOfferTitle() const { return SubtitleWorkState::offerTitle(m_subtitleWork.offer); }
+    static QString generatingCancelTitle() { return SubtitleWorkState::cancelTitle(); }
+    bool generatingIsWaiting() const { return m_subtitleWork.generating && m_subtitleWork.title != SubtitleWorkState::title(); }
+    // The waiting state's controls: install what the job waits for; stop the job.
+    Q_INVOKABLE void acceptGeneratingOffer();
+    Q_INVOKABLE void cancelGenerating();
 
     bool showsTranscript() const;
     void setShowsTranscript(bool shows);

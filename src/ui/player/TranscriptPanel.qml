@@ -246,6 +246,23 @@ Rectangle {
             color: Darkroom.textTertiary
             font.pixelSize: 12
         }
+        Row {
+            anchors.horizontalCenter: parent.horizontalCenter
+            visible: panel.vm.transcript.generatingIsWaiting
+            spacing: 8
+            topPadding: 4
+            QuietButton {
+                objectName: "generatingCancel"
+                text: panel.vm.transcript.generatingCancelTitle
+                onClicked: panel.vm.transcript.cancelGenerating()
+            }
+            AmberButton {
+                objectName: "generatingOffer"
+                visible: text !== ""
+                text: panel.vm.transcript.generatingOfferTitle
+                onClicked: panel.vm.transcript.acceptGeneratingOffer()
+            }
+        }
     }
 
     Column {

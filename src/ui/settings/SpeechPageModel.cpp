@@ -136,9 +136,20 @@ void SpeechPageModel::updateSections()
         KeyedRows &rowModel = whisper ? m_whisperRows : m_mossRows;
         rowModel.update(rows);
         const bool engineMissing = whisper && m_models && !m_models->whisperEngineAvailable();
+        // A failed download is told under its own engine's list.
+        QString failure;
+        for (const SpeechModel &model : SpeechModel::models(engine)) {
+            if (const auto text = m_models ? m_models->downloadFailure(model.id) : std::nullopt) {
+                failure = *text;
+                break;
+            }
+        }
+        // Other errors (a refused download source) stay under Whisper's list, which comes first.
+        if (failure.isEmpty() && whisper && m_models && !m_models->downloadFailures().values().contains(error))
+            failure = error;
         QString footer;
-        if (whisper && !error.isEmpty())
-            footer = error;
+        if (!failure.isEmpty())
+            footer = failure;
         else if (engineMissing)
             footer = WhisperError::engineMissingText();
         else
@@ -146,7 +157,7 @@ void SpeechPageModel::updateSections()
                              : text("能识别说话人：文稿按人分段，字幕可以标出名字。访谈、播客、会议更准；中文和英文效果最好。");
         sections.append(QVariantMap{{"title", whisper ? QStringLiteral("Whisper") : QStringLiteral("MOSS")},
                                     {"footer", footer},
-                                    {"footerIsError", whisper && (!error.isEmpty() || engineMissing)},
+                                    {"footerIsError", !failure.isEmpty() || engineMissing},
                                     {"rows", QVariant::fromValue<QObject *>(&rowModel)}});
     }
     if (sections == m_sections)

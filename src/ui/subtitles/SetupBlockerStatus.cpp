@@ -43,6 +43,11 @@ SourceTrackStatus setupBlockerStatus(const std::optional<SetupRequirement> &requ
                 : 0.0;
             return SourceTrackStatus::progress(tr("下载语音模型 · %1%").arg(percentOf(fraction)), fraction);
         }
+        // A download that failed says why; trying again is the same as the first time.
+        const auto failed = context.downloadFailures.constFind(requirement->modelID);
+        if (failed != context.downloadFailures.constEnd())
+            return SourceTrackStatus::of(SourceTrackStatus::Kind::failure, *failed,
+                                         SourceTrackAction{tr("重试"), {}, TrackAction::installSetupRequirements});
     }
     if (requirement && requirement->kind == Kind::TranslationService)
         return SourceTrackStatus::of(SourceTrackStatus::Kind::warning, setupBlockerText(requirement),

@@ -13,6 +13,7 @@ namespace pelko {
 // The observed values a blocked work's line depends on besides the work itself.
 struct SetupBlockerContext {
     QHash<QString, SpeechModelStore::DownloadState> downloads; // SpeechModelStore::downloads
+    QHash<QString, QString> downloadFailures;                  // SpeechModelStore::downloadFailures
     bool isInstallingSetup = false;                            // PipelineCoordinator::isInstallingSetup
     bool whisperEngineAvailable = true;                        // SpeechModelStore::whisperEngineAvailable
 };

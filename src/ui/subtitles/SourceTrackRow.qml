@@ -16,6 +16,7 @@ T.AbstractButton {
     property bool canRedo
     property bool canReveal
     property bool canDelete
+    property bool hasTrack
     property int statusKind: SourceTrackRowLook.Source
     property string statusText
     property bool hasFraction
@@ -45,6 +46,7 @@ T.AbstractButton {
         hasBilingual: row.hasBilingual
         canReveal: row.canReveal
         canDelete: row.canDelete
+        hasTrack: row.hasTrack
     }
     HoverHandler { id: hover }
 
@@ -107,7 +109,8 @@ T.AbstractButton {
                 visible: look.showsStatusLine
                 text: row.statusText
                 elide: Text.ElideRight
-                maximumLineCount: 1
+                wrapMode: look.statusLineCount > 1 ? Text.Wrap : Text.NoWrap
+                maximumLineCount: look.statusLineCount
                 font.family: Darkroom.uiFontFamily
                 font.pixelSize: look.statusFontSize
                 color: look.statusColor

@@ -55,6 +55,12 @@ void SourceTrackRowLook::setCanReveal(bool can)
         emit lookChanged();
 }
 
+void SourceTrackRowLook::setHasTrack(bool has)
+{
+    if (store(m_hasTrack, has))
+        emit lookChanged();
+}
+
 void SourceTrackRowLook::setCanDelete(bool can)
 {
     if (store(m_canDelete, can))
@@ -122,9 +128,10 @@ QColor SourceTrackRowLook::warningOrange()
     return QColor(0xFF, 0x9F, 0x0A);
 }
 
-QString SourceTrackRowLook::stopTooltip()
+QString SourceTrackRowLook::stopTooltip() const
 {
-    return QCoreApplication::translate("Player", "停止，保留旧版本");
+    return m_hasTrack ? QCoreApplication::translate("Player", "停止，保留旧版本")
+                      : QCoreApplication::translate("Player", "停止");
 }
 
 QString SourceTrackRowLook::redoTooltip()

@@ -21,8 +21,11 @@ class SourceTrackRowLook : public pelko::TrackRowLook {
     Q_PROPERTY(bool hasBilingual READ hasBilingual WRITE setHasBilingual NOTIFY lookChanged)
     Q_PROPERTY(bool canReveal READ canReveal WRITE setCanReveal NOTIFY lookChanged)
     Q_PROPERTY(bool canDelete READ canDelete WRITE setCanDelete NOTIFY lookChanged)
+    // The work redoes a track that stays if it is stopped.
+    Q_PROPERTY(bool hasTrack READ hasTrack WRITE setHasTrack NOTIFY lookChanged)
 
     Q_PROPERTY(bool showsStatusLine READ showsStatusLine NOTIFY lookChanged)
+    Q_PROPERTY(int statusLineCount READ statusLineCount NOTIFY lookChanged)
     Q_PROPERTY(QColor statusColor READ statusColor NOTIFY lookChanged)
     Q_PROPERTY(bool showsProgressBar READ showsProgressBar NOTIFY lookChanged)
     Q_PROPERTY(bool showsStop READ showsStop NOTIFY lookChanged)
@@ -42,7 +45,7 @@ class SourceTrackRowLook : public pelko::TrackRowLook {
     Q_PROPERTY(qreal redoSymbolSize READ redoSymbolSize CONSTANT)
     Q_PROPERTY(qreal pillFontSize READ pillFontSize CONSTANT)
     Q_PROPERTY(qreal pillSymbolSize READ pillSymbolSize CONSTANT)
-    Q_PROPERTY(QString stopTooltip READ stopTooltip CONSTANT)
+    Q_PROPERTY(QString stopTooltip READ stopTooltip NOTIFY lookChanged)
     Q_PROPERTY(QString redoTooltip READ redoTooltip CONSTANT)
     Q_PROPERTY(QString moreTooltip READ moreTooltip CONSTANT)
     Q_PROPERTY(QString revealTitle READ revealTitle CONSTANT)
@@ -70,9 +73,16 @@ public:
     bool canReveal() const { return m_canReveal; }
     void setCanReveal(bool can);
     bool canDelete() const { return m_canDelete; }
+    bool hasTrack() const { return m_hasTrack; }
+    void setHasTrack(bool has);
     void setCanDelete(bool can);
 
-    qreal rowHeight() const override { return m_statusKind == StatusKind::Progress ? 50 : 44; }
+    // A failure's line wraps once, so its reason shows beside what failed.
+    qreal rowHeight() const override
+    {
+        return m_statusKind == StatusKind::Progress ? 50 : m_statusKind == StatusKind::Failure ? 58 : 44;
+    }
+    int statusLineCount() const { return m_statusKind == StatusKind::Failure ? 2 : 1; }
     qreal trailingPadding() const override { return 6; }
     QColor titleColor() const override;
     bool showsStatusLine() const { return !m_statusText.isEmpty(); }
@@ -97,7 +107,8 @@ public:
     static constexpr qreal pillSymbolSize() { return 9; }
     // Pill padding: 8 beside a symbol, 9 around a title alone.
     Q_INVOKABLE static qreal pillPadding(bool withSymbol) { return withSymbol ? 8 : 9; }
-    static QString stopTooltip();
+    // "停止，保留旧版本" where a track exists, else "停止".
+    QString stopTooltip() const;
     static QString redoTooltip();
     static QString moreTooltip();
     static QString revealTitle();
@@ -113,6 +124,7 @@ private:
     bool m_hasBilingual = false;
     bool m_canReveal = false;
     bool m_canDelete = false;
+    bool m_hasTrack = false;
 };
 
 static_assert(int(SourceTrackStatus::Kind::failure) == int(SourceTrackRowLook::StatusKind::Failure));

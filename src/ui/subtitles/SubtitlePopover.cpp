@@ -203,6 +203,7 @@ void SubtitlePopover::watch()
     }
     if (m_models) {
         on(m_models.data(), &SpeechModelStore::downloadsChanged);
+        on(m_models.data(), &SpeechModelStore::lastErrorChanged);
         on(m_models.data(), &SpeechModelStore::installedModelIDsChanged);
     }
     if (m_settings) {
@@ -268,6 +269,7 @@ void SubtitlePopover::refresh()
         SetupBlockerContext blockers;
         if (m_models) {
             blockers.downloads = m_models->downloads();
+            blockers.downloadFailures = m_models->downloadFailures();
             blockers.whisperEngineAvailable = m_models->whisperEngineAvailable();
         }
         blockers.isInstallingSetup = m_pipeline && m_pipeline->isInstallingSetup();

@@ -169,7 +169,10 @@ void SubtitlePopover::updatePanelTexts()
                           {"modelOptions", options(providerModelMenu(newTranslationModelGroups(enabled, defaults)))}});
         }
     } else if (kind == failure && found && found->work) {
-        panel.insert({{"title", maskSecrets(found->work->status)},
+        QString title = found->work->status;
+        if (!found->work->reached.isEmpty())
+            title += QStringLiteral(" · ") + found->work->reached;
+        panel.insert({{"title", maskSecrets(title)},
                       {"detail", maskSecrets(found->work->detail)},
                       {"isOriginal", found->isOriginal}});
     }

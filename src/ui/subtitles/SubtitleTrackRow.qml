@@ -22,6 +22,7 @@ ColumnLayout {
         canRedo: !!item.row.canRedo
         canReveal: !!item.row.hasTrack
         canDelete: !!item.row.hasTrack
+        hasTrack: !!item.row.hasTrack
         statusKind: item.row.statusIndex || 0
         statusText: item.row.statusText || ""
         hasFraction: !!item.row.hasFraction

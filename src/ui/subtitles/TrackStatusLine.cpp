@@ -1,5 +1,6 @@
 #include "TrackStatusLine.h"
 
+#include "common/SecretMasking.h"
 #include "speech/SpeechModel.h"
 #include "translation/LLMProviderID.h"
 #include "translation/LLMProviderPreset.h"
@@ -28,12 +29,42 @@ QString runningText(const TrackStatusInput &row, const SubtitleWork &work)
     return work.status.isEmpty() ? base : work.status;
 }
 
-QString failedText(const TrackStatusInput &row)
+// The failure's own words: the hint's title unless it is the bare "失败", else the first
+// line of the error.
+QString failureReason(const SubtitleWork &work)
+{
+    const QString title = work.status.trimmed();
+    if (!title.isEmpty() && title != QCoreApplication::translate("Downloads", "失败"))
+        return title;
+    for (const QString &line : work.detail.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (!line.trimmed().isEmpty())
+            return line.trimmed();
+    }
+    return {};
+}
+
+QString failedText(const TrackStatusInput &row, const SubtitleWork &work)
 {
     const bool redo = row.track.has_value();
+    QString text;
     if (row.isOriginal)
-        return redo ? player("重新识别失败 · 仍用旧版本") : player("识别失败");
-    return redo ? player("重新翻译失败 · 仍用旧版本") : player("翻译失败");
+        text = redo ? player("重新识别失败 · 仍用旧版本") : player("识别失败");
+    else
+        text = redo ? player("重新翻译失败 · 仍用旧版本") : player("翻译失败");
+    if (!work.reached.isEmpty())
+        text += separator + work.reached;
+    QString reason = failureReason(work);
+    // "识别失败：模型文件已损坏" says the first words itself.
+    const QString bare = row.isOriginal ? player("识别失败") : player("翻译失败");
+    if (reason.startsWith(bare)) {
+        reason = reason.mid(bare.size());
+        if (reason.startsWith(QStringLiteral("：")) || reason.startsWith(QLatin1Char(':')))
+            reason.remove(0, 1);
+        reason = reason.trimmed();
+    }
+    if (!reason.isEmpty())
+        text += separator + maskSecrets(reason);
+    return text;
 }
 
 QString waitingText(const TrackStatusInput &row, const SubtitleWork &work)
@@ -63,7 +94,7 @@ SourceTrackStatus workStatus(const TrackStatusInput &row, const SubtitleWork &wo
     case Phase::Blocked:
         return setupBlockerStatus(work.blocker, blockers);
     case Phase::Failed:
-        return SourceTrackStatus::of(Kind::failure, failedText(row), retry());
+        return SourceTrackStatus::of(Kind::failure, failedText(row, work), retry());
     case Phase::Waiting:
         return SourceTrackStatus::of(Kind::note, waitingText(row, work));
     case Phase::NotStarted:
@@ -127,6 +158,10 @@ SourceTrackStatus trackStatus(const TrackStatusInput &row, const SetupBlockerCon
         return SourceTrackStatus::of(SourceTrackStatus::Kind::warning, player("原文已更新，时间轴可能对不上"),
                                      SourceTrackAction{player("重新翻译"), QStringLiteral("arrow.clockwise"),
                                                        TrackAction::retranslateOutdated});
+    // Lines the service left out: a retry sends only those, the others come from the cache.
+    if (const qint64 left = track.untranslatedLines.value_or(0); left > 0)
+        return SourceTrackStatus::of(SourceTrackStatus::Kind::warning, player("有 %1 句没有译出").arg(left),
+                                     SourceTrackAction{player("重试"), {}, TrackAction::retranslateOutdated});
     QString text = trackSourceSummary(track);
     // A date in the future counts as fresh: the clock may have been set back since.
     if (track.updatedAt && track.updatedAt->secsTo(now) < freshTrackSeconds)

@@ -2,6 +2,7 @@
 #include "PlayerKeys.h"
 #include "SubtitleLayout.h"
 #include "SubtitleWorkState.h"
+#include "pipeline/PipelineJob.h"
 #include "TranscriptFollow.h"
 
 #include <QLocale>
@@ -227,9 +228,50 @@ TEST(SubtitleWorkState, OnlyLiveWorkSaysSubtitlesAreBeingMadeAndItsBarLightsWith
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(SubtitleWorkState::of(c.work), c.state);
+        const SubtitleWorkState::State state = SubtitleWorkState::of(c.work);
+        EXPECT_EQ(state.generating, c.state.generating);
+        EXPECT_EQ(state.progress, c.state.progress);
+        EXPECT_EQ(state.barOpacity, c.state.barOpacity);
     }
     EXPECT_EQ(SubtitleWorkState::title(), QString::fromUtf8("正在生成字幕…"));
+}
+
+// Only running work is generating; waiting says what it waits for and offers the way out.
+TEST(SubtitleWorkState, WaitingSaysWhatForAndOffersTheDownloadOrCancel)
+{
+    using Phase = SubtitleWork::Phase;
+    using Offer = SubtitleWorkState::Offer;
+    struct Case {
+        const char *name;
+        Phase phase;
+        std::optional<SetupRequirement> blocker;
+        const char *title;
+        Offer offer;
+    };
+    const QList<Case> cases = {
+        {"running", Phase::Running, {}, "正在生成字幕…", Offer::None},
+        {"waiting for a speech model", Phase::Blocked, SetupRequirement::whisperModel(QStringLiteral("moss-q8_0")),
+         "等待下载语音模型…", Offer::InstallSetup},
+        {"waiting for a tool", Phase::Blocked, SetupRequirement::forTool(ExternalTool::FFmpeg), "等待安装组件…", Offer::InstallSetup},
+        {"waiting for a translation service", Phase::Blocked, SetupRequirement::translation(), "等待翻译接口…", Offer::None},
+        {"queued", Phase::Waiting, {}, "排队等待…", Offer::None},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SubtitleWork entry;
+        entry.phase = c.phase;
+        entry.blocker = c.blocker;
+        entry.job = std::make_shared<PipelineJob>(QStringLiteral("片子"), QList<PipelineStep>{});
+        const SubtitleWorkState::State state = SubtitleWorkState::of({entry});
+        EXPECT_TRUE(state.generating);
+        EXPECT_EQ(state.title, QString::fromUtf8(c.title));
+        EXPECT_FALSE(state.detail.isEmpty());
+        EXPECT_EQ(state.offer, c.offer);
+        EXPECT_EQ(state.job, entry.job->id());
+    }
+    EXPECT_EQ(SubtitleWorkState::offerTitle(Offer::InstallSetup), QStringLiteral("下载"));
+    EXPECT_EQ(SubtitleWorkState::offerTitle(Offer::None), QString());
+    EXPECT_EQ(SubtitleWorkState::cancelTitle(), QStringLiteral("取消"));
 }
 
 } // namespace

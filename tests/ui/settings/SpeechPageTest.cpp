@@ -5,6 +5,7 @@
 #include "support/LoopbackServer.h"
 
 #include <QCryptographicHash>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -120,6 +121,27 @@ TEST_F(SpeechPage, ADownloadPausesResumesCompletesAndIsDeletedAfterTheQuestion)
     page.confirmDelete();
     EXPECT_EQ(row(model.id)["state"], "missing");
     EXPECT_FALSE(QFile::exists(store->filePath(model)));
+}
+
+// No network: a MOSS model's failed download is told under the MOSS list, not lost under
+// Whisper's, and goes once it is tried again.
+TEST_F(SpeechPage, AFailedDownloadIsToldUnderItsOwnList)
+{
+    quint16 closedPort = 0;
+    {
+        LoopbackServer gone;
+        closedPort = gone.url("/").port();
+    }
+    const SpeechModel moss = SpeechModel::models(SpeechModel::Engine::Moss).first();
+    page.setSource(QStringLiteral("http://127.0.0.1:%1").arg(closedPort));
+    QSignalSpy ended(store.get(), &SpeechModelStore::downloadEnded);
+    page.download(moss.id);
+    ASSERT_TRUE(!ended.isEmpty() || ended.wait(60000));
+    EXPECT_EQ(row(moss.id)["state"], "missing");
+    const QVariantMap mossSection = page.sections()[1].toMap();
+    EXPECT_TRUE(mossSection["footerIsError"].toBool());
+    EXPECT_TRUE(mossSection["footer"].toString().startsWith(moss.name + QStringLiteral(" 下载失败："))) << mossSection["footer"].toString().toStdString();
+    EXPECT_FALSE(page.sections()[0].toMap()["footer"].toString().contains(QStringLiteral("下载失败")));
 }
 
 TEST_F(SpeechPage, APlainHttpSourceIsRefusedAndShownUnderWhisper)

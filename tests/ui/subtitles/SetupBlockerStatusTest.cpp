@@ -111,3 +111,31 @@ TEST(BlockerLineWithoutWhisper, SaysTheBuildCannotRecogniseAndOffersNoDownload)
 }
 
 } // namespace
+
+namespace {
+
+// A model download that failed tells why and offers to try again; another model's failure and
+// a running download of the same model do not.
+TEST(BlockerLineAfterAFailedDownload, SaysWhyAndOffersRetry)
+{
+    const SetupRequirement moss = SetupRequirement::whisperModel(QStringLiteral("moss-q5_k_m"));
+    const QString why = QStringLiteral("MOSS 0.9B 下载失败：网络请求失败：Connection refused");
+    SetupBlockerContext context;
+    context.whisperEngineAvailable = false;
+    context.downloadFailures.insert(moss.modelID, why);
+    context.downloadFailures.insert(QStringLiteral("small"), QStringLiteral("Small 下载失败：…"));
+
+    const SourceTrackStatus failed = setupBlockerStatus(moss, context);
+    EXPECT_EQ(failed.kind, Kind::failure);
+    EXPECT_EQ(failed.text, why);
+    EXPECT_EQ(failed.action, (SourceTrackAction{QStringLiteral("重试"), {}, TrackAction::installSetupRequirements}));
+
+    context.downloadFailures.remove(moss.modelID);
+    EXPECT_EQ(setupBlockerStatus(moss, context).text, modelText);
+
+    context.downloadFailures.insert(moss.modelID, why);
+    context.downloads.insert(moss.modelID, {1, 4});
+    EXPECT_EQ(setupBlockerStatus(moss, context).kind, Kind::progress);
+}
+
+} // namespace

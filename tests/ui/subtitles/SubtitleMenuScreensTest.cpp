@@ -1,6 +1,9 @@
 // The subtitle button of a real player window under X: a film without subtitles, its popover,
 // and a first recognition on the real coordinator with the speech stand-in.
 #include "RealPipeline.h"
+#include "model/SRTCodec.h"
+#include "speech/SpeechConstants.h"
+#include "subtitles/FailureDetailsModel.h"
 #include "WindowRouter.h"
 #include "library/LibraryActions.h"
 #include "library/LibraryService.h"
@@ -18,11 +21,16 @@
 #include "support/ScreenshotHarness.h"
 #include "support/TestEnvironment.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 namespace pelko::test {
 namespace {
@@ -53,6 +61,30 @@ QQuickItem *button(QQuickItem *item, const QString &text)
     return nullptr;
 }
 
+// The ids and texts of the lines one translation request carries.
+QList<std::pair<qint64, QString>> requestedLines(const HttpRequest &request)
+{
+    const QJsonArray messages = QJsonDocument::fromJson(request.body).object().value(QLatin1String("messages")).toArray();
+    const QString user = messages.last().toObject().value(QLatin1String("content")).toString();
+    const QString json = user.mid(user.indexOf(QStringLiteral("Translate these lines:\n")) + 23);
+    QList<std::pair<qint64, QString>> lines;
+    for (const QJsonValue &line : QJsonDocument::fromJson(json.toUtf8()).object().value(QLatin1String("lines")).toArray())
+        lines.append({line.toObject().value(QLatin1String("id")).toInteger(), line.toObject().value(QLatin1String("text")).toString()});
+    return lines;
+}
+
+// An OpenAI-style answer translating `lines` ("译" before each text).
+HttpResponse translationReply(const QList<std::pair<qint64, QString>> &lines)
+{
+    QJsonArray translations;
+    for (const auto &[id, text] : lines)
+        translations.append(QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("text"), QStringLiteral("译") + text}});
+    const QString content = QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("translations"), translations}}).toJson());
+    const QJsonObject message{{QStringLiteral("content"), content}};
+    return HttpResponse::json(QJsonDocument(QJsonObject{{QStringLiteral("choices"),
+        QJsonArray{QJsonObject{{QStringLiteral("message"), message}}}}}).toJson(QJsonDocument::Compact));
+}
+
 class SubtitleMenuScreens : public ::testing::Test {
 protected:
     // Before the fixture's environment starts the web engine: its threads read the environment,
@@ -78,6 +110,57 @@ protected:
     {
         environment.pipeline().cancelAll();
         router.destroyAll();
+    }
+
+    // An English original of `count` lines, and translations going to the loopback `service`.
+    void giveOriginalAndService(int count, const LoopbackServer &service)
+    {
+        SubtitleTrack original{QStringLiteral("en"), {}, true, QStringLiteral("video.en.srt"), count};
+        original.origin = SubtitleOrigin::Recognized;
+        QList<SubtitleCue> cues;
+        for (int i = 1; i <= count; ++i)
+            cues.append({i, i * 0.01, i * 0.01 + 0.005, QStringLiteral("English line %1").arg(i)});
+        QFile srt(film->folderPath() + "/video.en.srt");
+        ASSERT_TRUE(srt.open(QIODevice::WriteOnly));
+        srt.write(SRTCodec::write(cues).toUtf8());
+        srt.close();
+        film->setSubtitleTracks({original});
+        environment.library().save(film);
+        AppSettings &settings = environment.settings();
+        settings.providers()->setBaseURLForProvider(service.url(QStringLiteral("/v1")).toString(), LLMProviderID::OpenAI);
+        settings.providers()->setModelForProvider(QStringLiteral("gpt-test"), LLMProviderID::OpenAI);
+        settings.providers()->setProviderEnabled(true, LLMProviderID::OpenAI);
+        settings.providers()->storeTranslationProvider(LLMProviderID::OpenAI);
+    }
+
+    // Opens the film at 960 × 600 and asks for a Japanese translation from the popover.
+    QQuickWindow *translateToJapanese(ScreenshotHarness &screen)
+    {
+        QQuickWindow *window = router.openPlayer(film->id());
+        EXPECT_TRUE(window && QTest::qWaitForWindowExposed(window));
+        if (!window || !screen.attach(window))
+            return nullptr;
+        window->resize(960, 600);
+        EXPECT_TRUE(screen.waitUntil([&] { return window->size() == QSize(960, 600); }));
+        EXPECT_TRUE(screen.settle());
+        handClick(window, screen.centreOf("subtitleMenu").toPoint());
+        EXPECT_TRUE(screen.waitUntil([&] { return screen.find("addTranslationEntry") && screen.find("addTranslationEntry")->isVisible(); }));
+        EXPECT_TRUE(screen.settle());
+        handClick(window, screen.centreOf("addTranslationEntry").toPoint());
+        EXPECT_TRUE(screen.waitUntil([&] { return screen.find("addTranslation-ja") && screen.find("addTranslation-ja")->isVisible(); }));
+        EXPECT_TRUE(screen.settle()); // aimed where the opened menu draws its entry
+        handClick(window, screen.centreOf("addTranslation-ja").toPoint());
+        EXPECT_TRUE(screen.waitUntil([&] { return screen.find("sourceTrackRow-ja") && screen.find("sourceTrackRow-ja")->isVisible(); }));
+        return window;
+    }
+
+    std::optional<SubtitleTrack> japanese() const
+    {
+        for (const SubtitleTrack &track : film->subtitleTracks()) {
+            if (track.languageCode == QStringLiteral("ja"))
+                return track;
+        }
+        return std::nullopt;
     }
 
     UserDefaults defaults{TestEnvironment::makeFolder("defaults") + "/settings.json"};
@@ -194,7 +277,10 @@ TEST_F(SubtitleMenuScreens, AFailedTranslationOpensItsCardWithoutTheKey)
     ASSERT_TRUE(screen.waitUntil([&] { return popover->needsAttention(); }, 30000));
     QStringList texts;
     collectTexts(window->contentItem(), texts);
-    EXPECT_TRUE(texts.contains(QStringLiteral("翻译失败"))) << texts.join(" | ").toStdString();
+    const QString failedLine = popover->translationRows().value(0).toMap().value("statusText").toString();
+    EXPECT_TRUE(failedLine.startsWith(QStringLiteral("翻译失败 · API Key 无效或没有权限（HTTP 401）：Incorrect API key provided: ")))
+        << failedLine.toStdString();
+    EXPECT_TRUE(texts.contains(failedLine)) << texts.join(" | ").toStdString();
     EXPECT_TRUE(screen.find("subtitleMenuBadge")->isVisible());
 
     handClick(window, screen.centreOf("sourceTrackRow-ja").toPoint());
@@ -208,6 +294,155 @@ TEST_F(SubtitleMenuScreens, AFailedTranslationOpensItsCardWithoutTheKey)
     })) << shown.toStdString();
     EXPECT_FALSE(shown.contains(QStringLiteral("Zx81kq0Pd7Lm2Wn5Rt9Y"))) << shown.toStdString();
     screen.grab("failure-card");
+}
+
+
+// A service that drops the last line of every request: the dropped lines are asked for again
+// on their own; those it never gives leave the track marked with their count, and 重试 sends
+// only them.
+TEST_F(SubtitleMenuScreens, LinesTheServiceDropsAreCountedAndRetriedAlone)
+{
+    LoopbackServer service;
+    std::atomic<bool> healthy{false};
+    service.route(QStringLiteral("/v1/chat/completions"), [&healthy](const HttpRequest &request) {
+        QList<std::pair<qint64, QString>> lines = requestedLines(request);
+        if (!healthy)
+            lines.removeLast();
+        return translationReply(lines);
+    });
+    giveOriginalAndService(600, service);
+    ScreenshotHarness screen;
+    QQuickWindow *window = translateToJapanese(screen);
+    ASSERT_TRUE(window);
+    auto *popover = window->findChild<SubtitlePopover *>();
+    ASSERT_TRUE(popover);
+
+    ASSERT_TRUE(screen.waitUntil([&] { return japanese().has_value(); }, 120000));
+    EXPECT_EQ(japanese()->untranslatedLines, 20);
+    const QList<SubtitleCue> saved = SRTCodec::parseFile(film->subtitleFileURL(*japanese()).toLocalFile());
+    ASSERT_EQ(saved.size(), 600);
+    EXPECT_EQ(saved[29].text, QStringLiteral("English line 30"));
+    EXPECT_EQ(saved[30].text, QStringLiteral("译English line 31"));
+    QVariantMap row;
+    ASSERT_TRUE(screen.waitUntil([&] {
+        row = popover->translationRows().value(0).toMap();
+        return row.value("statusText") == QStringLiteral("有 20 句没有译出");
+    })) << row.value("statusText").toString().toStdString();
+    EXPECT_EQ(row.value("statusKind"), QStringLiteral("warning"));
+    EXPECT_EQ(row.value("actionTitle"), QStringLiteral("重试"));
+    ASSERT_TRUE(screen.settle());
+    screen.grab("untranslated-lines");
+
+    healthy = true;
+    service.clearLog();
+    QQuickItem *pill = nullptr;
+    ASSERT_TRUE(screen.waitUntil([&] {
+        QQuickItem *rowItem = screen.find("sourceTrackRow-ja");
+        pill = rowItem ? rowItem->findChild<QQuickItem *>("actionPill") : nullptr;
+        return pill && pill->isVisible();
+    }));
+    handClick(window, pill->mapToScene(QPointF(pill->width() / 2, pill->height() / 2)).toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] { return japanese() && !japanese()->untranslatedLines; }, 60000));
+    QList<qint64> sent;
+    for (const HttpRequest &request : service.requests()) {
+        for (const auto &line : requestedLines(request))
+            sent << line.first;
+    }
+    std::sort(sent.begin(), sent.end());
+    QList<qint64> dropped;
+    for (qint64 id = 30; id <= 600; id += 30)
+        dropped << id;
+    EXPECT_EQ(sent, dropped);
+    EXPECT_EQ(SRTCodec::parseFile(film->subtitleFileURL(*japanese()).toLocalFile())[29].text, QStringLiteral("译English line 30"));
+}
+
+// A service failing with its own message from the 8th request on: the row says why, in the
+// service's words, and how far the translation got; the card and its feedback carry the same.
+TEST_F(SubtitleMenuScreens, AServerErrorPartWaySaysWhyAndHowFarItGot)
+{
+    LoopbackServer service;
+    std::atomic<int> requests{0};
+    service.route(QStringLiteral("/v1/chat/completions"), [&requests](const HttpRequest &request) {
+        if (++requests >= 8)
+            return HttpResponse::json(R"({"error":{"message":"scripted failure","type":"server_error"}})", 500);
+        return translationReply(requestedLines(request));
+    });
+    giveOriginalAndService(600, service);
+    ScreenshotHarness screen;
+    QQuickWindow *window = translateToJapanese(screen);
+    ASSERT_TRUE(window);
+    auto *popover = window->findChild<SubtitlePopover *>();
+    ASSERT_TRUE(popover);
+
+    ASSERT_TRUE(screen.waitUntil([&] { return popover->needsAttention(); }, 60000));
+    const QString line = popover->translationRows().value(0).toMap().value("statusText").toString();
+    EXPECT_EQ(line, QStringLiteral("翻译失败 · 已译 210/600 行 · 服务暂时出错（HTTP 500）：scripted failure"));
+    ASSERT_TRUE(screen.settle());
+    screen.grab("failed-part-way");
+
+    handClick(window, screen.centreOf("sourceTrackRow-ja").toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] { return popover->expanded() == QStringLiteral("ja"); }));
+    // The card's model, from the card that holds the title shown.
+    FailureDetailsModel *details = nullptr;
+    ASSERT_TRUE(screen.waitUntil([&] {
+        for (QQuickItem *item = screen.find("failureTitle"); item && !details; item = item->parentItem())
+            details = item->property("details").value<FailureDetailsModel *>();
+        return details != nullptr;
+    }));
+    EXPECT_EQ(details->shownTitle(), QStringLiteral("服务暂时出错（HTTP 500）：scripted failure · 已译 210/600 行"));
+    EXPECT_EQ(details->shownDetail(), QStringLiteral("接口返回 HTTP 500：scripted failure"));
+    EXPECT_EQ(details->feedbackLines(),
+              (QStringList{QStringLiteral("翻译 · 服务暂时出错（HTTP 500）：scripted failure · 已译 210/600 行"),
+                           QStringLiteral("接口返回 HTTP 500：scripted failure")}));
+    ASSERT_TRUE(screen.settle());
+    screen.grab("failed-part-way-card");
+}
+
+// A recognition that must wait for its speech model says so in the transcript, not that
+// subtitles are being made, and offers the download and 取消.
+TEST_F(SubtitleMenuScreens, WaitingForASpeechModelSaysSoAndCanBeCancelled)
+{
+    environment.settings().storeWhisperModelID(SpeechConstants::mossQ8ModelID());
+    QQuickWindow *window = router.openPlayer(film->id());
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.attach(window));
+    window->resize(1600, 1000);
+    ASSERT_TRUE(screen.waitUntil([&] { return window->size() == QSize(1600, 1000); }));
+    ASSERT_TRUE(screen.settle());
+    handClick(window, screen.centreOf("subtitleMenu").toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("recognizeOriginalEntry") && screen.find("recognizeOriginalEntry")->isVisible(); }));
+    ASSERT_TRUE(screen.settle());
+    handClick(window, screen.centreOf("recognizeOriginalEntry").toPoint());
+    auto *popover = window->findChild<SubtitlePopover *>();
+    ASSERT_TRUE(popover);
+    ASSERT_TRUE(screen.waitUntil([&] { return popover->panel().value("kind") == QStringLiteral("recognizeFirst"); }));
+    EXPECT_EQ(popover->panel().value("model").toString(), SpeechConstants::mossQ8ModelID());
+    QQuickItem *confirm = nullptr;
+    ASSERT_TRUE(screen.waitUntil([&] { return (confirm = button(window->contentItem(), QStringLiteral("识别"))) != nullptr; }));
+    ASSERT_TRUE(screen.settle());
+    handClick(window, confirm->mapToScene(QPointF(confirm->width() / 2, confirm->height() / 2)).toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] {
+        const auto &jobs = environment.pipeline().jobs();
+        return !jobs.isEmpty() && jobs.first()->state() == PipelineJob::State::WaitingForSetup;
+    }, 30000));
+    const std::shared_ptr<PipelineJob> job = environment.pipeline().jobs().first();
+
+    QQuickItem *waiting = nullptr;
+    ASSERT_TRUE(screen.waitUntil([&] { return (waiting = screen.find("generatingSubtitles")) && waiting->isVisible(); }));
+    QStringList texts;
+    collectTexts(waiting, texts);
+    EXPECT_TRUE(texts.contains(QStringLiteral("等待下载语音模型…"))) << texts.join(" | ").toStdString();
+    EXPECT_FALSE(texts.contains(QStringLiteral("正在生成字幕…")));
+    QQuickItem *cancel = button(waiting, QStringLiteral("取消"));
+    ASSERT_TRUE(cancel);
+    EXPECT_TRUE(button(waiting, QStringLiteral("下载")));
+    ASSERT_TRUE(screen.settle());
+    screen.grab("waiting-for-speech-model");
+
+    handClick(window, cancel->mapToScene(QPointF(cancel->width() / 2, cancel->height() / 2)).toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] { return job->state() == PipelineJob::State::Cancelled; }));
 }
 
 } // namespace

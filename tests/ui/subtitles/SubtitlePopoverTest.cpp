@@ -145,7 +145,9 @@ TEST_F(SubtitlePopoverTest, AFailureOpensItsCardWithTheSecretsMaskedAndIgnoringR
     popover.addTranslation(QStringLiteral("ja"));
     ASSERT_TRUE(settle([&] { return rowOf("ja").value("statusKind") == QStringLiteral("failure"); }));
     EXPECT_TRUE(popover.needsAttention());
-    EXPECT_EQ(rowOf("ja").value("statusText").toString(), QStringLiteral("翻译失败"));
+    // The line gives the error's own words, with the secrets masked.
+    EXPECT_EQ(rowOf("ja").value("statusText").toString(),
+              QStringLiteral("翻译失败 · HTTP 401: invalid key sk-proj-•••• (Authorization: Bearer ••••)"));
 
     popover.activateRow(QStringLiteral("ja")); // no track: selects nothing, opens the card
     EXPECT_EQ(player->selection(), (SubtitleSelection{QStringLiteral("zh-Hans"), QStringLiteral("original")}));
@@ -217,8 +219,10 @@ TEST_F(SubtitlePopoverTest, TheRedoPanelsSayWhatTheyReplaceAndSubmitTheRedo)
     EXPECT_EQ(step.options.variant, QStringLiteral("openai-gpt-4.1-mini"));
     EXPECT_EQ(step.options.fullContext, false);
     EXPECT_TRUE(step.options.fresh);
-    ASSERT_TRUE(settle([&] { return pipeline.jobs().first()->state() != PipelineJob::State::Queued
-                                    && pipeline.jobs().first()->state() != PipelineJob::State::Running; }));
+    // A completed job leaves the list at once.
+    ASSERT_TRUE(settle([&] { return pipeline.jobs().isEmpty()
+                                    || (pipeline.jobs().first()->state() != PipelineJob::State::Queued
+                                        && pipeline.jobs().first()->state() != PipelineJob::State::Running); }));
 
     // The original's redo names the translations it makes again; switching that off warns.
     popover.toggleExpanded(QStringLiteral("original"));

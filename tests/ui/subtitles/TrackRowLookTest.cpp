@@ -83,7 +83,9 @@ TEST(SourceRowLook, HeightStatusLineAndColoursFollowTheStatus)
     for (const auto &[kind, colour] : colours) {
         look.setStatusKind(kind);
         EXPECT_EQ(look.statusColor(), colour) << int(kind);
-        EXPECT_EQ(look.rowHeight(), 44);
+        // A failure's reason wraps to a second line.
+        EXPECT_EQ(look.rowHeight(), kind == Kind::Failure ? 58 : 44);
+        EXPECT_EQ(look.statusLineCount(), kind == Kind::Failure ? 2 : 1);
         EXPECT_FALSE(look.showsProgressBar());
     }
     EXPECT_EQ(SourceTrackRowLook::statusKindOf(SourceTrackStatus::Kind::warning), Kind::Warning);
@@ -104,6 +106,19 @@ TEST(SourceRowLook, BackgroundAndBadgeMarkTheChoiceThenTheHover)
     EXPECT_EQ(look.badgeInk(), Darkroom::onAmber());
     EXPECT_TRUE(look.showsCheckmark());
     EXPECT_EQ(look.rowHeight(), 36);
+}
+
+// Stopping a first recognition or translation keeps nothing: only a redo keeps an old version.
+TEST(SourceRowLook, TheStopTooltipPromisesAnOldVersionOnlyWhereThereIsOne)
+{
+    SourceTrackRowLook look;
+    int changes = 0;
+    QObject::connect(&look, &SourceTrackRowLook::lookChanged, [&] { ++changes; });
+    EXPECT_EQ(look.stopTooltip(), QStringLiteral("停止"));
+    look.setHasTrack(true);
+    EXPECT_EQ(look.stopTooltip(), QStringLiteral("停止，保留旧版本"));
+    look.setHasTrack(true);
+    EXPECT_EQ(changes, 1);
 }
 
 TEST(SourceRowLook, SettersNotifyOnlyOnChange)

@@ -275,6 +275,69 @@ TEST(OutdatedTranslationLine, GivesWayToRunningWork)
     EXPECT_EQ(trackStatus(row, {}, now).text, QStringLiteral("重新翻译中 · 30%"));
 }
 
+// A failed row says why and, for a translation, how far it got; the card holds the rest.
+struct FailureCase {
+    const char *what;
+    bool isOriginal;
+    bool hasTrack;
+    QString title;   // the failure hint's title
+    QString detail;  // the error's own text
+    QString reached;
+    QString text;
+};
+
+class FailedLine : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(FailedLine, GivesTheReasonAndHowFarItGot)
+{
+    const FailureCase &c = GetParam();
+    TrackStatusInput row;
+    row.isOriginal = c.isOriginal;
+    if (c.hasTrack)
+        row.track = c.isOriginal ? originalTrack() : translatedTrack();
+    SubtitleWork w = work(Phase::Failed, c.isOriginal ? recognition : chinese);
+    w.status = c.title;
+    w.detail = c.detail;
+    w.reached = c.reached;
+    row.work = w;
+    row.works = {w};
+    const SourceTrackStatus status = trackStatus(row, {}, now);
+    EXPECT_EQ(status.kind, Kind::failure) << c.what;
+    EXPECT_EQ(status.text, c.text) << c.what;
+    EXPECT_EQ(status.action, retry) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(, FailedLine, ::testing::Values(
+    FailureCase{"server error part way", false, false, QStringLiteral("服务暂时出错（HTTP 500）：scripted failure"),
+                QStringLiteral("接口返回 HTTP 500：scripted failure"), QStringLiteral("已译 210/600 行"),
+                QStringLiteral("翻译失败 · 已译 210/600 行 · 服务暂时出错（HTTP 500）：scripted failure")},
+    FailureCase{"redo refused at once", false, true, QStringLiteral("API Key 无效或没有权限（HTTP 401）"), {}, {},
+                QStringLiteral("重新翻译失败 · 仍用旧版本 · API Key 无效或没有权限（HTTP 401）")},
+    FailureCase{"recognition with a bare title takes the error's first line", true, false, QStringLiteral("失败"),
+                QStringLiteral("\n模型文件已损坏，请重新下载\n(exit 3)"), {}, QStringLiteral("识别失败 · 模型文件已损坏，请重新下载")},
+    FailureCase{"an error that names the failure itself", true, false, QStringLiteral("失败"),
+                QStringLiteral("识别失败：语音助手意外退出（信号 9）"), {}, QStringLiteral("识别失败 · 语音助手意外退出（信号 9）")},
+    FailureCase{"a key in the error is masked", false, false, QStringLiteral("失败"),
+                QStringLiteral("bad key sk-abcdefghijklmnopqrstuvwx"), {}, QStringLiteral("翻译失败 · bad key sk-••••")},
+    FailureCase{"nothing known", false, false, {}, {}, {}, QStringLiteral("翻译失败")}));
+
+TEST(UntranslatedLinesLine, CountsThemAndRetriesOnlyThose)
+{
+    TrackStatusInput row;
+    row.track = with(translatedTrack(), [](auto &t) { t.untranslatedLines = 20; t.updatedAt = now; });
+    const SourceTrackStatus status = trackStatus(row, {}, now);
+    EXPECT_EQ(status.kind, Kind::warning);
+    EXPECT_EQ(status.text, QStringLiteral("有 20 句没有译出"));
+    EXPECT_EQ(status.action, (SourceTrackAction{QStringLiteral("重试"), {}, TrackAction::retranslateOutdated}));
+
+    row.track->untranslatedLines = 0;
+    EXPECT_EQ(trackStatus(row, {}, now).kind, Kind::source);
+    // An outdated original comes first: the retranslation it asks for covers the missing lines.
+    row.track->untranslatedLines = 3;
+    row.track->needsUpdate = true;
+    EXPECT_EQ(trackStatus(row, {}, now).text, QStringLiteral("原文已更新，时间轴可能对不上"));
+}
+
 TEST(EmptyRowLine, HasNoText)
 {
     EXPECT_EQ(trackStatus({}, {}, now), SourceTrackStatus::source({}));

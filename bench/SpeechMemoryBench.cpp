@@ -68,9 +68,11 @@ BenchRow speechMemory(const BenchContext &context)
         if (counted)
             times << run.wallMs;
     };
-    // Ours: the hour; the anchor: six minutes, the same helper.
-    alternate(context.runs, [&](bool counted) { measure(longSound, "an hour", longPeakKb, row.oursMs, counted); },
-              [&](bool counted) { measure(shortSound, "six minutes", shortPeakKb, row.anchorMs, counted); });
+    // Ours: the hour; the anchor: six minutes, the same helper. The target is the peak, which
+    // repeating does not move: one run each (over the real library an hour of sound takes
+    // minutes).
+    measure(longSound, "an hour", longPeakKb, row.oursMs, true);
+    measure(shortSound, "six minutes", shortPeakKb, row.anchorMs, true);
     QFile::remove(shortSound);
     QFile::remove(longSound);
     row.extraConditionsHold = longPeakKb - shortPeakKb <= boundKb;

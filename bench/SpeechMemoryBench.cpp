@@ -1,6 +1,7 @@
 // The recognition helper's peak memory over an hour of sound against six minutes of it, with
-// the vocabulary-only test model: the helper holds one part of the sound at a time, so the
-// hour may cost at most 100 MB more.
+// the vocabulary-only test model, over the real whisper library when the build has it (else
+// the stand-in): the helper holds one part of the sound at a time and hands the library a few
+// minutes per call, so the hour may cost at most 100 MB more.
 #include "Benchmarks.h"
 
 #include "BenchProcess.h"
@@ -54,7 +55,7 @@ BenchRow speechMemory(const BenchContext &context)
     }
     auto arguments = [&](const QString &sound) {
         return QStringList{QStringLiteral("whisper"), QStringLiteral("--samples"), sound, QStringLiteral("--model"), model,
-                           QStringLiteral("--library"), QStringLiteral(PELKO_BENCH_WHISPER_STANDIN),
+                           QStringLiteral("--library"), QStringLiteral(PELKO_BENCH_WHISPER_LIBRARY),
                            QStringLiteral("--language"), QStringLiteral("auto"), QStringLiteral("--threads"), QStringLiteral("2")};
     };
     long longPeakKb = 0;
@@ -67,13 +68,21 @@ BenchRow speechMemory(const BenchContext &context)
         if (counted)
             times << run.wallMs;
     };
-    // Ours: the hour; the anchor: six minutes, the same helper.
-    alternate(context.runs, [&](bool counted) { measure(longSound, "an hour", longPeakKb, row.oursMs, counted); },
-              [&](bool counted) { measure(shortSound, "six minutes", shortPeakKb, row.anchorMs, counted); });
+    // Ours: the hour; the anchor: six minutes, the same helper. The target is the peak, which
+    // repeating does not move: one run each (over the real library an hour of sound takes
+    // minutes).
+    measure(longSound, "an hour", longPeakKb, row.oursMs, true);
+    measure(shortSound, "six minutes", shortPeakKb, row.anchorMs, true);
     QFile::remove(shortSound);
     QFile::remove(longSound);
     row.extraConditionsHold = longPeakKb - shortPeakKb <= boundKb;
-    row.notes << QStringLiteral("peak 6 min %1 MB, 60 min %2 MB")
+#ifdef PELKO_BENCH_WHISPER_REAL
+    const QString library = QStringLiteral("libwhisper");
+#else
+    const QString library = QStringLiteral("the whisper stand-in");
+#endif
+    row.notes << QStringLiteral("%1: peak 6 min %2 MB, 60 min %3 MB")
+                     .arg(library)
                      .arg(shortPeakKb / 1024.0, 0, 'f', 1)
                      .arg(longPeakKb / 1024.0, 0, 'f', 1);
     return row;

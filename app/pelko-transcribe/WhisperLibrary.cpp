@@ -6,6 +6,7 @@
 
 #include <whisper.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -83,7 +84,8 @@ void openNeighbours(const QString &file, QSet<QString> &visited)
     }
 }
 
-void *load(const QString &library)
+// Opens `library`, or returns null with the loader's reason in `why`.
+void *load(const QString &library, QString &why)
 {
     if (library.contains(QLatin1Char('/'))) {
         QSet<QString> visited;
@@ -91,7 +93,7 @@ void *load(const QString &library)
     }
     void *opened = ::dlopen(QFile::encodeName(library).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!opened)
-        qCWarning(lcSpeech).noquote() << "whisper library not loaded:" << QString::fromLocal8Bit(::dlerror());
+        why = QString::fromLocal8Bit(::dlerror());
     return opened;
 }
 
@@ -166,6 +168,24 @@ Opened check(void *opened, const QString &buildVersion)
     return Opened::Ready;
 }
 
+QStringList candidatesFor(const QString &library)
+{
+    QStringList candidates{library};
+    if (library.contains(QLatin1Char('/')))
+        return candidates;
+#ifdef PELKO_WHISPER_INSTALLED_FILE
+    // An installed helper's copy of the library, where the run path does not reach it first.
+    const QString installed = QFileInfo(QCoreApplication::applicationDirPath() + QLatin1Char('/')
+                                        + QStringLiteral(PELKO_WHISPER_INSTALLED_FILE)).absoluteFilePath();
+    if (QFileInfo::exists(installed))
+        candidates.append(installed);
+#endif
+#ifdef PELKO_WHISPER_BUILD_FILE
+    candidates.append(QStringLiteral(PELKO_WHISPER_BUILD_FILE));
+#endif
+    return candidates;
+}
+
 } // namespace
 
 Opened open(const QString &library, const QString &buildVersion)
@@ -174,23 +194,30 @@ Opened open(const QString &library, const QString &buildVersion)
         return Opened::Ready;
     // The library's own crash handler would start a debugger on our process.
     ::setenv("GGML_NO_BACKTRACE", "1", 1);
-    QStringList candidates{library};
-#ifdef PELKO_WHISPER_BUILD_FILE
-    if (!library.contains(QLatin1Char('/')))
-        candidates.append(QStringLiteral(PELKO_WHISPER_BUILD_FILE));
-#endif
-    for (const QString &candidate : candidates) {
-        void *opened = load(candidate);
-        if (!opened)
+    // The name may find another release first (LD_LIBRARY_PATH, an older install): the build's
+    // own files are tried before the helper refuses.
+    Opened outcome = Opened::Missing;
+    QStringList reasons;
+    for (const QString &candidate : candidatesFor(library)) {
+        QString why;
+        void *opened = load(candidate, why);
+        if (!opened) {
+            reasons.append(why);
             continue;
-        const Opened checked = check(opened, buildVersion);
-        if (checked != Opened::Ready)
-            return checked;
+        }
+        if (check(opened, buildVersion) != Opened::Ready) {
+            outcome = Opened::OtherVersion;
+            ::dlclose(opened);
+            continue;
+        }
         handle = opened;
         reinterpret_cast<decltype(&whisper_log_set)>(symbol("whisper_log_set"))(forwardLog, nullptr);
         return Opened::Ready;
     }
-    return Opened::Missing;
+    if (outcome == Opened::Missing)
+        for (const QString &why : std::as_const(reasons))
+            qCWarning(lcSpeech).noquote() << "whisper library not loaded:" << why;
+    return outcome;
 }
 
 void *symbol(const char *name)

@@ -14,8 +14,9 @@ enum class Opened {
 // against `buildVersion`, and sends its log, warnings and errors only, to the speech logging
 // category. Nothing of the library runs before the version check passes but what loading runs.
 //
-// `library` is a path, or a run-time name that the loader looks up; when that finds nothing,
-// the file the build saw (PELKO_WHISPER_BUILD_FILE) is tried. A library opened by its path has
+// `library` is a path, or a run-time name that the loader looks up; when that finds nothing or
+// another release, an installed helper's own copy (PELKO_WHISPER_INSTALLED_FILE) and the file
+// the build saw (PELKO_WHISPER_BUILD_FILE) are tried before it refuses. A library opened by its path has
 // the libraries it needs from its own folder opened first, since a library opened at run time
 // does not search the program's run path and an installed whisper.cpp names no run path of its
 // own.

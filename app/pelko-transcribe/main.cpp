@@ -7,7 +7,8 @@
 //
 // SIGTERM, SIGINT or SIGHUP (also sent when the parent dies) cancel the run: the engine stops
 // at the library's next abort check, and the helper leaves by itself a second later if the
-// library never checks. Exit status: 0 done, 2 failed (after an "error" line), 130 cancelled.
+// library never checks. Exit status: 0 done, 2 failed (after an "error" line); stopped by a
+// signal, it ends by that signal.
 #include "WhisperLibrary.h"
 
 #include "speech/AudioExtraction.h"
@@ -24,6 +25,7 @@
 #include <QHash>
 #include <QThread>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -72,6 +74,21 @@ Options parse(const QStringList &arguments)
     return options;
 }
 
+// Ends by `signal` with its default action, so that whoever started this process sees which
+// signal ended it, as it would have without our handling.
+[[noreturn]] void endBy(int signal)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::signal(signal, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    ::kill(::getpid(), signal);
+    ::_exit(exitCancelled);
+}
+
 // Ends the run on a stop signal; leaves without the engine when the library does not stop.
 class Stopper {
 public:
@@ -81,12 +98,15 @@ public:
             int received = 0;
             if (sigwait(&stops, &received) != 0)
                 return;
+            m_signal = received;
             run.cancel();
             std::unique_lock lock(m_mutex);
             if (!m_finished.wait_for(lock, leaveAfterStop, [this] { return m_done; }))
-                ::_exit(exitCancelled);
+                endBy(received);
         }).detach();
     }
+    // The stop signal received, 0 for none.
+    int received() const { return m_signal; }
     void finish()
     {
         std::lock_guard lock(m_mutex);
@@ -98,6 +118,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_finished;
     bool m_done = false;
+    std::atomic<int> m_signal = 0;
 };
 
 void runWhisper(const Options &options, EngineRun &run)
@@ -136,8 +157,11 @@ void runMoss(const Options &options, EngineRun &run)
     const std::shared_ptr<const CTranscribeLibrary> library = CTranscribeLibrary::load(options.value("library"));
     if (!library)
         throw WhisperError::mossUnavailable();
-    const std::vector<float> samples = AudioExtraction::loadSamples(options.value("samples"));
-    const QList<MossTranscriber::Turn> turns = MossEngine::run(*library, samples, {options.value("model"), 0}, run);
+    // In place, as for whisper: the library reads one chunk at a time.
+    const SampleMapping samples(options.value("samples"));
+    MossEngine::Input input{options.value("model"), 0};
+    input.doneWithSamples = [&samples](qint64 first, qint64 count) { samples.release(first, count); };
+    const QList<MossTranscriber::Turn> turns = MossEngine::run(*library, samples.samples(), input, run);
     for (const MossTranscriber::Turn &turn : turns)
         emitLine(RecognitionProtocol::turnLine(turn));
 }
@@ -183,6 +207,8 @@ int main(int argc, char **argv)
         status = exitFailed;
     }
     stopper.finish();
+    if (status == exitCancelled && stopper.received() != 0)
+        endBy(stopper.received());
     std::fflush(stdout);
     std::fflush(stderr);
     // The stopper thread may still wait for a signal; nothing is left to tear down.

@@ -123,7 +123,7 @@ qint64 physicalMemory()
     return pages > 0 && pageSize > 0 ? qint64(pages) * qint64(pageSize) : 0;
 }
 
-QList<MossTranscriber::Turn> run(const CTranscribeLibrary &library, const std::vector<float> &samples,
+QList<MossTranscriber::Turn> run(const CTranscribeLibrary &library, std::span<const float> samples,
                                  const Input &input, EngineRun &engineRun)
 {
     Cleanup cleanup{library};
@@ -153,6 +153,8 @@ QList<MossTranscriber::Turn> run(const CTranscribeLibrary &library, const std::v
     for (qint64 first = 0; first < total; first += chunk, ++chunkIndex) {
         const int32_t count = int32_t(std::min(chunk, total - first));
         const int32_t status = library.run(cleanup.session, samples.data() + first, count, runParams.data());
+        if (input.doneWithSamples)
+            input.doneWithSamples(first, count);
         if (engineRun.isCancelled() || status == 13)
             throw CancelledError();
         if (status != 0 && status != 18 && status != 19)

@@ -7,8 +7,10 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace pelko {
@@ -45,6 +47,8 @@ namespace MossEngine {
 struct Input {
     QString modelPath;
     qint64 physicalMemory = 0; // bytes; 0: the machine's own
+    // Told of each chunk of samples the library is done with, whose pages may go.
+    std::function<void(qint64 first, qint64 count)> doneWithSamples = {};
 };
 
 // Samples per chunk for a per-run limit of `limitMs` (≤ 0: none) over `total` samples.
@@ -54,7 +58,7 @@ int32_t reducedContext(qint64 memoryNeeded, qint64 context, qint64 physicalMemor
 qint64 physicalMemory();
 
 // Throws WhisperError or CancelledError. Turns sorted by start (stable).
-QList<MossTranscriber::Turn> run(const CTranscribeLibrary &library, const std::vector<float> &samples,
+QList<MossTranscriber::Turn> run(const CTranscribeLibrary &library, std::span<const float> samples,
                                  const Input &input, EngineRun &run);
 
 } // namespace MossEngine

@@ -41,9 +41,10 @@ constexpr qint64 whisperProbeWindowSamples = 480000;
 constexpr qint64 whisperMaxProbeWindows = 12;
 constexpr double whisperConfidentProbability = 0.9;
 
-// Whisper recognises at most 20 minutes in one call, cut at the quietest tenth of a second of
-// the minute before.
-constexpr qint64 whisperChunkSamples = 19200000;
+// Whisper recognises at most 5 minutes in one call, cut at the quietest tenth of a second of
+// the minute before: the library copies each call's samples and makes the spectrogram of all
+// of them at once, so a call's length, not the film's, sets the helper's memory.
+constexpr qint64 whisperChunkSamples = 4800000;
 constexpr qint64 whisperCutSearchSamples = 960000;
 constexpr qint64 whisperSilenceFrameSamples = 1600;
 

@@ -34,9 +34,12 @@ struct WhisperModelHeader {
     std::optional<int> alignmentHeadsPreset() const;
 
     // The header of a complete whisper model file: the magic, eleven plausible
-    // hyper-parameters with a known weight type, the whole mel filter bank and vocabulary,
-    // then tensor records (1–4 dimensions, a short name, a type whisper files use, data inside
-    // the file) that end exactly at the file's end. None for anything else.
+    // hyper-parameters with a known weight type (a vocabulary size the library's special tokens
+    // fit, no more layers than its graphs hold), the whole mel filter bank and vocabulary, then
+    // tensor records (1–4 dimensions, a type whisper files use, data inside the file) that end
+    // exactly at the file's end: each of the tensors the hyper-parameters imply
+    // (WhisperTensorLayout), once, of its shape and size, or none at all (the library's test
+    // model). None for anything else.
     static std::optional<WhisperModelHeader> read(const QString &path);
     // The same over the bytes of a whole file.
     static std::optional<WhisperModelHeader> parse(const uchar *data, qint64 size);

@@ -42,8 +42,8 @@ struct WhisperTranscriber final : Transcriber {
     // recognising `sampleCount` samples (an encoder pass each, against about two per 30 s).
     static double detectionShare(qsizetype windows, qint64 sampleCount);
     // Where the sound is cut for recognition: 0, then cuts at the quietest tenth of a second
-    // within the last minute before each 20 minutes, so that the library's memory stays that
-    // of 20 minutes whatever the film's length.
+    // within the last minute before each 5 minutes, so that the library's memory stays that
+    // of 5 minutes whatever the film's length.
     static QList<qint64> chunkStarts(std::span<const float> samples);
     // The requested count limited to 1 … the machine's cores.
     static int threadCount(int requested, int cores);

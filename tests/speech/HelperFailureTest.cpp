@@ -42,5 +42,14 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"aborted by a C assertion", true, SIGABRT, "pelko-transcribe: a.c:3: f: Assertion `n > 0' failed.",
                 "识别失败：语音识别程序异常终止（信号 6）：pelko-transcribe: a.c:3: f: Assertion `n > 0' failed."},
         EndCase{"an empty mark", true, SIGSEGV, "error: \n", "识别失败：语音识别程序异常终止（信号 11）"},
+        // The folders of the machine the library was built on are no business of the user's.
+        EndCase{"a ggml assertion with its build path", true, SIGABRT,
+                "/home/builder/whisper.cpp-1.9.3/ggml/src/ggml.c:1804: GGML_ASSERT(obj_new) failed",
+                "识别失败：语音识别程序异常终止（信号 6）：ggml.c:1804: GGML_ASSERT(obj_new) failed"},
+        EndCase{"a C assertion with its build path", true, SIGABRT,
+                "pelko-transcribe: /tmp/b/src/whisper.cpp:12: int f(): Assertion `n > 0' failed.",
+                "识别失败：语音识别程序异常终止（信号 6）：pelko-transcribe: whisper.cpp:12: int f(): Assertion `n > 0' failed."},
+        EndCase{"asked to end from outside", true, SIGTERM, "", "识别失败：语音识别程序被外部结束（信号 15，SIGTERM）"},
+        EndCase{"interrupted", true, SIGINT, "", "识别失败：语音识别程序被外部结束（信号 2，SIGINT）"},
         EndCase{"exited", false, 1, "a warning", "识别失败：语音识别程序意外退出（退出码 1）"},
         EndCase{"exited after an error", false, 3, "error: failed to open", "识别失败：语音识别程序意外退出（退出码 3）：failed to open"}));

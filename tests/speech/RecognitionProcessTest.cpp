@@ -2,6 +2,7 @@
 // library can fail ends one recognition with its message while this process goes on.
 #include "speech/MossTranscriber.h"
 #include "speech/RecognitionProcess.h"
+#include "speech/WhisperModelHeader.h"
 #include "speech/WhisperTranscriber.h"
 
 #include "platform/AppDirectories.h"
@@ -397,6 +398,72 @@ TEST(RecognitionProcess, OpensTheLibraryTheBuildFoundInAPrefixOffTheLoadersPath)
     }
 }
 
+namespace {
+
+// The speech log of `work`, while it runs.
+QString speechLogOf(const std::function<void()> &work)
+{
+    static QStringList lines;
+    lines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &context, const QString &text) {
+        if (QLatin1String(context.category) == QLatin1String("pelko.speech"))
+            lines << text;
+    });
+    work();
+    qInstallMessageHandler(previous);
+    return lines.join('\n');
+}
+
+// Sets an environment variable for the helpers this object's life starts.
+struct ScopedVariable {
+    const char *name;
+    ScopedVariable(const char *name, const QString &value) : name(name) { qputenv(name, QFile::encodeName(value)); }
+    ~ScopedVariable() { qunsetenv(name); }
+};
+
+} // namespace
+
+// The run-time name finds nothing, the build's file loads: nothing to report.
+TEST(RecognitionProcess, LogsNoFailedLoadWhenTheBuildsFileLoads)
+{
+    WhisperStandin standin({{"segments", QJsonArray{QJsonObject{{"text", "Hello there."}, {"t0", 10}, {"t1", 120}}}}});
+    WhisperTranscriber transcriber = standin.transcriber();
+    transcriber.helperPath = PELKO_RELEASE_HELPER;
+    transcriber.libraryPath = "libwhisper.so.1";
+    const QString log = speechLogOf([&] { EXPECT_EQ(test::await(transcriber.transcribe(film(), 2.0, {}, {})).cues.size(), 1); });
+    EXPECT_FALSE(log.contains("not loaded")) << log.toStdString();
+
+    // Where nothing loads, the loader's reasons are told.
+    transcriber.libraryPath = standin.folder + "/no-such-libwhisper.so";
+    const QString failed = speechLogOf([&] { EXPECT_EQ(failureOf(transcriber), QStringLiteral("找不到语音识别库 libwhisper，无法使用 whisper 模型。")); });
+    EXPECT_TRUE(failed.contains("whisper library not loaded:")) << failed.toStdString();
+}
+
+// Another release found first by the run-time name (LD_LIBRARY_PATH, an older install): the
+// helper goes on to the file the build found before it refuses.
+TEST(RecognitionProcess, OpensTheBuildsLibraryWhenTheLoaderFindsAnotherReleaseFirst)
+{
+    WhisperStandin standin({{"segments", QJsonArray{QJsonObject{{"text", "Hello there."}, {"t0", 10}, {"t1", 120}}}}});
+    const QString older = test::TestEnvironment::makeFolder("older-release");
+    ASSERT_TRUE(QFile::copy(PELKO_WHISPER_STANDIN_OLDER, older + "/libwhisper.so.1"));
+    const ScopedVariable path("LD_LIBRARY_PATH", older);
+    WhisperTranscriber transcriber = standin.transcriber();
+    transcriber.helperPath = PELKO_RELEASE_HELPER;
+    transcriber.libraryPath = "libwhisper.so.1";
+    const TranscriptionResult result = test::await(transcriber.transcribe(film(), 2.0, {}, {}));
+    ASSERT_EQ(result.cues.size(), 1);
+    EXPECT_EQ(result.cues[0].text, "Hello there.");
+}
+
+// A helper ended from outside (not by this program's cancel) says by which signal.
+TEST(RecognitionProcess, NamesTheSignalThatEndedTheHelperFromOutside)
+{
+    WhisperStandin standin(fault("whisper_full", "hang"));
+    standin.whenCalled("whisper_full", [&] { ::kill(standin.helper(), SIGTERM); });
+    EXPECT_EQ(failureOf(standin.transcriber()), QStringLiteral("识别失败：语音识别程序被外部结束（信号 15，SIGTERM）"));
+    EXPECT_TRUE(isGone(standin.helper()));
+}
+
 // A build whose release had no whisper_version knows it by the whisper functions it exports.
 TEST(RecognitionProcess, KnowsAReleaseWithoutItsVersionByItsFunctions)
 {
@@ -531,9 +598,19 @@ TEST(RecognitionProcess, MossRunsInTheHelperAndALibraryItCannotOpenFailsTheJob)
     moss.model = folder + "/model.gguf";
     moss.language = "en";
     moss.libraryPath = PELKO_CTRANSCRIBE_STANDIN;
+    const QString calls = folder + "/calls.jsonl";
+    const ScopedVariable log("PELKO_CTRANSCRIBE_LOG", calls);
     const TranscriptionResult result = test::await(moss.transcribe(film(), 2.0, {}, {}));
     ASSERT_EQ(result.cues.size(), 1);
     EXPECT_EQ(result.cues[0].text, "Hello there.");
+    // The library read the samples in the extracted file, not a copy of them.
+    QFile logged(calls);
+    ASSERT_TRUE(logged.open(QIODevice::ReadOnly));
+    QString samplesIn;
+    for (const QByteArray &line : logged.readAll().split('\n'))
+        if (const QJsonObject call = QJsonDocument::fromJson(line).object(); call.value("call") == "run")
+            samplesIn = call.value("samplesIn").toString();
+    EXPECT_TRUE(samplesIn.startsWith('/')) << samplesIn.toStdString();
 
     // Any library the helper cannot open as CTranscribe: the job fails, this process goes on.
     moss.libraryPath = PELKO_WHISPER_STANDIN;
@@ -647,11 +724,73 @@ TEST(RealWhisperLibrary, RecognisesNothingWithTheVocabularyOnlyModelAndRefusesBa
     const int32_t textContext = 1;
     std::memcpy(shortContext.data() + 4 + 4 * 5, &textContext, 4);
     write("text-context-of-one.bin", shortContext);
+    // Header values the library aborts on.
+    const std::pair<int, int32_t> aborting[] = {{8, 200}, {8, 256}, {0, 50257}};
+    for (const auto &[field, value] : aborting) {
+        QByteArray bytes = tiny;
+        std::memcpy(bytes.data() + 4 + 4 * field, &value, 4);
+        write(QString("field-%1-of-%2.bin").arg(field).arg(value), bytes);
+    }
+    // A whole model without its last tensor: the library refuses it too, but only after
+    // the settings had counted it as installed.
+    const QByteArray whole = fixtures::wholeWhisperModelBytes();
+    write("whole-model-without-its-last-tensor.bin", whole.left(whole.size() - (12 + 4 + 15 + 32 * 4)));
     for (const QString &model : models) {
         transcriber.model = model;
         EXPECT_EQ(failureOf(transcriber, folder + "/speech-en-16k.wav"),
                   QStringLiteral("无法加载语音模型，文件可能已损坏，请在设置中重新下载。")) << model.toStdString();
     }
+}
+
+// The tensors the header check expects of a model are those the library loads.
+TEST(RealWhisperLibrary, LoadsAWholeModelOfTheLayoutTheCheckExpects)
+{
+    PELKO_SKIP_WITHOUT_SPEECH_FIXTURES(folder);
+    WhisperTranscriber transcriber = realTranscriber(folder);
+    const QString work = test::TestEnvironment::makeFolder("real-whisper-whole");
+    transcriber.model = work + "/ggml-small-shape.bin";
+    // The small shape's tensors after the real English vocabulary, which the decoder looks
+    // words up in.
+    QByteArray bytes = readFile(folder + "/for-tests-ggml-tiny.en.bin");
+    for (int field = 0; field < 11; ++field)
+        std::memcpy(bytes.data() + 4 + 4 * field, &fixtures::smallModelFields[field], 4);
+    bytes += fixtures::wholeWhisperModelBytes().mid(fixtures::whisperVocabularyBytes(fixtures::smallModelFields).size());
+    QFile model(transcriber.model);
+    ASSERT_TRUE(model.open(QIODevice::WriteOnly));
+    model.write(bytes);
+    model.close();
+    ASSERT_TRUE(WhisperModelHeader::read(transcriber.model));
+    EXPECT_EQ(failureOf(transcriber, folder + "/jfk.wav"), "succeeded");
+}
+
+// An older release earlier on the loader's path than the one the build found: the helper
+// opens the build's own file and does not refuse.
+TEST(RealWhisperLibrary, OpensTheBuildsLibraryWhenAnotherReleaseComesFirstOnTheLoadersPath)
+{
+    PELKO_SKIP_WITHOUT_SPEECH_FIXTURES(folder);
+    // The build's release as another one: its files, reporting an older version.
+    const QString older = test::TestEnvironment::makeFolder("older-whisper-prefix");
+    const QFileInfo built(PELKO_REAL_WHISPER_LIBRARY);
+    for (const QFileInfo &file : built.dir().entryInfoList({"libwhisper.so*", "libggml*.so*"}, QDir::Files)) {
+        QByteArray bytes = readFile(file.absoluteFilePath());
+        if (file.fileName().startsWith("libwhisper")) {
+            const QByteArray version = QByteArray(PELKO_REAL_WHISPER_VERSION) + '\0';
+            const qsizetype at = bytes.indexOf('\0' + version);
+            ASSERT_GE(at, 0) << "no version string in " << file.fileName().toStdString();
+            bytes.replace(at + 1, version.size(), QByteArray("0.0.1").leftJustified(version.size() - 1, '\0') + '\0');
+        }
+        QFile copy(older + '/' + file.fileName());
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+        copy.write(bytes);
+    }
+    WhisperTranscriber transcriber = realTranscriber(folder);
+    transcriber.libraryPath = older + "/" PELKO_REAL_WHISPER_LIBRARY_NAME;
+    EXPECT_EQ(failureOf(transcriber, folder + "/jfk.wav"), QStringLiteral("已安装的语音识别库与本程序版本不符"));
+    qputenv("LD_LIBRARY_PATH", QFile::encodeName(older));
+    transcriber.libraryPath = PELKO_REAL_WHISPER_LIBRARY_NAME;
+    const QString outcome = failureOf(transcriber, folder + "/jfk.wav");
+    qunsetenv("LD_LIBRARY_PATH");
+    EXPECT_EQ(outcome, "succeeded");
 }
 
 TEST(RealWhisperLibrary, CancellingAndQuittingEndTheHelperInsideTheLibrary)

@@ -1,5 +1,6 @@
 #include "speech/ModelFileFormat.h"
 #include "speech/WhisperModelHeader.h"
+#include "speech/WhisperTensorLayout.h"
 
 #include "support/SpeechModelFixtures.h"
 #include "support/TestEnvironment.h"
@@ -94,7 +95,11 @@ TEST(WhisperModelHeader, RefusesImplausibleHyperParameters)
                           {"an unknown quantisation", 10, 6}, {"a weight type beyond the known", 10, 40},
                           {"mel bands", 9, 81},             {"negative layers", 3, -4},
                           // The library asserts on the first, reads out of bounds on the second.
-                          {"an audio state beside another text state", 2, 768}, {"a text context of one", 5, 1}};
+                          {"an audio state beside another text state", 2, 768}, {"a text context of one", 5, 1},
+                          // The library aborts on these: its graphs cannot hold the layers, its
+                          // special tokens lie outside a vocabulary of that size.
+                          {"200 text layers", 8, 200}, {"256 text layers", 8, 256}, {"256 audio layers", 4, 256},
+                          {"a vocabulary of 50257", 0, 50257}, {"a vocabulary of 51867", 0, 51867}};
     EXPECT_TRUE(WhisperModelHeader::read(writeModel(fixtures::whisperModelBytes())));
     for (const Case &c : cases) {
         QByteArray bytes = fixtures::whisperModelBytes();
@@ -129,48 +134,140 @@ TEST(WhisperModelHeader, RefusesTensorRecordsTheLibraryWouldCrashOn)
 {
     namespace f = fixtures;
     const QByteArray vocabulary = f::whisperVocabularyBytes();
-    const QByteArray f32 = f::tensorRecord("encoder.conv1.bias", {8}, QByteArray(8 * 4, '\1'));
+    const QByteArray whole = f::wholeWhisperModelBytes();
     ASSERT_TRUE(parses(vocabulary)); // no records: the library's empty test model
-    ASSERT_TRUE(parses(vocabulary + f32));
+    ASSERT_TRUE(parses(whole));
+    // Whole models of F32, F16 and Q8_0 weights.
+    for (const int32_t fileType : {0, 1, 7}) {
+        QList<int32_t> fields = f::smallModelFields;
+        fields[10] = fileType;
+        EXPECT_TRUE(parses(f::wholeWhisperModelBytes(fields))) << fileType;
+    }
     struct Case {
         const char *what;
         QByteArray records;
-        bool sound;
     };
     const Case cases[] = {
-        {"F16, Q8_0 and Q4_K records",
-         f::tensorRecord("a", {4, 2}, QByteArray(16, 'x'), 1) + f::tensorRecord("b", {32}, QByteArray(34, 'x'), 8)
-             + f::tensorRecord("c", {256, 1, 1, 2}, QByteArray(288, 'x'), 12),
-         true},
-        {"200 kB of random bytes", f32 + randomBytes(200 * 1024), false},
-        {"64 dimensions", f::tensorRecord("w", QList<int32_t>(64, 1), QByteArray(4, 'x')), false},
-        {"no dimension", f::tensorRecord("w", {}, {}), false},
-        {"five dimensions", f::tensorRecord("w", {1, 1, 1, 1, 1}, QByteArray(4, 'x')), false},
-        {"an extent of zero", f::tensorRecord("w", {4, 0}, {}), false},
-        {"a negative extent", f::tensorRecord("w", {-4}, {}), false},
-        {"an empty name", f::tensorRecord("", {1}, QByteArray(4, 'x')), false},
-        {"a name of 65 bytes", f::tensorRecord(QByteArray(65, 'n'), {1}, QByteArray(4, 'x')), false},
-        {"a type ggml does not have", f::tensorRecord("w", {1}, QByteArray(4, 'x'), 99), false},
-        {"a type no whisper file holds", f::tensorRecord("w", {1}, QByteArray(4, 'x'), 4), false},
-        {"a row of part of a block", f::tensorRecord("w", {16}, QByteArray(18, 'x'), 2), false},
-        {"data past the end", f::tensorRecord("w", {1 << 20}, QByteArray(64, 'x')), false},
-        {"bytes after the last record", f32 + QByteArray(3, '\0'), false},
-        {"a second record cut short", f32 + f::tensorRecord("w", {8}, QByteArray(31, 'x')), false},
+        {"200 kB of random bytes", randomBytes(200 * 1024)},
+        {"64 dimensions", f::tensorRecord("w", QList<int32_t>(64, 1), QByteArray(4, 'x'))},
+        {"no dimension", f::tensorRecord("w", {}, {})},
+        {"five dimensions", f::tensorRecord("w", {1, 1, 1, 1, 1}, QByteArray(4, 'x'))},
+        {"an extent of zero", f::tensorRecord("w", {4, 0}, {})},
+        {"a negative extent", f::tensorRecord("w", {-4}, {})},
+        {"an empty name", f::tensorRecord("", {1}, QByteArray(4, 'x'))},
+        {"a name of 65 bytes", f::tensorRecord(QByteArray(65, 'n'), {1}, QByteArray(4, 'x'))},
+        {"a type ggml does not have", f::tensorRecord("w", {1}, QByteArray(4, 'x'), 99)},
+        {"a type no whisper file holds", f::tensorRecord("w", {1}, QByteArray(4, 'x'), 4)},
+        {"a row of part of a block", f::tensorRecord("w", {16}, QByteArray(18, 'x'), 2)},
+        {"data past the end", f::tensorRecord("w", {1 << 20}, QByteArray(64, 'x'))},
+        {"three bytes", QByteArray(3, '\0')},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(parses(vocabulary + c.records), c.sound) << c.what;
+    for (const Case &c : cases) {
+        EXPECT_FALSE(parses(vocabulary + c.records)) << c.what;
+        EXPECT_FALSE(parses(whole + c.records)) << c.what << " after a whole model";
+    }
 }
 
-// A cut between two records leaves a file of fewer tensors, which the library refuses by
-// itself; every other cut leaves a record that runs past the end.
-TEST(WhisperModelHeader, TellsEveryTruncationInsideARecord)
+namespace {
+
+// The records of the small whole model, each with its bytes.
+struct Record {
+    QByteArray name;
+    QByteArray bytes;
+};
+
+QList<Record> smallModelRecords()
 {
-    const QByteArray first = fixtures::whisperModelBytes(QByteArray(40, 'w'));
-    const QByteArray whole = first + fixtures::tensorRecord("decoder.ln.weight", {64}, QByteArray(34 * 2, 'q'), 8);
-    ASSERT_TRUE(parses(whole));
-    const QList<qsizetype> betweenRecords{fixtures::whisperVocabularyBytes().size(), first.size()};
-    for (qsizetype length = 0; length < whole.size(); ++length)
-        EXPECT_EQ(parses(whole.left(length)), betweenRecords.contains(length)) << length << " of " << whole.size();
+    const QByteArray whole = fixtures::wholeWhisperModelBytes();
+    qsizetype at = fixtures::whisperVocabularyBytes(fixtures::smallModelFields).size();
+    QList<Record> records;
+    while (at < whole.size()) {
+        int32_t head[3];
+        std::memcpy(head, whole.constData() + at, sizeof head);
+        const auto [dimensions, nameLength, type] = head;
+        int64_t elements = 1;
+        for (int d = 0; d < dimensions; ++d) {
+            int32_t extent;
+            std::memcpy(&extent, whole.constData() + at + 12 + 4 * d, 4);
+            elements *= extent;
+        }
+        const qsizetype nameAt = at + 12 + 4 * dimensions;
+        const auto t = WhisperTensorLayout::tensorType(type);
+        const qsizetype end = nameAt + nameLength + elements / t->blockElements * t->blockBytes;
+        records.append({whole.mid(nameAt, nameLength), whole.mid(at, end - at)});
+        at = end;
+    }
+    return records;
+}
+
+QByteArray join(const QList<Record> &records)
+{
+    QByteArray bytes = fixtures::whisperVocabularyBytes(fixtures::smallModelFields);
+    for (const Record &record : records)
+        bytes += record.bytes;
+    return bytes;
+}
+
+} // namespace
+
+// The header fixes which tensors a model holds and their shapes; the library refuses a file
+// that lacks one, has one twice, has one it does not know or of another shape.
+TEST(WhisperModelHeader, RefusesAModelWhoseTensorsDisagreeWithItsHeader)
+{
+    const QList<Record> records = smallModelRecords();
+    ASSERT_EQ(records.size(), 11 + 15 + 24);
+    ASSERT_TRUE(parses(join(records)));
+    EXPECT_EQ(join(records), fixtures::wholeWhisperModelBytes());
+    // Every cut between two records but the one after the vocabulary.
+    for (qsizetype kept = 1; kept < records.size(); ++kept)
+        EXPECT_FALSE(parses(join(records.mid(0, kept)))) << "cut after " << records[kept - 1].name.constData();
+
+    QList<Record> removed = records;
+    removed.removeAt(20);
+    QList<Record> duplicated = records;
+    duplicated.insert(21, records[20]);
+    QList<Record> swapped = records; // one record in place of another of the same size
+    swapped[3] = records[1];
+    QList<Record> unknown = records;
+    unknown[5].bytes.replace(unknown[5].name, QByteArray(unknown[5].name).replace("encoder", "enkoder"));
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+    };
+    QList<Case> cases{{"a record removed", join(removed)},
+                      {"a record twice", join(duplicated)},
+                      {"a record in another's place", join(swapped)},
+                      {"a name the library does not know", join(unknown)}};
+    // Header fields the tensors disagree with.
+    const std::pair<int, int32_t> fields[] = {{1, 1501}, {5, 447}, {0, 51865}, {4, 2}, {8, 2}, {10, 0}};
+    for (const auto &[field, value] : fields) {
+        QByteArray bytes = join(records);
+        setField(bytes, field, value);
+        cases.append({"a header field against the tensors", bytes});
+    }
+    for (const Case &c : cases)
+        EXPECT_FALSE(parses(c.bytes)) << c.what;
+}
+
+// Cut anywhere but after the vocabulary, a whole model is refused: inside a record the record
+// runs past the end, between two the tensors after the cut are missing.
+TEST(WhisperModelHeader, TellsEveryTruncation)
+{
+    const QList<Record> records = smallModelRecords();
+    const QByteArray whole = join(records);
+    const qsizetype vocabularyEnd = fixtures::whisperVocabularyBytes(fixtures::smallModelFields).size();
+    QList<qsizetype> lengths;
+    for (qsizetype length = 0; length < vocabularyEnd + 200; ++length)
+        lengths.append(length);
+    qsizetype boundary = vocabularyEnd;
+    for (const Record &record : records) {
+        boundary += record.bytes.size();
+        for (qsizetype d = -24; d <= 24; ++d)
+            if (boundary + d > vocabularyEnd + 200 && boundary + d < whole.size())
+                lengths.append(boundary + d);
+    }
+    for (const qsizetype length : lengths)
+        EXPECT_EQ(parses(whole.left(length)), length == vocabularyEnd) << length << " of " << whole.size();
 }
 
 TEST(WhisperModelHeader, RefusesTheTinyModelFollowedByRandomBytes)

@@ -164,34 +164,34 @@ TEST(WhisperTranscriber, LimitsThreadsToTheMachinesCores)
         EXPECT_EQ(WhisperTranscriber::threadCount(requested, cores), expected) << requested << " on " << cores;
 }
 
-TEST(WhisperTranscriber, CutsLongSoundAtTheQuietestMomentBeforeEachTwentyMinutes)
+TEST(WhisperTranscriber, CutsLongSoundAtTheQuietestMomentBeforeEachFiveMinutes)
 {
     EXPECT_EQ(WhisperTranscriber::chunkStarts(std::vector<float>(32000, 0.5f)), QList<qint64>{0});
-    // 41 minutes of sound with a silence at 19:30 and one at 39:10.
+    // 11 minutes of sound with a silence at 4:30 and one at 9:10.
     constexpr qint64 minute = 960000;
-    std::vector<float> samples(size_t(41 * minute), 0.5f);
+    std::vector<float> samples(size_t(11 * minute), 0.5f);
     auto silence = [&](qint64 at) { std::fill_n(samples.begin() + at, 1600 * 3, 0.0f); };
-    silence(19 * minute + minute / 2);
-    silence(19 * minute + minute / 2 + 200 * 1600); // a later quiet frame wins a tie
-    silence(39 * minute + minute / 6);
+    silence(4 * minute + minute / 2);
+    silence(4 * minute + minute / 2 + 200 * 1600); // a later quiet frame wins a tie
+    silence(9 * minute + minute / 6);
     const QList<qint64> starts = WhisperTranscriber::chunkStarts(samples);
     ASSERT_EQ(starts.size(), 3);
     EXPECT_EQ(starts[0], 0);
-    EXPECT_NEAR(double(starts[1]), double(19 * minute + minute / 2 + 200 * 1600), 4800);
-    EXPECT_NEAR(double(starts[2]), double(39 * minute + minute / 6), 4800);
+    EXPECT_NEAR(double(starts[1]), double(4 * minute + minute / 2 + 200 * 1600), 4800);
+    EXPECT_NEAR(double(starts[2]), double(9 * minute + minute / 6), 4800);
     for (qsizetype i = 1; i < starts.size(); ++i)
-        EXPECT_LE(starts[i] - starts[i - 1], 20 * minute);
+        EXPECT_LE(starts[i] - starts[i - 1], 5 * minute);
 }
 
 TEST(WhisperEngine, RecognisesLongSoundInChunksWithTimesAndNumbersAcrossThem)
 {
     ws::Script script;
     script.segments = {segment("Hello.", 100, 200)};
-    const TranscriptionResult result = runEngine(script, {"/m.bin", "en", 1, std::nullopt}, 21 * 960000);
+    const TranscriptionResult result = runEngine(script, {"/m.bin", "en", 1, std::nullopt}, 6 * 960000);
     const ws::Record record = ws::record();
     ASSERT_EQ(record.fullOffsets.size(), 2u);
     EXPECT_EQ(record.fullOffsets[0], 0);
-    EXPECT_GT(record.fullOffsets[1], 19 * 960000);
+    EXPECT_GT(record.fullOffsets[1], 4 * 960000);
     ASSERT_EQ(result.cues.size(), 2);
     EXPECT_EQ(result.cues[1].id, 2);
     EXPECT_NEAR(result.cues[1].start, record.fullOffsets[1] / 16000.0 + 1.0, 1e-6);

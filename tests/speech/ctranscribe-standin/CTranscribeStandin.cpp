@@ -44,6 +44,24 @@ void log(const QJsonObject &entry)
         file.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + "\n");
 }
 
+// The file whose mapping holds `address`, empty for memory of the process's own.
+QString mappedFileAt(const void *address)
+{
+    QFile maps("/proc/self/maps");
+    if (!maps.open(QIODevice::ReadOnly))
+        return QString();
+    const quintptr at = quintptr(address);
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        const QList<QByteArray> range = fields.value(0).split('-');
+        if (range.size() != 2)
+            continue;
+        if (at >= range[0].toULongLong(nullptr, 16) && at < range[1].toULongLong(nullptr, 16))
+            return fields.size() >= 6 ? QString::fromLocal8Bit(fields.mid(5).join(' ')) : QString();
+    }
+    return QString();
+}
+
 template <typename T>
 void put(void *record, int offset, T value)
 {
@@ -159,14 +177,15 @@ void transcribe_run_params_init(void *params)
     std::memset(params, 0, 104);
 }
 
-int32_t transcribe_run(void *handle, const float *, int32_t count, const void *params)
+int32_t transcribe_run(void *handle, const float *samples, int32_t count, const void *params)
 {
     auto *session = static_cast<Session *>(handle);
     const QJsonObject s = script();
     const QJsonArray chunks = s.value("chunks").toArray();
     const QJsonObject plan = chunks.isEmpty() ? s : chunks.at(std::min<qsizetype>(session->runs, chunks.size() - 1)).toObject();
     ++session->runs;
-    log({{"call", "run"}, {"count", count}, {"field12", get<int32_t>(params, 12)}, {"field24", get<int32_t>(params, 24)}});
+    log({{"call", "run"}, {"count", count}, {"field12", get<int32_t>(params, 12)}, {"field24", get<int32_t>(params, 24)},
+         {"samplesIn", mappedFileAt(samples)}});
     if (s.value("wait_for_abort").toBool()) {
         // As a long model run would: look at the abort callback now and then.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);

@@ -1,6 +1,7 @@
 // What the interface asks of the coordinator and the commands it gives.
 #include "pipeline/PipelineCoordinator.h"
 
+#include "async/CancelToken.h"
 #include "common/Logging.h"
 #include "model/MediaItem.h"
 #include "pipeline/UnfinishedSubtitleWork.h"
@@ -183,8 +184,10 @@ Task<> PipelineCoordinator::stopAll()
     for (const TaskHandle<> &task : std::as_const(running)) {
         try {
             co_await task.join();
+        } catch (const CancelledError &) {
+            // A cancelled job ends with its cancellation, or with a failure: either way it has ended.
+        } catch (const std::exception &) {
         } catch (...) {
-            // A cancelled job ends with its cancellation, or a failure; either way it has ended.
         }
     }
 }

@@ -50,7 +50,15 @@ Item {
         address.forceActiveFocus()
         address.selectAll()
         if (menuWasOpen)
-            Qt.callLater(() => { address.forceActiveFocus(); address.selectAll() })
+            addressRefocus.start()
+    }
+    Timer {
+        id: addressRefocus
+        interval: 0
+        onTriggered: {
+            address.forceActiveFocus()
+            address.selectAll()
+        }
     }
 
     Item {

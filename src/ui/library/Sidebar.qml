@@ -26,7 +26,7 @@ Rectangle {
     }
 
     Flickable {
-        id: list
+        id: pages
         anchors.top: top.bottom
         anchors.topMargin: 12
         anchors.bottom: feedback.top
@@ -43,12 +43,15 @@ Rectangle {
         Keys.onDownPressed: sidebar.model.selectNeighbour(1)
         Column {
             id: entries
-            width: list.width
+            width: pages.width
             spacing: 1
             Repeater {
                 model: sidebar.model.entries
-                delegate: SidebarEntry { keyFocus: list.activeFocus }
-                onItemAdded: (index, item) => item.chosen.connect(sidebar.model.select)
+                delegate: SidebarEntry {}
+                onItemAdded: (index, item) => {
+                    item.chosen.connect(sidebar.model.select)
+                    item.keyFocus = Qt.binding(() => pages.activeFocus)
+                }
             }
         }
     }

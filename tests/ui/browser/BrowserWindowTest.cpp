@@ -369,6 +369,10 @@ TEST_F(BrowserWindow, PopUpsAPageOpensByItselfAreHeldBackBehindANotice)
     EXPECT_EQ(itemText(screen, "browserPopupNotice"), QString::fromUtf8("已阻止弹出窗口"));
     screen.grab("popup_blocked");
 
+    // The notice sits beside the download offer, which changes width while the page is
+    // searched: the hand clicks once the offer has settled, as a person aims at a still link.
+    ASSERT_TRUE(screen.waitUntil([&] { return browser().detectionKind() != QLatin1String("searching"); }, 30000));
+    ASSERT_TRUE(screen.settle());
     ASSERT_TRUE(handClick(screen.find("browserOpenPopup")));
     const QString last = address("pushy.test", "/pop?n=20");
     ASSERT_TRUE(loaded(last));

@@ -88,7 +88,7 @@ BenchRow translationThroughput(const BenchContext &context)
 
             server.resetCounts();
             const auto started = std::chrono::steady_clock::now();
-            const QList<SubtitleCue> first = blockingWait(translator.translate(cues, std::nullopt, std::nullopt, {}));
+            const QList<SubtitleCue> first = blockingWait(translator.translate(cues, std::nullopt, std::nullopt, {})).cues;
             const double elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
             firstRequests = std::max(firstRequests, server.requestCount());
             mostInFlight = std::max(mostInFlight, server.mostInFlight());
@@ -96,7 +96,7 @@ BenchRow translationThroughput(const BenchContext &context)
                 row.failure = QStringLiteral("a first run left lines untranslated");
 
             server.resetCounts();
-            const QList<SubtitleCue> second = blockingWait(translator.translate(cues, std::nullopt, std::nullopt, {}));
+            const QList<SubtitleCue> second = blockingWait(translator.translate(cues, std::nullopt, std::nullopt, {})).cues;
             cachedRequests = std::max(cachedRequests, server.requestCount());
             if (!allTranslated(second))
                 row.failure = QStringLiteral("a cached run left lines untranslated");

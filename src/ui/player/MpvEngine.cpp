@@ -19,7 +19,7 @@ Q_LOGGING_CATEGORY(lcMpv, "pelko.player.mpv")
 
 namespace {
 
-enum Observed : uint64_t { TimePos = 1, PausedForCache, Duration, EofReached };
+enum Observed : uint64_t { TimePos = 1, PausedForCache, Duration, EofReached, CurrentAudioOutput };
 
 void setOption(mpv_handle *mpv, const char *name, const char *value)
 {
@@ -46,6 +46,9 @@ MpvEngine::MpvEngine(Options options, QObject *parent) : PlaybackEngine(parent),
     setOption(mpv, "vo", m_options.video ? "libmpv" : "null");
     if (!m_options.audioOutput.isEmpty())
         setOption(mpv, "ao", m_options.audioOutput.toUtf8().constData());
+    // No sound device: a film plays on silently rather than not at all (a film of sound alone
+    // would otherwise end at once with an error).
+    setOption(mpv, "audio-fallback-to-null", "yes");
     setOption(mpv, "idle", "yes");
     setOption(mpv, "keep-open", "yes");
     setOption(mpv, "pause", "yes");
@@ -77,6 +80,7 @@ MpvEngine::MpvEngine(Options options, QObject *parent) : PlaybackEngine(parent),
     mpv_observe_property(mpv, PausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
     mpv_observe_property(mpv, Duration, "duration", MPV_FORMAT_DOUBLE);
     mpv_observe_property(mpv, EofReached, "eof-reached", MPV_FORMAT_FLAG);
+    mpv_observe_property(mpv, CurrentAudioOutput, "current-ao", MPV_FORMAT_STRING);
     // Called on mpv's threads: only post to the main thread, never touch state.
     mpv_set_wakeup_callback(mpv, [](void *context) {
         QMetaObject::invokeMethod(static_cast<MpvEngine *>(context), &MpvEngine::drainEvents, Qt::QueuedConnection);
@@ -283,6 +287,13 @@ void MpvEngine::handleEvent(const mpv_event &event)
         case Duration:
             m_duration = number;
             break;
+        case CurrentAudioOutput:
+            if (has && property->format == MPV_FORMAT_STRING && !m_silent &&
+                std::strcmp(*static_cast<char **>(property->data), "null") == 0) {
+                qCInfo(lcMpv) << "no audio output; playing without sound";
+                m_silent = true;
+            }
+            break;
         case EofReached:
             m_eof = flag;
             // Pause and speed change only on our request, except that mpv pauses by itself
@@ -321,16 +332,6 @@ void MpvEngine::handleEvent(const mpv_event &event)
         const auto *end = static_cast<const mpv_event_end_file *>(event.data);
         if (end->reason != MPV_END_FILE_REASON_ERROR)
             break;
-        // No sound device: a film of sound alone plays on silently rather than not at all.
-        if (end->error == MPV_ERROR_AO_INIT_FAILED && !m_silent && m_source) {
-            qCInfo(lcMpv) << "no audio output; playing without sound";
-            m_silent = true;
-            mpv_set_property_string(m_mpv.get(), "ao", "null");
-            if (!m_pendingSeek && std::isfinite(m_time) && m_time > 0)
-                m_pendingSeek = m_time;
-            issueLoad(*m_source);
-            break;
-        }
         const QString errorString = QString::fromUtf8(mpv_error_string(end->error));
         qCWarning(lcMpv).noquote() << "playback failed:" << errorString << m_lastError;
         m_loading = false;

@@ -1,5 +1,4 @@
-// The player window of a build without the whisper engine (this machine's build: no
-// libwhisper), over a film with sound and no subtitles: the roads to a recognition say up
+// The player window of a build without the whisper engine (no libwhisper found), over a film with sound and no subtitles: the roads to a recognition say up
 // front why it cannot run, and none of them starts a job that would wait for ever.
 #include "PlayerFilmModel.h"
 #include "PlayerWindowModel.h"
@@ -81,8 +80,7 @@ QQuickItem *entryOpening(QObject *menu, QObject *submenu)
 
 TEST_F(RecognitionUnavailable, ThePanelAndTheInfoMenuSayWhyAndStartNothing)
 {
-    if (environment.models().whisperEngineAvailable())
-        GTEST_SKIP() << "this build has the whisper engine";
+    environment.models().setWhisperEngineAvailable(false);
     ASSERT_EQ(SpeechModel::modelOrDefault(environment.settings().whisperModelID()).engine, SpeechModel::Engine::Whisper);
     QQuickWindow *window = router.openPlayer(film->id());
     ASSERT_TRUE(window);

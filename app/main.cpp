@@ -174,6 +174,7 @@ int main(int argc, char *argv[])
         return askInAlert(alerts, std::move(question));
     });
     pelko::FilePanels panels(engine);
+    panels.setAlerts(&alerts);
     pelko::AppMenuCommands commands(environment.navigation(), environment.library(), environment.updater(), router);
     commands.setFilePanels(&panels);
     router.setSharedObjects(environment.viewObjects());

@@ -1,5 +1,6 @@
 #include "FilePanels.h"
 
+#include "AlertPresenter.h"
 #include "FilePanelStyle.h"
 #include "PendingAnswer.h"
 #include "SavePanelKeys.h"
@@ -119,26 +120,48 @@ Task<std::optional<QUrl>> FilePanels::save(QString suggestedName, QStringList su
             patterns.append(QStringLiteral("*.") + suffix);
         filters.append(patterns.join(QLatin1Char(' ')));
     }
-    const QUrl folder = QUrl::fromLocalFile(!m_lastSaveFolder.isEmpty() && QFileInfo(m_lastSaveFolder).isDir()
-                                                ? m_lastSaveFolder
-                                                : AppDirectories::proposedVideosFolder());
-    Request request{Kind::SaveFile, {}, filters, folder, suggestedName};
-    request.suffixes = suffixes;
+    QUrl folder = QUrl::fromLocalFile(!m_lastSaveFolder.isEmpty() && QFileInfo(m_lastSaveFolder).isDir()
+                                          ? m_lastSaveFolder
+                                          : AppDirectories::proposedVideosFolder());
     QPointer<FilePanels> self(this);
-    const std::optional<QList<QUrl>> chosen = co_await run(std::move(request), over);
-    if (!chosen || chosen->isEmpty())
-        co_return std::nullopt;
-    QUrl file = chosen->first();
-    if (!file.isLocalFile())
+    QPointer<QWindow> owner(over);
+    for (;;) {
+        Request request{Kind::SaveFile, {}, filters, folder, suggestedName};
+        request.suffixes = suffixes;
+        const std::optional<QList<QUrl>> chosen = co_await run(std::move(request), owner);
+        if (!chosen || chosen->isEmpty())
+            co_return std::nullopt;
+        QUrl file = chosen->first();
+        if (!file.isLocalFile())
+            co_return file;
+        // The desktop's own panel may answer a name as typed.
+        const QFileInfo info(file.toLocalFile());
+        file = QUrl::fromLocalFile(QDir(info.absolutePath()).filePath(SavePanelName::withSuffix(info.fileName(), suffixes)));
+        // Qt's own panel saves over a file without a word; the desktop's have asked already.
+        if (self && self->m_savePanelDrawn && self->m_alerts && QFileInfo(file.toLocalFile()).isFile()) {
+            const QString answer = co_await self->m_alerts->ask(replaceQuestion(file.fileName()), owner);
+            if (!self)
+                co_return std::nullopt;
+            if (answer != QLatin1String("replace")) {
+                folder = QUrl::fromLocalFile(info.absolutePath());
+                suggestedName = file.fileName();
+                continue;
+            }
+        }
+        // A folder typed into the name that is not there yet is made, as a save panel makes it.
+        AppDirectories::createDirectory(info.absolutePath());
+        if (self)
+            self->m_lastSaveFolder = info.absolutePath();
         co_return file;
-    // The desktop's own panel may answer a name as typed.
-    const QFileInfo info(file.toLocalFile());
-    file = QUrl::fromLocalFile(QDir(info.absolutePath()).filePath(SavePanelName::withSuffix(info.fileName(), suffixes)));
-    // A folder typed into the name that is not there yet is made, as a save panel makes it.
-    AppDirectories::createDirectory(info.absolutePath());
-    if (self)
-        self->m_lastSaveFolder = info.absolutePath();
-    co_return file;
+    }
+}
+
+Alert FilePanels::replaceQuestion(const QString &fileName)
+{
+    return {QCoreApplication::translate("App", "「%1」已存在。要替换它吗？").arg(fileName),
+            QCoreApplication::translate("App", "这个文件夹里已有同名的文件，替换后它原来的内容会被覆盖。"),
+            {{QStringLiteral("replace"), QCoreApplication::translate("App", "替换"), AlertButton::Role::Destructive},
+             {QStringLiteral("cancel"), QCoreApplication::translate("App", "取消"), AlertButton::Role::Default}}};
 }
 
 Task<std::optional<QUrl>> FilePanels::chooseFolder(std::optional<QUrl> startFolder, QWindow *over)
@@ -206,6 +229,7 @@ Task<std::optional<QList<QUrl>>> FilePanels::run(Request request, QWindow *over)
     }
     QWindow *owner = ownerWindow(over);
     const bool folder = request.kind == Kind::Folder;
+    m_savePanelDrawn = false;
     QQmlComponent component(&m_engine);
     component.setData(folder ? QByteArrayLiteral("import QtQuick.Dialogs\nFolderDialog {}")
                              : QByteArrayLiteral("import QtQuick.Dialogs\nFileDialog {}"),
@@ -269,8 +293,11 @@ Task<std::optional<QList<QUrl>>> FilePanels::run(Request request, QWindow *over)
     if (auto *window = qobject_cast<QQuickWindow *>(owner)) {
         FilePanelStyle::restyleWindow(window);
         FilePanelStyle::showMessageInWindow(window, request.message);
-        if (request.kind == Kind::SaveFile)
-            new SavePanelKeys(dialog, window, *new SavePanelName(dialog, window, request.suffixes));
+        if (request.kind == Kind::SaveFile) {
+            auto *name = new SavePanelName(dialog, window, request.suffixes);
+            new SavePanelKeys(dialog, window, *name);
+            m_savePanelDrawn = name->isDrawn();
+        }
         if (request.showsHidden)
             showHiddenFiles(window->contentItem());
     }

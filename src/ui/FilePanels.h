@@ -17,6 +17,9 @@ class QWindow;
 
 namespace pelko {
 
+class AlertPresenter;
+struct Alert;
+
 // The four standard file panels, awaited like alerts: `co_await panels.chooseMediaFiles()`.
 // They are Qt Quick Dialogs, so the desktop's own dialog shows where the platform theme offers
 // one (GTK, or the XDG desktop portal), else Qt's own dialog inside the window it belongs to.
@@ -54,6 +57,10 @@ public:
     };
     Task<std::optional<QUrl>> chooseFile(FileQuestion question, QWindow *over = nullptr);
 
+    // Asks before Qt's own save panel saves over a file that is there (the desktop's panels ask
+    // themselves); without alerts, nothing is asked. `alerts` must outlive the panels.
+    void setAlerts(AlertPresenter *alerts) { m_alerts = alerts; }
+
     // The dialog on screen (a FileDialog or FolderDialog object), for tests; null when none,
     // also while the portal's panel shows.
     QObject *currentDialog() const { return m_dialog; }
@@ -80,6 +87,8 @@ private:
         QString acceptLabel;
         QStringList suffixes; // of a saved file's name
     };
+    // "「Talk.mp4」已存在。要替换它吗？": 替换, or 取消 (the default) to choose again.
+    static Alert replaceQuestion(const QString &fileName);
     // The chosen locations, or none when the panel was cancelled or could not show.
     Task<std::optional<QList<QUrl>>> run(Request request, QWindow *over);
 
@@ -88,6 +97,8 @@ private:
     PortalFileChooser m_portal;
     bool m_portalShowing = false;
     QString m_lastSaveFolder;
+    bool m_savePanelDrawn = false; // the last save panel was Qt's own, in the window
+    AlertPresenter *m_alerts = nullptr; // outlives the panels
 };
 
 } // namespace pelko

@@ -27,6 +27,8 @@ public:
     // ends in one of them already; blank names and an empty list leave it as it is.
     static QString withSuffix(const QString &name, const QStringList &suffixes);
 
+    // Whether the panel was found in the window (Qt's own panel, not the desktop's).
+    bool isDrawn() const { return m_field && m_panel && m_saveButton; }
     // The file "保存" saves now: the name in the folder shown; none while the name is blank.
     std::optional<QUrl> file() const;
     // The name typed, where it names a folder: "保存" then opens it.

@@ -377,6 +377,53 @@ TEST_F(FilePanelTest, OpeningAFolderKeepsTheNameAndTheNextPanelStartsThere)
     EXPECT_EQ(await(std::move(after)), std::nullopt);
 }
 
+// Saving over a file that is there asks first, in the program's alert: 取消 (also Return and
+// Escape) shows the panel again with the same name, 替换 takes the file.
+TEST_F(FilePanelTest, SavingOverAFileThatIsThereAsksFirst)
+{
+    InterfaceLanguage::install(*QCoreApplication::instance(), AppLanguage::SimplifiedChinese);
+    AlertPresenter alerts{host.engine()};
+    panels.setAlerts(&alerts);
+    const QString videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    QDir(videos).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(videos));
+    QFile kept(videos + QStringLiteral("/Talk.mp4"));
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.write("the film saved before");
+    kept.close();
+
+    Task<std::optional<QUrl>> saved = panels.save(QStringLiteral("Talk.mp4"), {QStringLiteral("mp4")}, host.window());
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape, Qt::Key_unknown}) {
+        SCOPED_TRACE(int(key));
+        ASSERT_TRUE(dialog());
+        ASSERT_TRUE(host.settle());
+        QQuickItem *button = nullptr;
+        ASSERT_TRUE(host.waitUntil([&] { return (button = saveButton(host.window())) != nullptr && button->isEnabled(); }));
+        EXPECT_EQ(namedIn(host.window(), "fileNameTextField")->property("text").toString(), QStringLiteral("Talk.mp4"));
+        ASSERT_TRUE(handClick(button));
+        ASSERT_TRUE(host.waitUntil([&] { return alerts.showing(); })) << "nothing asked";
+        EXPECT_EQ(alerts.title(), QStringLiteral("「Talk.mp4」已存在。要替换它吗？"));
+        EXPECT_EQ(dialog(), nullptr);
+        if (key == Qt::Key_unknown) {
+            ScreenshotHarness screen;
+            ASSERT_TRUE(screen.attach(alerts.window()));
+            screen.grab(QStringLiteral("replaceQuestion"));
+            handClick(alerts.window(), screen.sceneRect(QStringLiteral("alertButton_replace")).center().toPoint());
+            break;
+        }
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(alerts.window()));
+        alerts.window()->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(alerts.window(), 20000));
+        QTest::keyClick(alerts.window(), key);
+        ASSERT_TRUE(host.waitUntil([&] { return !alerts.showing() && dialog(); })) << "the panel did not come back";
+        EXPECT_EQ(dialog()->property("currentFolder").toUrl(), QUrl::fromLocalFile(videos));
+        QFile still(videos + QStringLiteral("/Talk.mp4"));
+        ASSERT_TRUE(still.open(QIODevice::ReadOnly));
+        EXPECT_EQ(still.readAll(), QByteArray("the film saved before"));
+    }
+    EXPECT_EQ(await(std::move(saved)).value_or(QUrl()).toLocalFile(), videos + QStringLiteral("/Talk.mp4"));
+}
+
 TEST_F(FilePanelTest, MediaFilesAndExecutablePanelsAndOnePanelAtATime)
 {
     Task<QList<QUrl>> media = panels.chooseMediaFiles(host.window());

@@ -82,8 +82,9 @@ public:
     // Pixels of the rectangle within `tolerance` (per channel) of `colour`.
     int countPixels(const QRectF &windowRect, const QColor &colour, int tolerance = 8) const;
 
-    // Runs the event loop until the predicate holds (true) or the timeout passes (false).
-    bool waitUntil(const std::function<bool()> &predicate, int timeoutMs = 5000);
+    // Runs the event loop until the predicate holds (true) or the timeout passes (false). The
+    // default is long: a loaded CI machine is slow, and only a failing wait lasts that long.
+    bool waitUntil(const std::function<bool()> &predicate, int timeoutMs = 15000);
     // Waits until the window has drawn `frames` more frames, so a grab after a resize, a layout
     // change or a polish shows the settled picture (false when a frame does not come).
     bool settle(int frames = 3);

@@ -533,6 +533,8 @@ TEST_P(StudioKeys, TabReachesEveryControlWithARingAndTheKeysActOnThem)
     ASSERT_TRUE(screen.waitUntil([&] { return !menu->property("visible").toBool(); }));
     EXPECT_TRUE(studio.inPoint().has_value()) << "the menu's Escape reached the studio";
     EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(screen.waitUntil([&] { return focusName() == QStringLiteral("clipFinderAmount"); }))
+        << "the focus went to " << focusName().toStdString() << ", not back to the menu's button";
 
     // Return on a suggestion selects it as a click does; Space on a clip selects the clip.
     ASSERT_TRUE(tabTo(QStringLiteral("suggestionRow0")));
@@ -564,7 +566,7 @@ TEST_P(StudioKeys, TabReachesEveryControlWithARingAndTheKeysActOnThem)
         << "Space on 字号 +";
 
     // A click on no control gives the keys back to the window: Space plays and pauses.
-    ASSERT_TRUE(tabTo(QStringLiteral("studioPlayPause")));
+    ASSERT_TRUE(tabTo(QStringLiteral("inspectorTabs/segment0")));
     click(QStringLiteral("studioTimecode"));
     ASSERT_TRUE(screen.settle());
     const bool before = player->isPlaying();

@@ -6,7 +6,8 @@ import Pelko.Ui
 // One clip of the inspector's list: its cover, title and range. A click selects the clip and
 // seeks to its start; a double click or "重命名" renames it in place (Return or a click
 // elsewhere keeps the new title, Escape keeps the old one); "删除片段" removes it, which the
-// list can take back. Tab reaches the row: Space or Return selects it as a click does.
+// list can take back. Tab reaches the row: Space or Return selects it as a click does, the
+// Menu key or Shift+F10 opens its menu under it.
 // `refocus` is raised whenever a rename ends.
 Rectangle {
     id: row
@@ -34,6 +35,12 @@ Rectangle {
         Accessible.name: row.title
         background: FocusRing { shown: rowKey.visualFocus; outset: 2; shapeRadius: row.radius }
         onClicked: row.rows.select(row.index)
+        Keys.onPressed: (event) => {
+            if (MenuKey.opens(event.key, event.modifiers)) {
+                menu.popup(8, row.height)
+                event.accepted = true
+            }
+        }
     }
     MouseArea {
         anchors.fill: parent

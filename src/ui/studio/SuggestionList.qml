@@ -9,7 +9,7 @@ import Pelko.Ui
 // row per suggestion with its cover, number, title, reason and range. A click selects a row
 // and seeks to it; the selected row offers "收进片段" and "不要". Tab reaches "全部收进", each
 // row (Space or Return selects it, as a click does) and the selected row's buttons; a click
-// leaves the keys to the window (Ctrl+B).
+// leaves the keys to the window (Ctrl+B). The Menu key or Shift+F10 opens a row's menu.
 //   studio: the film's StudioModel
 //   viewTop, viewBottom: the part of the list in sight, in its own coordinates (all of it
 //     by default); rows far from it leave their covers undecoded until they come near
@@ -108,6 +108,13 @@ Column {
                     Accessible.name: row.title
                     background: FocusRing { shown: rowKey.visualFocus; outset: 2; shapeRadius: row.radius }
                     onClicked: rows.select(row.index)
+                    Keys.onPressed: (event) => {
+                        if (MenuKey.opens(event.key, event.modifiers)) {
+                            menu.active = true
+                            menu.item.popup(8, row.height)
+                            event.accepted = true
+                        }
+                    }
                 }
                 MouseArea {
                     anchors.fill: parent

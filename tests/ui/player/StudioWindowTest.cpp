@@ -42,6 +42,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -544,6 +545,20 @@ TEST_P(StudioKeys, TabReachesEveryControlWithARingAndTheKeysActOnThem)
     QTest::keyClick(window, Qt::Key_Space);
     EXPECT_TRUE(screen.waitUntil([&] { return studio.selectedClipID() == opening.id; }));
     EXPECT_TRUE(screen.waitUntil([&] { return std::abs(player->currentTime()) < 0.05; })) << "the clip's start";
+    // The Menu key opens the clip's menu; 重命名 from it renames from the keyboard.
+    QTest::keyClick(window, Qt::Key_Menu);
+    QQuickItem *rename = screen.find(QStringLiteral("renameClip"));
+    ASSERT_TRUE(screen.waitUntil([&] { return (rename = screen.find(QStringLiteral("renameClip"))) && rename->isVisible(); }));
+    ASSERT_TRUE(screen.settle());
+    screen.grab(shot + QStringLiteral("-clip-menu"));
+    QTest::keyClick(window, Qt::Key_Down);
+    QTest::keyClick(window, Qt::Key_Return);
+    QQuickItem *field = nullptr;
+    ASSERT_TRUE(screen.waitUntil([&] { return (field = screen.find(QStringLiteral("clipTitleField"))) && field->hasActiveFocus(); }));
+    for (const char c : std::string_view("Bay"))
+        QTest::keyClick(window, c);
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_TRUE(screen.waitUntil([&] { return film->clips()[0].title == QStringLiteral("Bay"); }));
 
     // The style tab, chosen from the keyboard, and its controls.
     ASSERT_TRUE(tabTo(QStringLiteral("inspectorTabs/segment1")));

@@ -596,6 +596,68 @@ INSTANTIATE_TEST_SUITE_P(Sizes, StudioKeys, ::testing::Values(QSize(960, 600), Q
                              return QStringLiteral("W%1x%2").arg(info.param.width()).arg(info.param.height()).toStdString();
                          });
 
+// The popovers that open from the studio, from the keyboard: Space on the track switcher or
+// the export queue opens its popover, Tab walks the controls inside it with the ring, Escape
+// closes that popover only and gives the focus back to the button that opened it.
+TEST_P(StudioKeys, PopoversOpenWalkAndCloseFromTheKeyboard)
+{
+    const QSize size = GetParam();
+    const QString shot = QStringLiteral("popovers-%1x%2").arg(size.width()).arg(size.height());
+    environment.pipeline().add(std::make_shared<PipelineJob>(film->title(), QList<PipelineStep>{steps::Render{}}, film->id()));
+    defaults.setValue(QStringLiteral("playerMode"), QStringLiteral("studio"));
+    ASSERT_NO_FATAL_FAILURE(openFilm(size));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find(QStringLiteral("studioView")) != nullptr; }));
+    StudioModel &studio = vm->studio()->model();
+    ASSERT_TRUE(screen.waitUntil([&] { return studio.videoSize().has_value(); }, 10000));
+    QTest::keyClick(window, Qt::Key_I);
+    ASSERT_TRUE(studio.inPoint().has_value());
+    ASSERT_TRUE(screen.settle());
+
+    struct Opener {
+        const char *button;
+        const char *popup;
+    };
+    for (const Opener &opener : {Opener{"trackSwitcherButton", "studioTrackPopup"}, Opener{"playerQueueButton", "queuePopup"}}) {
+        const QString button = QString::fromUtf8(opener.button);
+        SCOPED_TRACE(opener.button);
+        ASSERT_TRUE(tabTo(button));
+        QTest::keyClick(window, Qt::Key_Space);
+        QObject *popup = window->findChild<QObject *>(QString::fromUtf8(opener.popup));
+        ASSERT_TRUE(popup);
+        ASSERT_TRUE(screen.waitUntil([&] { return popup->property("opened").toBool(); }));
+        ASSERT_TRUE(screen.settle());
+        QQuickItem *inside = popup->property("contentItem").value<QQuickItem *>();
+        ASSERT_TRUE(inside);
+        QStringList stops, unmarked;
+        for (int i = 0; i < 12; ++i) {
+            QTest::keyClick(window, Qt::Key_Tab);
+            ASSERT_TRUE(screen.settle());
+            QQuickItem *focus = window->activeFocusItem();
+            if (!focus || !inside->isAncestorOf(focus) || stops.contains(stopName(focus) + QString::number(quintptr(focus))))
+                break;
+            stops << stopName(focus) + QString::number(quintptr(focus));
+            const QImage now = screen.grab(QStringLiteral("%1_%2_%3").arg(shot, button).arg(stops.size()));
+            const QRectF rect = screen.sceneRect(focus);
+            const int with = ringInk(now, rect);
+            focus->setFocus(false);
+            ASSERT_TRUE(screen.settle());
+            const int without = ringInk(screen.grab(), rect);
+            focus->forceActiveFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(screen.settle());
+            if (with - without < 40)
+                unmarked << QStringLiteral("%1 %2 (%3)").arg(focus->metaObject()->className(), stopName(focus)).arg(with - without);
+        }
+        EXPECT_FALSE(stops.isEmpty()) << "Tab reaches nothing inside the popover";
+        EXPECT_TRUE(unmarked.isEmpty()) << unmarked.join(u' ').toStdString();
+        EXPECT_TRUE(popup->property("visible").toBool()) << "Tab closed the popover";
+        QTest::keyClick(window, Qt::Key_Escape);
+        ASSERT_TRUE(screen.waitUntil([&] { return !popup->property("visible").toBool(); }));
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(studio.inPoint().has_value()) << "the popover's Escape reached the studio";
+        EXPECT_TRUE(screen.waitUntil([&] { return focusName() == button; })) << "the focus is on " << focusName().toStdString();
+    }
+}
+
 // Typing in the rename field stays in the field: the arrows at its ends, letters and Space
 // do not reach the window's keys, and Escape ends the rename only.
 TEST_F(StudioWindowTest, KeysTypedInARenameStayInTheField)

@@ -22,6 +22,7 @@
 #include "settings/TranslationProviderSettings.h"
 #include "settings/UserDefaults.h"
 #include "shell/AppEnvironment.h"
+#include "studio/ClipFinderBarModel.h"
 #include "studio/StudioModel.h"
 #include "studio/StudioViewModel.h"
 #include "studio/TimelinePanelModel.h"
@@ -656,6 +657,40 @@ TEST_P(StudioKeys, PopoversOpenWalkAndCloseFromTheKeyboard)
         EXPECT_TRUE(studio.inPoint().has_value()) << "the popover's Escape reached the studio";
         EXPECT_TRUE(screen.waitUntil([&] { return focusName() == button; })) << "the focus is on " << focusName().toStdString();
     }
+}
+
+// A failed request's 反馈 link in the clip finder is reached with Tab and opens the feedback
+// form on Return; Escape closes the form only.
+TEST_P(StudioKeys, TheClipFindersFeedbackLinkOpensFromTheKeyboard)
+{
+    server.route(QStringLiteral("/v1/chat/completions"), HttpResponse::json("{}", 500));
+    defaults.setValue(QStringLiteral("playerMode"), QStringLiteral("studio"));
+    ASSERT_NO_FATAL_FAILURE(openFilm(GetParam()));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find(QStringLiteral("studioView")) != nullptr; }));
+    StudioModel &studio = vm->studio()->model();
+    ASSERT_TRUE(screen.waitUntil([&] { return studio.videoSize().has_value(); }, 10000));
+    QTest::keyClick(window, Qt::Key_I);
+    vm->studio()->finder()->find();
+    ASSERT_TRUE(screen.waitUntil([&] {
+        QQuickItem *report = screen.find(QStringLiteral("clipFinderReport"));
+        return report && report->isVisible();
+    }, 10000));
+    ASSERT_TRUE(screen.settle());
+    ASSERT_TRUE(tabTo(QStringLiteral("clipFinderReport")));
+    ASSERT_TRUE(screen.settle());
+    screen.grab(QStringLiteral("feedback-link"));
+    QTest::keyClick(window, Qt::Key_Return);
+    QObject *form = nullptr;
+    ASSERT_TRUE(screen.waitUntil([&] {
+        form = window->findChild<QObject *>(QStringLiteral("feedbackPopup"));
+        return form && form->property("opened").toBool();
+    }));
+    ASSERT_TRUE(screen.settle());
+    screen.grab(QStringLiteral("feedback-form"));
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(screen.waitUntil([&] { return !form->property("visible").toBool(); }));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(studio.inPoint().has_value()) << "the form's Escape reached the studio";
 }
 
 // Typing in the rename field stays in the field: the arrows at its ends, letters and Space

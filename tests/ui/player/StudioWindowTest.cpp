@@ -501,7 +501,7 @@ TEST_P(StudioKeys, TabReachesEveryControlWithARingAndTheKeysActOnThem)
     QStringList stops, unmarked;
     ASSERT_NO_FATAL_FAILURE(walk(shot + QStringLiteral("-clips"), stops, unmarked));
     QString missing;
-    EXPECT_TRUE(inOrder(stops, {"copyTranscript", "trackSwitcherButton", "studioStepBack", "studioPlayPause",
+    EXPECT_TRUE(inOrder(stops, {"copyTranscript", "trackSwitcherButton", "watermarkClose", "studioStepBack", "studioPlayPause",
                                 "studioStepForward", "inBadge", "speedMenuButton", "inspectorTabs/segment0",
                                 "inspectorTabs/segment1", "clipFinderModel", "clipFinderAmount", "clipFinderRerun",
                                 "acceptAllButton", "suggestionRow0", "clipRow0", "zoomOutButton", "zoomSlider",

@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Templates as T
 import Pelko.Ui
 
 // A row of equally wide segments; exactly the one equal to `selection` is highlighted.
@@ -25,7 +26,8 @@ Rectangle {
         anchors.margins: 2
         Repeater {
             model: root.options
-            delegate: Item {
+            // A segment is a button: Tab reaches it, Space or Return picks it as a click does.
+            delegate: T.AbstractButton {
                 id: segment
                 required property var modelData
                 required property int index
@@ -34,6 +36,9 @@ Rectangle {
                 width: root.options.length > 0 ? (segments.width / root.options.length) : 0
                 height: segments.height
                 objectName: "segment" + index
+                enabled: !segment.off
+                focusPolicy: Qt.TabFocus
+                Accessible.name: root.titles[segment.index] ?? ""
 
                 Rectangle {
                     anchors.centerIn: parent
@@ -41,6 +46,8 @@ Rectangle {
                     height: 24
                     radius: 6
                     color: segment.selected ? (root.quiet ? Darkroom.raised : Darkroom.amber) : "transparent"
+                    // A gap of the ground between the ring and an amber segment.
+                    FocusRing { shown: segment.visualFocus; outset: 3; shapeRadius: parent.radius }
                 }
                 Text {
                     anchors.centerIn: parent
@@ -55,17 +62,13 @@ Rectangle {
                          : segment.off ? Darkroom.textFaint
                          : root.quiet ? Darkroom.textSecondary : Qt.rgba(Darkroom.text.r, Darkroom.text.g, Darkroom.text.b, 0.75)
                 }
-                MouseArea {
-                    anchors.fill: parent
-                    enabled: !segment.off
-                    // An owner that binds `selection` writes the choice back on picked; taking
-                    // it here as well would cut that binding, and a change made elsewhere would
-                    // no longer show. Only a control nobody answered keeps the choice itself.
-                    onClicked: {
-                        root.picked(segment.modelData)
-                        if (root.selection !== segment.modelData)
-                            root.selection = segment.modelData
-                    }
+                // An owner that binds `selection` writes the choice back on picked; taking
+                // it here as well would cut that binding, and a change made elsewhere would
+                // no longer show. Only a control nobody answered keeps the choice itself.
+                onClicked: {
+                    root.picked(segment.modelData)
+                    if (root.selection !== segment.modelData)
+                        root.selection = segment.modelData
                 }
             }
         }

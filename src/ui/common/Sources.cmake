@@ -28,6 +28,7 @@ list(APPEND PELKO_UI_SOURCES
   common/Motion.h common/Motion.cpp
   common/ThemeToolTips.h common/ThemeToolTips.cpp
   common/ChoiceListWidth.h common/ChoiceListWidth.cpp
+  common/MenuKey.h common/MenuKey.cpp
   common/StepClock.h common/StepClock.cpp
   common/ButtonStyle.h common/ButtonStyle.cpp
   common/MiniSwitchStyle.h common/MiniSwitchStyle.cpp

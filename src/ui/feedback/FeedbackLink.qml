@@ -1,10 +1,12 @@
 import QtQuick
+import QtQuick.Templates as T
 import Pelko.Core
 import Pelko.Ui
 
 // "反馈" beside a failure: a small outlined capsule that opens the feedback form below itself.
-// `report` is called when clicked and gives {source, lines} from the state at that moment.
-Item {
+// `report` is called when clicked (or pressed with Space or Return once Tab reached it) and
+// gives {source, lines} from the state at that moment.
+T.AbstractButton {
     id: link
     property string title
     property real size: 10.5
@@ -12,6 +14,8 @@ Item {
 
     implicitWidth: label.implicitWidth + 14
     implicitHeight: 18
+    Accessible.name: link.title
+    onClicked: link.open()
 
     function open() {
         const report = link.report
@@ -25,6 +29,7 @@ Item {
         color: "transparent"
         border.width: 1
         border.color: Qt.rgba(Darkroom.text.r, Darkroom.text.g, Darkroom.text.b, hover.hovered ? 0.35 : 0.22)
+        FocusRing { shown: link.visualFocus; outset: 2; shapeRadius: parent.radius }
     }
     Text {
         id: label
@@ -38,7 +43,6 @@ Item {
         opacity: hover.hovered ? 0.95 : 0.7
     }
     HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
-    TapHandler { onTapped: link.open() }
 
     FeedbackPopup {
         id: popup

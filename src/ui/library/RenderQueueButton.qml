@@ -74,13 +74,16 @@ Item {
                 color: Darkroom.textTertiary
             }
         }
-        MouseArea {
+        // Tab reaches the capsule; Space or Return opens the queue as a click does.
+        AbstractButton {
             id: area
             anchors.fill: parent
             hoverEnabled: true
+            Accessible.name: button.tip
+            background: FocusRing { shown: area.visualFocus; shapeRadius: capsule.radius }
             onClicked: button.isOpen = !button.isOpen
         }
-        ToolTip.visible: area.containsMouse && !button.isOpen
+        ToolTip.visible: area.hovered && !button.isOpen
         ToolTip.text: button.tip
     }
 
@@ -94,6 +97,8 @@ Item {
         height: contentItem.implicitHeight
         visible: button.isOpen
         closePolicy: Popup.CloseOnPressOutsideParent | Popup.CloseOnEscape
+        // Its buttons are reached with Tab from its first one.
+        focus: true
         onClosed: button.isOpen = false
         background: Rectangle { color: Darkroom.panel; radius: 10; border.width: 1; border.color: Darkroom.hairline }
         contentItem: RenderQueuePopover { objectName: "queuePopover"; queue: button.queue }

@@ -142,9 +142,11 @@ Rectangle {
                     font.pixelSize: 11
                     color: Darkroom.text
                 }
-                MouseArea {
+                AbstractButton {
                     id: clearArea
                     anchors.fill: parent
+                    Accessible.name: clearLabel.text
+                    background: FocusRing { shown: clearArea.visualFocus; outset: 2; shapeRadius: 6 }
                     onClicked: if (popover.queue) popover.queue.clearFinished()
                 }
             }

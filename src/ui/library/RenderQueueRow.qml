@@ -126,14 +126,16 @@ Item {
                         sourceSize.height: 11
                         color: Qt.rgba(Darkroom.text.r, Darkroom.text.g, Darkroom.text.b, 0.7)
                     }
-                    MouseArea {
+                    AbstractButton {
                         id: press
                         anchors.fill: parent
                         hoverEnabled: true
-                        onContainsMouseChanged: row.actionHovered = containsMouse
+                        Accessible.name: actionButton.modelData.title
+                        background: FocusRing { shown: press.visualFocus; outset: 2; shapeRadius: 11 }
+                        onHoveredChanged: row.actionHovered = hovered
                         onClicked: row.queue.act(row.job.id, actionButton.modelData.action)
                     }
-                    ToolTip.visible: press.containsMouse
+                    ToolTip.visible: press.hovered
                     ToolTip.text: actionButton.modelData.title
                 }
             }

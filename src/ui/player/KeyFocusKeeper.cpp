@@ -25,12 +25,15 @@ bool isInPopup(const QQuickItem *item)
     return false;
 }
 
-bool cameByKeyboard(const QQuickItem *item)
+int focusReason(const QQuickItem *item)
 {
     const QVariant reason = item->property("focusReason");
-    if (!reason.isValid())
-        return false;
-    const int why = reason.toInt();
+    return reason.isValid() ? reason.toInt() : Qt::OtherFocusReason;
+}
+
+bool cameByKeyboard(const QQuickItem *item)
+{
+    const int why = focusReason(item);
     return why == Qt::TabFocusReason || why == Qt::BacktabFocusReason || why == Qt::ShortcutFocusReason;
 }
 
@@ -60,6 +63,12 @@ bool KeyFocusKeeper::keepsFocus(const QQuickItem *item, const QQuickItem *keys)
     return isEditableText(item) || isInPopup(item) || cameByKeyboard(item);
 }
 
+bool KeyFocusKeeper::isTyping() const
+{
+    const QQuickItem *focused = m_window ? m_window->activeFocusItem() : nullptr;
+    return focused && focused != m_keys && isEditableText(focused);
+}
+
 void KeyFocusKeeper::watchWindow()
 {
     QQuickWindow *window = m_keys ? m_keys->window() : nullptr;
@@ -87,8 +96,15 @@ void KeyFocusKeeper::focusMoved()
         if (m_watched && !m_watched->isVisible())
             reclaimLater();
     });
-    if (!keepsFocus(m_watched, m_keys))
+    if (cameByKeyboard(m_watched) && !isInPopup(m_watched))
+        m_reachedByKeyboard = m_watched;
+    if (!keepsFocus(m_watched, m_keys) && !backFromPopup(m_watched))
         reclaimLater();
+}
+
+bool KeyFocusKeeper::backFromPopup(const QQuickItem *item) const
+{
+    return item && item == m_reachedByKeyboard && focusReason(item) == Qt::PopupFocusReason && item->isVisible();
 }
 
 // After the event that moved the focus has been delivered: a button's press gives it the
@@ -111,9 +127,12 @@ bool KeyFocusKeeper::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::MouseButtonPress) {
         const auto *press = static_cast<QMouseEvent *>(event);
         QQuickItem *focused = m_window->activeFocusItem();
-        const bool outsideField = focused && focused != m_keys && isEditableText(focused) && !isInPopup(focused)
-            && !focused->contains(focused->mapFromScene(press->scenePosition()));
-        m_editEndsOnRelease = outsideField ? focused : nullptr;
+        // A press inside the field places its cursor; a click on any control, the one with the
+        // ring too, leaves the keys to the window.
+        const bool leaves = focused && focused != m_keys && !isInPopup(focused)
+            && (isEditableText(focused) ? !focused->contains(focused->mapFromScene(press->scenePosition()))
+                                        : cameByKeyboard(focused) || backFromPopup(focused));
+        m_focusEndsOnRelease = leaves ? focused : nullptr;
     } else if (event->type() == QEvent::MouseButtonRelease) {
         // Queued, so that the release and the click it makes are delivered first.
         if (static_cast<QMouseEvent *>(event)->buttons() == Qt::NoButton)
@@ -130,8 +149,8 @@ void KeyFocusKeeper::reclaim()
     if (QGuiApplication::mouseButtons() != Qt::NoButton)
         return;
     QQuickItem *focused = m_window->activeFocusItem();
-    const bool endsEdit = focused && focused == std::exchange(m_editEndsOnRelease, nullptr);
-    if (focused && !endsEdit && keepsFocus(focused, m_keys))
+    const bool ends = focused && focused == std::exchange(m_focusEndsOnRelease, nullptr);
+    if (focused && !ends && (keepsFocus(focused, m_keys) || backFromPopup(focused)))
         return;
     m_keys->forceActiveFocus(Qt::OtherFocusReason);
 }

@@ -16,7 +16,10 @@ namespace pelko {
 // A focused control that is hidden (its popup closed) also hands the focus back.
 // While a mouse button is held the pressed control keeps the focus (a Qt Quick button drops a
 // press that loses it): the focus comes back once the button is released. A click outside the
-// focused text field ends its editing, as a click elsewhere ends a rename. Main thread.
+// focused text field ends its editing, as a click elsewhere ends a rename; a click anywhere
+// while a control reached with Tab has the focus gives the keys back to the window. A
+// menu or popover opened from a control reached with Tab gives the focus back to it on closing.
+// Main thread.
 class KeyFocusKeeper : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -29,6 +32,9 @@ public:
 
     // Whether the focus may stay on this item rather than return to the key area.
     static bool keepsFocus(const QQuickItem *item, const QQuickItem *keys);
+    // Whether the window's keys are being typed into a text field: the keys it leaves (an
+    // arrow at the end of its text) are not for the window's key table.
+    Q_INVOKABLE bool isTyping() const;
 
 signals:
     void keysChanged();
@@ -41,12 +47,16 @@ private:
     void focusMoved();
     void reclaimLater();
     void reclaim();
+    bool backFromPopup(const QQuickItem *item) const;
 
     QPointer<QQuickItem> m_keys;
     QPointer<QQuickWindow> m_window;
     QPointer<QQuickItem> m_watched;
-    // The text field that a press outside it ends, once the button is up.
-    QPointer<QQuickItem> m_editEndsOnRelease;
+    // The text field or control reached with Tab that a press outside it leaves, once the
+    // button is up.
+    QPointer<QQuickItem> m_focusEndsOnRelease;
+    // The control last reached with Tab, which takes the focus back from a popup it opened.
+    QPointer<QQuickItem> m_reachedByKeyboard;
     QMetaObject::Connection m_windowConnection;
     QMetaObject::Connection m_visibleConnection;
     bool m_reclaimQueued = false;

@@ -2,9 +2,11 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Templates as T
 import Pelko.Ui
 
-// The two-segment switch between watch and studio mode, with Ctrl+1 and Ctrl+2.
+// The two-segment switch between watch and studio mode, with Ctrl+1 and Ctrl+2. Tab reaches
+// each segment; Space or Return chooses it as a click does.
 Rectangle {
     id: root
     objectName: "modeSwitch"
@@ -23,7 +25,7 @@ Rectangle {
         anchors.centerIn: parent
         Repeater {
             model: root.modes
-            delegate: Rectangle {
+            delegate: T.AbstractButton {
                 id: segment
                 required property string modelData
                 required property int index
@@ -31,8 +33,15 @@ Rectangle {
                 objectName: "mode-" + segment.modelData
                 width: 82
                 height: 24
-                radius: height / 2
-                color: segment.chosen ? Darkroom.amber : "transparent"
+                focusPolicy: Qt.TabFocus
+                hoverEnabled: true
+                Accessible.name: root.vm.modeTitles[segment.index]
+                onClicked: root.vm.mode = segment.modelData
+                background: Rectangle {
+                    radius: height / 2
+                    color: segment.chosen ? Darkroom.amber : "transparent"
+                    FocusRing { shown: segment.visualFocus; outset: 2; shapeRadius: parent.radius }
+                }
                 Text {
                     objectName: "modeTitle-" + segment.modelData
                     anchors.centerIn: parent
@@ -42,13 +51,7 @@ Rectangle {
                     font.pixelSize: 12
                     font.weight: Font.DemiBold
                 }
-                MouseArea {
-                    id: area
-                    anchors.fill: parent
-                    hoverEnabled: true
-                    onClicked: root.vm.mode = segment.modelData
-                }
-                ToolTip.visible: area.containsMouse
+                ToolTip.visible: segment.hovered
                 ToolTip.text: root.vm.modeTitles[segment.index]
                 ToolTip.delay: 600
             }

@@ -136,9 +136,13 @@ DarkroomWindow {
     }
 
     // A click on a button leaves the keys to the key table.
-    KeyFocusKeeper { keys: keys }
+    KeyFocusKeeper { id: keeper; keys: keys }
     // An Escape meant for a menu or popover never reaches the key table.
     InnermostEscape { window: window }
+    // Return presses the button reached with Tab, as Space does.
+    ReturnPressesButton { window: window }
+    // A control reached with Tab in a scrolled panel scrolls into sight.
+    FocusInSight { window: window }
 
     Item {
         id: keys
@@ -147,8 +151,9 @@ DarkroomWindow {
         focus: true
         // Tab walks the controls and comes back here, where the keys act on the film.
         activeFocusOnTab: true
+        // A key that a text field leaves (an arrow at the end of its text) is not the film's.
         Keys.onPressed: (event) => {
-            event.accepted = vm.handleKey(event.key, event.text, event.modifiers, event.isAutoRepeat)
+            event.accepted = !keeper.isTyping() && vm.handleKey(event.key, event.text, event.modifiers, event.isAutoRepeat)
         }
 
         RowLayout {

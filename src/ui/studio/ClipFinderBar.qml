@@ -5,8 +5,8 @@ import QtQuick.Layouts
 import Pelko.Ui
 
 // The AI clip finder: a full layout (header, then the prompt, the running request or the
-// menus with the find button) until the film has suggestions, then one compact row. Its
-// controls take no keyboard focus, so that the window's keys go on working after a click.
+// menus with the find button) until the film has suggestions, then one compact row. Tab
+// reaches each of its controls; a click leaves the keys to the window.
 Pane {
     id: bar
     required property ClipFinderBarModel finder
@@ -65,7 +65,6 @@ Pane {
         }
         QuietButton {
             objectName: "clipFinderSettings"
-            focusPolicy: Qt.NoFocus
             visible: bar.finder.layout === ClipFinderBarModel.NoProvider
             Layout.fillWidth: true
             buttonHeight: 30
@@ -111,7 +110,6 @@ Pane {
         }
         QuietButton {
             objectName: "clipFinderStop"
-            focusPolicy: Qt.NoFocus
             visible: bar.finder.layout === ClipFinderBarModel.Running
             Layout.fillWidth: true
             buttonHeight: 30
@@ -130,7 +128,6 @@ Pane {
             ClipFinderMenuButton {
                 id: modelButton
                 objectName: "clipFinderModel"
-                focusPolicy: Qt.NoFocus
                 Layout.fillWidth: true
                 text: bar.finder.model
                 mono: true
@@ -166,7 +163,6 @@ Pane {
             ClipFinderMenuButton {
                 id: amountButton
                 objectName: "clipFinderAmount"
-                focusPolicy: Qt.NoFocus
                 text: bar.finder.amountText
                 ToolTip.text: qsTranslate("Studio", "大约挑几段；字幕里没那么多好段落时会少给")
                 onClicked: amountMenu.popup(amountButton, 0, amountButton.height)
@@ -200,8 +196,8 @@ Pane {
                 }
             }
             RoundButton {
+                id: rerun
                 objectName: "clipFinderRerun"
-                focusPolicy: Qt.NoFocus
                 visible: bar.compact
                 implicitWidth: 30
                 implicitHeight: 30
@@ -228,13 +224,13 @@ Pane {
                     color: "transparent"
                     border.width: 1
                     border.color: Qt.rgba(Darkroom.text.r, Darkroom.text.g, Darkroom.text.b, 0.22)
+                    FocusRing { shown: rerun.visualFocus; shapeRadius: parent.radius }
                 }
                 onClicked: bar.finder.rerun()
             }
         }
         AmberButton {
             objectName: "clipFinderFind"
-            focusPolicy: Qt.NoFocus
             visible: bar.finder.layout === ClipFinderBarModel.Ready
             Layout.fillWidth: true
             buttonHeight: 32

@@ -23,6 +23,7 @@ AbstractButton {
         color: Darkroom.base
         border.width: 1
         border.color: Darkroom.hairline
+        FocusRing { shown: control.visualFocus; shapeRadius: parent.radius }
     }
     contentItem: RowLayout {
         spacing: 6

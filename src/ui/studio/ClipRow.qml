@@ -6,7 +6,9 @@ import Pelko.Ui
 // One clip of the inspector's list: its cover, title and range. A click selects the clip and
 // seeks to its start; a double click or "重命名" renames it in place (Return or a click
 // elsewhere keeps the new title, Escape keeps the old one); "删除片段" removes it, which the
-// list can take back. `refocus` is raised whenever a rename ends.
+// list can take back. Tab reaches the row: Space or Return selects it as a click does, the
+// Menu key or Shift+F10 opens its menu under it.
+// `refocus` is raised whenever a rename ends.
 Rectangle {
     id: row
     required property StudioModel studio
@@ -25,6 +27,21 @@ Rectangle {
     radius: 8
     color: row.selected ? Qt.rgba(Darkroom.amber.r, Darkroom.amber.g, Darkroom.amber.b, 0.12) : "transparent"
 
+    // The row's stop for Tab, under the pointer's area.
+    AbstractButton {
+        id: rowKey
+        anchors.fill: parent
+        focusPolicy: Qt.TabFocus
+        Accessible.name: row.title
+        background: FocusRing { shown: rowKey.visualFocus; outset: 2; shapeRadius: row.radius }
+        onClicked: row.rows.select(row.index)
+        Keys.onPressed: (event) => {
+            if (MenuKey.opens(event.key, event.modifiers)) {
+                menu.popup(8, row.height)
+                event.accepted = true
+            }
+        }
+    }
     MouseArea {
         anchors.fill: parent
         acceptedButtons: Qt.LeftButton | Qt.RightButton

@@ -197,7 +197,6 @@ Rectangle {
                 objectName: "clipUndoButton"
                 anchors { right: parent.right; rightMargin: 14; verticalCenter: parent.verticalCenter }
                 buttonHeight: 24
-                focusPolicy: Qt.NoFocus
                 text: qsTranslate("Studio", "撤销")
                 onClicked: clips.undoRemove()
             }

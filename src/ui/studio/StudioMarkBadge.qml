@@ -3,7 +3,8 @@ import QtQuick.Controls
 import Pelko.Ui
 
 // An in or out badge of the transport bar: the letter on amber, then the point's timecode,
-// which without room shows as the tooltip only. A click seeks to the point.
+// which without room shows as the tooltip only. A click, or Space or Return once Tab reached it,
+// seeks to the point.
 AbstractButton {
     id: badge
     property string letter
@@ -11,7 +12,6 @@ AbstractButton {
     property bool showsTimecode: true
     // The badge's width with its timecode shown.
     readonly property real fullWidth: 16 + 5 + Math.ceil(timecodeMetrics.advanceWidth)
-    focusPolicy: Qt.NoFocus
     padding: 0
     hoverEnabled: true
     implicitWidth: contentItem.implicitWidth
@@ -51,5 +51,7 @@ AbstractButton {
             font.pixelSize: 11
         }
     }
-    background: null
+    background: Item {
+        FocusRing { shown: badge.visualFocus; shapeRadius: 4 }
+    }
 }

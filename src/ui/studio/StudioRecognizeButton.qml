@@ -24,7 +24,6 @@ Item {
         objectName: "recognizeButton"
         buttonHeight: 32
         symbol: "waveform.badge.mic"
-        focusPolicy: Qt.NoFocus
         text: qsTranslate("Studio", "识别字幕")
         ToolTip.visible: hovered && !popup.opened
         ToolTip.text: qsTranslate("Studio", "在本机识别说的话，做成字幕")

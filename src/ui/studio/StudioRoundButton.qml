@@ -3,8 +3,8 @@ import QtQuick.Controls
 import QtQuick.Controls.impl
 import Pelko.Ui
 
-// A round transport button: a symbol at 0.4 of the diameter on a raised disc. It takes no
-// keyboard focus, so the window's keys keep working after a click.
+// A round transport button: a symbol at 0.4 of the diameter on a raised disc. Tab reaches it
+// and rings it; a click leaves the keys to the window (the window's focus keeper).
 AbstractButton {
     id: control
     property real diameter: 28
@@ -13,7 +13,6 @@ AbstractButton {
     implicitWidth: diameter
     implicitHeight: diameter
     padding: 0
-    focusPolicy: Qt.NoFocus
     opacity: down ? 0.7 : 1
     Accessible.name: tooltip
     ToolTip.visible: hovered && tooltip !== ""
@@ -32,5 +31,6 @@ AbstractButton {
         radius: width / 2
         antialiasing: true
         color: Darkroom.raised
+        FocusRing { shown: control.visualFocus; shapeRadius: parent.radius }
     }
 }

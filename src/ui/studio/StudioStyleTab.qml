@@ -5,7 +5,8 @@ import Pelko.Ui
 
 // The editor of the library's subtitle style. Every control writes the library's style at once;
 // the subtitles over the picture follow it. `inPlayer` chooses the player's notes over the
-// studio's. A click takes no keyboard focus: the keys stay with the window (space plays).
+// studio's. Tab reaches every control, Space or Return acts on it; a click leaves the keys to
+// the window (space plays).
 Column {
     id: tab
     objectName: "studioStyleTab"
@@ -62,7 +63,6 @@ Column {
         PopupField {
             objectName: "fontMenu"
             implicitWidth: 180
-            focusPolicy: Qt.NoFocus
             model: vm.fontEntries
             textRole: "title"
             valueRole: "name"
@@ -103,14 +103,12 @@ Column {
         label: qsTranslate("Studio", "加粗")
         MiniSwitch {
             objectName: "boldSwitch"
-            focusPolicy: Qt.NoFocus
             checked: vm.bold
             onToggled: vm.setBold(checked)
         }
     }
     QuietButton {
         objectName: "copyLineButton"
-        focusPolicy: Qt.NoFocus
         visible: vm.showsCopy
         buttonHeight: 28
         text: vm.copyTitle
@@ -158,7 +156,6 @@ Column {
             spacing: 10
             QuietButton {
                 objectName: "resetStyleButton"
-                focusPolicy: Qt.NoFocus
                 buttonHeight: 28
                 text: qsTranslate("Studio", "恢复默认样式")
                 enabled: vm.resetEnabled

@@ -6,8 +6,8 @@ import Pelko.Core
 import Pelko.Ui
 
 // The studio's bottom strip: a header with the title, the AI suggestions switch and the zoom
-// controls, over the lane names and the scrolling timeline. Its controls take no keyboard
-// focus, so the window's keys keep working after a click.
+// controls, over the lane names and the scrolling timeline. Tab reaches the switch and the
+// zoom controls; a click leaves the keys to the window.
 Rectangle {
     id: panelView
     objectName: "studioTimelinePanel"
@@ -85,7 +85,15 @@ Rectangle {
                         }
                     }
                     HoverHandler { id: switchHover }
-                    TapHandler { onTapped: panelView.panel.toggleSuggestions() }
+                    AbstractButton {
+                        id: switchButton
+                        anchors.fill: parent
+                        focusPolicy: Qt.TabFocus
+                        Accessible.role: Accessible.CheckBox
+                        Accessible.name: switchText.text
+                        background: FocusRing { shown: switchButton.visualFocus; shapeRadius: 10 }
+                        onClicked: panelView.panel.toggleSuggestions()
+                    }
                 }
                 Item {
                     visible: suggestionsSwitch.visible
@@ -100,30 +108,36 @@ Rectangle {
                     tooltip: panelView.panel.zoomOutTooltip
                     onClicked: panelView.panel.zoomOut()
                 }
+                // With the focus, the arrows zoom.
                 Slider {
+                    id: zoomSlider
                     objectName: "zoomSlider"
                     anchors.verticalCenter: parent.verticalCenter
                     width: 80
                     height: 16
                     padding: 0
-                    focusPolicy: Qt.NoFocus
                     from: 0
                     to: 1
+                    stepSize: 0.05
                     value: panelView.panel.zoomFraction
                     onMoved: panelView.panel.zoomFraction = value
-                    background: Rectangle {
-                        x: 0
-                        y: (parent.height - height) / 2
+                    background: Item {
                         width: 80
-                        height: 3
-                        radius: 1.5
-                        color: Darkroom.raised
+                        height: 16
                         Rectangle {
-                            width: parent.width * panelView.panel.zoomFraction
-                            height: parent.height
+                            y: (parent.height - height) / 2
+                            width: 80
+                            height: 3
                             radius: 1.5
-                            color: Qt.rgba(Darkroom.text.r, Darkroom.text.g, Darkroom.text.b, 0.7)
+                            color: Darkroom.raised
+                            Rectangle {
+                                width: parent.width * panelView.panel.zoomFraction
+                                height: parent.height
+                                radius: 1.5
+                                color: Qt.rgba(Darkroom.text.r, Darkroom.text.g, Darkroom.text.b, 0.7)
+                            }
                         }
+                        FocusRing { shown: zoomSlider.visualFocus; shapeRadius: 8 }
                     }
                     handle: Rectangle {
                         x: panelView.panel.zoomFraction * (80 - width)

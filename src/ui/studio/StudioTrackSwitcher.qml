@@ -6,7 +6,8 @@ import Pelko.Ui
 
 // The button in the transcript column's header that names the transcript's tracks and, while
 // recognition or a translation runs, its language and progress; a click opens the studio's
-// track popover. It takes no keyboard focus; Escape or a click outside closes the popover.
+// track popover. Tab reaches it, Space or Return opens the popover as a click does; Escape or
+// a click outside closes it.
 //   studio, player, pipeline: the film's StudioModel, its PlayerModel, the PipelineCoordinator
 //   settings, library, models, navigation, alerts, router: what the popover works with
 Item {
@@ -38,7 +39,6 @@ Item {
         objectName: "trackSwitcherButton"
         width: switcher.width
         height: 30 + (vm.showsProgress ? 7 : 0)
-        focusPolicy: Qt.NoFocus
         ToolTip.visible: hovered && !popup.opened
         ToolTip.text: qsTranslate("Studio", "换字幕或新建译文")
         onClicked: popup.opened ? popup.close() : popup.open()
@@ -48,6 +48,7 @@ Item {
             border.width: 1
             border.color: popup.opened ? Qt.rgba(Darkroom.amber.r, Darkroom.amber.g, Darkroom.amber.b, 0.5)
                                        : Darkroom.hairline
+            FocusRing { shown: label.visualFocus; shapeRadius: parent.radius }
         }
         Item {
             anchors.fill: parent

@@ -9,8 +9,8 @@ import Pelko.Ui
 // button, then the film's lines (a click selects a line and marks it, Shift extends), or what
 // stands in their way: recognition under way, a failed recognition with "重试", or the prompt
 // to recognise. Over a marked range the make-clip bar turns it into a clip. `isStage` is the
-// larger presentation that takes the picture's place for a film with sound only. Its buttons
-// take no keyboard focus, so the window's keys keep working after a click.
+// larger presentation that takes the picture's place for a film with sound only. Tab reaches
+// its buttons; a click leaves the keys to the window.
 //   studio, player, pipeline: the film's StudioModel, its PlayerModel, the PipelineCoordinator
 //   isStage: false beside the picture, true in its place
 //   settings, library, models, navigation, alerts, router: what the popovers work with
@@ -68,7 +68,6 @@ Rectangle {
                 visible: vm.showsCopyButton
                 diameter: 26
                 symbol: "doc.on.doc"
-                focusPolicy: Qt.NoFocus
                 ToolTip.visible: hovered
                 ToolTip.text: qsTranslate("Studio", "拷贝全部字幕")
                 onClicked: lines.copyAll()
@@ -127,7 +126,6 @@ Rectangle {
                 visible: vm.showsCopyButton
                 diameter: 26
                 symbol: "doc.on.doc"
-                focusPolicy: Qt.NoFocus
                 ToolTip.visible: hovered
                 ToolTip.text: qsTranslate("Studio", "拷贝全部字幕")
                 onClicked: lines.copyAll()
@@ -324,7 +322,6 @@ Rectangle {
                 anchors.horizontalCenter: parent.horizontalCenter
                 buttonHeight: 32
                 symbol: "arrow.clockwise"
-                focusPolicy: Qt.NoFocus
                 text: qsTranslate("Studio", "重试")
                 onClicked: vm.retry()
             }
@@ -471,7 +468,6 @@ Rectangle {
             anchors { right: parent.right; rightMargin: 14; verticalCenter: parent.verticalCenter }
             buttonHeight: 32
             symbol: "scissors"
-            focusPolicy: Qt.NoFocus
             text: qsTranslate("Studio", "建片段")
             ToolTip.visible: hovered
             ToolTip.text: qsTranslate("Studio", "把选中的部分建成片段 (Ctrl+B)")

@@ -3,7 +3,8 @@ import QtQuick.Controls
 import Pelko.Ui
 
 // The studio's transport bar: the timecode, the in and out badges and the speed menu behind
-// three round buttons in the middle that step, play and pause.
+// three round buttons in the middle that step, play and pause. Tab goes through them from left
+// to right: the round buttons first, then the badges and the speed menu.
 Rectangle {
     id: bar
     objectName: "studioTransport"
@@ -25,6 +26,35 @@ Rectangle {
         font.weight: Font.Medium
     }
 
+    Row {
+        id: centre
+        anchors.centerIn: parent
+        spacing: 8
+        StudioRoundButton {
+            objectName: "studioStepBack"
+            anchors.verticalCenter: parent.verticalCenter
+            diameter: 28
+            symbol: bar.studio.backSymbol
+            tooltip: bar.studio.backTooltip
+            onClicked: bar.studio.stepBack()
+        }
+        StudioRoundButton {
+            objectName: "studioPlayPause"
+            anchors.verticalCenter: parent.verticalCenter
+            diameter: 32
+            symbol: bar.studio.playSymbol
+            tooltip: bar.studio.playTooltip
+            onClicked: bar.studio.togglePlayPause()
+        }
+        StudioRoundButton {
+            objectName: "studioStepForward"
+            anchors.verticalCenter: parent.verticalCenter
+            diameter: 28
+            symbol: bar.studio.forwardSymbol
+            tooltip: bar.studio.forwardTooltip
+            onClicked: bar.studio.stepForward()
+        }
+    }
     Row {
         id: marks
         anchors.right: parent.right
@@ -66,33 +96,4 @@ Rectangle {
         }
     }
 
-    Row {
-        id: centre
-        anchors.centerIn: parent
-        spacing: 8
-        StudioRoundButton {
-            objectName: "studioStepBack"
-            anchors.verticalCenter: parent.verticalCenter
-            diameter: 28
-            symbol: bar.studio.backSymbol
-            tooltip: bar.studio.backTooltip
-            onClicked: bar.studio.stepBack()
-        }
-        StudioRoundButton {
-            objectName: "studioPlayPause"
-            anchors.verticalCenter: parent.verticalCenter
-            diameter: 32
-            symbol: bar.studio.playSymbol
-            tooltip: bar.studio.playTooltip
-            onClicked: bar.studio.togglePlayPause()
-        }
-        StudioRoundButton {
-            objectName: "studioStepForward"
-            anchors.verticalCenter: parent.verticalCenter
-            diameter: 28
-            symbol: bar.studio.forwardSymbol
-            tooltip: bar.studio.forwardTooltip
-            onClicked: bar.studio.stepForward()
-        }
-    }
 }

@@ -5,8 +5,8 @@ import Pelko.Core
 import Pelko.Ui
 
 // The watermark over the studio's picture: the label in the bottom-right corner, scaled to the
-// picture, with a close button while the pointer is over it that turns the watermark off in
-// the settings. Nothing at all while the setting is off. Lay it over the whole picture
+// picture, with a close button while the pointer is over it (or Tab has reached it) that turns
+// the watermark off in the settings. Nothing at all while the setting is off. Lay it over the whole picture
 // (anchors.fill); it takes no clicks outside its row.
 //   settings: the AppSettings whose studioWatermark it shows and clears
 //   usage:    where "watermark_closed" is recorded (may be null)
@@ -29,7 +29,7 @@ Item {
         visible: watermark.settings.studioWatermark
         anchors { right: parent.right; bottom: parent.bottom
                   rightMargin: place.rightMargin; bottomMargin: place.bottomMargin }
-        spacing: 4
+        spacing: close.shown ? 4 : 0
         HoverHandler { id: hover }
 
         Rectangle {
@@ -48,18 +48,21 @@ Item {
                 labelScale: place.labelScale
             }
         }
+        // Out of sight it takes no room but stays in the Tab chain; the focus shows it.
         AbstractButton {
+            id: close
             objectName: "watermarkClose"
+            readonly property bool shown: watermark.hovered || close.visualFocus
             anchors.verticalCenter: parent.verticalCenter
-            visible: watermark.hovered
-            focusPolicy: Qt.NoFocus
-            width: 16
+            opacity: shown ? 1 : 0
+            width: shown ? 16 : 0
             height: 16
             ToolTip.visible: hovered
             ToolTip.text: qsTranslate("Studio", "关闭水印")
             background: Rectangle {
                 radius: 8
                 color: Qt.rgba(0, 0, 0, 0.62)
+                FocusRing { shown: close.visualFocus; outset: 2; shapeRadius: parent.radius }
             }
             contentItem: Item {
                 IconImage {

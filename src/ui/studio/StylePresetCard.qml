@@ -1,16 +1,26 @@
 import QtQuick
+import QtQuick.Templates as T
 import Pelko.Ui
 
 // One preset: a sample of "字幕" in the look the preset would bring, over its title. `card` is
-// one entry of StyleTabModel.presetCards.
-Item {
+// one entry of StyleTabModel.presetCards. Tab reaches it; Space or Return picks it as a click.
+T.AbstractButton {
     id: root
     property var card: ({})
     property string sample
     signal picked()
     readonly property bool selected: card.selected === true
     implicitHeight: column.implicitHeight
+    focusPolicy: Qt.TabFocus
+    Accessible.name: card.title ?? ""
+    onClicked: root.picked()
 
+    // Around the sample, outside its clipping.
+    Item {
+        width: root.width
+        height: 52
+        FocusRing { shown: root.visualFocus; outset: 2; shapeRadius: 6 }
+    }
     Column {
         id: column
         width: parent.width
@@ -51,9 +61,5 @@ Item {
             font.weight: root.selected ? Font.DemiBold : Font.Normal
             color: root.selected ? Darkroom.amberSoft : Darkroom.textSecondary
         }
-    }
-    MouseArea {
-        anchors.fill: parent
-        onClicked: root.picked()
     }
 }

@@ -1,8 +1,10 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Templates as T
 import Pelko.Ui
 
-// A number with a pair of − and + buttons; the owner changes the value on stepped().
+// A number with a pair of − and + buttons; the owner changes the value on stepped(). Tab
+// reaches each button that can step; Space or Return steps as a click does.
 Row {
     id: root
     property int value
@@ -32,25 +34,24 @@ Row {
             anchors.fill: parent
             Repeater {
                 model: [-1, 1]
-                delegate: Item {
+                delegate: T.AbstractButton {
                     id: half
                     required property int modelData
                     readonly property bool usable: modelData < 0 ? root.canDecrease : root.canIncrease
                     objectName: modelData < 0 ? "stepDown" : "stepUp"
                     width: 26
                     height: 22
+                    enabled: half.usable
+                    focusPolicy: Qt.TabFocus
+                    Accessible.name: half.modelData < 0 ? "−" : "+"
+                    onClicked: root.stepped(half.modelData)
+                    FocusRing { shown: half.visualFocus; outset: 1; shapeRadius: 6 }
                     Text {
                         anchors.centerIn: parent
                         text: half.modelData < 0 ? "−" : "+"
                         font.family: Darkroom.uiFontFamily
                         font.pixelSize: 14
-                        color: half.usable ? (press.pressed ? Darkroom.amber : Darkroom.text) : Darkroom.textFaint
-                    }
-                    MouseArea {
-                        id: press
-                        anchors.fill: parent
-                        enabled: half.usable
-                        onClicked: root.stepped(half.modelData)
+                        color: half.usable ? (half.down ? Darkroom.amber : Darkroom.text) : Darkroom.textFaint
                     }
                 }
             }

@@ -1,14 +1,18 @@
 import QtQuick
+import QtQuick.Templates as T
 import Pelko.Ui
 
 // A colour to pick: an 18 px disc with a dark inner rim, ringed in amber while it is chosen.
-Item {
+// Tab reaches it; Space or Return picks it as a click does.
+T.AbstractButton {
     id: root
     property color swatch: "white"
     property bool selected: false
     signal picked()
     implicitWidth: 22
     implicitHeight: 22
+    focusPolicy: Qt.TabFocus
+    onClicked: root.picked()
 
     Rectangle {
         anchors.centerIn: parent
@@ -29,8 +33,5 @@ Item {
         border.color: root.selected ? Darkroom.amber : "transparent"
         antialiasing: true
     }
-    MouseArea {
-        anchors.fill: parent
-        onClicked: root.picked()
-    }
+    FocusRing { shown: root.visualFocus; outset: 2; shapeRadius: root.width / 2 }
 }

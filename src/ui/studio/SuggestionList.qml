@@ -7,8 +7,9 @@ import Pelko.Ui
 
 // The film's clip suggestions: a header with their count and length and "全部收进", then one
 // row per suggestion with its cover, number, title, reason and range. A click selects a row
-// and seeks to it; the selected row offers "收进片段" and "不要". Its buttons take no keyboard
-// focus, so the window's keys (Ctrl+B) keep working after a click.
+// and seeks to it; the selected row offers "收进片段" and "不要". Tab reaches "全部收进", each
+// row (Space or Return selects it, as a click does) and the selected row's buttons; a click
+// leaves the keys to the window (Ctrl+B). The Menu key or Shift+F10 opens a row's menu.
 //   studio: the film's StudioModel
 //   viewTop, viewBottom: the part of the list in sight, in its own coordinates (all of it
 //     by default); rows far from it leave their covers undecoded until they come near
@@ -47,8 +48,10 @@ Column {
             id: acceptAll
             objectName: "acceptAllButton"
             anchors.verticalCenter: parent.verticalCenter
-            focusPolicy: Qt.NoFocus
             padding: 0
+            background: Item {
+                FocusRing { shown: acceptAll.visualFocus; shapeRadius: 4 }
+            }
             contentItem: Text {
                 text: qsTranslate("Studio", "全部收进")
                 font.family: Darkroom.uiFontFamily
@@ -97,6 +100,22 @@ Column {
                 border.color: Qt.rgba(Darkroom.amber.r, Darkroom.amber.g, Darkroom.amber.b, 0.45)
 
                 HoverHandler { id: hover }
+                // The row's stop for Tab, under the pointer's area: Space or Return selects.
+                AbstractButton {
+                    id: rowKey
+                    anchors.fill: parent
+                    focusPolicy: Qt.TabFocus
+                    Accessible.name: row.title
+                    background: FocusRing { shown: rowKey.visualFocus; outset: 2; shapeRadius: row.radius }
+                    onClicked: rows.select(row.index)
+                    Keys.onPressed: (event) => {
+                        if (MenuKey.opens(event.key, event.modifiers)) {
+                            menu.active = true
+                            menu.item.popup(8, row.height)
+                            event.accepted = true
+                        }
+                    }
+                }
                 MouseArea {
                     anchors.fill: parent
                     acceptedButtons: Qt.LeftButton | Qt.RightButton
@@ -245,7 +264,6 @@ Column {
                             objectName: "takeSuggestion"
                             buttonHeight: 24
                             symbol: "plus"
-                            focusPolicy: Qt.NoFocus
                             text: qsTranslate("Studio", "收进片段")
                             onClicked: rows.accept(row.index)
                         }
@@ -253,7 +271,6 @@ Column {
                             id: drop
                             objectName: "dismissSuggestion"
                             buttonHeight: 24
-                            focusPolicy: Qt.NoFocus
                             text: qsTranslate("Studio", "不要")
                             onClicked: rows.dismiss(row.index)
                         }

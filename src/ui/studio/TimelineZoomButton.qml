@@ -3,20 +3,21 @@ import QtQuick.Templates as T
 import QtQuick.Controls
 import Pelko.Ui
 
-// A plain magnifier button of the timeline header, with a plus or a minus; it takes no
-// keyboard focus.
+// A plain magnifier button of the timeline header, with a plus or a minus. Tab reaches it.
 T.AbstractButton {
     id: control
     required property bool zoomsIn
     required property string tooltip
     implicitWidth: 20
     implicitHeight: 20
-    focusPolicy: Qt.NoFocus
     opacity: down ? 0.6 : 1
     ToolTip.visible: hover.hovered
     ToolTip.text: control.tooltip
     Accessible.name: control.tooltip
     HoverHandler { id: hover }
+    background: Item {
+        FocusRing { shown: control.visualFocus; shapeRadius: parent.width / 2 }
+    }
     contentItem: Item {
         readonly property color ink: hover.hovered ? Darkroom.text : Darkroom.textSecondary
         Rectangle {

@@ -33,6 +33,7 @@ T.AbstractButton {
         objectName: "chipFill"
         radius: height / 2
         color: look.fill
+        FocusRing { shown: chip.visualFocus; outset: 2; shapeRadius: parent.radius }
     }
     contentItem: IconLabel {
         spacing: 4

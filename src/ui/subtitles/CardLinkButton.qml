@@ -17,6 +17,9 @@ T.AbstractButton {
     opacity: down ? 0.7 : 1
     Accessible.name: text
 
+    background: Item {
+        FocusRing { shown: control.visualFocus; outset: 2; shapeRadius: 4 }
+    }
     contentItem: Text {
         text: control.text
         font: control.font

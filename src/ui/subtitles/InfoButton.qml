@@ -18,6 +18,9 @@ T.AbstractButton {
     ToolTip.text: look.infoTooltip
     Accessible.name: text
 
+    background: Item {
+        FocusRing { shown: control.visualFocus; outset: 2; shapeRadius: 4 }
+    }
     contentItem: Item {
         IconImage {
             anchors.centerIn: parent

@@ -23,6 +23,7 @@ T.AbstractButton {
     background: Rectangle {
         radius: look.entryRadius
         color: hover.hovered ? Qt.rgba(Darkroom.text.r, Darkroom.text.g, Darkroom.text.b, look.entryHoverFill) : "transparent"
+        FocusRing { shown: entry.visualFocus; outset: 0; shapeRadius: parent.radius }
     }
     contentItem: RowLayout {
         spacing: look.entrySpacing

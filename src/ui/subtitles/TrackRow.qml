@@ -31,6 +31,7 @@ T.AbstractButton {
         objectName: "rowBackground"
         radius: look.cornerRadius
         color: look.background
+        FocusRing { shown: row.visualFocus; outset: 0; shapeRadius: parent.radius }
     }
     contentItem: RowLayout {
         spacing: look.spacing

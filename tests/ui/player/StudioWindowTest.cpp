@@ -8,6 +8,7 @@
 #include "PlayerWindowModel.h"
 #include "WindowRouter.h"
 #include "async/BlockingWait.h"
+#include "common/Darkroom.h"
 #include "library/ExportActions.h"
 #include "library/LibraryService.h"
 #include "library/PlayerExportModel.h"
@@ -21,6 +22,7 @@
 #include "settings/TranslationProviderSettings.h"
 #include "settings/UserDefaults.h"
 #include "shell/AppEnvironment.h"
+#include "studio/ClipFinderBarModel.h"
 #include "studio/StudioModel.h"
 #include "studio/StudioViewModel.h"
 #include "studio/TimelinePanelModel.h"
@@ -41,6 +43,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -359,6 +362,383 @@ TEST_F(StudioWindowTest, TheWatchPictureComesBackAfterTheStudio)
     screen.grab(QStringLiteral("back-from-studio"));
     const QColor middle = screen.pixel(screen.sceneRect(surface).center());
     EXPECT_GT(middle.red() + middle.green() + middle.blue(), 60) << middle.name().toStdString();
+}
+
+// The keyboard in the studio: Tab walks every control in the order they stand, from the
+// transcript over the transport to the clip finder, the suggestions, the clips and the
+// inspector's style tab, each drawing the theme's ring; Space and Return press the focused one
+// as a click does, Escape closes only the menu it opened, and after a click on no control Space
+// plays and pauses again.
+class StudioKeys : public StudioWindowTest, public ::testing::WithParamInterface<QSize> {
+protected:
+    // The named item the focus is on (or its nearest named ancestor); a segment is named
+    // after its segmented control too.
+    static QString stopName(const QQuickItem *item)
+    {
+        QString name;
+        for (const QQuickItem *at = item; at; at = at->parentItem()) {
+            if (at->objectName().isEmpty())
+                continue;
+            if (name.isEmpty()) {
+                name = at->objectName();
+                if (!name.startsWith(QStringLiteral("segment")) && !name.startsWith(QStringLiteral("step")))
+                    return name;
+            } else {
+                return at->objectName() + u'/' + name;
+            }
+        }
+        return name;
+    }
+
+    // Amber pixels on and around an item's rectangle.
+    static int ringInk(const QImage &image, const QRectF &rect)
+    {
+        const QRect outer = rect.adjusted(-5, -5, 5, 5).toAlignedRect().intersected(image.rect());
+        const QColor a = Darkroom::amber();
+        int count = 0;
+        for (int y = outer.top(); y <= outer.bottom(); ++y) {
+            for (int x = outer.left(); x <= outer.right(); ++x) {
+                const QColor p = image.pixelColor(x, y);
+                count += std::abs(p.red() - a.red()) + std::abs(p.green() - a.green()) + std::abs(p.blue() - a.blue()) < 90;
+            }
+        }
+        return count;
+    }
+
+    QString focusName() const { return window->activeFocusItem() ? stopName(window->activeFocusItem()) : QString(); }
+
+    // Presses Tab until the focus is on the named stop.
+    bool tabTo(const QString &name)
+    {
+        for (int i = 0; i < 90; ++i) {
+            if (focusName() == name)
+                return true;
+            QTest::keyClick(window, Qt::Key_Tab);
+        }
+        return focusName() == name;
+    }
+
+    // One walk with Tab from the window's keys back to them: the stops in order, and those
+    // whose ring did not show.
+    void walk(const QString &shot, QStringList &stops, QStringList &unmarked)
+    {
+        QQuickItem *keys = screen.find(QStringLiteral("playerKeys"));
+        ASSERT_TRUE(keys);
+        keys->forceActiveFocus();
+        ASSERT_TRUE(screen.settle());
+        for (int i = 0; i < 90; ++i) {
+            QTest::keyClick(window, Qt::Key_Tab);
+            ASSERT_TRUE(screen.settle());
+            QQuickItem *focus = window->activeFocusItem();
+            ASSERT_TRUE(focus);
+            if (focus == keys)
+                return;
+            const QString name = stopName(focus);
+            stops << name;
+            const QRectF rect = screen.sceneRect(focus);
+            // The ring against the same place without it: the focus is taken away for a moment.
+            const QImage now = screen.grab(QStringLiteral("%1_%2_%3").arg(shot).arg(stops.size()).arg(QString(name).replace(u'/', u'-')));
+            keys->forceActiveFocus();
+            ASSERT_TRUE(screen.settle());
+            const QImage without = screen.grab();
+            focus->forceActiveFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(screen.settle());
+            const int ring = ringInk(now, rect) - ringInk(without, rect);
+            if (ring < 40)
+                unmarked << QStringLiteral("%1 (%2)").arg(name).arg(ring);
+        }
+        FAIL() << "Tab never came back to the window's keys: " << stops.join(u' ').toStdString();
+    }
+};
+
+// Whether `wanted` stands in `stops` in this order (others may come between).
+bool inOrder(const QStringList &stops, const QStringList &wanted, QString &missing)
+{
+    qsizetype at = 0;
+    for (const QString &name : wanted) {
+        const qsizetype found = stops.indexOf(name, at);
+        if (found < 0) {
+            missing = name;
+            return false;
+        }
+        at = found + 1;
+    }
+    return true;
+}
+
+TEST_P(StudioKeys, TabReachesEveryControlWithARingAndTheKeysActOnThem)
+{
+    const QSize size = GetParam();
+    const QString shot = QStringLiteral("keys-%1x%2").arg(size.width()).arg(size.height());
+    Clip opening;
+    opening.id = QUuid::createUuid();
+    opening.title = QStringLiteral("开场");
+    opening.start = 0;
+    opening.end = 2;
+    film->setClips({opening});
+    ClipSuggestion middle;
+    middle.number = 1;
+    middle.title = QStringLiteral("中段");
+    middle.reason = QStringLiteral("转折");
+    middle.start = 4;
+    middle.end = 6;
+    film->setClipSuggestions({middle});
+    environment.library().save(film);
+    defaults.setValue(QStringLiteral("playerMode"), QStringLiteral("studio"));
+
+    ASSERT_NO_FATAL_FAILURE(openFilm(size));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find(QStringLiteral("studioView")) != nullptr; }));
+    StudioModel &studio = vm->studio()->model();
+    ASSERT_TRUE(screen.waitUntil([&] { return studio.videoSize().has_value(); }, 10000));
+    PlayerModel *player = vm->player();
+    ASSERT_NO_FATAL_FAILURE(seek(player, 3));
+    QTest::keyClick(window, Qt::Key_I);
+    ASSERT_TRUE(studio.inPoint().has_value());
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find(QStringLiteral("clipRow0")) && screen.find(QStringLiteral("suggestionRow0")); }));
+    ASSERT_TRUE(screen.settle());
+
+    // The clip tab.
+    QStringList stops, unmarked;
+    ASSERT_NO_FATAL_FAILURE(walk(shot + QStringLiteral("-clips"), stops, unmarked));
+    QString missing;
+    EXPECT_TRUE(inOrder(stops, {"copyTranscript", "trackSwitcherButton", "watermarkClose", "studioStepBack", "studioPlayPause",
+                                "studioStepForward", "inBadge", "speedMenuButton", "inspectorTabs/segment0",
+                                "inspectorTabs/segment1", "clipFinderModel", "clipFinderAmount", "clipFinderRerun",
+                                "acceptAllButton", "suggestionRow0", "clipRow0", "zoomOutButton", "zoomSlider",
+                                "zoomInButton"},
+                        missing))
+        << "missing or out of order: " << missing.toStdString() << "; stops: " << stops.join(u' ').toStdString();
+    EXPECT_TRUE(unmarked.isEmpty()) << unmarked.join(u' ').toStdString();
+
+    // Space and Return press the focused transport button.
+    ASSERT_TRUE(tabTo(QStringLiteral("studioPlayPause")));
+    const bool playing = player->isPlaying();
+    QTest::keyClick(window, Qt::Key_Space);
+    EXPECT_TRUE(screen.waitUntil([&] { return player->isPlaying() != playing; })) << "Space on 播放";
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_TRUE(screen.waitUntil([&] { return player->isPlaying() == playing; })) << "Return on 播放";
+    player->pause();
+    ASSERT_NO_FATAL_FAILURE(seek(player, 3));
+    ASSERT_TRUE(tabTo(QStringLiteral("studioStepForward")));
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_TRUE(screen.waitUntil([&] { return player->engine()->itemTime() > 3.02; })) << "Return on 下一帧";
+
+    // The amount menu opens from the keyboard; Escape closes it and nothing else.
+    ASSERT_TRUE(tabTo(QStringLiteral("clipFinderAmount")));
+    QTest::keyClick(window, Qt::Key_Space);
+    QObject *menu = window->findChild<QObject *>(QStringLiteral("clipFinderAmountMenu"));
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(screen.waitUntil([&] { return menu->property("opened").toBool(); }));
+    ASSERT_TRUE(screen.settle());
+    screen.grab(shot + QStringLiteral("-amount-menu"));
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(screen.waitUntil([&] { return !menu->property("visible").toBool(); }));
+    EXPECT_TRUE(studio.inPoint().has_value()) << "the menu's Escape reached the studio";
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(screen.waitUntil([&] { return focusName() == QStringLiteral("clipFinderAmount"); }))
+        << "the focus went to " << focusName().toStdString() << ", not back to the menu's button";
+
+    // Return on a suggestion selects it as a click does; Space on a clip selects the clip.
+    ASSERT_TRUE(tabTo(QStringLiteral("suggestionRow0")));
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_TRUE(screen.waitUntil([&] { return studio.selectedSuggestionID() == film->clipSuggestions()[0].id; }));
+    ASSERT_TRUE(tabTo(QStringLiteral("clipRow0")));
+    QTest::keyClick(window, Qt::Key_Space);
+    EXPECT_TRUE(screen.waitUntil([&] { return studio.selectedClipID() == opening.id; }));
+    EXPECT_TRUE(screen.waitUntil([&] { return std::abs(player->currentTime()) < 0.05; })) << "the clip's start";
+    // The Menu key opens the clip's menu; 重命名 from it renames from the keyboard.
+    QTest::keyClick(window, Qt::Key_Menu);
+    QQuickItem *rename = screen.find(QStringLiteral("renameClip"));
+    ASSERT_TRUE(screen.waitUntil([&] { return (rename = screen.find(QStringLiteral("renameClip"))) && rename->isVisible(); }));
+    ASSERT_TRUE(screen.settle());
+    screen.grab(shot + QStringLiteral("-clip-menu"));
+    QTest::keyClick(window, Qt::Key_Down);
+    QTest::keyClick(window, Qt::Key_Return);
+    QQuickItem *field = nullptr;
+    ASSERT_TRUE(screen.waitUntil([&] { return (field = screen.find(QStringLiteral("clipTitleField"))) && field->hasActiveFocus(); }));
+    for (const char c : std::string_view("Bay"))
+        QTest::keyClick(window, c);
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_TRUE(screen.waitUntil([&] { return film->clips()[0].title == QStringLiteral("Bay"); }));
+
+    // The style tab, chosen from the keyboard, and its controls.
+    ASSERT_TRUE(tabTo(QStringLiteral("inspectorTabs/segment1")));
+    QTest::keyClick(window, Qt::Key_Space);
+    ASSERT_TRUE(screen.waitUntil([&] { return studio.inspectorTab() == StudioModel::InspectorTab::Style; }));
+    ASSERT_TRUE(screen.settle());
+    stops.clear();
+    unmarked.clear();
+    ASSERT_NO_FATAL_FAILURE(walk(shot + QStringLiteral("-style"), stops, unmarked));
+    EXPECT_TRUE(inOrder(stops, {"inspectorTabs/segment1", "presetCard0", "presetCard2", "lineSwitch/segment0",
+                                "fontMenu", "sizeStepper/stepDown", "sizeStepper/stepUp", "swatch0", "boldSwitch",
+                                "arrangementSwitch/segment0", "marginStepper/stepUp", "zoomInButton"},
+                        missing))
+        << "missing or out of order: " << missing.toStdString() << "; stops: " << stops.join(u' ').toStdString();
+    EXPECT_TRUE(unmarked.isEmpty()) << unmarked.join(u' ').toStdString();
+    ASSERT_TRUE(tabTo(QStringLiteral("sizeStepper/stepUp")));
+    const SubtitleStyle styleBefore = environment.library().subtitleStyle();
+    QTest::keyClick(window, Qt::Key_Space);
+    EXPECT_TRUE(screen.waitUntil([&] { return environment.library().subtitleStyle() != styleBefore; }))
+        << "Space on 字号 +";
+
+    // A click on no control gives the keys back to the window: Space plays and pauses.
+    ASSERT_TRUE(tabTo(QStringLiteral("inspectorTabs/segment0")));
+    click(QStringLiteral("studioTimecode"));
+    ASSERT_TRUE(screen.settle());
+    const bool before = player->isPlaying();
+    QTest::keyClick(window, Qt::Key_Space);
+    EXPECT_TRUE(screen.waitUntil([&] { return player->isPlaying() != before; })) << "Space after a click";
+    QTest::keyClick(window, Qt::Key_Space);
+    EXPECT_TRUE(screen.waitUntil([&] { return player->isPlaying() == before; })) << "Space again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, StudioKeys, ::testing::Values(QSize(960, 600), QSize(1600, 1000)),
+                         [](const ::testing::TestParamInfo<QSize> &info) {
+                             return QStringLiteral("W%1x%2").arg(info.param.width()).arg(info.param.height()).toStdString();
+                         });
+
+// The popovers that open from the studio, from the keyboard: Space on the track switcher or
+// the export queue opens its popover, Tab walks the controls inside it with the ring, Escape
+// closes that popover only and gives the focus back to the button that opened it.
+TEST_P(StudioKeys, PopoversOpenWalkAndCloseFromTheKeyboard)
+{
+    const QSize size = GetParam();
+    const QString shot = QStringLiteral("popovers-%1x%2").arg(size.width()).arg(size.height());
+    environment.pipeline().add(std::make_shared<PipelineJob>(film->title(), QList<PipelineStep>{steps::Render{}}, film->id()));
+    defaults.setValue(QStringLiteral("playerMode"), QStringLiteral("studio"));
+    ASSERT_NO_FATAL_FAILURE(openFilm(size));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find(QStringLiteral("studioView")) != nullptr; }));
+    StudioModel &studio = vm->studio()->model();
+    ASSERT_TRUE(screen.waitUntil([&] { return studio.videoSize().has_value(); }, 10000));
+    QTest::keyClick(window, Qt::Key_I);
+    ASSERT_TRUE(studio.inPoint().has_value());
+    ASSERT_TRUE(screen.settle());
+
+    struct Opener {
+        const char *button;
+        const char *popup;
+    };
+    for (const Opener &opener : {Opener{"trackSwitcherButton", "studioTrackPopup"}, Opener{"playerQueueButton", "queuePopup"}}) {
+        const QString button = QString::fromUtf8(opener.button);
+        SCOPED_TRACE(opener.button);
+        ASSERT_TRUE(tabTo(button));
+        QTest::keyClick(window, Qt::Key_Space);
+        QObject *popup = window->findChild<QObject *>(QString::fromUtf8(opener.popup));
+        ASSERT_TRUE(popup);
+        ASSERT_TRUE(screen.waitUntil([&] { return popup->property("opened").toBool(); }));
+        ASSERT_TRUE(screen.settle());
+        QQuickItem *inside = popup->property("contentItem").value<QQuickItem *>();
+        ASSERT_TRUE(inside);
+        QStringList stops, unmarked;
+        for (int i = 0; i < 12; ++i) {
+            QTest::keyClick(window, Qt::Key_Tab);
+            ASSERT_TRUE(screen.settle());
+            QQuickItem *focus = window->activeFocusItem();
+            if (!focus || !inside->isAncestorOf(focus) || stops.contains(stopName(focus) + QString::number(quintptr(focus))))
+                break;
+            stops << stopName(focus) + QString::number(quintptr(focus));
+            const QImage now = screen.grab(QStringLiteral("%1_%2_%3").arg(shot, button).arg(stops.size()));
+            const QRectF rect = screen.sceneRect(focus);
+            const int with = ringInk(now, rect);
+            focus->setFocus(false);
+            ASSERT_TRUE(screen.settle());
+            const int without = ringInk(screen.grab(), rect);
+            focus->forceActiveFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(screen.settle());
+            if (with - without < 40)
+                unmarked << QStringLiteral("%1 %2 (%3)").arg(focus->metaObject()->className(), stopName(focus)).arg(with - without);
+        }
+        EXPECT_FALSE(stops.isEmpty()) << "Tab reaches nothing inside the popover";
+        EXPECT_TRUE(unmarked.isEmpty()) << unmarked.join(u' ').toStdString();
+        EXPECT_TRUE(popup->property("visible").toBool()) << "Tab closed the popover";
+        QTest::keyClick(window, Qt::Key_Escape);
+        ASSERT_TRUE(screen.waitUntil([&] { return !popup->property("visible").toBool(); }));
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(studio.inPoint().has_value()) << "the popover's Escape reached the studio";
+        EXPECT_TRUE(screen.waitUntil([&] { return focusName() == button; })) << "the focus is on " << focusName().toStdString();
+    }
+}
+
+// A failed request's 反馈 link in the clip finder is reached with Tab and opens the feedback
+// form on Return; Escape closes the form only.
+TEST_P(StudioKeys, TheClipFindersFeedbackLinkOpensFromTheKeyboard)
+{
+    server.route(QStringLiteral("/v1/chat/completions"), HttpResponse::json("{}", 500));
+    defaults.setValue(QStringLiteral("playerMode"), QStringLiteral("studio"));
+    ASSERT_NO_FATAL_FAILURE(openFilm(GetParam()));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find(QStringLiteral("studioView")) != nullptr; }));
+    StudioModel &studio = vm->studio()->model();
+    ASSERT_TRUE(screen.waitUntil([&] { return studio.videoSize().has_value(); }, 10000));
+    QTest::keyClick(window, Qt::Key_I);
+    vm->studio()->finder()->find();
+    ASSERT_TRUE(screen.waitUntil([&] {
+        QQuickItem *report = screen.find(QStringLiteral("clipFinderReport"));
+        return report && report->isVisible();
+    }, 10000));
+    ASSERT_TRUE(screen.settle());
+    ASSERT_TRUE(tabTo(QStringLiteral("clipFinderReport")));
+    ASSERT_TRUE(screen.settle());
+    screen.grab(QStringLiteral("feedback-link"));
+    QTest::keyClick(window, Qt::Key_Return);
+    QObject *form = nullptr;
+    ASSERT_TRUE(screen.waitUntil([&] {
+        form = window->findChild<QObject *>(QStringLiteral("feedbackPopup"));
+        return form && form->property("opened").toBool();
+    }));
+    ASSERT_TRUE(screen.settle());
+    screen.grab(QStringLiteral("feedback-form"));
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(screen.waitUntil([&] { return !form->property("visible").toBool(); }));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(studio.inPoint().has_value()) << "the form's Escape reached the studio";
+}
+
+// Typing in the rename field stays in the field: the arrows at its ends, letters and Space
+// do not reach the window's keys, and Escape ends the rename only.
+TEST_F(StudioWindowTest, KeysTypedInARenameStayInTheField)
+{
+    Clip opening;
+    opening.id = QUuid::createUuid();
+    opening.title = QStringLiteral("开场");
+    opening.start = 0;
+    opening.end = 2;
+    film->setClips({opening});
+    environment.library().save(film);
+    defaults.setValue(QStringLiteral("playerMode"), QStringLiteral("studio"));
+    ASSERT_NO_FATAL_FAILURE(openFilm({1280, 800}));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find(QStringLiteral("clipTitle0")) != nullptr; }));
+    StudioModel &studio = vm->studio()->model();
+    ASSERT_TRUE(screen.waitUntil([&] { return studio.videoSize().has_value(); }, 10000));
+    PlayerModel *player = vm->player();
+    ASSERT_NO_FATAL_FAILURE(seek(player, 6));
+    QTest::keyClick(window, Qt::Key_I);
+    ASSERT_TRUE(studio.inPoint().has_value());
+    ASSERT_TRUE(screen.settle());
+
+    ASSERT_TRUE(handDoubleClick(screen.find(QStringLiteral("clipTitle0"))));
+    QQuickItem *field = screen.find(QStringLiteral("clipTitleField"));
+    ASSERT_TRUE(screen.waitUntil([&] { return field && field->hasActiveFocus(); }));
+    ASSERT_NO_FATAL_FAILURE(seek(player, 6));
+    player->pause();
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_O, Qt::Key_K, Qt::Key_L, Qt::Key_Less})
+        QTest::keyClick(window, key);
+    QTest::keyClick(window, Qt::Key_Home);
+    for (const Qt::Key key : {Qt::Key_Left, Qt::Key_Left, Qt::Key_Up, Qt::Key_Down}) // at the start of the text
+        QTest::keyClick(window, key);
+    ASSERT_TRUE(screen.settle());
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_FALSE(studio.outPoint().has_value()) << "O in the field set the out mark";
+    EXPECT_TRUE(field->hasActiveFocus());
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(screen.waitUntil([&] { return !field->isVisible(); }));
+    EXPECT_TRUE(studio.inPoint().has_value()) << "the field's Escape cleared the marks";
+    // The window's keys again: one frame on from where the film stood before the rename, unless
+    // the arrows in the field stepped it back.
+    ASSERT_TRUE(screen.waitUntil([&] { return window->activeFocusItem() == screen.find(QStringLiteral("playerKeys")); }));
+    QTest::keyClick(window, Qt::Key_Right);
+    EXPECT_TRUE(screen.waitUntil([&] { return std::abs(player->engine()->itemTime() - 6.04) < 0.015; }))
+        << "the film stands at " << player->engine()->itemTime();
+    EXPECT_EQ(film->clips()[0].title, QStringLiteral("开场"));
 }
 
 } // namespace

@@ -45,10 +45,13 @@ TEST(StudioWatermarkScreens, SitsInTheCornerAndClosesOnce)
     const QRectF label = screen.sceneRect(QStringLiteral("watermarkLabel"));
     EXPECT_NEAR(label.right(), 960 - 26, 0.5);
     EXPECT_NEAR(label.bottom(), 540 - 23, 0.5);
-    EXPECT_FALSE(screen.find(QStringLiteral("watermarkClose"))->isVisible());
+    // The close button is out of sight and takes no room (it stays in the Tab chain).
+    QQuickItem *close = screen.find(QStringLiteral("watermarkClose"));
+    EXPECT_EQ(close->width(), 0);
+    EXPECT_EQ(close->opacity(), 0);
 
     QTest::mouseMove(screen.window(), label.center().toPoint());
-    ASSERT_TRUE(screen.waitUntil([&screen] { return screen.find(QStringLiteral("watermarkClose"))->isVisible(); }));
+    ASSERT_TRUE(screen.waitUntil([&] { return close->width() > 0 && close->opacity() == 1; }));
     ASSERT_TRUE(screen.settle());
     screen.grab(QStringLiteral("hovered"));
     EXPECT_NEAR(screen.sceneRect(QStringLiteral("watermarkLabel")).right(), 960 - 26 - 20, 0.5)

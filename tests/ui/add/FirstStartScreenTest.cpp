@@ -191,6 +191,72 @@ TEST_F(FirstStartScreen, GuidesThroughTheThreeStepsIntoTheLibrary)
     EXPECT_EQ(textOf("libraryName"), "影视库");
 }
 
+// A keyboard-only user from a fresh home: Tab and Return through the three steps, then Tab
+// alone reaches the empty library's 本地文件, which shows its ring and opens the panel that
+// chooses the files to import on Space and on Return.
+TEST_F(FirstStartScreen, TheKeyboardAloneLeadsFromAFreshHomeToTheImportPanel)
+{
+    ASSERT_TRUE(showMain(QSize(960, 600)));
+    ASSERT_TRUE(shows("libraryStep"));
+    ASSERT_TRUE(screen.activate());
+    const auto focusIn = [&](const QString &objectName) {
+        QQuickItem *item = screen.find(objectName);
+        QQuickItem *focus = screen.window()->activeFocusItem();
+        return item && focus && (item == focus || item->isAncestorOf(focus));
+    };
+    const auto focusName = [&] {
+        QQuickItem *focus = screen.window()->activeFocusItem();
+        return focus ? QString(focus->metaObject()->className()) + "/" + focus->objectName() : QString("none");
+    };
+    const auto tabTo = [&](const QString &objectName) {
+        QStringList stops;
+        for (int i = 0; i < 12 && !focusIn(objectName); ++i) {
+            QTest::keyClick(screen.window(), Qt::Key_Tab);
+            stops << focusName();
+        }
+        EXPECT_TRUE(focusIn(objectName)) << objectName.toStdString() << ": " << stops.join(", ").toStdString();
+        return focusIn(objectName);
+    };
+
+    ASSERT_TRUE(tabTo("newLibraryButton"));
+    QTest::keyClick(screen.window(), Qt::Key_Space);
+    ASSERT_TRUE(screen.waitUntil([&] { return windowModel()->prompter()->kind() == "saveFile"; }));
+    windowModel()->prompter()->saveInto(QUrl::fromLocalFile(TestEnvironment::makeFolder("shelf")), "影视库.pelko");
+    ASSERT_TRUE(shows("subtitleStep"));
+    QTest::keyClick(screen.window(), Qt::Key_Return);
+    ASSERT_TRUE(shows("componentsStep"));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("componentsPrimary")->isEnabled(); }, 20'000));
+    ASSERT_TRUE(tabTo("componentsPrimary"));
+    QTest::keyClick(screen.window(), Qt::Key_Space);
+    ASSERT_TRUE(screen.waitUntil([&] { return environment->settings().hasCompletedOnboarding(); }));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("localFilesButton") && !screen.find("onboardingView"); }));
+    ASSERT_TRUE(screen.settle());
+
+    const auto ringInk = [&] {
+        screen.grab();
+        const QRectF r = screen.sceneRect("localFilesButton");
+        return screen.countPixels(r.adjusted(-5, -5, 5, 5), Darkroom::amber(), 40) -
+               screen.countPixels(r.adjusted(1, 1, -1, -1), Darkroom::amber(), 40);
+    };
+    const int idle = ringInk();
+    ASSERT_TRUE(tabTo("localFilesButton"));
+    ASSERT_TRUE(screen.settle());
+    EXPECT_GT(ringInk() - idle, 150) << idle;
+    screen.grab("localFilesFocus");
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+        QTest::keyClick(screen.window(), key);
+        QObject *panel = nullptr;
+        ASSERT_TRUE(screen.waitUntil([&] {
+            panel = screen.window()->findChild<QObject *>("importFilesDialog");
+            return panel && panel->property("visible").toBool();
+        })) << key;
+        QMetaObject::invokeMethod(panel, "close");
+        ASSERT_TRUE(screen.waitUntil([&] { return !panel->property("visible").toBool(); }));
+        if (!focusIn("localFilesButton"))
+            ASSERT_TRUE(tabTo("localFilesButton"));
+    }
+}
+
 // A returning user whose library is gone sees the library step alone, naming the library;
 // opening a recent one goes straight to the library window.
 TEST_F(FirstStartScreen, AReturningUserWithoutALibraryPicksARecentOne)

@@ -1185,19 +1185,23 @@ TEST_F(LibraryWindowWithFilms, TheKeyboardAloneWalksFromTheWallToAPlayingFilm)
         ASSERT_TRUE(screen.settle());
 
         QStringList stops;
-        for (int i = 0; i < 6 && !focusIn("wallGrid"); ++i) {
+        for (int i = 0; i < 10 && !focusIn("wallGrid"); ++i) {
             QTest::keyClick(screen.window(), Qt::Key_Tab);
             stops << focusStop();
         }
         ASSERT_TRUE(focusIn("wallGrid")) << stops.join(", ").toStdString();
         EXPECT_TRUE(stops.contains("sidebar")) << stops.join(", ").toStdString();
         EXPECT_TRUE(stops.contains("linkField")) << stops.join(", ").toStdString();
-        QTest::keyClick(screen.window(), Qt::Key_Backtab);
-        EXPECT_EQ(focusStop(), "linkField");
-        QTest::keyClick(screen.window(), Qt::Key_Backtab);
+        // Back through the link field's two stops (the text, then 本地文件) to the sidebar.
+        int back = 0;
+        for (; back < 4 && focusStop() != "sidebar"; ++back) {
+            QTest::keyClick(screen.window(), Qt::Key_Backtab);
+            if (focusStop() != "sidebar")
+                EXPECT_EQ(focusStop(), "linkField");
+        }
         EXPECT_EQ(focusStop(), "sidebar");
-        QTest::keyClick(screen.window(), Qt::Key_Tab);
-        QTest::keyClick(screen.window(), Qt::Key_Tab);
+        for (int i = 0; i < back; ++i)
+            QTest::keyClick(screen.window(), Qt::Key_Tab);
         ASSERT_EQ(focusStop(), "wallGrid");
 
         // The first card has the focus, and shows it; the arrows move it.
@@ -1251,6 +1255,111 @@ TEST_F(LibraryWindowWithFilms, TheKeyboardAloneWalksFromTheWallToAPlayingFilm)
         QTest::keyClick(player, Qt::Key_Space);
         EXPECT_TRUE(screen.waitUntil([&] { return vm->player()->isPlaying(); }));
         router->destroyAll();
+    }
+}
+
+// Tab walks every control of the library window in the order they are seen: the library
+// switcher, the sidebar's list and its feedback card, the link field and its 本地文件 button,
+// then the wall. Each control reached shows the theme's ring, and Space or Return acts on it
+// as a click does; Escape closes what it opened and gives the keys back to it.
+TEST_F(LibraryWindowWithFilms, TabReachesEachControlInTheOrderSeenAndSpaceOrReturnPressesIt)
+{
+    FeedbackCenter &center = FeedbackCenter::shared();
+    const QStringList order{"librarySwitcher", "sidebarPages", "feedbackCard", "linkInput", "localFilesButton", "wallGrid"};
+    const auto stopNow = [&] {
+        for (const QString &stop : order) {
+            if (focusIn(stop))
+                return stop;
+        }
+        return focusStop();
+    };
+    // Amber along the four edges just outside a control, where its ring runs.
+    const auto ringInk = [&](const QString &name) {
+        screen.grab();
+        const QRectF r = screen.sceneRect(name);
+        const QColor amber = Darkroom::amber();
+        return screen.countPixels(QRectF(r.left() - 5, r.top() - 5, r.width() + 10, 6), amber, 40) +
+               screen.countPixels(QRectF(r.left() - 5, r.bottom() - 1, r.width() + 10, 6), amber, 40) +
+               screen.countPixels(QRectF(r.left() - 5, r.top() + 1, 6, r.height() - 2), amber, 40) +
+               screen.countPixels(QRectF(r.right() - 1, r.top() + 1, 6, r.height() - 2), amber, 40);
+    };
+    const auto tabTo = [&](const QString &stop) {
+        for (int i = 0; i < order.size() + 1 && stopNow() != stop; ++i)
+            QTest::keyClick(screen.window(), Qt::Key_Tab);
+        return stopNow() == stop;
+    };
+    const auto switcherMenu = [&] { return screen.window()->findChild<QObject *>("librarySwitcherMenu"); };
+
+    for (const QSize size : {QSize(960, 600), QSize(1600, 1000)}) {
+        const QString suffix = QString("%1x%2").arg(size.width()).arg(size.height());
+        ASSERT_TRUE(showMain(size));
+        ASSERT_TRUE(screen.waitUntil([&] { return windowModel() && windowModel()->ready() && screen.find("wallGrid"); }));
+        ASSERT_TRUE(screen.waitUntil([&] { return wall() && wall()->rowCount() == 3 && screen.find(cardName(2)); }));
+        ASSERT_TRUE(screen.activate());
+        ASSERT_TRUE(screen.settle());
+
+        QMap<QString, int> idle;
+        for (const char *name : {"librarySwitcher", "feedbackCard", "localFilesButton"})
+            idle[name] = ringInk(name);
+        QStringList stops;
+        for (int i = 0; i < order.size(); ++i) {
+            QTest::keyClick(screen.window(), Qt::Key_Tab);
+            stops << stopNow();
+            if (idle.contains(stops.last())) {
+                ASSERT_TRUE(screen.settle());
+                const int focused = ringInk(stops.last());
+                EXPECT_GT(focused - idle[stops.last()], 200) << stops.last().toStdString() << " " << focused;
+                screen.grab(stops.last() + "Focus_" + suffix);
+            }
+        }
+        EXPECT_EQ(stops, order);
+        QStringList backwards;
+        for (int i = 0; i < order.size() - 1; ++i) {
+            QTest::keyClick(screen.window(), Qt::Key_Backtab);
+            backwards.prepend(stopNow());
+        }
+        EXPECT_EQ(backwards, order.mid(0, order.size() - 1));
+
+        // The switcher opens its menu on Space and on Return; Escape closes the menu alone.
+        ASSERT_EQ(stopNow(), "librarySwitcher");
+        for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+            QTest::keyClick(screen.window(), key);
+            ASSERT_TRUE(screen.waitUntil([&] { return switcherMenu() && switcherMenu()->property("opened").toBool(); })) << key;
+            if (key == Qt::Key_Space) {
+                ASSERT_TRUE(screen.settle());
+                screen.grab("switcherMenu_" + suffix);
+            }
+            QTest::keyClick(screen.window(), Qt::Key_Escape);
+            ASSERT_TRUE(screen.waitUntil([&] { return !switcherMenu()->property("visible").toBool(); }));
+            ASSERT_TRUE(screen.waitUntil([&] { return stopNow() == "librarySwitcher"; })) << stopNow().toStdString();
+        }
+
+        // The feedback card asks for the general form on either key; Escape closes the form.
+        ASSERT_TRUE(tabTo("feedbackCard")) << stopNow().toStdString();
+        for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+            QTest::keyClick(screen.window(), key);
+            ASSERT_TRUE(screen.waitUntil([&] { return center.hasPending(); })) << key;
+            EXPECT_EQ(center.pending()->id, FeedbackContext::generalContext().id);
+            ASSERT_TRUE(screen.waitUntil([&] { return screen.find("feedbackPopover") != nullptr; }));
+            QTest::keyClick(screen.window(), Qt::Key_Escape);
+            ASSERT_TRUE(screen.waitUntil([&] { return !center.hasPending(); }));
+            ASSERT_TRUE(screen.waitUntil([&] { return stopNow() == "feedbackCard"; })) << stopNow().toStdString();
+        }
+
+        // 本地文件 opens the panel that chooses the files to import, on either key.
+        ASSERT_TRUE(tabTo("localFilesButton")) << stopNow().toStdString();
+        for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+            QTest::keyClick(screen.window(), key);
+            QObject *panel = nullptr;
+            ASSERT_TRUE(screen.waitUntil([&] {
+                panel = screen.window()->findChild<QObject *>("importFilesDialog");
+                return panel && panel->property("visible").toBool();
+            })) << key;
+            QMetaObject::invokeMethod(panel, "close");
+            ASSERT_TRUE(screen.waitUntil([&] { return !panel->property("visible").toBool(); }));
+            if (stopNow() != "localFilesButton")
+                ASSERT_TRUE(tabTo("localFilesButton")) << stopNow().toStdString();
+        }
     }
 }
 

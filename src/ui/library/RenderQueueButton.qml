@@ -74,13 +74,15 @@ Item {
                 color: Darkroom.textTertiary
             }
         }
-        MouseArea {
+        FocusButton {
             id: area
+            objectName: "queueCapsule"
             anchors.fill: parent
-            hoverEnabled: true
+            ringRadius: 14
+            text: button.text
             onClicked: button.isOpen = !button.isOpen
         }
-        ToolTip.visible: area.containsMouse && !button.isOpen
+        ToolTip.visible: area.hovered && !button.isOpen
         ToolTip.text: button.tip
     }
 
@@ -93,6 +95,8 @@ Item {
         width: 340
         height: contentItem.implicitHeight
         visible: button.isOpen
+        // Opened from the keys or the pointer, Tab walks its rows' buttons; Escape closes it.
+        focus: true
         closePolicy: Popup.CloseOnPressOutsideParent | Popup.CloseOnEscape
         onClosed: button.isOpen = false
         background: Rectangle { color: Darkroom.panel; radius: 10; border.width: 1; border.color: Darkroom.hairline }

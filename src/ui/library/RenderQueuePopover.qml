@@ -131,7 +131,7 @@ Rectangle {
                 height: 22
                 width: clearLabel.implicitWidth + 20
                 radius: 6
-                color: clearArea.pressed ? Darkroom.hairline : Darkroom.raised
+                color: clearArea.down ? Darkroom.hairline : Darkroom.raised
                 border.width: 1
                 border.color: Darkroom.hairline
                 Text {
@@ -142,9 +142,11 @@ Rectangle {
                     font.pixelSize: 11
                     color: Darkroom.text
                 }
-                MouseArea {
+                FocusButton {
                     id: clearArea
                     anchors.fill: parent
+                    ringRadius: 6
+                    text: clearLabel.text
                     onClicked: if (popover.queue) popover.queue.clearFinished()
                 }
             }

@@ -15,6 +15,7 @@
 #include "shell/AppNavigation.h"
 #include "support/HandInput.h"
 #include "support/ScreenshotHarness.h"
+#include "support/TabWalk.h"
 #include "support/TestEnvironment.h"
 
 #include "library/LibraryTestSupport.h"
@@ -191,8 +192,8 @@ TEST_F(FirstStartScreen, GuidesThroughTheThreeStepsIntoTheLibrary)
     EXPECT_EQ(textOf("libraryName"), "影视库");
 }
 
-// A keyboard-only user from a fresh home: Tab and Return through the three steps, then Tab
-// alone reaches the empty library's 本地文件, which shows its ring and opens the panel that
+// A keyboard-only user from a fresh home: Tab, Space and Return through the three steps (each
+// stop of the subtitle step with its ring), then Tab alone reaches the empty library's 本地文件, which shows its ring and opens the panel that
 // chooses the files to import on Space and on Return.
 TEST_F(FirstStartScreen, TheKeyboardAloneLeadsFromAFreshHomeToTheImportPanel)
 {
@@ -223,6 +224,17 @@ TEST_F(FirstStartScreen, TheKeyboardAloneLeadsFromAFreshHomeToTheImportPanel)
     ASSERT_TRUE(screen.waitUntil([&] { return windowModel()->prompter()->kind() == "saveFile"; }));
     windowModel()->prompter()->saveInto(QUrl::fromLocalFile(TestEnvironment::makeFolder("shelf")), "影视库.pelko");
     ASSERT_TRUE(shows("subtitleStep"));
+    // Each choice of the subtitle step, and the translation's language menu once it is
+    // chosen (with Space), takes the keys in turn with its ring.
+    ASSERT_TRUE(tabTo("subtitleChoice-1"));
+    QTest::keyClick(screen.window(), Qt::Key_Space);
+    ASSERT_TRUE(shows("targetLanguageMenu"));
+    const QList<TabStop> stops = walkWithTab(screen, nullptr, 10);
+    const QString names = stopNames(stops);
+    for (const char *name : {"subtitleChoice-0", "subtitleChoice-1", "targetLanguageMenu", "subtitleContinue", "subtitleSkip"})
+        EXPECT_TRUE(names.contains(QString(name) + "(")) << name << " in " << names.toStdString();
+    for (const TabStop &stop : stops)
+        EXPECT_GT(stop.ringInk, 40) << stop.name.toStdString() << " in " << names.toStdString();
     QTest::keyClick(screen.window(), Qt::Key_Return);
     ASSERT_TRUE(shows("componentsStep"));
     ASSERT_TRUE(screen.waitUntil([&] { return screen.find("componentsPrimary")->isEnabled(); }, 20'000));
@@ -255,6 +267,9 @@ TEST_F(FirstStartScreen, TheKeyboardAloneLeadsFromAFreshHomeToTheImportPanel)
         if (!focusIn("localFilesButton"))
             ASSERT_TRUE(tabTo("localFilesButton"));
     }
+    // The empty wall has nothing to show the keys on: Tab passes it by, back to the sidebar.
+    QTest::keyClick(screen.window(), Qt::Key_Tab);
+    EXPECT_TRUE(focusIn("librarySwitcher")) << focusName().toStdString();
 }
 
 // A returning user whose library is gone sees the library step alone, naming the library;

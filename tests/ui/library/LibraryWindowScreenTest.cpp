@@ -33,6 +33,7 @@
 #include "support/LoopbackServer.h"
 #include "support/MediaFixtures.h"
 #include "support/SpeechModelFixtures.h"
+#include "support/TabWalk.h"
 #include "support/ScreenshotHarness.h"
 #include "platform/FileReveal.h"
 #include "player/PlayerChrome.h"
@@ -40,6 +41,7 @@
 #include "player/PlayerWindowModel.h"
 
 #include <QClipboard>
+#include <algorithm>
 #include <QFileInfo>
 #include <QFont>
 #include <QTextLayout>
@@ -381,6 +383,82 @@ TEST_F(LibraryWindowScreen, APastedLinkOpensTheWholeDownloadDialog)
     }
 }
 
+// The window's two sheets that add videos, walked with Tab alone: each control of the sheet
+// takes the keys in turn and shows the theme's ring, the keys never leave the sheet for the
+// window behind it, a control scrolled out of the rail comes into sight, and Space chooses a tile.
+struct SheetWalk {
+    const char *name;
+    const char *titleItem; // an item of the sheet
+    QStringList mustReach;
+    QStringList tiles;     // at each size, a tile not chosen yet that Space chooses
+};
+void PrintTo(const SheetWalk &c, std::ostream *os) { *os << c.name; }
+
+class LibraryWindowSheetWalk : public LibraryWindowScreen, public ::testing::WithParamInterface<SheetWalk> {};
+
+TEST_P(LibraryWindowSheetWalk, EveryControlTakesTheKeysInTurnWithItsRing)
+{
+    const SheetWalk &c = GetParam();
+    environment->settings().setDownloadSubtitlePlan(DownloadSubtitlePlan::Original);
+    const QList<QSize> sizes{QSize(960, 600), QSize(1600, 1000)};
+    for (int round = 0; round < sizes.size(); ++round) {
+        const QSize size = sizes[round];
+        const QString tile = c.tiles[round];
+        const QString suffix = QString("%1x%2").arg(size.width()).arg(size.height());
+        ASSERT_TRUE(showMain(size));
+        ASSERT_TRUE(screen.waitUntil([&] { return windowModel() && windowModel()->ready() && screen.find("wallGrid"); }));
+        ASSERT_TRUE(screen.activate());
+        if (QString(c.name) == "Import") {
+            windowModel()->dropFiles({QUrl::fromLocalFile(MediaFixtures::path(MediaFixtures::Kind::Portrait))});
+        } else {
+            QGuiApplication::clipboard()->setText(site.url("/films/harbour.mp4").toString());
+            QTest::keyClick(screen.window(), Qt::Key_V, Qt::ControlModifier);
+        }
+        ASSERT_TRUE(screen.waitUntil([&] {
+            QQuickItem *title = screen.find(c.titleItem);
+            return title && title->isVisible() && screen.find("step-recognition");
+        }));
+        ASSERT_TRUE(screen.settle());
+
+        const QList<TabStop> stops = walkWithTab(screen, screen.find(c.titleItem), 30);
+        const QString names = stopNames(stops);
+        EXPECT_GE(stops.size(), c.mustReach.size()) << names.toStdString();
+        for (const QString &name : c.mustReach) {
+            EXPECT_TRUE(std::any_of(stops.cbegin(), stops.cend(), [&](const TabStop &stop) { return stop.name == name; }))
+                << name.toStdString() << " in " << names.toStdString();
+        }
+        const QRectF window(QPointF(0, 0), size);
+        for (const TabStop &stop : stops) {
+            EXPECT_TRUE(stop.inside) << stop.name.toStdString() << " in " << names.toStdString();
+            EXPECT_GT(stop.ringInk, 40) << stop.name.toStdString() << " in " << names.toStdString();
+            EXPECT_TRUE(window.contains(stop.rect.center())) << stop.name.toStdString();
+        }
+
+        // Space on a tile chooses it.
+        for (int i = 0; i < 30 && screen.window()->activeFocusItem() != screen.find(tile); ++i)
+            QTest::keyClick(screen.window(), Qt::Key_Tab);
+        ASSERT_EQ(screen.window()->activeFocusItem(), screen.find(tile));
+        ASSERT_TRUE(screen.settle());
+        screen.grab("tileFocus_" + suffix);
+        EXPECT_FALSE(screen.find(tile)->property("selected").toBool()) << tile.toStdString();
+        QTest::keyClick(screen.window(), Qt::Key_Space);
+        EXPECT_TRUE(screen.waitUntil([&] { return screen.find(tile)->property("selected").toBool(); })) << tile.toStdString();
+
+        QTest::keyClick(screen.window(), Qt::Key_Escape);
+        ASSERT_TRUE(screen.waitUntil([&] {
+            return environment->navigation().pendingDownload().isEmpty() && environment->navigation().pendingImport().isEmpty();
+        }));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheets, LibraryWindowSheetWalk, ::testing::Values(
+    SheetWalk{"Import", "importTitle",
+              {"copyTile", "linkTile", "modelNoticeButton", "importCancel", "importConfirm"}, {"linkTile", "linkTile"}},
+    SheetWalk{"Download", "downloadTitle",
+              {"saveTile", "quality-0", "quality-3", "step-platformSubtitles-switch", "downloadCancel", "downloadConfirm"},
+              {"quality-3", "quality-0"}}),
+    [](const ::testing::TestParamInfo<SheetWalk> &info) { return std::string(info.param.name); });
+
 // A card's export chip and its "停止导出" follow the render job itself: both leave when the
 // render finishes, although the job stays in the list for the render queue.
 TEST_F(LibraryWindowScreen, TheExportChipLeavesWhenTheRenderFinishes)
@@ -628,6 +706,52 @@ TEST_F(LibraryWindowScreen, TheSmallestWindowKeepsTheQueueButtonAndTheMenuWhole)
     EXPECT_TRUE(hints.contains("Ctrl+I")) << hints.join(' ').toStdString();
     EXPECT_TRUE(hints.contains("Ctrl+O"));
     QMetaObject::invokeMethod(menu, "close");
+}
+
+// After an export, Tab reaches the render queue's capsule and the export notice's three
+// actions, each with its ring; Space opens the queue, whose own buttons take the keys in
+// turn, and Escape closes it and gives the keys back to the capsule.
+TEST_F(LibraryWindowScreen, TheRenderQueueAndTheExportNoticeTakeTheKeys)
+{
+    for (const QSize size : {QSize(960, 600), QSize(1600, 1000)}) {
+        const QString suffix = QString("%1x%2").arg(size.width()).arg(size.height());
+        ASSERT_TRUE(showMain(size));
+        ASSERT_TRUE(screen.waitUntil([&] { return windowModel() && windowModel()->ready() && screen.find("wallGrid"); }));
+        ExportActions exports(environment->pipeline(), environment->settings(), environment->library());
+        const MediaItem::Ptr film = environment->library().items().first();
+        const auto job = exports.exportFilmVideo(ExportFilm{film, {}, 0, 0, std::nullopt},
+                                                 QUrl::fromLocalFile(TestEnvironment::makeFolder("exports") + "/film.mp4"));
+        ASSERT_TRUE(screen.waitUntil([&] { return !job->isActive(); }, 60'000));
+        ASSERT_TRUE(screen.waitUntil([&] { return screen.find("noticeReveal") && screen.find("queueCapsule"); }));
+        ASSERT_TRUE(screen.activate());
+
+        const QList<TabStop> stops = walkWithTab(screen, nullptr, 14);
+        const QString names = stopNames(stops);
+        for (const char *name : {"queueCapsule", "noticeFeedback", "noticeClose", "noticeReveal"}) {
+            const auto stop = std::find_if(stops.cbegin(), stops.cend(), [&](const TabStop &s) { return s.name == name; });
+            ASSERT_NE(stop, stops.cend()) << name << " in " << names.toStdString();
+            EXPECT_GT(stop->ringInk, 40) << name << " in " << names.toStdString();
+        }
+
+        for (int i = 0; i < 14 && screen.window()->activeFocusItem() != screen.find("queueCapsule"); ++i)
+            QTest::keyClick(screen.window(), Qt::Key_Tab);
+        ASSERT_EQ(screen.window()->activeFocusItem(), screen.find("queueCapsule"));
+        QTest::keyClick(screen.window(), Qt::Key_Space);
+        QObject *popup = screen.window()->findChild<QObject *>("queuePopup");
+        ASSERT_TRUE(popup);
+        ASSERT_TRUE(screen.waitUntil([&] { return popup->property("opened").toBool(); }));
+        const QList<TabStop> inside = walkWithTab(screen, screen.find("queuePopover"), 8);
+        const QString insideNames = stopNames(inside);
+        EXPECT_FALSE(inside.isEmpty());
+        for (const TabStop &stop : inside) {
+            EXPECT_TRUE(stop.inside) << insideNames.toStdString();
+            EXPECT_GT(stop.ringInk, 30) << stop.name.toStdString() << " in " << insideNames.toStdString();
+        }
+        screen.grab("queueKeys_" + suffix);
+        QTest::keyClick(screen.window(), Qt::Key_Escape);
+        ASSERT_TRUE(screen.waitUntil([&] { return !popup->property("visible").toBool(); }));
+        EXPECT_TRUE(screen.waitUntil([&] { return screen.window()->activeFocusItem() == screen.find("queueCapsule"); }));
+    }
 }
 
 // Where the desktop has neither a file manager service nor a program for folders, "在文件管理器

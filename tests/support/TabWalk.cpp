@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QTest>
 
+#include <algorithm>
+
 namespace pelko::test {
 namespace {
 
@@ -63,6 +65,7 @@ QList<TabStop> walkWithTab(ScreenshotHarness &screen, QQuickItem *within, int ma
     screen.settle();
     const QImage before = screen.grab().copy();
     QQuickItem *first = nullptr;
+    int lastInk = 0;
     for (int i = 0; i < maxStops; ++i) {
         QTest::keyClick(window, backwards ? Qt::Key_Backtab : Qt::Key_Tab);
         QQuickItem *focus = window->activeFocusItem();
@@ -74,12 +77,24 @@ QList<TabStop> walkWithTab(ScreenshotHarness &screen, QQuickItem *within, int ma
             first = focus;
         screen.settle();
         const QImage now = screen.grab();
+        // The stop before has the keys no more: where its ring was is compared with this
+        // picture too, for a control that had the keys already when the walk began.
+        if (!stops.isEmpty()) {
+            TabStop &last = stops.last();
+            last.ringInk = std::max(last.ringInk, lastInk - amberAround(now, last.rect));
+        }
         TabStop stop;
         stop.name = nameOf(focus);
         stop.rect = screen.sceneRect(focus);
         stop.inside = focus == region || region->isAncestorOf(focus);
-        stop.ringInk = amberAround(now, stop.rect) - amberAround(before, stop.rect);
+        lastInk = amberAround(now, stop.rect);
+        stop.ringInk = lastInk - amberAround(before, stop.rect);
         stops << stop;
+    }
+    if (!stops.isEmpty()) {
+        screen.settle();
+        TabStop &last = stops.last();
+        last.ringInk = std::max(last.ringInk, lastInk - amberAround(screen.grab(), last.rect));
     }
     return stops;
 }

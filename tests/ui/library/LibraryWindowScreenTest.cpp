@@ -1465,6 +1465,11 @@ TEST_F(LibraryWindowWithFilms, TabReachesEachControlInTheOrderSeenAndSpaceOrRetu
             ASSERT_TRUE(screen.waitUntil([&] { return center.hasPending(); })) << key;
             EXPECT_EQ(center.pending()->id, FeedbackContext::generalContext().id);
             ASSERT_TRUE(screen.waitUntil([&] { return screen.find("feedbackPopover") != nullptr; }));
+            // The form is modal for the keys: Tab goes between its fields, never behind it.
+            for (int i = 0; i < 3; ++i) {
+                QTest::keyClick(screen.window(), Qt::Key_Tab);
+                EXPECT_TRUE(focusIn("feedbackPopover")) << i << " " << stopNow().toStdString();
+            }
             QTest::keyClick(screen.window(), Qt::Key_Escape);
             ASSERT_TRUE(screen.waitUntil([&] { return !center.hasPending(); }));
             ASSERT_TRUE(screen.waitUntil([&] { return stopNow() == "feedbackCard"; })) << stopNow().toStdString();

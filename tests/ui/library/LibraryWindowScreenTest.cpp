@@ -1523,5 +1523,44 @@ TEST_F(LibraryWindowWithFilms, ADoubleClickOnACardOpensThePlayerInItsNormalMode)
     EXPECT_NE(player->visibility(), QWindow::FullScreen);
 }
 
+// The window's questions and its new-library panel, walked with Tab: each button (and the
+// panel's name field) shows that it has the keys, and the keys stay in the question or panel.
+TEST_F(LibraryWindowWithFilms, TheQuestionsAndThePanelShowWhichControlHasTheKeys)
+{
+    for (const QSize size : {QSize(960, 600), QSize(1600, 1000)}) {
+        const QString suffix = QString("%1x%2").arg(size.width()).arg(size.height());
+        ASSERT_TRUE(showMain(size));
+        ASSERT_TRUE(screen.waitUntil([&] { return windowModel() && windowModel()->ready() && wall(); }));
+        ASSERT_TRUE(screen.activate());
+        const auto walk = [&](const QString &name, QStringList mustReach) {
+            QQuickItem *inside = screen.find(mustReach.first());
+            ASSERT_TRUE(inside) << name.toStdString();
+            const QList<TabStop> stops = walkWithTab(screen, inside, 8);
+            const QString seen = stopNames(stops);
+            for (const TabStop &stop : stops) {
+                mustReach.removeAll(stop.name);
+                EXPECT_TRUE(stop.inside) << name.toStdString() << ": " << seen.toStdString();
+                EXPECT_GT(stop.ringInk, 40) << name.toStdString() << ": " << seen.toStdString();
+            }
+            EXPECT_TRUE(mustReach.isEmpty()) << mustReach.join(", ").toStdString() << " not in " << seen.toStdString();
+            screen.grab(name + "_" + suffix);
+        };
+
+        const QString key = wall()->card(0)->key();
+        wall()->card(0)->run(FilmCard::Command::RequestDelete);
+        ASSERT_TRUE(screen.waitUntil([&] { return windowModel()->prompter()->active() && screen.find("alertButton2"); }));
+        walk("deleteQuestion", {"alertButton0", "alertButton1", "alertButton2"});
+        QTest::keyClick(screen.window(), Qt::Key_Escape);
+        ASSERT_TRUE(screen.waitUntil([&] { return !windowModel()->prompter()->active(); }));
+        EXPECT_TRUE(environment->library().item(QUuid::fromString(key)));
+
+        windowModel()->switcher()->newLibrary();
+        ASSERT_TRUE(screen.waitUntil([&] { return windowModel()->prompter()->active() && screen.find("saveName"); }));
+        walk("newLibraryPanel", {"saveName", "saveConfirm"});
+        QTest::keyClick(screen.window(), Qt::Key_Escape);
+        ASSERT_TRUE(screen.waitUntil([&] { return !windowModel()->prompter()->active(); }));
+    }
+}
+
 } // namespace
 } // namespace pelko::test

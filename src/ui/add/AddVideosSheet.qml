@@ -76,6 +76,17 @@ Popup {
             boundsBehavior: Flickable.StopAtBounds
             readonly property bool scrolls: contentHeight > height
             ScrollBar.vertical: ScrollBar { policy: scroll.scrolls ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
+            // A control of the rail that takes the keys scrolls into sight.
+            readonly property Item keyItem: Window.activeFocusItem
+            onKeyItemChanged: {
+                for (let up = keyItem; up; up = up.parent) {
+                    if (up === body) {
+                        contentY = SheetMetrics.revealedContentY(contentY, height, contentHeight,
+                                                                 keyItem.mapToItem(body, 0, 0).y, keyItem.height)
+                        return
+                    }
+                }
+            }
             Column {
                 id: body
                 width: scroll.width - (scroll.scrolls ? 10 : 0)

@@ -32,6 +32,7 @@ AbstractButton {
                             : (row.hovered ? Darkroom.raised : Darkroom.panel)
         border.width: 1
         border.color: row.selected ? Qt.rgba(Darkroom.amber.r, Darkroom.amber.g, Darkroom.amber.b, 0.7) : Darkroom.hairline
+        FocusRing { shown: row.visualFocus; shapeRadius: parent.radius }
     }
     contentItem: Item {}
     Item {
@@ -73,7 +74,7 @@ AbstractButton {
                 color: Darkroom.textSecondary
             }
         }
-        Rectangle {
+        FocusButton {
             id: menuFace
             objectName: row.hasMenu ? "targetLanguageMenu" : ""
             visible: row.selected && row.hasMenu
@@ -82,12 +83,17 @@ AbstractButton {
             anchors.verticalCenter: parent.verticalCenter
             width: faceRow.implicitWidth + 16
             height: 26
-            radius: 7
-            color: Darkroom.base
-            border.width: 1
-            border.color: Darkroom.hairline
+            ringRadius: 7
             Accessible.role: Accessible.ComboBox
             Accessible.name: row.menuLabel
+            onClicked: languageMenu.popup(menuFace, 0, menuFace.height)
+            Rectangle {
+                anchors.fill: parent
+                radius: 7
+                color: Darkroom.base
+                border.width: 1
+                border.color: Darkroom.hairline
+            }
             Row {
                 id: faceRow
                 anchors.centerIn: parent
@@ -107,7 +113,6 @@ AbstractButton {
                     color: Darkroom.textSecondary
                 }
             }
-            TapHandler { onTapped: languageMenu.popup(menuFace, 0, menuFace.height) }
             Menu {
                 id: languageMenu
                 Repeater {

@@ -20,6 +20,7 @@ AbstractButton {
                              : (tile.hovered ? Darkroom.raised : Darkroom.base)
         border.width: tile.selected ? 1.5 : 1
         border.color: tile.selected ? Darkroom.amber : Darkroom.hairline
+        FocusRing { shown: tile.visualFocus; shapeRadius: parent.radius }
     }
     contentItem: Column {
         spacing: 2

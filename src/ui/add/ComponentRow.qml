@@ -107,16 +107,23 @@ Item {
             font.family: "monospace"
             color: Darkroom.textSecondary
         }
-        Label {
+        FocusButton {
             objectName: "componentFeedback"
             visible: status.kind === "failed"
             anchors.verticalCenter: parent.verticalCenter
-            text: row.texts.feedbackTitle || ""
-            font.pixelSize: 11
-            font.underline: feedbackHover.hovered
-            color: Darkroom.textSecondary
+            implicitWidth: feedbackText.implicitWidth
+            implicitHeight: feedbackText.implicitHeight
+            ringRadius: 3
+            text: feedbackText.text
+            onClicked: row.stepModel.reportFailure(row.entry.tool)
+            Label {
+                id: feedbackText
+                text: row.texts.feedbackTitle || ""
+                font.pixelSize: 11
+                font.underline: feedbackHover.hovered
+                color: Darkroom.textSecondary
+            }
             HoverHandler { id: feedbackHover; cursorShape: Qt.PointingHandCursor }
-            TapHandler { onTapped: row.stepModel.reportFailure(row.entry.tool) }
         }
         QuietButton {
             objectName: "componentRetry"

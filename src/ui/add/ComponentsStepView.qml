@@ -91,19 +91,27 @@ Column {
     Item {
         width: parent.width
         height: 16
-        Label {
-            objectName: "componentsFooter"
+        // The skip link is a Tab stop; the plain footer text is not.
+        FocusButton {
+            id: footerLink
+            objectName: "componentsSkip"
             anchors.centerIn: parent
+            implicitWidth: footerText.implicitWidth
+            implicitHeight: footerText.implicitHeight
             visible: step.view.footer !== "none"
-            text: step.view.footerText || ""
-            font.pixelSize: 12
-            font.underline: step.view.footer === "skipLink" && skipHover.hovered
-            color: Darkroom.textTertiary
-            HoverHandler { id: skipHover; enabled: step.view.footer === "skipLink"; cursorShape: Qt.PointingHandCursor }
-            TapHandler {
-                enabled: step.view.footer === "skipLink"
-                onTapped: componentsModel.finish()
+            enabled: step.view.footer === "skipLink"
+            ringRadius: 3
+            text: footerText.text
+            onClicked: componentsModel.finish()
+            Label {
+                id: footerText
+                objectName: "componentsFooter"
+                text: step.view.footerText || ""
+                font.pixelSize: 12
+                font.underline: footerLink.enabled && skipHover.hovered
+                color: Darkroom.textTertiary
             }
+            HoverHandler { id: skipHover; enabled: footerLink.enabled; cursorShape: Qt.PointingHandCursor }
         }
     }
 

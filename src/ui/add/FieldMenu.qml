@@ -26,15 +26,21 @@ Row {
         font.pixelSize: 12
         color: Darkroom.textSecondary
     }
-    Rectangle {
+    FocusButton {
         id: face
         width: field.width - 54
         height: 30
-        radius: 7
-        color: Darkroom.base
-        border.width: 1
-        border.color: Darkroom.hairline
-        TapHandler { onTapped: menu.open() }
+        ringRadius: 7
+        Accessible.role: Accessible.ComboBox
+        Accessible.name: field.label
+        onClicked: menu.open()
+        Rectangle {
+            anchors.fill: parent
+            radius: 7
+            color: Darkroom.base
+            border.width: 1
+            border.color: Darkroom.hairline
+        }
         Label {
             id: valueLabel
             x: 8

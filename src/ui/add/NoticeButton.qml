@@ -14,6 +14,7 @@ AbstractButton {
         color: button.prominent ? Darkroom.amber : "transparent"
         border.width: button.prominent ? 0 : 1
         border.color: Qt.rgba(Darkroom.text.r, Darkroom.text.g, Darkroom.text.b, 0.22)
+        FocusRing { shown: button.visualFocus; shapeRadius: parent.radius }
     }
     contentItem: Label {
         text: button.text

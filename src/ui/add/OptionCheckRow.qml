@@ -18,34 +18,41 @@ Column {
     Item {
         width: parent.width
         height: Math.max(texts.implicitHeight, explainer.implicitHeight)
-        Accessible.role: Accessible.CheckBox
-        Accessible.checked: option.checked
-        Row {
+        FocusButton {
             objectName: "optionCheck"
-            spacing: 10
-            TapHandler { onTapped: option.toggled(!option.checked) }
-            Rectangle {
-                anchors.verticalCenter: parent.verticalCenter
-                width: 14
-                height: 14
-                radius: 3.5
-                color: option.checked ? Darkroom.amber : "transparent"
-                border.width: option.checked ? 0 : 1
-                border.color: Darkroom.textFaint
-                Label {
-                    anchors.centerIn: parent
-                    visible: option.checked
-                    text: "✓"
-                    font.pixelSize: 10
-                    font.weight: Font.Black
-                    color: Darkroom.onAmber
+            implicitWidth: checkRow.implicitWidth
+            implicitHeight: checkRow.implicitHeight
+            ringRadius: 4
+            text: option.title
+            Accessible.role: Accessible.CheckBox
+            Accessible.checked: option.checked
+            onClicked: option.toggled(!option.checked)
+            Row {
+                id: checkRow
+                spacing: 10
+                Rectangle {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 14
+                    height: 14
+                    radius: 3.5
+                    color: option.checked ? Darkroom.amber : "transparent"
+                    border.width: option.checked ? 0 : 1
+                    border.color: Darkroom.textFaint
+                    Label {
+                        anchors.centerIn: parent
+                        visible: option.checked
+                        text: "✓"
+                        font.pixelSize: 10
+                        font.weight: Font.Black
+                        color: Darkroom.onAmber
+                    }
                 }
-            }
-            Column {
-                id: texts
-                spacing: 2
-                Label { text: option.title; font.pixelSize: 12; font.weight: Font.DemiBold; color: Darkroom.text }
-                Label { text: option.detail; font.pixelSize: 11; color: Darkroom.textTertiary }
+                Column {
+                    id: texts
+                    spacing: 2
+                    Label { text: option.title; font.pixelSize: 12; font.weight: Font.DemiBold; color: Darkroom.text }
+                    Label { text: option.detail; font.pixelSize: 11; color: Darkroom.textTertiary }
+                }
             }
         }
         AbstractButton {
@@ -61,6 +68,7 @@ Column {
             ToolTip.text: option.explainerTooltip
             onClicked: option.explainerRequested()
             contentItem: Item {}
+            FocusRing { shown: explainer.visualFocus; shapeRadius: 4 }
             Row {
                 id: explainerRow
                 spacing: 4

@@ -18,4 +18,17 @@ qreal SheetMetrics::bodyHeight(qreal contentHeight, qreal windowHeight, qreal he
     return std::max<qreal>(0, std::min(contentHeight, room));
 }
 
+qreal SheetMetrics::revealedContentY(qreal contentY, qreal viewHeight, qreal contentHeight, qreal itemTop,
+                                     qreal itemHeight, qreal margin)
+{
+    const qreal top = itemTop - margin;
+    const qreal bottom = itemTop + itemHeight + margin;
+    qreal target = contentY;
+    if (bottom > contentY + viewHeight)
+        target = bottom - viewHeight;
+    if (top < target)
+        target = top;
+    return std::clamp<qreal>(target, 0, std::max<qreal>(0, contentHeight - viewHeight));
+}
+
 } // namespace pelko

@@ -41,6 +41,11 @@ public:
     // buttons (never below 0).
     Q_INVOKABLE static qreal bodyHeight(qreal contentHeight, qreal windowHeight, qreal headerHeight,
                                         qreal buttonsHeight);
+    // Where the rail scrolls to so that a control of it that took the keys shows whole, with
+    // `margin` around it for its focus ring: unchanged when it shows already, else the least
+    // scroll that shows it (its top first when it is taller than the rail).
+    Q_INVOKABLE static qreal revealedContentY(qreal contentY, qreal viewHeight, qreal contentHeight,
+                                              qreal itemTop, qreal itemHeight, qreal margin = 6);
 };
 
 } // namespace pelko

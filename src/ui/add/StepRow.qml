@@ -135,6 +135,7 @@ Item {
                     color: toggle.checked ? Darkroom.amber : Darkroom.raised
                     border.width: 1
                     border.color: toggle.checked ? Darkroom.amber : Darkroom.hairline
+                    FocusRing { shown: toggle.visualFocus; shapeRadius: parent.radius }
                     Rectangle {
                         width: 13
                         height: 13

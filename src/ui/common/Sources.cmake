@@ -16,7 +16,8 @@ list(APPEND PELKO_UI_QML_FILES
   common/FullDiskAccessGuideWindow.qml
   common/SteppedBusyIndicator.qml
   common/ThemeToolTip.qml
-  common/FocusRing.qml)
+  common/FocusRing.qml
+  common/FocusButton.qml)
 list(APPEND PELKO_UI_SHADERS
   common/shaders/verticalfade.frag)
 list(APPEND PELKO_UI_SOURCES

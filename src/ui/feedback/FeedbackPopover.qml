@@ -211,6 +211,7 @@ FocusScope {
                     // Tab moves on to the address, as in any form, rather than typing a tab.
                     KeyNavigation.priority: KeyNavigation.BeforeItem
                     KeyNavigation.tab: email
+                    KeyNavigation.backtab: email
                     Text {
                         x: 5
                         visible: root.form.showsPlaceholder
@@ -235,6 +236,9 @@ FocusScope {
             Keys.onPressed: (event) => root.sendOnControlReturn(event)
             // A one-line field: Return presses the send button.
             onAccepted: root.form.send()
+            // Tab stays in the form, which is modal (the buttons answer Ctrl+Return and Escape).
+            KeyNavigation.tab: message
+            KeyNavigation.backtab: message
             placeholderText: root.form.emailPlaceholder
             placeholderTextColor: Darkroom.textTertiary
             color: Darkroom.text

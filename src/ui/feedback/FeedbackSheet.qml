@@ -10,12 +10,22 @@ Item {
     property FeedbackForm form: null
     visible: form !== null
 
+    // What had the keys before the form came; they go back there when the last form closes.
+    property Item keysBefore: null
+
     // A fresh form for every report, its editor focused.
     function refresh() {
+        const wasShown = sheet.form !== null
         content.source = ""
         sheet.form = FeedbackCenter.hasPending ? FeedbackCenter.makePendingForm() : null
-        if (sheet.form !== null)
+        if (sheet.form !== null) {
+            if (!wasShown)
+                sheet.keysBefore = sheet.Window.activeFocusItem
             content.setSource("FeedbackPopover.qml", { form: sheet.form })
+        } else if (wasShown && sheet.keysBefore !== null) {
+            sheet.keysBefore.forceActiveFocus()
+            sheet.keysBefore = null
+        }
     }
     Component.onCompleted: refresh()
     Connections {

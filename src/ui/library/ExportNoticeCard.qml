@@ -79,15 +79,23 @@ Item {
             Item {
                 width: parent.width
                 height: 24
-                Label {
+                FocusButton {
                     id: feedbackLink
+                    objectName: "noticeFeedback"
                     anchors.verticalCenter: parent.verticalCenter
-                    text: notice.model.feedbackTitle
-                    font.pixelSize: 11
-                    font.underline: linkHover.hovered
-                    color: Darkroom.textTertiary
+                    implicitWidth: linkText.implicitWidth
+                    implicitHeight: linkText.implicitHeight
+                    ringRadius: 3
+                    text: linkText.text
+                    onClicked: notice.model.openFeedback()
+                    Label {
+                        id: linkText
+                        text: notice.model.feedbackTitle
+                        font.pixelSize: 11
+                        font.underline: linkHover.hovered
+                        color: Darkroom.textTertiary
+                    }
                     HoverHandler { id: linkHover; cursorShape: Qt.PointingHandCursor }
-                    TapHandler { onTapped: notice.model.openFeedback() }
                 }
                 Row {
                     anchors.right: parent.right

@@ -1,13 +1,14 @@
 import QtQuick
 import Pelko.Ui
 
-// The card that opens the feedback form.
-Item {
+// The card that opens the feedback form, on a click or on Space or Return.
+FocusButton {
     id: card
     required property string title
     required property string caption
-    signal clicked()
     objectName: "feedbackCard"
+    ringRadius: 9
+    text: title
     implicitHeight: column.implicitHeight + 18
 
     Rectangle {
@@ -52,5 +53,4 @@ Item {
         }
     }
     HoverHandler { id: hover }
-    TapHandler { onTapped: card.clicked() }
 }

@@ -2,14 +2,19 @@ import QtQuick
 import QtQuick.Controls
 import Pelko.Ui
 
-// A selectable tile of the import sheet: title and caption.
-Item {
+// A selectable tile of the import sheet: title and caption; a click or Space chooses it.
+FocusButton {
     id: tile
     required property string title
     required property string caption
     required property bool selected
     signal chosen()
     implicitHeight: 64
+    ringRadius: 9
+    text: title
+    Accessible.role: Accessible.RadioButton
+    Accessible.checked: selected
+    onClicked: tile.chosen()
 
     Rectangle {
         anchors.fill: parent
@@ -41,5 +46,4 @@ Item {
         }
     }
     HoverHandler { id: hover }
-    TapHandler { onTapped: tile.chosen() }
 }

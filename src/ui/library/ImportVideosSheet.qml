@@ -69,6 +69,17 @@ Popup {
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar { policy: railScroll.contentHeight > railScroll.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
+            // A control of the rail that takes the keys scrolls into sight.
+            readonly property Item keyItem: Window.activeFocusItem
+            onKeyItemChanged: {
+                for (let up = keyItem; up; up = up.parent) {
+                    if (up === railRows) {
+                        contentY = SheetMetrics.revealedContentY(contentY, height, contentHeight,
+                                                                 keyItem.mapToItem(railRows, 0, 0).y, keyItem.height)
+                        return
+                    }
+                }
+            }
             Column {
                 id: railRows
                 width: railScroll.width - (railScroll.contentHeight > railScroll.height ? 10 : 0)

@@ -19,6 +19,7 @@ AbstractButton {
                             : (button.hovered ? Qt.rgba(1, 1, 1, 0.10) : Qt.rgba(1, 1, 1, 0.06))
         border.width: button.amber ? 0 : 1
         border.color: Darkroom.hairline
+        FocusRing { shown: button.visualFocus; shapeRadius: parent.radius }
     }
     contentItem: Label {
         text: button.text

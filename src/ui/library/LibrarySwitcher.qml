@@ -3,12 +3,15 @@ import QtQml
 import QtQuick.Controls
 import Pelko.Ui
 
-// The switcher at the top of the sidebar: names the open library and opens its menu.
-Item {
+// The switcher at the top of the sidebar: names the open library and opens its menu, on a
+// click or on Space or Return.
+FocusButton {
     id: switcher
     required property LibrarySwitcherModel model
     objectName: "librarySwitcher"
     implicitHeight: 26 + 12
+    ringRadius: 8
+    text: model.name
 
     Rectangle {
         anchors.fill: parent
@@ -66,7 +69,7 @@ Item {
         }
     }
     HoverHandler { id: hover }
-    TapHandler { onTapped: switcher.openMenu() }
+    onClicked: switcher.openMenu()
     ToolTip.visible: hover.hovered && switcher.model.tooltip !== "" && !switcher.menuOpen
     ToolTip.delay: 700
     ToolTip.text: switcher.model.tooltip

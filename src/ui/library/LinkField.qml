@@ -48,17 +48,23 @@ Rectangle {
             width: root.page.hasLink ? 26 : localFiles.width
             height: 26
             Behavior on width { enabled: !WallMotion.reduced; NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
-            Rectangle {
+            FocusButton {
                 id: download
                 objectName: "downloadButton"
                 anchors.centerIn: parent
-                width: 22; height: 22; radius: 11
-                color: Darkroom.amber
+                width: 22; height: 22
+                ringRadius: 11
+                text: root.page.texts.downloadTooltip
                 opacity: root.page.hasLink ? 1 : 0
                 scale: root.page.hasLink ? 1 : 0.00001
                 visible: opacity > 0
                 Behavior on opacity { enabled: !WallMotion.reduced; NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
                 Behavior on scale { enabled: !WallMotion.reduced; NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 11
+                    color: Darkroom.amber
+                }
                 WallIcon {
                     anchors.centerIn: parent
                     name: "arrowDown"
@@ -66,25 +72,30 @@ Rectangle {
                     lineWidth: 2
                     colour: Qt.rgba(0, 0, 0, 0.85)
                 }
-                HoverHandler { id: downloadHover }
+                HoverHandler { id: downloadHover; cursorShape: Qt.PointingHandCursor }
                 ToolTip.visible: downloadHover.hovered
                 ToolTip.text: root.page.texts.downloadTooltip
-                MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: root.page.submit() }
+                onClicked: root.page.submit()
             }
-            Rectangle {
+            FocusButton {
                 id: localFiles
                 objectName: "localFilesButton"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 height: 26
                 width: localRow.implicitWidth + 24
-                radius: 13
-                color: "transparent"
-                border.width: 1
-                border.color: Darkroom.hairline
+                ringRadius: 13
+                text: root.page.texts.localFiles
                 opacity: root.page.hasLink ? 0 : 1
                 visible: opacity > 0
                 Behavior on opacity { enabled: !WallMotion.reduced; NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 13
+                    color: "transparent"
+                    border.width: 1
+                    border.color: Darkroom.hairline
+                }
                 Row {
                     id: localRow
                     anchors.centerIn: parent
@@ -97,10 +108,10 @@ Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                     }
                 }
-                HoverHandler { id: localHover }
+                HoverHandler { id: localHover; cursorShape: Qt.PointingHandCursor }
                 ToolTip.visible: localHover.hovered
                 ToolTip.text: root.page.texts.localFilesTooltip
-                MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: root.chooseFiles() }
+                onClicked: root.chooseFiles()
             }
         }
     }

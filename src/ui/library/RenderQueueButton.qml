@@ -74,13 +74,12 @@ Item {
                 color: Darkroom.textTertiary
             }
         }
-        // Tab reaches the capsule; Space or Return opens the queue as a click does.
-        AbstractButton {
+        FocusButton {
             id: area
+            objectName: "queueCapsule"
             anchors.fill: parent
-            hoverEnabled: true
-            Accessible.name: button.tip
-            background: FocusRing { shown: area.visualFocus; shapeRadius: capsule.radius }
+            ringRadius: 14
+            text: button.text
             onClicked: button.isOpen = !button.isOpen
         }
         ToolTip.visible: area.hovered && !button.isOpen
@@ -96,9 +95,9 @@ Item {
         width: 340
         height: contentItem.implicitHeight
         visible: button.isOpen
-        closePolicy: Popup.CloseOnPressOutsideParent | Popup.CloseOnEscape
-        // Its buttons are reached with Tab from its first one.
+        // Opened from the keys or the pointer, Tab walks its rows' buttons; Escape closes it.
         focus: true
+        closePolicy: Popup.CloseOnPressOutsideParent | Popup.CloseOnEscape
         onClosed: button.isOpen = false
         background: Rectangle { color: Darkroom.panel; radius: 10; border.width: 1; border.color: Darkroom.hairline }
         contentItem: RenderQueuePopover { objectName: "queuePopover"; queue: button.queue }

@@ -131,7 +131,7 @@ Rectangle {
                 height: 22
                 width: clearLabel.implicitWidth + 20
                 radius: 6
-                color: clearArea.pressed ? Darkroom.hairline : Darkroom.raised
+                color: clearArea.down ? Darkroom.hairline : Darkroom.raised
                 border.width: 1
                 border.color: Darkroom.hairline
                 Text {
@@ -142,11 +142,12 @@ Rectangle {
                     font.pixelSize: 11
                     color: Darkroom.text
                 }
-                AbstractButton {
+                FocusButton {
                     id: clearArea
                     anchors.fill: parent
-                    Accessible.name: clearLabel.text
-                    background: FocusRing { shown: clearArea.visualFocus; outset: 2; shapeRadius: 6 }
+                    ringRadius: 6
+                    ringOutset: 2
+                    text: clearLabel.text
                     onClicked: if (popover.queue) popover.queue.clearFinished()
                 }
             }

@@ -117,7 +117,7 @@ Item {
                     color: Darkroom.raised
                     border.width: 1
                     border.color: Darkroom.hairline
-                    opacity: press.pressed ? 0.6 : 1
+                    opacity: press.down ? 0.6 : 1
                     objectName: "action_" + actionButton.modelData.action
                     IconImage {
                         anchors.centerIn: parent
@@ -126,12 +126,12 @@ Item {
                         sourceSize.height: 11
                         color: Qt.rgba(Darkroom.text.r, Darkroom.text.g, Darkroom.text.b, 0.7)
                     }
-                    AbstractButton {
+                    FocusButton {
                         id: press
                         anchors.fill: parent
-                        hoverEnabled: true
-                        Accessible.name: actionButton.modelData.title
-                        background: FocusRing { shown: press.visualFocus; outset: 2; shapeRadius: 11 }
+                        ringRadius: 11
+                        ringOutset: 2
+                        text: actionButton.modelData.title
                         onHoveredChanged: row.actionHovered = hovered
                         onClicked: row.queue.act(row.job.id, actionButton.modelData.action)
                     }

@@ -27,6 +27,7 @@ Rectangle {
 
     Flickable {
         id: pages
+        objectName: "sidebarPages"
         anchors.top: top.bottom
         anchors.topMargin: 12
         anchors.bottom: feedback.top

@@ -29,7 +29,8 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         model: root.wall
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOff }
-        activeFocusOnTab: true
+        // An empty wall has nothing to show the focus on: Tab passes it by.
+        activeFocusOnTab: count > 0
         keyNavigationEnabled: true
         onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
         // Return, Delete and the menu keys act on the focused card; the arrows move the focus.

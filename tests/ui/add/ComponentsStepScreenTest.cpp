@@ -7,6 +7,7 @@
 #include "shell/AppNavigation.h"
 #include "support/HandInput.h"
 #include "support/ScreenshotHarness.h"
+#include "support/TabWalk.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -54,6 +55,18 @@ TEST(ComponentsStepScreen, FailedRunningAndMissingTools)
     screen.grab("missing");
     EXPECT_EQ(screen.find("componentsFooter")->property("text").toString(), "跳过，用到时再下载");
     EXPECT_TRUE(screen.find("componentsFooter")->isVisible());
+    // Each control takes the keys in turn with its ring, the skip link too.
+    ASSERT_TRUE(screen.activate());
+    const auto expectWalkReaches = [&](QStringList names) {
+        const QList<TabStop> stops = walkWithTab(screen, nullptr, 10);
+        const QString seen = stopNames(stops);
+        for (const TabStop &stop : stops) {
+            names.removeAll(stop.name);
+            EXPECT_GT(stop.ringInk, 30) << stop.name.toStdString() << " in " << seen.toStdString();
+        }
+        EXPECT_TRUE(names.isEmpty()) << names.join(", ").toStdString() << " not in " << seen.toStdString();
+    };
+    expectWalkReaches({"componentsBack", "componentsPrimary", "componentsSkip"});
 
     fixture.makeFailed(ExternalTool::YtDlp);
     fixture.makeWorking(ExternalTool::FFmpeg);
@@ -69,6 +82,7 @@ TEST(ComponentsStepScreen, FailedRunningAndMissingTools)
     // The running install shows its bar, not the spinner.
     QQuickItem *runningRow = screen.find("componentRow-1");
     EXPECT_GT(screen.countPixels(screen.sceneRect(runningRow), Darkroom::amber(), 30), 40);
+    expectWalkReaches({"componentFeedback", "componentRetry", "componentsPrimary"});
 
     // 反馈 hands on what the report is about; 重试 starts the install again.
     QSignalSpy feedback(model, &ComponentsStepModel::feedbackRequested);

@@ -80,4 +80,27 @@ TEST_P(SheetBody, ShowsAllOfTheRailOrWhatTheWindowLeaves)
 INSTANTIATE_TEST_SUITE_P(Windows, SheetBody, ::testing::Values(
     BodyCase{500, 1000, 500}, BodyCase{700, 600, 600 - 40 - 40 - 40 - 28 - 36}, BodyCase{500, 100, 0}));
 
+struct RevealCase {
+    const char *name;
+    qreal contentY;
+    qreal itemTop;
+    qreal itemHeight;
+    qreal revealed;
+};
+class SheetReveal : public ::testing::TestWithParam<RevealCase> {};
+
+// A rail 200 high over 600 of content; 6 is kept free around the control for its ring.
+TEST_P(SheetReveal, ScrollsTheLeastThatShowsTheFocusedControl)
+{
+    const RevealCase &c = GetParam();
+    EXPECT_EQ(pelko::SheetMetrics::revealedContentY(c.contentY, 200, 600, c.itemTop, c.itemHeight), c.revealed) << c.name;
+}
+INSTANTIATE_TEST_SUITE_P(Rail, SheetReveal, ::testing::Values(
+    RevealCase{"shown already", 100, 150, 30, 100},
+    RevealCase{"below", 0, 300, 30, 136},
+    RevealCase{"above", 300, 100, 30, 94},
+    RevealCase{"taller than the rail", 0, 300, 260, 294},
+    RevealCase{"near the top", 50, 2, 20, 0},
+    RevealCase{"at the end", 0, 580, 20, 400}));
+
 } // namespace

@@ -15,6 +15,7 @@
 #include "shell/AppNavigation.h"
 #include "support/HandInput.h"
 #include "support/ScreenshotHarness.h"
+#include "support/TabWalk.h"
 #include "support/TestEnvironment.h"
 
 #include "library/LibraryTestSupport.h"
@@ -189,6 +190,86 @@ TEST_F(FirstStartScreen, GuidesThroughTheThreeStepsIntoTheLibrary)
     EXPECT_FALSE(screen.find("onboardingView"));
     screen.grab("library_window");
     EXPECT_EQ(textOf("libraryName"), "影视库");
+}
+
+// A keyboard-only user from a fresh home: Tab, Space and Return through the three steps (each
+// stop of the subtitle step with its ring), then Tab alone reaches the empty library's 本地文件, which shows its ring and opens the panel that
+// chooses the files to import on Space and on Return.
+TEST_F(FirstStartScreen, TheKeyboardAloneLeadsFromAFreshHomeToTheImportPanel)
+{
+    ASSERT_TRUE(showMain(QSize(960, 600)));
+    ASSERT_TRUE(shows("libraryStep"));
+    ASSERT_TRUE(screen.activate());
+    const auto focusIn = [&](const QString &objectName) {
+        QQuickItem *item = screen.find(objectName);
+        QQuickItem *focus = screen.window()->activeFocusItem();
+        return item && focus && (item == focus || item->isAncestorOf(focus));
+    };
+    const auto focusName = [&] {
+        QQuickItem *focus = screen.window()->activeFocusItem();
+        return focus ? QString(focus->metaObject()->className()) + "/" + focus->objectName() : QString("none");
+    };
+    const auto tabTo = [&](const QString &objectName) {
+        QStringList stops;
+        for (int i = 0; i < 12 && !focusIn(objectName); ++i) {
+            QTest::keyClick(screen.window(), Qt::Key_Tab);
+            stops << focusName();
+        }
+        EXPECT_TRUE(focusIn(objectName)) << objectName.toStdString() << ": " << stops.join(", ").toStdString();
+        return focusIn(objectName);
+    };
+
+    ASSERT_TRUE(tabTo("newLibraryButton"));
+    QTest::keyClick(screen.window(), Qt::Key_Space);
+    ASSERT_TRUE(screen.waitUntil([&] { return windowModel()->prompter()->kind() == "saveFile"; }));
+    windowModel()->prompter()->saveInto(QUrl::fromLocalFile(TestEnvironment::makeFolder("shelf")), "影视库.pelko");
+    ASSERT_TRUE(shows("subtitleStep"));
+    // Each choice of the subtitle step, and the translation's language menu once it is
+    // chosen (with Space), takes the keys in turn with its ring.
+    ASSERT_TRUE(tabTo("subtitleChoice-1"));
+    QTest::keyClick(screen.window(), Qt::Key_Space);
+    ASSERT_TRUE(shows("targetLanguageMenu"));
+    const QList<TabStop> stops = walkWithTab(screen, nullptr, 10);
+    const QString names = stopNames(stops);
+    for (const char *name : {"subtitleChoice-0", "subtitleChoice-1", "targetLanguageMenu", "subtitleContinue", "subtitleSkip"})
+        EXPECT_TRUE(names.contains(QString(name) + "(")) << name << " in " << names.toStdString();
+    for (const TabStop &stop : stops)
+        EXPECT_GT(stop.ringInk, 40) << stop.name.toStdString() << " in " << names.toStdString();
+    QTest::keyClick(screen.window(), Qt::Key_Return);
+    ASSERT_TRUE(shows("componentsStep"));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("componentsPrimary")->isEnabled(); }, 20'000));
+    ASSERT_TRUE(tabTo("componentsPrimary"));
+    QTest::keyClick(screen.window(), Qt::Key_Space);
+    ASSERT_TRUE(screen.waitUntil([&] { return environment->settings().hasCompletedOnboarding(); }));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("localFilesButton") && !screen.find("onboardingView"); }));
+    ASSERT_TRUE(screen.settle());
+
+    const auto ringInk = [&] {
+        screen.grab();
+        const QRectF r = screen.sceneRect("localFilesButton");
+        return screen.countPixels(r.adjusted(-5, -5, 5, 5), Darkroom::amber(), 40) -
+               screen.countPixels(r.adjusted(1, 1, -1, -1), Darkroom::amber(), 40);
+    };
+    const int idle = ringInk();
+    ASSERT_TRUE(tabTo("localFilesButton"));
+    ASSERT_TRUE(screen.settle());
+    EXPECT_GT(ringInk() - idle, 150) << idle;
+    screen.grab("localFilesFocus");
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+        QTest::keyClick(screen.window(), key);
+        QObject *panel = nullptr;
+        ASSERT_TRUE(screen.waitUntil([&] {
+            panel = screen.window()->findChild<QObject *>("importFilesDialog");
+            return panel && panel->property("visible").toBool();
+        })) << key;
+        QMetaObject::invokeMethod(panel, "close");
+        ASSERT_TRUE(screen.waitUntil([&] { return !panel->property("visible").toBool(); }));
+        if (!focusIn("localFilesButton"))
+            ASSERT_TRUE(tabTo("localFilesButton"));
+    }
+    // The empty wall has nothing to show the keys on: Tab passes it by, back to the sidebar.
+    QTest::keyClick(screen.window(), Qt::Key_Tab);
+    EXPECT_TRUE(focusIn("librarySwitcher")) << focusName().toStdString();
 }
 
 // A returning user whose library is gone sees the library step alone, naming the library;

@@ -33,6 +33,7 @@
 #include "support/LoopbackServer.h"
 #include "support/MediaFixtures.h"
 #include "support/SpeechModelFixtures.h"
+#include "support/TabWalk.h"
 #include "support/ScreenshotHarness.h"
 #include "platform/FileReveal.h"
 #include "player/PlayerChrome.h"
@@ -40,6 +41,7 @@
 #include "player/PlayerWindowModel.h"
 
 #include <QClipboard>
+#include <algorithm>
 #include <QFileInfo>
 #include <QFont>
 #include <QTextLayout>
@@ -381,6 +383,82 @@ TEST_F(LibraryWindowScreen, APastedLinkOpensTheWholeDownloadDialog)
     }
 }
 
+// The window's two sheets that add videos, walked with Tab alone: each control of the sheet
+// takes the keys in turn and shows the theme's ring, the keys never leave the sheet for the
+// window behind it, a control scrolled out of the rail comes into sight, and Space chooses a tile.
+struct SheetWalk {
+    const char *name;
+    const char *titleItem; // an item of the sheet
+    QStringList mustReach;
+    QStringList tiles;     // at each size, a tile not chosen yet that Space chooses
+};
+void PrintTo(const SheetWalk &c, std::ostream *os) { *os << c.name; }
+
+class LibraryWindowSheetWalk : public LibraryWindowScreen, public ::testing::WithParamInterface<SheetWalk> {};
+
+TEST_P(LibraryWindowSheetWalk, EveryControlTakesTheKeysInTurnWithItsRing)
+{
+    const SheetWalk &c = GetParam();
+    environment->settings().setDownloadSubtitlePlan(DownloadSubtitlePlan::Original);
+    const QList<QSize> sizes{QSize(960, 600), QSize(1600, 1000)};
+    for (int round = 0; round < sizes.size(); ++round) {
+        const QSize size = sizes[round];
+        const QString tile = c.tiles[round];
+        const QString suffix = QString("%1x%2").arg(size.width()).arg(size.height());
+        ASSERT_TRUE(showMain(size));
+        ASSERT_TRUE(screen.waitUntil([&] { return windowModel() && windowModel()->ready() && screen.find("wallGrid"); }));
+        ASSERT_TRUE(screen.activate());
+        if (QString(c.name) == "Import") {
+            windowModel()->dropFiles({QUrl::fromLocalFile(MediaFixtures::path(MediaFixtures::Kind::Portrait))});
+        } else {
+            QGuiApplication::clipboard()->setText(site.url("/films/harbour.mp4").toString());
+            QTest::keyClick(screen.window(), Qt::Key_V, Qt::ControlModifier);
+        }
+        ASSERT_TRUE(screen.waitUntil([&] {
+            QQuickItem *title = screen.find(c.titleItem);
+            return title && title->isVisible() && screen.find("step-recognition");
+        }));
+        ASSERT_TRUE(screen.settle());
+
+        const QList<TabStop> stops = walkWithTab(screen, screen.find(c.titleItem), 30);
+        const QString names = stopNames(stops);
+        EXPECT_GE(stops.size(), c.mustReach.size()) << names.toStdString();
+        for (const QString &name : c.mustReach) {
+            EXPECT_TRUE(std::any_of(stops.cbegin(), stops.cend(), [&](const TabStop &stop) { return stop.name == name; }))
+                << name.toStdString() << " in " << names.toStdString();
+        }
+        const QRectF window(QPointF(0, 0), size);
+        for (const TabStop &stop : stops) {
+            EXPECT_TRUE(stop.inside) << stop.name.toStdString() << " in " << names.toStdString();
+            EXPECT_GT(stop.ringInk, 40) << stop.name.toStdString() << " in " << names.toStdString();
+            EXPECT_TRUE(window.contains(stop.rect.center())) << stop.name.toStdString();
+        }
+
+        // Space on a tile chooses it.
+        for (int i = 0; i < 30 && screen.window()->activeFocusItem() != screen.find(tile); ++i)
+            QTest::keyClick(screen.window(), Qt::Key_Tab);
+        ASSERT_EQ(screen.window()->activeFocusItem(), screen.find(tile));
+        ASSERT_TRUE(screen.settle());
+        screen.grab("tileFocus_" + suffix);
+        EXPECT_FALSE(screen.find(tile)->property("selected").toBool()) << tile.toStdString();
+        QTest::keyClick(screen.window(), Qt::Key_Space);
+        EXPECT_TRUE(screen.waitUntil([&] { return screen.find(tile)->property("selected").toBool(); })) << tile.toStdString();
+
+        QTest::keyClick(screen.window(), Qt::Key_Escape);
+        ASSERT_TRUE(screen.waitUntil([&] {
+            return environment->navigation().pendingDownload().isEmpty() && environment->navigation().pendingImport().isEmpty();
+        }));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheets, LibraryWindowSheetWalk, ::testing::Values(
+    SheetWalk{"Import", "importTitle",
+              {"copyTile", "linkTile", "modelNoticeButton", "importCancel", "importConfirm"}, {"linkTile", "linkTile"}},
+    SheetWalk{"Download", "downloadTitle",
+              {"saveTile", "quality-0", "quality-3", "step-platformSubtitles-switch", "downloadCancel", "downloadConfirm"},
+              {"quality-3", "quality-0"}}),
+    [](const ::testing::TestParamInfo<SheetWalk> &info) { return std::string(info.param.name); });
+
 // A card's export chip and its "停止导出" follow the render job itself: both leave when the
 // render finishes, although the job stays in the list for the render queue.
 TEST_F(LibraryWindowScreen, TheExportChipLeavesWhenTheRenderFinishes)
@@ -628,6 +706,52 @@ TEST_F(LibraryWindowScreen, TheSmallestWindowKeepsTheQueueButtonAndTheMenuWhole)
     EXPECT_TRUE(hints.contains("Ctrl+I")) << hints.join(' ').toStdString();
     EXPECT_TRUE(hints.contains("Ctrl+O"));
     QMetaObject::invokeMethod(menu, "close");
+}
+
+// After an export, Tab reaches the render queue's capsule and the export notice's three
+// actions, each with its ring; Space opens the queue, whose own buttons take the keys in
+// turn, and Escape closes it and gives the keys back to the capsule.
+TEST_F(LibraryWindowScreen, TheRenderQueueAndTheExportNoticeTakeTheKeys)
+{
+    for (const QSize size : {QSize(960, 600), QSize(1600, 1000)}) {
+        const QString suffix = QString("%1x%2").arg(size.width()).arg(size.height());
+        ASSERT_TRUE(showMain(size));
+        ASSERT_TRUE(screen.waitUntil([&] { return windowModel() && windowModel()->ready() && screen.find("wallGrid"); }));
+        ExportActions exports(environment->pipeline(), environment->settings(), environment->library());
+        const MediaItem::Ptr film = environment->library().items().first();
+        const auto job = exports.exportFilmVideo(ExportFilm{film, {}, 0, 0, std::nullopt},
+                                                 QUrl::fromLocalFile(TestEnvironment::makeFolder("exports") + "/film.mp4"));
+        ASSERT_TRUE(screen.waitUntil([&] { return !job->isActive(); }, 60'000));
+        ASSERT_TRUE(screen.waitUntil([&] { return screen.find("noticeReveal") && screen.find("queueCapsule"); }));
+        ASSERT_TRUE(screen.activate());
+
+        const QList<TabStop> stops = walkWithTab(screen, nullptr, 14);
+        const QString names = stopNames(stops);
+        for (const char *name : {"queueCapsule", "noticeFeedback", "noticeClose", "noticeReveal"}) {
+            const auto stop = std::find_if(stops.cbegin(), stops.cend(), [&](const TabStop &s) { return s.name == name; });
+            ASSERT_NE(stop, stops.cend()) << name << " in " << names.toStdString();
+            EXPECT_GT(stop->ringInk, 40) << name << " in " << names.toStdString();
+        }
+
+        for (int i = 0; i < 14 && screen.window()->activeFocusItem() != screen.find("queueCapsule"); ++i)
+            QTest::keyClick(screen.window(), Qt::Key_Tab);
+        ASSERT_EQ(screen.window()->activeFocusItem(), screen.find("queueCapsule"));
+        QTest::keyClick(screen.window(), Qt::Key_Space);
+        QObject *popup = screen.window()->findChild<QObject *>("queuePopup");
+        ASSERT_TRUE(popup);
+        ASSERT_TRUE(screen.waitUntil([&] { return popup->property("opened").toBool(); }));
+        const QList<TabStop> inside = walkWithTab(screen, screen.find("queuePopover"), 8);
+        const QString insideNames = stopNames(inside);
+        EXPECT_FALSE(inside.isEmpty());
+        for (const TabStop &stop : inside) {
+            EXPECT_TRUE(stop.inside) << insideNames.toStdString();
+            EXPECT_GT(stop.ringInk, 30) << stop.name.toStdString() << " in " << insideNames.toStdString();
+        }
+        screen.grab("queueKeys_" + suffix);
+        QTest::keyClick(screen.window(), Qt::Key_Escape);
+        ASSERT_TRUE(screen.waitUntil([&] { return !popup->property("visible").toBool(); }));
+        EXPECT_TRUE(screen.waitUntil([&] { return screen.window()->activeFocusItem() == screen.find("queueCapsule"); }));
+    }
 }
 
 // Where the desktop has neither a file manager service nor a program for folders, "在文件管理器
@@ -1185,19 +1309,23 @@ TEST_F(LibraryWindowWithFilms, TheKeyboardAloneWalksFromTheWallToAPlayingFilm)
         ASSERT_TRUE(screen.settle());
 
         QStringList stops;
-        for (int i = 0; i < 6 && !focusIn("wallGrid"); ++i) {
+        for (int i = 0; i < 10 && !focusIn("wallGrid"); ++i) {
             QTest::keyClick(screen.window(), Qt::Key_Tab);
             stops << focusStop();
         }
         ASSERT_TRUE(focusIn("wallGrid")) << stops.join(", ").toStdString();
         EXPECT_TRUE(stops.contains("sidebar")) << stops.join(", ").toStdString();
         EXPECT_TRUE(stops.contains("linkField")) << stops.join(", ").toStdString();
-        QTest::keyClick(screen.window(), Qt::Key_Backtab);
-        EXPECT_EQ(focusStop(), "linkField");
-        QTest::keyClick(screen.window(), Qt::Key_Backtab);
+        // Back through the link field's two stops (the text, then 本地文件) to the sidebar.
+        int back = 0;
+        for (; back < 4 && focusStop() != "sidebar"; ++back) {
+            QTest::keyClick(screen.window(), Qt::Key_Backtab);
+            if (focusStop() != "sidebar")
+                EXPECT_EQ(focusStop(), "linkField");
+        }
         EXPECT_EQ(focusStop(), "sidebar");
-        QTest::keyClick(screen.window(), Qt::Key_Tab);
-        QTest::keyClick(screen.window(), Qt::Key_Tab);
+        for (int i = 0; i < back; ++i)
+            QTest::keyClick(screen.window(), Qt::Key_Tab);
         ASSERT_EQ(focusStop(), "wallGrid");
 
         // The first card has the focus, and shows it; the arrows move it.
@@ -1254,6 +1382,116 @@ TEST_F(LibraryWindowWithFilms, TheKeyboardAloneWalksFromTheWallToAPlayingFilm)
     }
 }
 
+// Tab walks every control of the library window in the order they are seen: the library
+// switcher, the sidebar's list and its feedback card, the link field and its 本地文件 button,
+// then the wall. Each control reached shows the theme's ring, and Space or Return acts on it
+// as a click does; Escape closes what it opened and gives the keys back to it.
+TEST_F(LibraryWindowWithFilms, TabReachesEachControlInTheOrderSeenAndSpaceOrReturnPressesIt)
+{
+    FeedbackCenter &center = FeedbackCenter::shared();
+    const QStringList order{"librarySwitcher", "sidebarPages", "feedbackCard", "linkInput", "localFilesButton", "wallGrid"};
+    const auto stopNow = [&] {
+        for (const QString &stop : order) {
+            if (focusIn(stop))
+                return stop;
+        }
+        return focusStop();
+    };
+    // Amber along the four edges just outside a control, where its ring runs.
+    const auto ringInk = [&](const QString &name) {
+        screen.grab();
+        const QRectF r = screen.sceneRect(name);
+        const QColor amber = Darkroom::amber();
+        return screen.countPixels(QRectF(r.left() - 5, r.top() - 5, r.width() + 10, 6), amber, 40) +
+               screen.countPixels(QRectF(r.left() - 5, r.bottom() - 1, r.width() + 10, 6), amber, 40) +
+               screen.countPixels(QRectF(r.left() - 5, r.top() + 1, 6, r.height() - 2), amber, 40) +
+               screen.countPixels(QRectF(r.right() - 1, r.top() + 1, 6, r.height() - 2), amber, 40);
+    };
+    const auto tabTo = [&](const QString &stop) {
+        for (int i = 0; i < order.size() + 1 && stopNow() != stop; ++i)
+            QTest::keyClick(screen.window(), Qt::Key_Tab);
+        return stopNow() == stop;
+    };
+    const auto switcherMenu = [&] { return screen.window()->findChild<QObject *>("librarySwitcherMenu"); };
+
+    for (const QSize size : {QSize(960, 600), QSize(1600, 1000)}) {
+        const QString suffix = QString("%1x%2").arg(size.width()).arg(size.height());
+        ASSERT_TRUE(showMain(size));
+        ASSERT_TRUE(screen.waitUntil([&] { return windowModel() && windowModel()->ready() && screen.find("wallGrid"); }));
+        ASSERT_TRUE(screen.waitUntil([&] { return wall() && wall()->rowCount() == 3 && screen.find(cardName(2)); }));
+        ASSERT_TRUE(screen.activate());
+        ASSERT_TRUE(screen.settle());
+
+        QMap<QString, int> idle;
+        for (const char *name : {"librarySwitcher", "feedbackCard", "localFilesButton"})
+            idle[name] = ringInk(name);
+        QStringList stops;
+        for (int i = 0; i < order.size(); ++i) {
+            QTest::keyClick(screen.window(), Qt::Key_Tab);
+            stops << stopNow();
+            if (idle.contains(stops.last())) {
+                ASSERT_TRUE(screen.settle());
+                const int focused = ringInk(stops.last());
+                EXPECT_GT(focused - idle[stops.last()], 200) << stops.last().toStdString() << " " << focused;
+                screen.grab(stops.last() + "Focus_" + suffix);
+            }
+        }
+        EXPECT_EQ(stops, order);
+        QStringList backwards;
+        for (int i = 0; i < order.size() - 1; ++i) {
+            QTest::keyClick(screen.window(), Qt::Key_Backtab);
+            backwards.prepend(stopNow());
+        }
+        EXPECT_EQ(backwards, order.mid(0, order.size() - 1));
+
+        // The switcher opens its menu on Space and on Return; Escape closes the menu alone.
+        ASSERT_EQ(stopNow(), "librarySwitcher");
+        for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+            QTest::keyClick(screen.window(), key);
+            ASSERT_TRUE(screen.waitUntil([&] { return switcherMenu() && switcherMenu()->property("opened").toBool(); })) << key;
+            if (key == Qt::Key_Space) {
+                ASSERT_TRUE(screen.settle());
+                screen.grab("switcherMenu_" + suffix);
+            }
+            QTest::keyClick(screen.window(), Qt::Key_Escape);
+            ASSERT_TRUE(screen.waitUntil([&] { return !switcherMenu()->property("visible").toBool(); }));
+            ASSERT_TRUE(screen.waitUntil([&] { return stopNow() == "librarySwitcher"; })) << stopNow().toStdString();
+        }
+
+        // The feedback card asks for the general form on either key; Escape closes the form.
+        ASSERT_TRUE(tabTo("feedbackCard")) << stopNow().toStdString();
+        for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+            QTest::keyClick(screen.window(), key);
+            ASSERT_TRUE(screen.waitUntil([&] { return center.hasPending(); })) << key;
+            EXPECT_EQ(center.pending()->id, FeedbackContext::generalContext().id);
+            ASSERT_TRUE(screen.waitUntil([&] { return screen.find("feedbackPopover") != nullptr; }));
+            // The form is modal for the keys: Tab goes between its fields, never behind it.
+            for (int i = 0; i < 3; ++i) {
+                QTest::keyClick(screen.window(), Qt::Key_Tab);
+                EXPECT_TRUE(focusIn("feedbackPopover")) << i << " " << stopNow().toStdString();
+            }
+            QTest::keyClick(screen.window(), Qt::Key_Escape);
+            ASSERT_TRUE(screen.waitUntil([&] { return !center.hasPending(); }));
+            ASSERT_TRUE(screen.waitUntil([&] { return stopNow() == "feedbackCard"; })) << stopNow().toStdString();
+        }
+
+        // 本地文件 opens the panel that chooses the files to import, on either key.
+        ASSERT_TRUE(tabTo("localFilesButton")) << stopNow().toStdString();
+        for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+            QTest::keyClick(screen.window(), key);
+            QObject *panel = nullptr;
+            ASSERT_TRUE(screen.waitUntil([&] {
+                panel = screen.window()->findChild<QObject *>("importFilesDialog");
+                return panel && panel->property("visible").toBool();
+            })) << key;
+            QMetaObject::invokeMethod(panel, "close");
+            ASSERT_TRUE(screen.waitUntil([&] { return !panel->property("visible").toBool(); }));
+            if (stopNow() != "localFilesButton")
+                ASSERT_TRUE(tabTo("localFilesButton")) << stopNow().toStdString();
+        }
+    }
+}
+
 // A double-click on a card, two held clicks 150 ms apart: the first click opens the film's
 // window under the pointer, and the second, landing on that window's stage, does nothing there:
 // the film shows in its normal mode, neither in theater mode nor full screen.
@@ -1283,6 +1521,45 @@ TEST_F(LibraryWindowWithFilms, ADoubleClickOnACardOpensThePlayerInItsNormalMode)
     ASSERT_TRUE(ScreenshotHarness::drawFrames(player, 3));
     EXPECT_FALSE(vm->chrome()->isTheater());
     EXPECT_NE(player->visibility(), QWindow::FullScreen);
+}
+
+// The window's questions and its new-library panel, walked with Tab: each button (and the
+// panel's name field) shows that it has the keys, and the keys stay in the question or panel.
+TEST_F(LibraryWindowWithFilms, TheQuestionsAndThePanelShowWhichControlHasTheKeys)
+{
+    for (const QSize size : {QSize(960, 600), QSize(1600, 1000)}) {
+        const QString suffix = QString("%1x%2").arg(size.width()).arg(size.height());
+        ASSERT_TRUE(showMain(size));
+        ASSERT_TRUE(screen.waitUntil([&] { return windowModel() && windowModel()->ready() && wall(); }));
+        ASSERT_TRUE(screen.activate());
+        const auto walk = [&](const QString &name, QStringList mustReach) {
+            QQuickItem *inside = screen.find(mustReach.first());
+            ASSERT_TRUE(inside) << name.toStdString();
+            const QList<TabStop> stops = walkWithTab(screen, inside, 8);
+            const QString seen = stopNames(stops);
+            for (const TabStop &stop : stops) {
+                mustReach.removeAll(stop.name);
+                EXPECT_TRUE(stop.inside) << name.toStdString() << ": " << seen.toStdString();
+                EXPECT_GT(stop.ringInk, 40) << name.toStdString() << ": " << seen.toStdString();
+            }
+            EXPECT_TRUE(mustReach.isEmpty()) << mustReach.join(", ").toStdString() << " not in " << seen.toStdString();
+            screen.grab(name + "_" + suffix);
+        };
+
+        const QString key = wall()->card(0)->key();
+        wall()->card(0)->run(FilmCard::Command::RequestDelete);
+        ASSERT_TRUE(screen.waitUntil([&] { return windowModel()->prompter()->active() && screen.find("alertButton2"); }));
+        walk("deleteQuestion", {"alertButton0", "alertButton1", "alertButton2"});
+        QTest::keyClick(screen.window(), Qt::Key_Escape);
+        ASSERT_TRUE(screen.waitUntil([&] { return !windowModel()->prompter()->active(); }));
+        EXPECT_TRUE(environment->library().item(QUuid::fromString(key)));
+
+        windowModel()->switcher()->newLibrary();
+        ASSERT_TRUE(screen.waitUntil([&] { return windowModel()->prompter()->active() && screen.find("saveName"); }));
+        walk("newLibraryPanel", {"saveName", "saveConfirm"});
+        QTest::keyClick(screen.window(), Qt::Key_Escape);
+        ASSERT_TRUE(screen.waitUntil([&] { return !windowModel()->prompter()->active(); }));
+    }
 }
 
 } // namespace

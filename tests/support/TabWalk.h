@@ -1,0 +1,36 @@
+#pragma once
+
+// Walks a window with Tab, as a keyboard-only user does, and notes at each stop which control
+// took the keys, whether it lies inside a given item (a sheet that must keep them) and how much
+// of the theme's amber ring showed around it that was not there before the walk.
+//
+//   const QList<TabStop> stops = walkWithTab(screen, screen.find("importTitle"), 12);
+//   for (const TabStop &stop : stops)
+//       EXPECT_GT(stop.ringInk, 60) << stop.name.toStdString();
+
+#include <QList>
+#include <QRectF>
+#include <QString>
+
+class QQuickItem;
+
+namespace pelko::test {
+
+class ScreenshotHarness;
+
+struct TabStop {
+    QString name;     // the control's objectName, else its nearest named ancestor's, with its type
+    QRectF rect;      // in window coordinates
+    bool inside = false;
+    int ringInk = 0;  // amber pixels just outside its edges, less those there before the walk
+};
+
+// Up to `maxStops` presses of Tab (Shift+Tab with `backwards`), stopping early once the keys
+// come back to the first stop. `within` is any item of the region that must keep the keys
+// (its popup, for a sheet); null takes the whole window.
+QList<TabStop> walkWithTab(ScreenshotHarness &screen, QQuickItem *within, int maxStops, bool backwards = false);
+
+// The stops' names, for messages.
+QString stopNames(const QList<TabStop> &stops);
+
+} // namespace pelko::test

@@ -618,7 +618,7 @@ TEST_P(StudioKeys, PopoversOpenWalkAndCloseFromTheKeyboard)
         const char *button;
         const char *popup;
     };
-    for (const Opener &opener : {Opener{"trackSwitcherButton", "studioTrackPopup"}, Opener{"playerQueueButton", "queuePopup"}}) {
+    for (const Opener &opener : {Opener{"trackSwitcherButton", "studioTrackPopup"}, Opener{"queueCapsule", "queuePopup"}}) {
         const QString button = QString::fromUtf8(opener.button);
         SCOPED_TRACE(opener.button);
         ASSERT_TRUE(tabTo(button));

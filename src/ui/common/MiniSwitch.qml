@@ -22,6 +22,7 @@ T.Switch {
         border.width: 1
         border.color: look.trackRingColor
         antialiasing: true
+        FocusRing { shown: control.visualFocus; shapeRadius: parent.radius }
 
         Rectangle {
             objectName: "knob"

@@ -16,6 +16,8 @@ Flickable {
     contentHeight: form.implicitHeight + 40
     boundsBehavior: Flickable.StopAtBounds
     ScrollBar.vertical: ScrollBar {}
+    // A control reached with Tab below or above the fold scrolls into sight.
+    FocusInSight { flickable: root }
 
     SpeechPageModel {
         id: page
@@ -90,14 +92,19 @@ Flickable {
                             height: 1
                             color: Darkroom.hairline
                         }
-                        Item {
+                        AbstractButton {
                             id: chooser
                             objectName: "choose"
                             width: 20
                             height: 20
                             y: 10
-                            Rectangle {
-                                anchors.fill: parent
+                            focusPolicy: Qt.TabFocus
+                            hoverEnabled: true
+                            Accessible.name: page.label("use")
+                            onClicked: page.choose(row.entry.id)
+                            background: Item {}
+                            contentItem: Rectangle {
+                                FocusRing { shown: chooser.visualFocus; shapeRadius: parent.radius }
                                 radius: width / 2
                                 color: row.entry.chosen ? Darkroom.amber : "transparent"
                                 border.width: row.entry.chosen ? 0 : 1.5
@@ -113,10 +120,8 @@ Flickable {
                                     color: Darkroom.onAmber
                                 }
                             }
-                            TapHandler { onTapped: page.choose(row.entry.id) }
-                            ToolTip.visible: chooseHover.hovered
+                            ToolTip.visible: hovered
                             ToolTip.text: page.label("use")
-                            HoverHandler { id: chooseHover }
                         }
                         Column {
                             id: texts

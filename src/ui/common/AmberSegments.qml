@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Templates as T
 import Pelko.Ui
 
 // A row of equally wide segments; exactly the one equal to `selection` is highlighted.
@@ -18,6 +19,31 @@ Rectangle {
     color: Darkroom.base
     border.width: 1
     border.color: Darkroom.hairline
+
+    // The segment beside the chosen one, `step` to the right (left when negative), past the
+    // disabled ones; as a click picks it.
+    function pickBeside(step) {
+        for (let at = root.options.indexOf(root.selection) + step; at >= 0 && at < root.options.length; at += step) {
+            const option = root.options[at]
+            if (root.disabled.indexOf(option) < 0) {
+                root.picked(option)
+                if (root.selection !== option)
+                    root.selection = option
+                return
+            }
+        }
+    }
+
+    // One stop of Tab for the row: the arrows pick the segment beside, whose ring shows the focus.
+    // Below the segments, so that their clicks reach them; a click does not take the focus.
+    T.Control {
+        id: keys
+        objectName: "segmentKeys"
+        anchors.fill: parent
+        focusPolicy: Qt.TabFocus
+        Keys.onLeftPressed: root.pickBeside(-1)
+        Keys.onRightPressed: root.pickBeside(1)
+    }
 
     Row {
         id: segments
@@ -41,6 +67,7 @@ Rectangle {
                     height: 24
                     radius: 6
                     color: segment.selected ? (root.quiet ? Darkroom.raised : Darkroom.amber) : "transparent"
+                    FocusRing { shown: segment.selected && keys.visualFocus; shapeRadius: parent.radius; outset: root.quiet ? 1 : 3 }
                 }
                 Text {
                     anchors.centerIn: parent

@@ -494,5 +494,94 @@ INSTANTIATE_TEST_SUITE_P(Modes, FocusRing, ::testing::Values(Mode::Watch, Mode::
                              return std::string(info.param == Mode::Watch ? "Watch" : "Studio");
                          });
 
+// The watch window walked with the keys alone: what Tab reaches does its work on Space or the
+// arrows and stays in sight, and Escape closes only the popover a key opened.
+struct WatchKeyCase {
+    const char *name;
+    const char *control; // reached with Tab from the stage
+    std::function<void(FilmWindow &)> keys;
+    std::function<bool(FilmWindow &)> done;
+};
+
+void PrintTo(const WatchKeyCase &c, std::ostream *os) { *os << c.name; }
+
+class WatchKeys : public FilmWindow, public ::testing::WithParamInterface<WatchKeyCase> {
+public:
+    QQuickItem *focused() const { return window->activeFocusItem(); }
+    bool tabTo(const QString &name)
+    {
+        for (int i = 0; i < 40; ++i) {
+            QTest::keyClick(window, Qt::Key_Tab);
+            if (focused() && focused()->objectName() == name)
+                return screen.settle();
+        }
+        return false;
+    }
+};
+
+void press(FilmWindow &t, Qt::Key key) { QTest::keyClick(t.window, key); }
+
+TEST_P(WatchKeys, TheKeysActOnWhatTabReached)
+{
+    const WatchKeyCase &c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(open(Mode::Watch));
+    ASSERT_TRUE(tabTo(QString::fromUtf8(c.control))) << c.control;
+    screen.grab(QStringLiteral("reached"));
+    c.keys(*this);
+    EXPECT_TRUE(screen.waitUntil([&] { return c.done(*this); }));
+    screen.grab(QStringLiteral("after"));
+    EXPECT_TRUE(window->isVisible());
+}
+
+const WatchKeyCase watchKeyCases[] = {
+    // While the film plays, the controls bar does not hide away from its control that holds the
+    // keys; once the keys go on, it hides again.
+    {"TheBarStaysWhileItsControlHoldsTheKeys", "playPauseButton",
+     [](FilmWindow &t) {
+         t.vm->chrome()->setHideDelay(50);
+         t.vm->player()->play();
+         ASSERT_TRUE(t.screen.waitUntil([&] { return t.vm->player()->isPlaying(); }));
+         t.vm->chrome()->showChrome();
+         QTest::qWait(400); // eight times the hide delay, with the play button focused
+         EXPECT_TRUE(t.vm->chrome()->chromeVisible()) << "the bar hid the focused play button";
+         t.screen.find(QStringLiteral("playerKeys"))->forceActiveFocus();
+     },
+     [](FilmWindow &t) { return !t.vm->chrome()->chromeVisible(); }},
+    {"ArrowsChooseTheSidebarTab", "segmentKeys",
+     [](FilmWindow &t) { press(t, Qt::Key_Right); },
+     [](FilmWindow &t) {
+         QQuickItem *focus = t.window->activeFocusItem();
+         return t.vm->transcript()->sidebarTab() == QStringLiteral("highlights") && focus
+             && focus->objectName() == QStringLiteral("segmentKeys");
+     }},
+    {"SpaceOpensTheSubtitlePopoverAndEscapeClosesOnlyIt", "subtitleMenu",
+     [](FilmWindow &t) {
+         QObject *popover = t.window->findChild<QObject *>(QStringLiteral("subtitlePopover"));
+         ASSERT_TRUE(popover);
+         press(t, Qt::Key_Space);
+         ASSERT_TRUE(t.screen.waitUntil([&] { return popover->property("opened").toBool(); }));
+         ASSERT_TRUE(t.screen.settle());
+         t.screen.grab(QStringLiteral("popover"));
+         press(t, Qt::Key_Escape);
+     },
+     [](FilmWindow &t) {
+         return !t.window->findChild<QObject *>(QStringLiteral("subtitlePopover"))->property("visible").toBool();
+     }},
+    {"SpaceOpensTheInformationAndEscapeClosesOnlyIt", "infoButton",
+     [](FilmWindow &t) {
+         QObject *info = t.window->findChild<QObject *>(QStringLiteral("filmInfo"));
+         ASSERT_TRUE(info);
+         press(t, Qt::Key_Space);
+         ASSERT_TRUE(t.screen.waitUntil([&] { return info->property("opened").toBool(); }));
+         ASSERT_TRUE(t.screen.settle());
+         t.screen.grab(QStringLiteral("info"));
+         press(t, Qt::Key_Escape);
+     },
+     [](FilmWindow &t) { return !t.window->findChild<QObject *>(QStringLiteral("filmInfo"))->property("visible").toBool(); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Watch, WatchKeys, ::testing::ValuesIn(watchKeyCases),
+                         [](const ::testing::TestParamInfo<WatchKeyCase> &info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace pelko::test

@@ -18,6 +18,9 @@ T.AbstractButton {
     ToolTip.text: look.infoTooltip
     Accessible.name: text
 
+    background: Item {
+        FocusRing { shown: control.visualFocus; shapeRadius: width / 2; outset: 1 }
+    }
     contentItem: Item {
         IconImage {
             anchors.centerIn: parent

@@ -38,7 +38,11 @@ Rectangle {
                 Accessible.role: Accessible.RadioButton
                 Accessible.name: look.name
                 Accessible.checked: look.selected
-                background: Rectangle { radius: look.glyphRadius; color: look.fill }
+                background: Rectangle {
+                    radius: look.glyphRadius
+                    color: look.fill
+                    FocusRing { shown: glyphButton.visualFocus; shapeRadius: parent.radius; outset: 0 }
+                }
                 contentItem: Text {
                     text: look.glyph
                     horizontalAlignment: Text.AlignHCenter

@@ -66,6 +66,7 @@ T.AbstractButton {
         objectName: "rowBackground"
         radius: look.cornerRadius
         color: look.background
+        FocusRing { shown: row.visualFocus; shapeRadius: parent.radius; outset: 0 }
     }
     // Plain children, not the deferred contentItem: the trailing controls carry ids.
     RowLayout {
@@ -143,7 +144,11 @@ T.AbstractButton {
                     ToolTip.visible: redoHover.hovered
                     ToolTip.text: look.redoTooltip
                     Accessible.name: look.redoTooltip
-                    background: Rectangle { radius: 6; color: look.controlFill }
+                    background: Rectangle {
+                        radius: 6
+                        color: look.controlFill
+                        FocusRing { shown: redoButton.visualFocus; shapeRadius: parent.radius; outset: 1 }
+                    }
                     contentItem: Item {
                         IconImage {
                             anchors.centerIn: parent
@@ -164,6 +169,9 @@ T.AbstractButton {
                     ToolTip.visible: moreHover.hovered && !moreMenu.visible
                     ToolTip.text: look.moreTooltip
                     Accessible.name: look.moreTooltip
+                    background: Item {
+                        FocusRing { shown: moreButton.visualFocus; shapeRadius: 6; outset: 1 }
+                    }
                     contentItem: Item {
                         IconImage {
                             anchors.centerIn: parent
@@ -224,6 +232,7 @@ T.AbstractButton {
                 onClicked: row.bilingualToggled()
             }
             T.AbstractButton {
+                id: stopButton
                 objectName: "stopButton"
                 visible: look.showsStop
                 width: look.controlSize
@@ -232,6 +241,9 @@ T.AbstractButton {
                 ToolTip.visible: stopHover.hovered
                 ToolTip.text: look.stopTooltip
                 Accessible.name: look.stopTooltip
+                background: Item {
+                    FocusRing { shown: stopButton.visualFocus; shapeRadius: 6; outset: 1 }
+                }
                 contentItem: Item {
                     IconImage {
                         anchors.centerIn: parent
@@ -258,7 +270,11 @@ T.AbstractButton {
                 font.pixelSize: look.pillFontSize
                 font.weight: Font.Medium
                 Accessible.name: row.actionTitle
-                background: Rectangle { radius: height / 2; color: look.pillFill }
+                background: Rectangle {
+                    radius: height / 2
+                    color: look.pillFill
+                    FocusRing { shown: pill.visualFocus; shapeRadius: parent.radius; outset: 1 }
+                }
                 contentItem: IconLabel {
                     spacing: 4
                     text: row.actionTitle

@@ -31,6 +31,7 @@ T.AbstractButton {
         objectName: "rowBackground"
         radius: look.cornerRadius
         color: look.background
+        FocusRing { shown: row.visualFocus; shapeRadius: parent.radius; outset: 0 }
     }
     contentItem: RowLayout {
         spacing: look.spacing

@@ -18,6 +18,7 @@
 #include "studio/ClipFinderBarModel.h"
 #include "studio/StudioModel.h"
 #include "studio/StudioViewModel.h"
+#include "support/FocusWalk.h"
 #include "support/HandInput.h"
 #include "support/LoopbackServer.h"
 #include "support/MediaFixtures.h"
@@ -582,6 +583,47 @@ const WatchKeyCase watchKeyCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Watch, WatchKeys, ::testing::ValuesIn(watchKeyCases),
                          [](const ::testing::TestParamInfo<WatchKeyCase> &info) { return std::string(info.param.name); });
+
+// A popover opened with Space walks with Tab inside it, each control showing its focus.
+struct PopoverWalk {
+    const char *name;
+    const char *button;
+    const char *popup;
+    std::vector<const char *> reached;
+};
+
+void PrintTo(const PopoverWalk &c, std::ostream *os) { *os << c.name; }
+
+class PopoverKeys : public FilmWindow, public ::testing::WithParamInterface<PopoverWalk> {};
+
+TEST_P(PopoverKeys, TabWalksInsideAndEachControlShowsItsFocus)
+{
+    const PopoverWalk &c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(open(Mode::Watch));
+    screen.find(QString::fromUtf8(c.button))->forceActiveFocus(Qt::TabFocusReason);
+    QObject *popup = window->findChild<QObject *>(QString::fromUtf8(c.popup));
+    ASSERT_TRUE(popup);
+    QTest::keyClick(window, Qt::Key_Space);
+    ASSERT_TRUE(screen.waitUntil([&] { return popup->property("opened").toBool(); }));
+    ASSERT_TRUE(screen.settle());
+    auto *inside = popup->property("contentItem").value<QQuickItem *>();
+    ASSERT_TRUE(inside);
+    const FocusWalk walk = walkFocus(screen, 30, Qt::Key_Tab, [&](QQuickItem *item) { return !inside->isAncestorOf(item); },
+                                     screen.find(QStringLiteral("playerKeys")));
+    for (const char *name : c.reached)
+        EXPECT_TRUE(walk.reaches(QString::fromUtf8(name))) << name << "; reached: " << walk.names().join(", ").toStdString();
+    EXPECT_EQ(walk.unmarked(), QStringList{});
+}
+
+const PopoverWalk popoverWalks[] = {
+    {"Subtitles", "subtitleMenu", "subtitlePopover",
+     {"subtitleOffRow", "sourceTrackRow-original", "addTranslationEntry", "infoButton", "smartTranslationSwitch", "sizeGlyph0",
+      "sizeGlyph2"}},
+    {"Information", "infoButton", "filmInfo", {"infoMoreButton"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Watch, PopoverKeys, ::testing::ValuesIn(popoverWalks),
+                         [](const ::testing::TestParamInfo<PopoverWalk> &info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace pelko::test

@@ -284,7 +284,8 @@ Flickable {
         }
     }
 
-    // Deleting a downloaded model asks first.
+    // Deleting a downloaded model asks first. Return deletes, as the question's own button;
+    // Escape keeps the model.
     Dialog {
         id: confirm
         objectName: "deleteQuestion"
@@ -296,11 +297,19 @@ Flickable {
         onRejected: page.cancelDelete()
         onAccepted: page.confirmDelete()
         background: Rectangle { radius: 10; color: Darkroom.raised; border.width: 1; border.color: Darkroom.hairline }
-        contentItem: Text {
-            text: page.deleteQuestion
-            wrapMode: Text.Wrap
-            font.pixelSize: 13
-            color: Darkroom.text
+        contentItem: Item {
+            // No id inside: the content item is deferred.
+            implicitHeight: children[0].implicitHeight
+            focus: true
+            Keys.onReturnPressed: confirm.accept()
+            Keys.onEnterPressed: confirm.accept()
+            Text {
+                width: parent.width
+                text: page.deleteQuestion
+                wrapMode: Text.Wrap
+                font.pixelSize: 13
+                color: Darkroom.text
+            }
         }
         footer: Row {
             layoutDirection: Qt.RightToLeft

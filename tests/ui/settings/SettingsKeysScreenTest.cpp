@@ -9,6 +9,7 @@
 #include "settings/UserDefaults.h"
 #include "shell/AppEnvironment.h"
 #include "shell/AppNavigation.h"
+#include "shell/SidebarItem.h"
 #include "support/FocusWalk.h"
 #include "support/HandInput.h"
 #include "support/LoopbackServer.h"
@@ -20,6 +21,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -209,6 +211,43 @@ const KeyCase keyCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Controls, SettingsKeyPress, ::testing::ValuesIn(keyCases),
                          [](const ::testing::TestParamInfo<KeyCase> &info) { return std::string(info.param.name); });
+
+// The speech page's question before a model is deleted: Return gives its answer, 删除; Escape
+// keeps the model, and closes only the question.
+struct QuestionCase {
+    const char *name;
+    Qt::Key key;
+    bool deletes;
+};
+
+void PrintTo(const QuestionCase &c, std::ostream *os) { *os << c.name; }
+
+class DeleteQuestionKeys : public SettingsKeys, public ::testing::WithParamInterface<QuestionCase> {};
+
+TEST_P(DeleteQuestionKeys, TheKeyAnswersTheQuestionAlone)
+{
+    const QuestionCase &c = GetParam();
+    ASSERT_TRUE(showPane(SettingsPane::Speech, "speechPage"));
+    QObject *page = screen.window()->findChild<QObject *>("speechPageModel");
+    QObject *question = screen.window()->findChild<QObject *>("deleteQuestion");
+    ASSERT_TRUE(page && question);
+    QSignalSpy accepted(question, SIGNAL(accepted()));
+    QSignalSpy rejected(question, SIGNAL(rejected()));
+    QMetaObject::invokeMethod(page, "askToDelete", Q_ARG(QString, QString("tiny")));
+    ASSERT_TRUE(screen.waitUntil([&] { return question->property("opened").toBool(); }));
+    ASSERT_TRUE(screen.settle());
+    screen.grab("question");
+    QTest::keyClick(screen.window(), c.key);
+    ASSERT_TRUE(screen.waitUntil([&] { return !question->property("visible").toBool(); })) << "the question stays open";
+    EXPECT_EQ(accepted.count(), c.deletes ? 1 : 0);
+    EXPECT_EQ(rejected.count(), c.deletes ? 0 : 1);
+    EXPECT_TRUE(screen.find("speechPage")) << "the page stays";
+    EXPECT_EQ(environment->navigation().sidebar(), SidebarItem::settings(SettingsPane::Speech));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, DeleteQuestionKeys, ::testing::Values(QuestionCase{"ReturnDeletes", Qt::Key_Return, true},
+                                                                    QuestionCase{"EscapeKeeps", Qt::Key_Escape, false}),
+                         [](const ::testing::TestParamInfo<QuestionCase> &info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace pelko::test

@@ -267,14 +267,12 @@ Item {
                 objectName: "browserDownloadSeveral"
                 anchors.verticalCenter: parent.verticalCenter
                 visible: page.offer === "several"
-                implicitWidth: pillLook.implicitWidth
-                implicitHeight: pillLook.implicitHeight
                 focusPolicy: Qt.TabFocus
                 padding: 0
                 Accessible.name: page.offerTitle
                 onClicked: page.takeOffer()
+                // No id inside: the content item is deferred; the button takes its size.
                 contentItem: PlatePill {
-                    id: pillLook
                     isPrimary: true
                     showsChevron: true
                     title: page.offerTitle

@@ -548,6 +548,25 @@ const WatchKeyCase watchKeyCases[] = {
          t.screen.find(QStringLiteral("playerKeys"))->forceActiveFocus();
      },
      [](FilmWindow &t) { return !t.vm->chrome()->chromeVisible(); }},
+    // The transcript's lines: Down plays the next line, Up the one before; Space still plays.
+    {"ArrowsPlayTheTranscriptLines", "transcriptKeys",
+     [](FilmWindow &t) {
+         TranscriptListModel *lines = t.vm->transcript()->lines();
+         ASSERT_TRUE(t.screen.waitUntil([&] { return lines->currentIndex() == 0; }));
+         press(t, Qt::Key_Down);
+         ASSERT_TRUE(t.screen.waitUntil([&] { return lines->currentIndex() == 1; }));
+         press(t, Qt::Key_Down);
+         ASSERT_TRUE(t.screen.waitUntil([&] { return lines->currentIndex() == 2; }));
+         press(t, Qt::Key_Up);
+         ASSERT_TRUE(t.screen.waitUntil([&] { return lines->currentIndex() == 1; }));
+         t.screen.settle();
+         t.screen.grab(QStringLiteral("line"));
+         press(t, Qt::Key_Space);
+     },
+     [](FilmWindow &t) {
+         QQuickItem *focus = t.window->activeFocusItem();
+         return t.vm->player()->isPlaying() && focus && focus->objectName() == QStringLiteral("transcriptKeys");
+     }},
     {"ArrowsChooseTheSidebarTab", "segmentKeys",
      [](FilmWindow &t) { press(t, Qt::Key_Right); },
      [](FilmWindow &t) {

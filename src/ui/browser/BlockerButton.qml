@@ -10,7 +10,7 @@ AbstractButton {
     objectName: "blockerButton"
     implicitWidth: 18
     implicitHeight: 18
-    focusPolicy: Qt.NoFocus
+    focusPolicy: Qt.TabFocus
     hoverEnabled: true
     ToolTip.visible: hovered && !popover.visible
     ToolTip.delay: 600
@@ -28,7 +28,9 @@ AbstractButton {
             opacity: root.blocker.isShieldActive ? 0.75 : 0.4
         }
     }
-    background: Item {}
+    background: Item {
+        FocusRing { shown: root.visualFocus; shapeRadius: height / 2; outset: 2 }
+    }
 
     Popup {
         id: popover

@@ -70,7 +70,7 @@ Rectangle {
                 anchors.right: parent.right
                 anchors.top: parent.top
                 checked: root.isOnForSite
-                focusPolicy: Qt.NoFocus
+                focusPolicy: Qt.TabFocus
                 onToggled: {
                     const wanted = checked
                     checked = Qt.binding(() => root.isOnForSite)
@@ -144,7 +144,7 @@ Rectangle {
                                     visible: entry.modelData.isFailed
                                     buttonHeight: 28
                                     text: root.retryTitle
-                                    focusPolicy: Qt.NoFocus
+                                    focusPolicy: Qt.TabFocus
                                     onClicked: root.retryRequested(entry.modelData.id)
                                 }
                                 MiniSwitch {
@@ -153,7 +153,7 @@ Rectangle {
                                     visible: !entry.modelData.isFailed
                                     anchors.verticalCenter: parent.verticalCenter
                                     checked: entry.modelData.isOn
-                                    focusPolicy: Qt.NoFocus
+                                    focusPolicy: Qt.TabFocus
                                     onToggled: {
                                         const wanted = checked
                                         checked = Qt.binding(() => entry.modelData.isOn)
@@ -211,7 +211,7 @@ Rectangle {
                 text: root.updateTitle
                 enabled: !root.isUpdating
                 opacity: enabled ? 1 : 0.4
-                focusPolicy: Qt.NoFocus
+                focusPolicy: Qt.TabFocus
                 onClicked: root.updateRequested()
             }
         }

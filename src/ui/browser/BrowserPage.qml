@@ -198,7 +198,7 @@ Item {
                 visible: popupText.visible
                 text: page.texts[BrowserPageModel.OpenPopup]
                 font.pixelSize: 12
-                focusPolicy: Qt.NoFocus
+                focusPolicy: Qt.TabFocus
                 onClicked: page.openBlockedPopup()
             }
             Item {
@@ -240,7 +240,7 @@ Item {
             visible: page.offer === "inLibrary"
             buttonHeight: 28
             text: page.texts[BrowserPageModel.DownloadAnyway]
-            focusPolicy: Qt.NoFocus
+            focusPolicy: Qt.TabFocus
             onClicked: page.downloadAnyway()
         }
 
@@ -258,18 +258,29 @@ Item {
                 visible: page.offer === "one" || page.offer === "inLibrary"
                 buttonHeight: 28
                 text: page.offerTitle
-                focusPolicy: Qt.NoFocus
+                focusPolicy: Qt.TabFocus
                 onClicked: page.takeOffer()
             }
-            PlatePill {
+            // The pill of the library's plates, as a button that Tab reaches and Space presses.
+            AbstractButton {
                 id: pill
                 objectName: "browserDownloadSeveral"
                 anchors.verticalCenter: parent.verticalCenter
                 visible: page.offer === "several"
-                isPrimary: true
-                showsChevron: true
-                title: page.offerTitle
+                focusPolicy: Qt.TabFocus
+                padding: 0
+                Accessible.name: page.offerTitle
                 onClicked: page.takeOffer()
+                // No id inside: the content item is deferred; the button takes its size.
+                contentItem: PlatePill {
+                    isPrimary: true
+                    showsChevron: true
+                    title: page.offerTitle
+                    onClicked: pill.clicked()
+                }
+                background: Item {
+                    FocusRing { shown: pill.visualFocus; shapeRadius: height / 2 }
+                }
                 DownloadMenu {
                     menu: page.menu
                     onAddressWanted: root.focusAddress()
@@ -285,7 +296,7 @@ Item {
                 text: page.offerTitle
                 enabled: page.offer === "started" || page.offer === "failed"
                 opacity: enabled ? 1 : 0.4
-                focusPolicy: Qt.NoFocus
+                focusPolicy: Qt.TabFocus
                 onClicked: page.takeOffer()
             }
         }
@@ -339,7 +350,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             buttonHeight: 28
             text: page.texts[BrowserPageModel.RetryNow]
-            focusPolicy: Qt.NoFocus
+            focusPolicy: Qt.TabFocus
             onClicked: page.retrySignIn()
         }
         Rectangle {
@@ -418,7 +429,7 @@ Item {
             anchors.bottomMargin: 24
             buttonHeight: 28
             text: page.texts[BrowserPageModel.ClearLoginData]
-            focusPolicy: Qt.NoFocus
+            focusPolicy: Qt.TabFocus
             onClicked: page.clearLoginData()
         }
 
@@ -460,7 +471,7 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 buttonHeight: 28
                 text: page.errorAction
-                focusPolicy: Qt.NoFocus
+                focusPolicy: Qt.TabFocus
                 onClicked: page.retry()
             }
         }

@@ -13,6 +13,23 @@ Rectangle {
     property var disabled: []        // options that cannot be clicked
     signal picked(var option)
 
+    // The arrows on a segment pick the one beside it, past the disabled ones, and take the keys
+    // there, as in a row of tabs.
+    function pickBeside(from, step) {
+        for (let at = from + step; at >= 0 && at < root.options.length; at += step) {
+            const option = root.options[at]
+            if (root.disabled.indexOf(option) < 0) {
+                root.picked(option)
+                if (root.selection !== option)
+                    root.selection = option
+                const next = buttons.itemAt(at)
+                if (next)
+                    next.forceActiveFocus(Qt.TabFocusReason)
+                return
+            }
+        }
+    }
+
     implicitHeight: 28
     implicitWidth: 240
     radius: 8
@@ -25,6 +42,7 @@ Rectangle {
         anchors.fill: parent
         anchors.margins: 2
         Repeater {
+            id: buttons
             model: root.options
             // A segment is a button: Tab reaches it, Space or Return picks it as a click does.
             delegate: T.AbstractButton {
@@ -39,6 +57,8 @@ Rectangle {
                 enabled: !segment.off
                 focusPolicy: Qt.TabFocus
                 Accessible.name: root.titles[segment.index] ?? ""
+                Keys.onLeftPressed: root.pickBeside(segment.index, -1)
+                Keys.onRightPressed: root.pickBeside(segment.index, 1)
 
                 Rectangle {
                     anchors.centerIn: parent

@@ -24,6 +24,7 @@ list(APPEND PELKO_UI_SOURCES
   common/InterfaceIcons.h common/InterfaceIcons.cpp
   common/PathIconSource.h common/PathIconSource.cpp
   common/KeyedRows.h common/KeyedRows.cpp
+  common/FocusInSight.h common/FocusInSight.cpp
   common/SummaryFitting.h common/SummaryFitting.cpp
   common/PathBreaks.h common/PathBreaks.cpp
   common/Motion.h common/Motion.cpp

@@ -29,6 +29,16 @@ void PlayerChrome::setScrubbing(bool scrubbing)
     showChrome();
 }
 
+void PlayerChrome::setKeysInside(bool inside)
+{
+    if (m_keysInside == inside)
+        return;
+    m_keysInside = inside;
+    emit chromeChanged();
+    // Shown while the focus is inside; hidden the usual while after it left.
+    showChrome();
+}
+
 void PlayerChrome::setHideDelay(int ms)
 {
     if (m_hideTimer.interval() == ms)
@@ -66,7 +76,7 @@ void PlayerChrome::endInteraction()
 
 void PlayerChrome::hideIfIdle()
 {
-    if (!m_isPlaying() || m_isScrubbing || m_interactions > 0)
+    if (!m_isPlaying() || m_isScrubbing || m_keysInside || m_interactions > 0)
         return;
     setChromeVisible(false);
     if (m_isTheater)

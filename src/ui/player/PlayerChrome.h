@@ -20,6 +20,8 @@ class PlayerChrome : public QObject {
     Q_PROPERTY(bool windowFullScreen READ windowFullScreen WRITE setWindowFullScreen NOTIFY theaterChanged)
     Q_PROPERTY(bool isScrubbing READ isScrubbing WRITE setScrubbing NOTIFY chromeChanged)
     Q_PROPERTY(int hideDelay READ hideDelay WRITE setHideDelay NOTIFY chromeChanged)
+    // A control of the chrome holds the keyboard focus (reached with Tab): the chrome stays.
+    Q_PROPERTY(bool keysInside READ keysInside WRITE setKeysInside NOTIFY chromeChanged)
     Q_PROPERTY(double band READ band NOTIFY theaterChanged)
     Q_PROPERTY(double gradientHeight READ gradientHeight NOTIFY theaterChanged)
     Q_PROPERTY(double bigPlaySize READ bigPlaySize NOTIFY theaterChanged)
@@ -40,6 +42,8 @@ public:
     // The window's own state; leaving full screen by other means also ends theater mode.
     void setWindowFullScreen(bool fullScreen);
     void setScrubbing(bool scrubbing);
+    bool keysInside() const { return m_keysInside; }
+    void setKeysInside(bool inside);
     int hideDelay() const { return m_hideTimer.interval(); }
     void setHideDelay(int ms);
 
@@ -81,6 +85,7 @@ private:
     bool m_enteredFullScreen = false;
     bool m_windowFullScreen = false;
     bool m_isScrubbing = false;
+    bool m_keysInside = false;
     int m_interactions = 0;
     QTimer m_hideTimer;
 };

@@ -303,42 +303,50 @@ Item {
         }
     }
 
-    RowLayout {
-        id: controls
-        objectName: "controlsBar"
+    // A scope around the bar, so that it knows when one of its controls holds the keys: the
+    // chrome does not hide away from a control reached with Tab.
+    FocusScope {
+        id: controlsScope
         visible: stage.vm.player !== null && !stage.vm.playbackFailed
         opacity: stage.vm.chrome.chromeVisible ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom
                   leftMargin: stage.vm.chrome.controlsSideInset; rightMargin: stage.vm.chrome.controlsSideInset
                   bottomMargin: stage.vm.chrome.controlsBottomInset }
-        spacing: stage.vm.chrome.controlsSpacing
+        height: controls.implicitHeight
+        Binding { target: stage.vm.chrome; property: "keysInside"; value: controlsScope.activeFocus }
+        RowLayout {
+            id: controls
+            objectName: "controlsBar"
+            anchors.fill: parent
+            spacing: stage.vm.chrome.controlsSpacing
 
-        RoundButton {
-            objectName: "playPauseButton"
-            text: stage.vm.isPlaying ? "❚❚" : "▶"
-            Accessible.name: stage.vm.playPauseLabel
-            onClicked: stage.vm.togglePlayback()
-        }
-        Text {
-            objectName: "timeReadout"
-            text: stage.vm.timeReadout
-            color: Qt.rgba(Darkroom.text.r, Darkroom.text.g, Darkroom.text.b, 0.85)
-            font.pixelSize: 12
-            font.family: "monospace"
-        }
-        HighlightScrubber {
-            scrubber: stage.vm.highlights.scrubber
-            Layout.fillWidth: true
-        }
-        SpeedMenu {
-            vm: stage.vm
-        }
-        RoundButton {
-            objectName: "fullScreenButton"
-            text: stage.vm.chrome.isTheater ? "⤡" : "⤢"
-            Accessible.name: stage.vm.chrome.fullScreenLabel
-            onClicked: stage.vm.chrome.toggleTheater()
+            RoundButton {
+                objectName: "playPauseButton"
+                text: stage.vm.isPlaying ? "❚❚" : "▶"
+                Accessible.name: stage.vm.playPauseLabel
+                onClicked: stage.vm.togglePlayback()
+            }
+            Text {
+                objectName: "timeReadout"
+                text: stage.vm.timeReadout
+                color: Qt.rgba(Darkroom.text.r, Darkroom.text.g, Darkroom.text.b, 0.85)
+                font.pixelSize: 12
+                font.family: "monospace"
+            }
+            HighlightScrubber {
+                scrubber: stage.vm.highlights.scrubber
+                Layout.fillWidth: true
+            }
+            SpeedMenu {
+                vm: stage.vm
+            }
+            RoundButton {
+                objectName: "fullScreenButton"
+                text: stage.vm.chrome.isTheater ? "⤡" : "⤢"
+                Accessible.name: stage.vm.chrome.fullScreenLabel
+                onClicked: stage.vm.chrome.toggleTheater()
+            }
         }
     }
 }

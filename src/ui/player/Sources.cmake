@@ -12,7 +12,6 @@ list(APPEND PELKO_UI_SOURCES
   player/KeyFocusKeeper.h player/KeyFocusKeeper.cpp
   player/InnermostEscape.h player/InnermostEscape.cpp
   player/ReturnPressesButton.h player/ReturnPressesButton.cpp
-  player/FocusInSight.h player/FocusInSight.cpp
   player/PlaybackEngine.h player/NoVideoEngine.h
   player/MpvEngine.h player/MpvEngine.cpp
   player/MpvVideoItem.h player/MpvVideoItem.cpp

@@ -1,5 +1,7 @@
 #include "TranscriptListModel.h"
 
+#include <algorithm>
+
 #include "PlayerModel.h"
 #include "TranscriptFollow.h"
 #include "common/TextFormat.h"
@@ -110,6 +112,18 @@ void TranscriptListModel::seekTo(int row)
 {
     if (m_player && row >= 0 && row < rowCount())
         m_player->seek(m_player->transcript()[row].start);
+}
+
+void TranscriptListModel::seekBeside(int step)
+{
+    if (rowCount() == 0 || step == 0)
+        return;
+    if (m_current < 0) {
+        if (step > 0)
+            seekTo(0);
+        return;
+    }
+    seekTo(std::clamp(m_current + step, 0, rowCount() - 1));
 }
 
 QString TranscriptListModel::transcriptText(const QList<ComposedCue> &cues)

@@ -33,6 +33,9 @@ public:
     Q_INVOKABLE int scrollFor(int from, int to, bool hovering) const;
     Q_INVOKABLE double anchoredContentY(double rowY, double rowHeight, double viewHeight, double contentHeight) const;
     Q_INVOKABLE void seekTo(int row);
+    // The line `step` rows below (above, when negative) the current one, played from its start:
+    // the list's arrow keys. Before the first line, down goes to the first; it stays at the ends.
+    Q_INVOKABLE void seekBeside(int step);
     // Exactly one plain-text entry on the clipboard.
     Q_INVOKABLE void copyRow(int row) const;
     // With speakers, headed paragraphs; else the cues separated by blank lines.

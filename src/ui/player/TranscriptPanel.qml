@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Templates as T
 import Pelko.Core
 import Pelko.Ui
 
@@ -74,6 +75,18 @@ Rectangle {
             onClicked: panel.vm.transcript.lines.copyAll()
             FocusRing { shown: copy.visualFocus; shapeRadius: 4; outset: 1 }
         }
+    }
+
+    // One stop of Tab for the lines: the arrows play the line above or below, whose ring shows
+    // the focus; Space still plays and pauses. Under the list, so that its clicks reach the rows.
+    T.Control {
+        id: lineKeys
+        objectName: "transcriptKeys"
+        anchors.fill: list
+        visible: list.visible
+        focusPolicy: Qt.TabFocus
+        Keys.onUpPressed: panel.vm.transcript.lines.seekBeside(-1)
+        Keys.onDownPressed: panel.vm.transcript.lines.seekBeside(1)
     }
 
     ListView {
@@ -153,6 +166,8 @@ Rectangle {
                 color: entry.active ? Qt.rgba(Darkroom.amber.r, Darkroom.amber.g, Darkroom.amber.b, 0.12)
                      : rowMouse.containsMouse ? Qt.rgba(Darkroom.text.r, Darkroom.text.g, Darkroom.text.b, 0.05)
                      : "transparent"
+                // Inside its edge: the list clips what lies outside its rows.
+                FocusRing { shown: entry.active && lineKeys.visualFocus; shapeRadius: parent.radius; outset: 0 }
                 Row {
                     id: rowContent
                     x: 10

@@ -13,6 +13,7 @@
 #include "translation/LLMProviderPreset.h"
 #include "translation/ModelListCache.h"
 
+#include <algorithm>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QLoggingCategory>
@@ -306,6 +307,18 @@ void AIProviderPageModel::selectProvider(const QString &raw)
     m_editingCustomAddress = false;
     settingsChanged();
     emit providerRowsChanged();
+}
+
+void AIProviderPageModel::stepProvider(int step)
+{
+    QList<LLMProviderID> order;
+    for (const ProviderFormRules::ProviderSection &section : ProviderFormRules::providerSections())
+        order.append(section.providers);
+    const qsizetype at = order.indexOf(currentProvider());
+    if (at < 0 || order.isEmpty())
+        return;
+    const qsizetype to = std::clamp<qsizetype>(at + step, 0, order.size() - 1);
+    selectProvider(rawValue(order[to]));
 }
 
 QString AIProviderPageModel::providerName() const { return LLMProviderPreset::byID(currentProvider()).name; }

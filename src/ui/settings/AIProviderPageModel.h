@@ -150,6 +150,9 @@ public:
     QString headersStatus() const;
     bool headersRefused() const;
 
+    // The provider `step` rows below (above, when negative) the chosen one in the list's order,
+    // across its sections; the list's arrow keys. It stays at the list's ends.
+    Q_INVOKABLE void stepProvider(int step);
     Q_INVOKABLE void chooseAddress(int index);
     // A model entry sets the model; the refresh entry fetches the list again.
     Q_INVOKABLE void chooseModelEntry(int index);

@@ -46,6 +46,8 @@ Item {
         contentHeight: form.implicitHeight + 40
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
+        // A control reached with Tab below the fold scrolls into sight.
+        FocusInSight { window: detail.Window.window }
 
         Column {
             id: form
@@ -153,6 +155,8 @@ Item {
                             implicitWidth: 84
                             onValueModified: page.concurrency = value
                             contentItem: Item {}
+                            // The arrows step it while it holds the focus (its empty content item has it).
+                            FocusRing { shown: parent.activeFocus; shapeRadius: 2 }
                         }
                     }
                 }

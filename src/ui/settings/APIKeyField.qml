@@ -12,14 +12,11 @@ FormRow {
     title: "API Key"
 
     labelExtra: [
-        Label {
+        LinkButton {
             objectName: "keyLink"
             visible: row.page.hasKeyURL
             text: row.page.label("getKey") + " ↗"
-            font.pixelSize: 11
-            color: Darkroom.amberSoft
-            TapHandler { onTapped: row.page.openKeyPage() }
-            HoverHandler { cursorShape: Qt.PointingHandCursor }
+            onClicked: row.page.openKeyPage()
         }
     ]
 
@@ -40,24 +37,15 @@ FormRow {
                 onTextEdited: row.page.apiKey = text
                 Accessible.name: "API Key"
             }
-            Item {
+            SymbolButton {
                 id: eye
                 objectName: "revealKey"
                 width: 16
                 height: field.height
-                IconImage {
-                    anchors.centerIn: parent
-                    width: 16
-                    height: 16
-                    source: Icons.source(row.revealed ? "eye.slash" : "eye")
-                    sourceSize.width: 16
-                    sourceSize.height: 16
-                    color: Darkroom.textSecondary
-                }
-                TapHandler { onTapped: row.revealed = !row.revealed }
-                ToolTip.visible: eyeHover.hovered
-                ToolTip.text: row.revealed ? row.page.label("hideKey") : row.page.label("showKey")
-                HoverHandler { id: eyeHover }
+                symbol: row.revealed ? "eye.slash" : "eye"
+                tint: Darkroom.textSecondary
+                help: row.revealed ? row.page.label("hideKey") : row.page.label("showKey")
+                onClicked: row.revealed = !row.revealed
             }
         }
         Label {

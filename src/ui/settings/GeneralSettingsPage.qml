@@ -18,6 +18,8 @@ Flickable {
     contentHeight: form.implicitHeight + 40
     boundsBehavior: Flickable.StopAtBounds
     ScrollBar.vertical: ScrollBar {}
+    // A control reached with Tab below or above the fold scrolls into sight.
+    FocusInSight { window: root.Window.window }
 
     GeneralPageModel {
         id: page
@@ -35,14 +37,14 @@ Flickable {
         return null
     }
 
-    component LinkText: Label {
+    component LinkText: LinkButton {
         id: link
         property url target
         signal activated(url target)
         font.pixelSize: 13
-        color: linkHover.hovered ? Darkroom.amber : Darkroom.textSecondary
-        HoverHandler { id: linkHover; cursorShape: Qt.PointingHandCursor }
-        TapHandler { onTapped: link.activated(link.target) }
+        tint: Darkroom.textSecondary
+        hoverTint: Darkroom.amber
+        onClicked: link.activated(link.target)
     }
 
     Column {
@@ -76,23 +78,13 @@ Flickable {
                             MenuItem { text: page.label("newLibrary"); onTriggered: page.newLibrary() }
                         }
                     }
-                    Item {
+                    SymbolButton {
                         objectName: "revealLibrary"
                         width: 18
                         height: 28
-                        IconImage {
-                            anchors.centerIn: parent
-                            width: 16
-                            height: 16
-                            source: Icons.source("folder")
-                            sourceSize.width: 16; sourceSize.height: 16
-                            color: revealHover.hovered ? Darkroom.text : Darkroom.textSecondary
-                        }
-                        Accessible.name: page.label("reveal")
-                        ToolTip.visible: revealHover.hovered
-                        ToolTip.text: page.label("reveal")
-                        HoverHandler { id: revealHover }
-                        TapHandler { onTapped: page.revealLibrary() }
+                        symbol: "folder"
+                        help: page.label("reveal")
+                        onClicked: page.revealLibrary()
                     }
                     Label {
                         objectName: "libraryPath"

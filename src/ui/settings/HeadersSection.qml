@@ -45,23 +45,14 @@ FormSection {
                     onTextEdited: section.page.setHeaderValue(headerRow.index, text)
                     Accessible.name: section.page.label("value")
                 }
-                Item {
+                SymbolButton {
                     objectName: "removeHeader"
                     width: 22
                     height: 28
-                    IconImage {
-                        anchors.centerIn: parent
-                        width: 16
-                        height: 16
-                        source: Icons.source("minus.circle.fill")
-                        sourceSize.width: 16
-                    sourceSize.height: 16
-                        color: Darkroom.textSecondary
-                    }
-                    TapHandler { onTapped: section.page.removeHeader(headerRow.index) }
-                    ToolTip.visible: removeHover.hovered
-                    ToolTip.text: section.page.label("remove")
-                    HoverHandler { id: removeHover }
+                    symbol: "minus.circle.fill"
+                    tint: Darkroom.textSecondary
+                    help: section.page.label("remove")
+                    onClicked: section.page.removeHeader(headerRow.index)
                 }
             }
             Label {
@@ -78,25 +69,13 @@ FormSection {
     Item {
         width: parent ? parent.width : 0
         height: 36
-        Row {
+        LinkButton {
             objectName: "addHeader"
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 6
-            IconImage {
-                anchors.verticalCenter: parent.verticalCenter
-                width: 14
-                height: 14
-                source: Icons.source("plus")
-                sourceSize.width: 14
-                    sourceSize.height: 14
-                color: Darkroom.amberSoft
-            }
-            Label {
-                text: section.page.label("addHeader")
-                font.pixelSize: 13
-                color: Darkroom.amberSoft
-            }
-            TapHandler { onTapped: section.page.addHeader() }
+            symbol: "plus"
+            font.pixelSize: 13
+            text: section.page.label("addHeader")
+            onClicked: section.page.addHeader()
         }
     }
 }

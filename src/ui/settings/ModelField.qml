@@ -53,24 +53,16 @@ FormRow {
             height: 18
             anchors.verticalCenter: field.verticalCenter
         }
-        Item {
+        SymbolButton {
             id: chooser
             objectName: "modelMenuButton"
             width: 22
             height: field.height
-            IconImage {
-                anchors.centerIn: parent
-                width: 14
-                height: 14
-                source: Icons.source("chevron.up.chevron.down")
-                sourceSize.width: 14
-                    sourceSize.height: 14
-                color: Darkroom.textSecondary
-            }
-            TapHandler { onTapped: menu.popup(chooser, 0, chooser.height) }
-            ToolTip.visible: chooserHover.hovered
-            ToolTip.text: row.page.label("chooseModel")
-            HoverHandler { id: chooserHover }
+            symbol: "chevron.up.chevron.down"
+            symbolSize: 14
+            tint: Darkroom.textSecondary
+            help: row.page.label("chooseModel")
+            onClicked: menu.popup(chooser, 0, chooser.height)
 
             DarkroomMenu {
                 id: menu

@@ -5,7 +5,8 @@ import QtQuick.Controls
 import Pelko.Ui
 
 // The providers in three sections, each row with its tile, its name and a green dot while
-// the provider is enabled.
+// the provider is enabled. One stop of Tab: the arrow keys choose the row above or below, as in
+// a sidebar, and the chosen row shows the focus ring.
 Flickable {
     id: list
     required property AIProviderPageModel page
@@ -14,6 +15,16 @@ Flickable {
     contentHeight: rows.implicitHeight + 16
     boundsBehavior: Flickable.StopAtBounds
     ScrollBar.vertical: ScrollBar {}
+    activeFocusOnTab: true
+    Keys.onUpPressed: list.page.stepProvider(-1)
+    Keys.onDownPressed: list.page.stepProvider(1)
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_Home || event.key === Qt.Key_End) {
+            list.page.stepProvider(event.key === Qt.Key_Home ? -1000 : 1000)
+            event.accepted = true
+        }
+    }
+    FocusInSight { id: inSight }
 
     Column {
         id: rows
@@ -41,10 +52,18 @@ Flickable {
                     font.weight: Font.DemiBold
                     color: Darkroom.textTertiary
                 }
+                // The chosen row shows in sight whenever the keys choose it.
+                Component.onCompleted: if (entry.modelData.selected === true && list.activeFocus) inSight.bringIntoSight(entry)
                 Rectangle {
                     visible: !entry.heading
                     anchors.fill: parent
                     radius: 7
+                    FocusRing {
+                        objectName: "providerFocusRing"
+                        shown: entry.modelData.selected === true && list.activeFocus
+                        shapeRadius: parent.radius
+                        outset: 0
+                    }
                     color: entry.modelData.selected ? Qt.rgba(Darkroom.amber.r, Darkroom.amber.g, Darkroom.amber.b, 0.16)
                                                     : (hover.hovered ? Qt.rgba(1, 1, 1, 0.05) : "transparent")
                 }

@@ -22,6 +22,8 @@ list(APPEND PELKO_UI_QML_FILES
   settings/FormRow.qml
   settings/SettingsField.qml
   settings/SettingsPicker.qml
+  settings/SymbolButton.qml
+  settings/LinkButton.qml
   settings/APIKeyField.qml
   settings/ModelField.qml
   settings/HeadersSection.qml

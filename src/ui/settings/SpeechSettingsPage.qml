@@ -16,6 +16,8 @@ Flickable {
     contentHeight: form.implicitHeight + 40
     boundsBehavior: Flickable.StopAtBounds
     ScrollBar.vertical: ScrollBar {}
+    // A control reached with Tab below or above the fold scrolls into sight.
+    FocusInSight { window: root.Window.window }
 
     SpeechPageModel {
         id: page
@@ -90,14 +92,19 @@ Flickable {
                             height: 1
                             color: Darkroom.hairline
                         }
-                        Item {
+                        AbstractButton {
                             id: chooser
                             objectName: "choose"
                             width: 20
                             height: 20
                             y: 10
-                            Rectangle {
-                                anchors.fill: parent
+                            focusPolicy: Qt.TabFocus
+                            hoverEnabled: true
+                            Accessible.name: page.label("use")
+                            onClicked: page.choose(row.entry.id)
+                            background: Item {}
+                            contentItem: Rectangle {
+                                FocusRing { shown: chooser.visualFocus; shapeRadius: parent.radius }
                                 radius: width / 2
                                 color: row.entry.chosen ? Darkroom.amber : "transparent"
                                 border.width: row.entry.chosen ? 0 : 1.5
@@ -113,10 +120,8 @@ Flickable {
                                     color: Darkroom.onAmber
                                 }
                             }
-                            TapHandler { onTapped: page.choose(row.entry.id) }
-                            ToolTip.visible: chooseHover.hovered
+                            ToolTip.visible: hovered
                             ToolTip.text: page.label("use")
-                            HoverHandler { id: chooseHover }
                         }
                         Column {
                             id: texts
@@ -279,7 +284,8 @@ Flickable {
         }
     }
 
-    // Deleting a downloaded model asks first.
+    // Deleting a downloaded model asks first. Return deletes, as the question's own button;
+    // Escape keeps the model.
     Dialog {
         id: confirm
         objectName: "deleteQuestion"
@@ -291,11 +297,19 @@ Flickable {
         onRejected: page.cancelDelete()
         onAccepted: page.confirmDelete()
         background: Rectangle { radius: 10; color: Darkroom.raised; border.width: 1; border.color: Darkroom.hairline }
-        contentItem: Text {
-            text: page.deleteQuestion
-            wrapMode: Text.Wrap
-            font.pixelSize: 13
-            color: Darkroom.text
+        contentItem: Item {
+            // No id inside: the content item is deferred.
+            implicitHeight: children[0].implicitHeight
+            focus: true
+            Keys.onReturnPressed: confirm.accept()
+            Keys.onEnterPressed: confirm.accept()
+            Text {
+                width: parent.width
+                text: page.deleteQuestion
+                wrapMode: Text.Wrap
+                font.pixelSize: 13
+                color: Darkroom.text
+            }
         }
         footer: Row {
             layoutDirection: Qt.RightToLeft

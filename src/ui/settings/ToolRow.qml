@@ -81,31 +81,23 @@ Column {
                 text: row.entry.actionTitle
                 onClicked: row.section.act(row.entry.tool)
             }
-            Item {
+            SymbolButton {
                 id: menuButton
                 objectName: "toolMenuButton"
                 width: 26
                 height: 26
                 anchors.verticalCenter: parent.verticalCenter
-                opacity: row.entry.menu.length > 0 ? 1 : 0.45
+                enabled: row.entry.menu.length > 0
+                symbol: "ellipsis"
+                tint: Darkroom.textSecondary
                 Rectangle {
+                    z: -1
                     anchors.fill: parent
                     radius: 6
                     color: Darkroom.raised
-                    visible: menuHover.hovered && row.entry.menu.length > 0
+                    visible: menuButton.hovered
                 }
-                IconImage {
-                    anchors.centerIn: parent
-                    source: Icons.source("ellipsis")
-                    sourceSize.width: 16
-                    sourceSize.height: 16
-                    color: Darkroom.textSecondary
-                }
-                HoverHandler { id: menuHover }
-                TapHandler {
-                    enabled: row.entry.menu.length > 0
-                    onTapped: toolMenu.popup(menuButton, 0, menuButton.height)
-                }
+                onClicked: toolMenu.popup(menuButton, 0, menuButton.height)
                 DarkroomMenu {
                     id: toolMenu
                     objectName: "toolMenu"

@@ -14,6 +14,8 @@ Flickable {
     contentHeight: form.implicitHeight + 40
     boundsBehavior: Flickable.StopAtBounds
     ScrollBar.vertical: ScrollBar {}
+    // A control reached with Tab below or above the fold scrolls into sight.
+    FocusInSight { window: root.Window.window }
 
     TranslationPageModel {
         id: page
@@ -52,23 +54,17 @@ Flickable {
                 Row {
                     anchors.right: parent.right
                     spacing: 10
-                    Item {
+                    SymbolButton {
                         objectName: "fullContextHelpButton"
                         width: 18
                         height: 18
                         anchors.verticalCenter: parent.verticalCenter
-                        IconImage {
-                            anchors.fill: parent
-                            source: Icons.source("questionmark.circle")
-                            sourceSize.width: 18
-                            sourceSize.height: 18
-                            color: Darkroom.textSecondary
-                        }
+                        symbol: "questionmark.circle"
+                        symbolSize: 18
+                        tint: Darkroom.textSecondary
+                        help: page.label("fullContextHelp")
                         Accessible.name: page.label("fullContextAbout")
-                        ToolTip.visible: helpHover.hovered
-                        ToolTip.text: page.label("fullContextHelp")
-                        HoverHandler { id: helpHover }
-                        TapHandler { onTapped: if (root.router) root.router.open("smart-translation") }
+                        onClicked: if (root.router) root.router.open("smart-translation")
                     }
                     MiniSwitch {
                         objectName: "fullContextSwitch"
@@ -105,6 +101,9 @@ Flickable {
                         selectedTextColor: Darkroom.onAmber
                         text: page.shownPrompt
                         onTextChanged: if (activeFocus) page.shownPrompt = text
+                        // Tab moves on to the next control instead of typing a tab.
+                        Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                        Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                         background: Rectangle {
                             radius: 6
                             color: Darkroom.base

@@ -24,5 +24,6 @@ T.AbstractButton {
         text: control.text
         font: control.font
         color: card.linkColor
+        FocusRing { shown: control.visualFocus; shapeRadius: 3; outset: 2 }
     }
 }

@@ -19,7 +19,7 @@ T.AbstractButton {
     Accessible.name: text
 
     background: Item {
-        FocusRing { shown: control.visualFocus; outset: 2; shapeRadius: 4 }
+        FocusRing { shown: control.visualFocus; shapeRadius: width / 2; outset: 1 }
     }
     contentItem: Item {
         IconImage {

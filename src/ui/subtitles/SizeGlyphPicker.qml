@@ -41,7 +41,7 @@ Rectangle {
                 background: Rectangle {
                     radius: look.glyphRadius
                     color: look.fill
-                    FocusRing { shown: glyphButton.visualFocus; outset: 1; shapeRadius: parent.radius }
+                    FocusRing { shown: glyphButton.visualFocus; shapeRadius: parent.radius; outset: 0 }
                 }
                 contentItem: Text {
                     text: look.glyph

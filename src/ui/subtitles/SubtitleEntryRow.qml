@@ -22,6 +22,7 @@ T.AbstractButton {
 
     background: Rectangle {
         radius: look.entryRadius
+        FocusRing { shown: entry.visualFocus; shapeRadius: parent.radius; outset: 0 }
         color: hover.hovered ? Qt.rgba(Darkroom.text.r, Darkroom.text.g, Darkroom.text.b, look.entryHoverFill) : "transparent"
         FocusRing { shown: entry.visualFocus; outset: 0; shapeRadius: parent.radius }
     }

@@ -17,6 +17,7 @@
 #include "shell/AppEnvironment.h"
 #include "shell/AppNavigation.h"
 #include "support/FakeExecutable.h"
+#include "support/FocusWalk.h"
 #include "support/HandInput.h"
 #include "support/LoopbackServer.h"
 #include "support/MediaFixtures.h"
@@ -33,6 +34,8 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+
+#include <string_view>
 
 namespace pelko::test {
 namespace {
@@ -503,6 +506,70 @@ TEST_F(BrowserWindow, CtrlLWithTheDownloadMenuOpenTakesTheTypedAddress)
     ASSERT_TRUE(typeAddress(address("next.test", "/next")));
     EXPECT_TRUE(environment->navigation().pendingDownload().isEmpty()) << "Return went to the address, not the menu";
     EXPECT_FALSE(visibleItem(screen, "downloadMenuAll"));
+}
+
+// The toolbar walked with the keys alone on a page of two videos: Tab reaches the navigation
+// buttons, the address, the shield and the download pill, each showing its focus; Space opens the
+// download menu and the blocker popover, and Escape closes only that, the focus back on its button.
+TEST_F(BrowserWindow, TheToolbarWalksWithTheKeysAndEscapeClosesOnlyItsMenus)
+{
+    const QByteArray film = readFile(MediaFixtures::path(MediaFixtures::Kind::SilentVideo));
+    for (const char *name : {"/a.mp4", "/b.mp4"})
+        site.route(name, HttpResponse::file(film, "video/mp4"));
+    site.route("/one", html("<p>one</p>"));
+    site.route("/two", html("<h1>Two videos</h1><video src=\"a.mp4\"></video><video src=\"b.mp4\"></video>"));
+    for (const QSize size : {QSize(1280, 800), QSize(960, 600)}) {
+        ASSERT_TRUE(showBrowser(size));
+        ASSERT_TRUE(typeAddress(address("videos.test", "/one")));
+        ASSERT_TRUE(typeAddress(address("videos.test", "/two")));
+        ASSERT_TRUE(screen.waitUntil([&] { return visibleItem(screen, "browserDownloadSeveral") && visibleItem(screen, "blockerButton"); }, 30000));
+        const QString suffix = QString("%1x%2_").arg(size.width()).arg(size.height());
+        // The toolbar's controls; the page's own content takes Tab on from there.
+        QQuickItem *toolbar = screen.find("browserToolbar");
+        const auto outside = [&](QQuickItem *item) { return !toolbar->isAncestorOf(item); };
+        screen.find("browserAddress")->forceActiveFocus(Qt::TabFocusReason);
+        const FocusWalk walk = walkFocus(screen, 40, Qt::Key_Tab, outside, nullptr, suffix);
+        // Backwards from the pill: the shield shows while the address does not hold the focus.
+        screen.find("browserDownloadSeveral")->forceActiveFocus(Qt::TabFocusReason);
+        const FocusWalk back = walkFocus(screen, 40, Qt::Key_Backtab, outside, nullptr, suffix + "back_");
+        QStringList reached = walk.names() + back.names();
+        for (const char *name : {"browserBack", "browserReload", "browserClose", "browserAddress", "blockerButton",
+                                 "browserDownloadSeveral"})
+            EXPECT_TRUE(reached.contains(name)) << name << "; reached: " << reached.join(", ").toStdString();
+        EXPECT_EQ(walk.unmarked() + back.unmarked(), QStringList{});
+
+        struct Opens {
+            const char *button;
+            const char *popup;
+        };
+        for (const Opens &o : {Opens{"browserDownloadSeveral", "downloadMenu"}, Opens{"blockerButton", "blockerPopover"}}) {
+            QQuickItem *button = screen.find(o.button);
+            button->forceActiveFocus(Qt::TabFocusReason);
+            QObject *popup = screen.window()->findChild<QObject *>(o.popup);
+            ASSERT_TRUE(popup) << o.popup;
+            QTest::keyClick(screen.window(), Qt::Key_Space);
+            ASSERT_TRUE(screen.waitUntil([&] { return popup->property("opened").toBool(); })) << o.button;
+            ASSERT_TRUE(screen.settle());
+            screen.grab(suffix + o.popup);
+            if (std::string_view(o.popup) == "blockerPopover") {
+                // Its switches and buttons walk with Tab inside it.
+                auto *inside = popup->property("contentItem").value<QQuickItem *>();
+                ASSERT_TRUE(inside);
+                const FocusWalk within = walkFocus(screen, 20, Qt::Key_Tab, [&](QQuickItem *item) { return !inside->isAncestorOf(item); },
+                                                   nullptr, suffix + "blocker_");
+                for (const char *name : {"blockerSiteSwitch", "blockerUpdateNow"})
+                    EXPECT_TRUE(within.reaches(name)) << name << "; reached: " << within.names().join(", ").toStdString();
+                EXPECT_EQ(within.unmarked(), QStringList{});
+                EXPECT_TRUE(popup->property("opened").toBool());
+            }
+            QTest::keyClick(screen.window(), Qt::Key_Escape);
+            EXPECT_TRUE(screen.waitUntil([&] { return !popup->property("visible").toBool(); })) << o.popup;
+            EXPECT_TRUE(screen.waitUntil([&] { return screen.window()->activeFocusItem() == button; })) << o.button;
+            EXPECT_TRUE(visibleItem(screen, "browserPage"));
+            EXPECT_EQ(browser().url(), QUrl(address("videos.test", "/two")));
+        }
+        screen.window()->close();
+    }
 }
 
 } // namespace

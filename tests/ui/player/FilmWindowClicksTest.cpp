@@ -18,6 +18,7 @@
 #include "studio/ClipFinderBarModel.h"
 #include "studio/StudioModel.h"
 #include "studio/StudioViewModel.h"
+#include "support/FocusWalk.h"
 #include "support/HandInput.h"
 #include "support/LoopbackServer.h"
 #include "support/MediaFixtures.h"
@@ -493,6 +494,156 @@ INSTANTIATE_TEST_SUITE_P(Modes, FocusRing, ::testing::Values(Mode::Watch, Mode::
                          [](const ::testing::TestParamInfo<Mode> &info) {
                              return std::string(info.param == Mode::Watch ? "Watch" : "Studio");
                          });
+
+// The watch window walked with the keys alone: what Tab reaches does its work on Space or the
+// arrows and stays in sight, and Escape closes only the popover a key opened.
+struct WatchKeyCase {
+    const char *name;
+    const char *control; // reached with Tab from the stage
+    std::function<void(FilmWindow &)> keys;
+    std::function<bool(FilmWindow &)> done;
+};
+
+void PrintTo(const WatchKeyCase &c, std::ostream *os) { *os << c.name; }
+
+class WatchKeys : public FilmWindow, public ::testing::WithParamInterface<WatchKeyCase> {
+public:
+    QQuickItem *focused() const { return window->activeFocusItem(); }
+    bool tabTo(const QString &name)
+    {
+        for (int i = 0; i < 40; ++i) {
+            QTest::keyClick(window, Qt::Key_Tab);
+            if (focused() && focused()->objectName() == name)
+                return screen.settle();
+        }
+        return false;
+    }
+};
+
+void press(FilmWindow &t, Qt::Key key) { QTest::keyClick(t.window, key); }
+
+TEST_P(WatchKeys, TheKeysActOnWhatTabReached)
+{
+    const WatchKeyCase &c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(open(Mode::Watch));
+    ASSERT_TRUE(tabTo(QString::fromUtf8(c.control))) << c.control;
+    screen.grab(QStringLiteral("reached"));
+    c.keys(*this);
+    EXPECT_TRUE(screen.waitUntil([&] { return c.done(*this); }));
+    screen.grab(QStringLiteral("after"));
+    EXPECT_TRUE(window->isVisible());
+}
+
+const WatchKeyCase watchKeyCases[] = {
+    // While the film plays, the controls bar does not hide away from its control that holds the
+    // keys; once the keys go on, it hides again.
+    {"TheBarStaysWhileItsControlHoldsTheKeys", "playPauseButton",
+     [](FilmWindow &t) {
+         t.vm->chrome()->setHideDelay(50);
+         t.vm->player()->play();
+         ASSERT_TRUE(t.screen.waitUntil([&] { return t.vm->player()->isPlaying(); }));
+         t.vm->chrome()->showChrome();
+         QTest::qWait(400); // eight times the hide delay, with the play button focused
+         EXPECT_TRUE(t.vm->chrome()->chromeVisible()) << "the bar hid the focused play button";
+         t.screen.find(QStringLiteral("playerKeys"))->forceActiveFocus();
+     },
+     [](FilmWindow &t) { return !t.vm->chrome()->chromeVisible(); }},
+    // The transcript's lines: Down plays the next line, Up the one before; Space still plays.
+    {"ArrowsPlayTheTranscriptLines", "transcriptKeys",
+     [](FilmWindow &t) {
+         TranscriptListModel *lines = t.vm->transcript()->lines();
+         ASSERT_TRUE(t.screen.waitUntil([&] { return lines->currentIndex() == 0; }));
+         press(t, Qt::Key_Down);
+         ASSERT_TRUE(t.screen.waitUntil([&] { return lines->currentIndex() == 1; }));
+         press(t, Qt::Key_Down);
+         ASSERT_TRUE(t.screen.waitUntil([&] { return lines->currentIndex() == 2; }));
+         press(t, Qt::Key_Up);
+         ASSERT_TRUE(t.screen.waitUntil([&] { return lines->currentIndex() == 1; }));
+         t.screen.settle();
+         t.screen.grab(QStringLiteral("line"));
+         press(t, Qt::Key_Space);
+     },
+     [](FilmWindow &t) {
+         QQuickItem *focus = t.window->activeFocusItem();
+         return t.vm->player()->isPlaying() && focus && focus->objectName() == QStringLiteral("transcriptKeys");
+     }},
+    // The arrows on a sidebar tab choose the one beside it, which takes the keys.
+    {"ArrowsChooseTheSidebarTab", "segment0",
+     [](FilmWindow &t) { press(t, Qt::Key_Right); },
+     [](FilmWindow &t) {
+         QQuickItem *focus = t.window->activeFocusItem();
+         return t.vm->transcript()->sidebarTab() == QStringLiteral("highlights") && focus
+             && focus->objectName() == QStringLiteral("segment1");
+     }},
+    {"SpaceOpensTheSubtitlePopoverAndEscapeClosesOnlyIt", "subtitleMenu",
+     [](FilmWindow &t) {
+         QObject *popover = t.window->findChild<QObject *>(QStringLiteral("subtitlePopover"));
+         ASSERT_TRUE(popover);
+         press(t, Qt::Key_Space);
+         ASSERT_TRUE(t.screen.waitUntil([&] { return popover->property("opened").toBool(); }));
+         ASSERT_TRUE(t.screen.settle());
+         t.screen.grab(QStringLiteral("popover"));
+         press(t, Qt::Key_Escape);
+     },
+     [](FilmWindow &t) {
+         return !t.window->findChild<QObject *>(QStringLiteral("subtitlePopover"))->property("visible").toBool();
+     }},
+    {"SpaceOpensTheInformationAndEscapeClosesOnlyIt", "infoButton",
+     [](FilmWindow &t) {
+         QObject *info = t.window->findChild<QObject *>(QStringLiteral("filmInfo"));
+         ASSERT_TRUE(info);
+         press(t, Qt::Key_Space);
+         ASSERT_TRUE(t.screen.waitUntil([&] { return info->property("opened").toBool(); }));
+         ASSERT_TRUE(t.screen.settle());
+         t.screen.grab(QStringLiteral("info"));
+         press(t, Qt::Key_Escape);
+     },
+     [](FilmWindow &t) { return !t.window->findChild<QObject *>(QStringLiteral("filmInfo"))->property("visible").toBool(); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Watch, WatchKeys, ::testing::ValuesIn(watchKeyCases),
+                         [](const ::testing::TestParamInfo<WatchKeyCase> &info) { return std::string(info.param.name); });
+
+// A popover opened with Space walks with Tab inside it, each control showing its focus.
+struct PopoverWalk {
+    const char *name;
+    const char *button;
+    const char *popup;
+    std::vector<const char *> reached;
+};
+
+void PrintTo(const PopoverWalk &c, std::ostream *os) { *os << c.name; }
+
+class PopoverKeys : public FilmWindow, public ::testing::WithParamInterface<PopoverWalk> {};
+
+TEST_P(PopoverKeys, TabWalksInsideAndEachControlShowsItsFocus)
+{
+    const PopoverWalk &c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(open(Mode::Watch));
+    screen.find(QString::fromUtf8(c.button))->forceActiveFocus(Qt::TabFocusReason);
+    QObject *popup = window->findChild<QObject *>(QString::fromUtf8(c.popup));
+    ASSERT_TRUE(popup);
+    QTest::keyClick(window, Qt::Key_Space);
+    ASSERT_TRUE(screen.waitUntil([&] { return popup->property("opened").toBool(); }));
+    ASSERT_TRUE(screen.settle());
+    auto *inside = popup->property("contentItem").value<QQuickItem *>();
+    ASSERT_TRUE(inside);
+    const FocusWalk walk = walkFocus(screen, 30, Qt::Key_Tab, [&](QQuickItem *item) { return !inside->isAncestorOf(item); },
+                                     screen.find(QStringLiteral("playerKeys")));
+    for (const char *name : c.reached)
+        EXPECT_TRUE(walk.reaches(QString::fromUtf8(name))) << name << "; reached: " << walk.names().join(", ").toStdString();
+    EXPECT_EQ(walk.unmarked(), QStringList{});
+}
+
+const PopoverWalk popoverWalks[] = {
+    {"Subtitles", "subtitleMenu", "subtitlePopover",
+     {"subtitleOffRow", "sourceTrackRow-original", "addTranslationEntry", "infoButton", "smartTranslationSwitch", "sizeGlyph0",
+      "sizeGlyph2"}},
+    {"Information", "infoButton", "filmInfo", {"infoMoreButton"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Watch, PopoverKeys, ::testing::ValuesIn(popoverWalks),
+                         [](const ::testing::TestParamInfo<PopoverWalk> &info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace pelko::test

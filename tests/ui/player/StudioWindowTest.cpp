@@ -315,7 +315,7 @@ TEST_F(StudioWindowTest, ASoundOnlyFilmHasTheTranscriptAsItsStage)
     PlayerModel *player = vm->player();
     seek(player, 8);
     QTest::keyClick(window, Qt::Key_Left);
-    EXPECT_NEAR(player->currentTime(), 3, 0.05);
+    EXPECT_TRUE(screen.waitUntil([&] { return std::abs(player->currentTime() - 3) < 0.05; })) << player->currentTime();
 
     // Played online, the stage carries the notice over its bottom-left corner.
     film->setOnlineVideoID(QStringLiteral("clip"));

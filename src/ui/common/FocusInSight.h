@@ -9,9 +9,10 @@ class QQuickItem;
 
 namespace pelko {
 
-// Scrolls the control that takes the keyboard focus into sight: every scroll view (Flickable)
-// it lies in moves, as little as it can, until the control and the ring around it show. Tab
-// so never lands on a control hidden below the fold of a panel. Main thread.
+// Scrolls the control that takes the keyboard focus in `window` into sight: every scroll view
+// (Flickable) it lies in moves, as little as it can, until the control and the ring around it
+// show. Tab so never lands on a control hidden below the fold of a panel. `bringIntoSight` does
+// the same for any item (the chosen row of a list that holds the focus as a whole). Main thread.
 class FocusInSight : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -27,6 +28,7 @@ public:
     static qreal scrolledTo(qreal position, qreal extent, qreal start, qreal end, qreal origin, qreal length);
     // Moves the scroll views around `item` until it shows.
     static void reveal(QQuickItem *item);
+    Q_INVOKABLE void bringIntoSight(QQuickItem *item) const { reveal(item); }
 
 signals:
     void windowChanged();

@@ -4,6 +4,7 @@
 #include "RealPipeline.h"
 
 #include "async/Sleep.h"
+#include "library/DiskQueue.h"
 #include "library/MediaProbeTasks.h"
 #include "model/SRTCodec.h"
 #include "pipeline/PipelineJob.h"
@@ -25,8 +26,11 @@ QByteArray videoBytes()
     return file.readAll();
 }
 
+// The files of `folder` once the library's queued writes are done: a record being saved shows
+// its temporary file beside it until then.
 QStringList filesOf(const QString &folder)
 {
+    DiskQueue::library().barrier();
     return QDir(folder).entryList(QDir::Files, QDir::Name);
 }
 

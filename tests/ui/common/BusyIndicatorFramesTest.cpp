@@ -64,6 +64,7 @@ TEST(BusyIndicatorScreens, ARunningSpinnerShowsItsRing)
             SteppedBusyIndicator { objectName: "small"; running: true; width: 16; height: 16; padding: 0 }
             SteppedBusyIndicator { objectName: "stopped"; running: false }
         })", {}, QSize(240, 100)));
+    ASSERT_TRUE(screen.settle());
     screen.grab();
     // Pixels of the ring: those that are not the ground.
     const auto ink = [&](const char *name) {
@@ -73,6 +74,8 @@ TEST(BusyIndicatorScreens, ARunningSpinnerShowsItsRing)
     EXPECT_GT(ink("large"), 60);
     EXPECT_GT(ink("small"), 8);
     EXPECT_LE(ink("stopped"), 2);
+    // The grab's own frame is drawn before the count begins.
+    ASSERT_TRUE(screen.settle());
     const FramesOverBeats drawn = framesOverBeats(screen.window(), 3);
     EXPECT_EQ(drawn.frames, 0);
 }

@@ -431,8 +431,11 @@ TEST_F(PlayerWindowTest, AfterAClickOnAnyButtonTheKeysActAsTheTableSays)
         const bool wasPlaying = player->isPlaying();
         QTest::keyClick(window, Qt::Key_Space);
         ASSERT_TRUE(screen.waitUntil([&] { return player->isPlaying() != wasPlaying; }));
+        // From the start: a film that played through a slow click could stand within five
+        // seconds of its end, where the skip stops.
         player->pause();
-        ASSERT_TRUE(screen.waitUntil([&] { return !player->isPlaying(); }));
+        player->seek(0);
+        ASSERT_TRUE(screen.waitUntil([&] { return !player->isPlaying() && std::abs(player->engine()->itemTime()) < 0.1; }));
         const double before = player->currentTime();
         QTest::keyClick(window, Qt::Key_Right);
         EXPECT_NEAR(player->currentTime(), before + 5, 0.5);

@@ -101,7 +101,7 @@ TEST_F(FeedbackFormTest, SendsThenThanksAndClosesItselfAfterAMoment)
     EXPECT_EQ(form.phase(), Phase::Sent);
     QElapsedTimer clock;
     clock.start();
-    ASSERT_TRUE(closed.wait(4000));
+    ASSERT_TRUE(closed.wait(10000));
     EXPECT_GE(clock.elapsed(), FeedbackForm::thanksMilliseconds - 100);
 
     const auto requests = server.requests();

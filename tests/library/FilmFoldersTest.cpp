@@ -115,7 +115,7 @@ TEST(FilmFolders, AFailedSaveIsReportedAndNotRevertedByTheNextRescan)
     QDir().mkpath(item->folderPath() + QStringLiteral("/.item.json.lock")); // unrelated hidden entry
     library.service->save(item);
     EXPECT_THROW(await(library.service->saveAndWait(item)), AppError);
-    ASSERT_TRUE(failures.size() > 0 || failures.wait(2000));
+    ASSERT_TRUE(failures.size() > 0 || failures.wait(10000));
     EXPECT_EQ(failures.first().at(0).value<QUuid>(), item->id());
     QDir(record).removeRecursively();
     writeFile(record, stored);

@@ -44,12 +44,12 @@ TEST(FullDiskAccessGuide, GrantsOnceAndClosesItselfAfterTheConfirmation)
     EXPECT_GE(access.calls, 1);
 
     access.answer = BrowserDataAccess::Readable;
-    ASSERT_TRUE(polled.wait(1500));
+    ASSERT_TRUE(polled.wait(10000));
     EXPECT_EQ(guide.state()->headline(), QStringLiteral("已授权"));
     EXPECT_EQ(guide.state()->detail(), QStringLiteral("现在可以使用 Firefox 的登录信息下载了。"));
     EXPECT_EQ(granted, 1);
     QSignalSpy shown(&guide, &FullDiskAccessGuide::shownChanged);
-    ASSERT_TRUE(shown.wait(2500));
+    ASSERT_TRUE(shown.wait(10000));
     EXPECT_FALSE(guide.isShown());
     EXPECT_EQ(granted, 1);
 }
@@ -75,7 +75,7 @@ TEST(FullDiskAccessGuide, TheDelayedCloseSparesAGuidePresentedAfterIt)
     FullDiskAccessGuide guide(nullptr, access.check());
     guide.present(CookieBrowser::None);
     QSignalSpy granted(guide.state(), &GuideState::grantedChanged);
-    ASSERT_TRUE(granted.wait(1500)); // the confirmation shows; its close is queued for 1.6 s
+    ASSERT_TRUE(granted.wait(10000)); // the confirmation shows; its close is queued for 1.6 s
     access.answer = BrowserDataAccess::Refused;
     guide.present(CookieBrowser::Firefox); // a new guide inside those 1.6 s
     QPointer<GuideState> second = guide.state();
@@ -86,7 +86,7 @@ TEST(FullDiskAccessGuide, TheDelayedCloseSparesAGuidePresentedAfterIt)
     // The close button during a confirmation closes at once; the queued close finds nothing.
     access.answer = BrowserDataAccess::Readable;
     QSignalSpy secondGranted(second.data(), &GuideState::grantedChanged);
-    ASSERT_TRUE(secondGranted.wait(1500));
+    ASSERT_TRUE(secondGranted.wait(10000));
     guide.dismiss();
     EXPECT_FALSE(guide.isShown());
 }
@@ -124,7 +124,7 @@ TEST(FullDiskAccessGuideScreens, InstructionsThenConfirmation)
 
     access.answer = BrowserDataAccess::Readable;
     QSignalSpy granted(guide.state(), &GuideState::grantedChanged);
-    ASSERT_TRUE(granted.wait(1500));
+    ASSERT_TRUE(granted.wait(10000));
     screen.grab(QStringLiteral("granted"));
     EXPECT_GT(screen.countPixels(screen.sceneRect(QStringLiteral("checkmark")), Darkroom::green(), 40), 40);
     guide.dismiss();

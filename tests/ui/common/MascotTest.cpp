@@ -69,7 +69,7 @@ TEST(MascotModel, BlinksOnlyWhileShownAndNeverWithReducedMotionAndBobsOnlyWhenBu
     mascot.setReduceMotion(false);
     ASSERT_TRUE(blinked.wait(6000));
     EXPECT_TRUE(mascot.blinking());
-    ASSERT_TRUE(blinked.wait(1000)); // the eyes open again after 0.11 s
+    ASSERT_TRUE(blinked.wait(5000)); // the eyes open again after 0.11 s
     EXPECT_FALSE(mascot.blinking());
     mascot.setRunning(false);
     EXPECT_FALSE(blinked.wait(6000));

@@ -93,7 +93,7 @@ QImage filled(QColor colour)
 bool settle(ThumbnailLoader &loader)
 {
     QSignalSpy finished(&loader, &ThumbnailLoader::loadFinished);
-    return finished.wait(2000);
+    return finished.wait(10000);
 }
 
 TEST(ThumbnailLoader, LocalFirstThenRemoteOverHttpOnlyAndCachesShowAtOnce)

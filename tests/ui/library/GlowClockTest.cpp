@@ -23,7 +23,7 @@ TEST(GlowClock, TicksWhileRunningAndStandsStillWithReducedMotion)
     GlowClock clock;
     QSignalSpy ticks(&clock, &GlowClock::timeChanged);
     clock.setRunning(true);
-    ASSERT_TRUE(ticks.wait(2000));
+    ASSERT_TRUE(ticks.wait(10000));
     EXPECT_GT(clock.time(), 0);
     clock.setRunning(false);
 

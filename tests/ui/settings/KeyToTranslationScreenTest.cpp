@@ -190,8 +190,9 @@ TEST_F(KeyToTranslation, AKeyTypedOnTheOpenAIPageTranslatesAFilmFromThePlayer)
     click("testButton");
     ASSERT_TRUE(screen.waitUntil([&] { return testOutcome().contains("可用"); }, 10000));
     EXPECT_EQ(server.requestsTo("/v1/chat/completions").last().header("Authorization"), "Bearer gateway-7");
-    ASSERT_TRUE(screen.waitUntil([&] { return !lookup(service, "translation-headers.openai").isEmpty(); }, 10000));
-    EXPECT_TRUE(lookup(service, "translation-headers.openai").contains("gateway-7"));
+    // The rows are stored as they are typed: the whole value comes with a later write.
+    ASSERT_TRUE(screen.waitUntil([&] { return lookup(service, "translation-headers.openai").contains("gateway-7"); }, 10000))
+        << lookup(service, "translation-headers.openai").toStdString();
 
     // 失败 with the server's message for a 401.
     server.route("/v1/chat/completions", HttpResponse::json(R"({"error":{"message":"Invalid gateway token"}})", 401));

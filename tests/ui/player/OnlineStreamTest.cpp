@@ -2,6 +2,7 @@
 #include "PlayerModel.h"
 
 #include "FakePlaybackEngine.h"
+#include "async/Sleep.h"
 #include "online/OnlineStream.h"
 #include "support/LoopbackServer.h"
 #include "support/TestEnvironment.h"
@@ -42,7 +43,10 @@ struct StreamFixture {
     {
         stream = std::make_unique<OnlineStream>(
             item, 720,
-            [this](QString, int, CancelToken) -> Task<StreamSource> {
+            [this](QString, int, CancelToken token) -> Task<StreamSource> {
+                // yt-dlp answers from another process, never within the call that asks: a
+                // resolution that ended there would come before the test looks.
+                co_await sleepFor(std::chrono::milliseconds(0), token);
                 ++resolutions;
                 if (resolutions <= failures.size() && !failures[resolutions - 1].isEmpty())
                     throw AppError("不行", failures[resolutions - 1]);

@@ -17,6 +17,11 @@ Item {
     opacity: shown ? 1 : 0
     transform: Translate { y: notice.shown ? 0 : 24; Behavior on y { NumberAnimation { duration: notice.model.animationDuration; easing.type: Easing.OutCubic } } }
     Behavior on opacity { NumberAnimation { id: leaving; duration: notice.model.animationDuration; easing.type: Easing.OutCubic } }
+    Binding {
+        target: notice.model
+        property: "keysInside"
+        value: feedbackLink.activeFocus || closeButton.activeFocus || revealButton.activeFocus
+    }
 
     Rectangle {
         // The shadow: black at half opacity, 8 down.
@@ -101,11 +106,13 @@ Item {
                     anchors.right: parent.right
                     spacing: 8
                     LibraryButton {
+                        id: closeButton
                         objectName: "noticeClose"
                         text: notice.model.closeTitle
                         onClicked: notice.model.close()
                     }
                     LibraryButton {
+                        id: revealButton
                         objectName: "noticeReveal"
                         visible: notice.model.showsReveal
                         amber: true

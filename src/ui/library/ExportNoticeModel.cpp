@@ -77,9 +77,23 @@ void ExportNoticeModel::setFeedbackOpen(bool open)
     if (m_feedbackOpen == open)
         return;
     m_feedbackOpen = open;
-    m_timer.setFeedbackOpen(open, m_clock());
-    schedule();
+    updateHold();
     emit feedbackOpenChanged();
+}
+
+void ExportNoticeModel::setKeysInside(bool inside)
+{
+    if (m_keysInside == inside)
+        return;
+    m_keysInside = inside;
+    updateHold();
+    emit keysInsideChanged();
+}
+
+void ExportNoticeModel::updateHold()
+{
+    m_timer.setHeld(m_feedbackOpen || m_keysInside, m_clock());
+    schedule();
 }
 
 void ExportNoticeModel::openFeedback()

@@ -31,6 +31,9 @@ class ExportNoticeModel : public QObject {
     // 200 ms, or 0 when the system asks for reduced motion (PELKO_REDUCE_MOTION).
     Q_PROPERTY(int animationDuration READ animationDuration CONSTANT)
     Q_PROPERTY(bool feedbackOpen READ feedbackOpen WRITE setFeedbackOpen NOTIFY feedbackOpenChanged)
+    // One of the card's buttons has the keyboard focus: the card stays, so that it does not go
+    // from under a user who reached it with Tab.
+    Q_PROPERTY(bool keysInside READ keysInside WRITE setKeysInside NOTIFY keysInsideChanged)
 
 public:
     using Clock = std::function<qint64()>;
@@ -51,6 +54,8 @@ public:
     QString closeTitle() const;
     QString revealTitle() const;
     bool feedbackOpen() const { return m_feedbackOpen; }
+    bool keysInside() const { return m_keysInside; }
+    void setKeysInside(bool inside);
     int animationDuration() const;
     QStringList feedbackLines() const;
 
@@ -67,6 +72,7 @@ public:
 signals:
     void noticeChanged();
     void feedbackOpenChanged();
+    void keysInsideChanged();
     void feedbackRequested(const QStringList &lines);
     // Neither a file manager nor a folder handler showed the output: what the window tells.
     void revealFailed(const QString &title, const QString &message);
@@ -78,6 +84,7 @@ private:
     void noticeArrived();
     void dismiss(const QUuid &id);
     void schedule();
+    void updateHold();
 
     PipelineCoordinator &m_pipeline;
     Clock m_clock;
@@ -87,6 +94,7 @@ private:
     ExportNoticeTimer m_timer;
     QTimer m_wakeUp;
     bool m_feedbackOpen = false;
+    bool m_keysInside = false;
 };
 
 } // namespace pelko

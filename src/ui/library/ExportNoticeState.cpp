@@ -40,26 +40,26 @@ void ExportNoticeTimer::start(const QUuid &id, bool isFailure, qint64 now)
     m_deadline = now + (isFailure ? failureDelay : successDelay);
 }
 
-void ExportNoticeTimer::setFeedbackOpen(bool open, qint64 now)
+void ExportNoticeTimer::setHeld(bool held, qint64 now)
 {
-    if (m_feedbackOpen == open)
+    if (m_held == held)
         return;
-    m_feedbackOpen = open;
-    // The time ran out while the form was open: the card goes at the next one-second check.
-    if (!open && m_id && now >= m_deadline)
+    m_held = held;
+    // The time ran out while the card was held: it goes at the next one-second check.
+    if (!held && m_id && now >= m_deadline)
         m_deadline = now + feedbackRecheck;
 }
 
 std::optional<qint64> ExportNoticeTimer::nextCheck() const
 {
-    if (!m_id || m_feedbackOpen)
+    if (!m_id || m_held)
         return std::nullopt;
     return m_deadline;
 }
 
 std::optional<QUuid> ExportNoticeTimer::due(qint64 now)
 {
-    if (!m_id || m_feedbackOpen || now < m_deadline)
+    if (!m_id || m_held || now < m_deadline)
         return std::nullopt;
     const QUuid id = *m_id;
     m_id.reset();

@@ -26,8 +26,9 @@ ExportNoticeCard exportNoticeCard(const ExportNotice &notice);
 QStringList exportNoticeFeedbackLines(const ExportNotice &notice);
 
 // When a shown notice leaves by itself, on a monotonic clock in milliseconds: 10 s after it
-// appears, 20 s after a failure, and never while the feedback form of the card is open; once
-// the form closes after the time is up, the card stays about one second more.
+// appears, 20 s after a failure, and never while it is held (its feedback form is open, or one
+// of its buttons has the keyboard focus); once let go after the time is up, the card stays
+// about one second more.
 class ExportNoticeTimer {
 public:
     static constexpr qint64 successDelay = 10'000;
@@ -37,7 +38,7 @@ public:
     // A new notice appeared at `now`; the timer starts from the beginning.
     void start(const QUuid &id, bool isFailure, qint64 now);
     void stop() { m_id.reset(); }
-    void setFeedbackOpen(bool open, qint64 now);
+    void setHeld(bool held, qint64 now);
 
     std::optional<QUuid> noticeID() const { return m_id; }
     // The next moment worth checking; none while no notice is timed.
@@ -48,7 +49,7 @@ public:
 private:
     std::optional<QUuid> m_id;
     qint64 m_deadline = 0;
-    bool m_feedbackOpen = false;
+    bool m_held = false;
 };
 
 } // namespace pelko

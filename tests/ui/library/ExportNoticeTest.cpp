@@ -71,17 +71,20 @@ TEST(ExportNoticeCard, FeedbackLinesLeaveOutWhatIsMissing)
     EXPECT_EQ(exportNoticeCard(full).failureText, "ffmpeg 执行失败（退出码 1）：磁盘空间不足");
 }
 
+enum class Hold { FeedbackForm, Keys };
+
 struct TimingCase {
     const char *name;
     bool isFailure;
-    qint64 feedbackOpensAt;  // −1: never
-    qint64 feedbackClosesAt; // −1: never
+    qint64 heldAt;     // −1: never
+    qint64 letGoAt;    // −1: never
     qint64 stillShownAt;
     qint64 goneAt;
+    Hold hold = Hold::FeedbackForm;
 };
 class ExportNoticeTiming : public ::testing::TestWithParam<TimingCase> {};
 
-TEST_P(ExportNoticeTiming, LeavesOnTimeButNotWhileFeedbackIsOpen)
+TEST_P(ExportNoticeTiming, LeavesOnTimeButNotWhileFeedbackIsOpenOrItHasTheKeys)
 {
     const TimingCase &c = GetParam();
     NoticeFixture f;
@@ -91,10 +94,16 @@ TEST_P(ExportNoticeTiming, LeavesOnTimeButNotWhileFeedbackIsOpen)
     // Walk the clock in 100 ms steps, as the timer would wake.
     for (qint64 t = 0; t <= c.goneAt; t += 100) {
         f.now = start + t;
-        if (t == c.feedbackOpensAt)
-            f.model.setFeedbackOpen(true);
-        if (t == c.feedbackClosesAt)
-            f.model.setFeedbackOpen(false);
+        const auto hold = [&](bool held) {
+            if (c.hold == Hold::Keys)
+                f.model.setKeysInside(held);
+            else
+                f.model.setFeedbackOpen(held);
+        };
+        if (t == c.heldAt)
+            hold(true);
+        if (t == c.letGoAt)
+            hold(false);
         f.model.checkTimer();
         if (t == c.stillShownAt)
             EXPECT_TRUE(f.shown()) << c.name << " at " << t;
@@ -106,7 +115,9 @@ INSTANTIATE_TEST_SUITE_P(Clock, ExportNoticeTiming, ::testing::Values(
     TimingCase{"success", false, -1, -1, 9'900, 10'000},
     TimingCase{"failure", true, -1, -1, 19'900, 20'000},
     TimingCase{"feedback 5 s to 30 s", false, 5'000, 30'000, 30'900, 31'000},
-    TimingCase{"feedback closed before the time", false, 2'000, 4'000, 9'900, 10'000}));
+    TimingCase{"feedback closed before the time", false, 2'000, 4'000, 9'900, 10'000},
+    TimingCase{"keys inside 5 s to 30 s", false, 5'000, 30'000, 30'900, 31'000, Hold::Keys},
+    TimingCase{"keys left before the time", true, 2'000, 4'000, 19'900, 20'000, Hold::Keys}));
 
 TEST(ExportNoticeTiming, AReplacedNoticeKeepsItsOwnFullTime)
 {

@@ -733,9 +733,16 @@ TEST_F(LibraryWindowScreen, TheRenderQueueAndTheExportNoticeTakeTheKeys)
             EXPECT_GT(stop->ringInk, 40) << name << " in " << names.toStdString();
         }
 
+        // The notice does not leave while one of its buttons has the keys.
+        for (int i = 0; i < 14 && screen.window()->activeFocusItem() != screen.find("noticeReveal"); ++i)
+            QTest::keyClick(screen.window(), Qt::Key_Tab);
+        ASSERT_EQ(screen.window()->activeFocusItem(), screen.find("noticeReveal"));
+        EXPECT_TRUE(windowModel()->notice()->keysInside());
+
         for (int i = 0; i < 14 && screen.window()->activeFocusItem() != screen.find("queueCapsule"); ++i)
             QTest::keyClick(screen.window(), Qt::Key_Tab);
         ASSERT_EQ(screen.window()->activeFocusItem(), screen.find("queueCapsule"));
+        EXPECT_FALSE(windowModel()->notice()->keysInside());
         QTest::keyClick(screen.window(), Qt::Key_Space);
         QObject *popup = screen.window()->findChild<QObject *>("queuePopup");
         ASSERT_TRUE(popup);

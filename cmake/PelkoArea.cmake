@@ -26,7 +26,11 @@ function(pelko_add_tests name)
   target_compile_options(${target} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/QtPrinters.h)
   # Parameter values stay out of the CTest names: raw bytes of structs are no name.
   set(labels ${name})
+  set(timeout 300)
   if(A_APP STREQUAL "screen" OR A_APP STREQUAL "webscreen")
+    # A walk through a whole window draws and grabs it at every stop: on a busy machine that
+    # alone can take minutes.
+    set(timeout 600)
     list(APPEND labels screen)
     # Each case on an X server of its own: see tests/support/own-display.
     set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tests/support/own-display)
@@ -38,5 +42,5 @@ function(pelko_add_tests name)
     set(serial RUN_SERIAL TRUE)
   endif()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-    PROPERTIES TIMEOUT 300 LABELS "${labels}" ${serial})
+    PROPERTIES TIMEOUT ${timeout} LABELS "${labels}" ${serial})
 endfunction()

@@ -42,6 +42,8 @@ public:
     ExportNoticeModel(PipelineCoordinator &pipeline, Clock clock = {}, QObject *parent = nullptr);
 
     void setRevealer(Revealer revealer) { m_reveal = std::move(revealer); }
+    // For tests of the window that must not race the notice's own time.
+    void setClock(Clock clock) { m_clock = std::move(clock); }
 
     bool visible() const { return m_notice.has_value(); }
     QString noticeID() const { return m_notice ? m_notice->id.toString(QUuid::WithoutBraces) : QString(); }

@@ -717,6 +717,8 @@ TEST_F(LibraryWindowScreen, TheRenderQueueAndTheExportNoticeTakeTheKeys)
         const QString suffix = QString("%1x%2").arg(size.width()).arg(size.height());
         ASSERT_TRUE(showMain(size));
         ASSERT_TRUE(screen.waitUntil([&] { return windowModel() && windowModel()->ready() && screen.find("wallGrid"); }));
+        // The notice's ten seconds stand still: on a busy machine the walk takes longer.
+        windowModel()->notice()->setClock([] { return qint64(0); });
         ExportActions exports(environment->pipeline(), environment->settings(), environment->library());
         const MediaItem::Ptr film = environment->library().items().first();
         const auto job = exports.exportFilmVideo(ExportFilm{film, {}, 0, 0, std::nullopt},

@@ -88,6 +88,12 @@ public:
     // subtitle files still to be written.
     QSet<QString> reservedOutputs() const;
 
+    // What the user last chose in an export sheet of this run (content and kind), which the
+    // next sheet opens with; none before the first choice.
+    using Choice = std::pair<ExportChoice::Content, ExportChoice::Kind>;
+    std::optional<Choice> lastChoice() const { return m_lastChoice; }
+    void rememberChoice(Choice choice) { m_lastChoice = choice; }
+
 signals:
     // A subtitle export has written what it could; `note` is what the user was told.
     void subtitleFilesWritten(const QStringList &paths, const QString &note);
@@ -104,6 +110,7 @@ private:
     AppSettings &m_settings;
     LibraryService &m_library;
     QSet<QString> m_pendingFiles; // subtitle files named but not written yet
+    std::optional<Choice> m_lastChoice;
 };
 
 } // namespace pelko

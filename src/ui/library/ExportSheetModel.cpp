@@ -47,6 +47,7 @@ void ExportSheetModel::setContent(const QString &content)
         return;
     m_content = value;
     refresh();
+    emit choiceMade(m_content, m_kind);
 }
 
 QString ExportSheetModel::kind() const
@@ -61,6 +62,7 @@ void ExportSheetModel::setKind(const QString &kind)
         return;
     m_kind = value;
     refresh();
+    emit choiceMade(m_content, m_kind);
 }
 
 void ExportSheetModel::setFormat(const QString &format)

@@ -96,6 +96,8 @@ public:
 signals:
     void changed();
     void closeRequested();
+    // The user picked another content or kind.
+    void choiceMade(ExportChoice::Content content, ExportChoice::Kind kind);
 
 private:
     void refresh();

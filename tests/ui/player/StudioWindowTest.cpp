@@ -914,6 +914,13 @@ TEST_F(StudioWindowTest, TheExportSheetKeepsTheKeysAndTheLastChoice)
     EXPECT_EQ(exports->sheet()->kind(), QStringLiteral("subtitles"));
     frame = screen.find(QStringLiteral("exportSheetFrame"));
     EXPECT_EQ(screen.sceneRect(frame).topLeft(), placed.topLeft());
+    // At the large size it hangs below the toolbar too, whole inside the window.
+    window->resize(1600, 1000);
+    ASSERT_TRUE(screen.waitUntil([&] { return window->size() == QSize(1600, 1000); }));
+    ASSERT_TRUE(screen.settle());
+    screen.grab(QStringLiteral("sheet-1600x1000"));
+    EXPECT_EQ(screen.sceneRect(frame).top(), placed.top());
+    EXPECT_TRUE(QRectF(0, 0, 1600, 1000).contains(screen.sceneRect(frame)));
     QTest::keyClick(window, Qt::Key_Return);
     ASSERT_TRUE(screen.waitUntil([&] { return panels.currentDialog() != nullptr; }));
     const QString folder = TestEnvironment::makeFolder(QStringLiteral("字幕出片"));

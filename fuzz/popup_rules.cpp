@@ -1,5 +1,5 @@
 // The pop-up rule file as a start reads it back from disk: whatever the bytes, reading refuses
-// them or gives a filter that decides every opening, and what it reads writes back as itself.
+// them or gives a filter that decides every opening, and what it writes reads back as itself.
 #include "FuzzSupport.h"
 
 #include "blocker/PopupFilter.h"
@@ -28,9 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes = fuzz::bytes(data, size);
     if (const std::optional<PopupFilter::Saved> saved = PopupFilter::Saved::decode(bytes)) {
-        const std::optional<PopupFilter::Saved> again = PopupFilter::Saved::decode(saved->encode());
+        // What is written reads back as itself (a text that UTF-8 cannot carry, a lone
+        // surrogate of a hand-edited file, is written once in its UTF-8 form).
+        const QByteArray written = saved->encode();
+        const std::optional<PopupFilter::Saved> again = PopupFilter::Saved::decode(written);
         FUZZ_CHECK(again.has_value());
-        FUZZ_CHECK(again->blocks == saved->blocks && again->allows == saved->allows);
+        FUZZ_CHECK(again->encode() == written);
     }
     if (const std::optional<PopupFilter> filter = PopupFilter::fromData(bytes)) {
         const QUrl opener(QStringLiteral("https://m.news.example/a"));

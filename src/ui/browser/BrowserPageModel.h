@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BrowserErrorText.h"
 #include "BrowserToolbarRules.h"
 #include "DownloadMenuModel.h"
 #include "browser/BrowserModel.h"
@@ -41,6 +42,8 @@ class BrowserPageModel : public QObject {
     Q_PROPERTY(QString errorAction READ errorAction NOTIFY changed)
     // The notice of a pop-up held back; empty while there is none.
     Q_PROPERTY(QString popupNotice READ popupNotice NOTIFY changed)
+    // The notice of a download refused because it is no video; empty while there is none.
+    Q_PROPERTY(QString downloadNotice READ downloadNotice NOTIFY changed)
     // The sign-in banner's sentence; empty while no banner shows.
     Q_PROPERTY(QString signInBanner READ signInBanner NOTIFY changed)
     Q_PROPERTY(QStringList texts READ texts CONSTANT)
@@ -77,6 +80,7 @@ public:
     QString errorHint() const;
     QString errorAction() const;
     QString popupNotice() const;
+    QString downloadNotice() const;
     DownloadMenuModel *menu() { return &m_menu; }
 
     // The offer button: the one video, or every video of the page, to the download dialog;
@@ -101,6 +105,7 @@ signals:
 
 private:
     BrowserToolbarRules::Offer currentOffer() const;
+    BrowserErrorText errorText() const;
     BrowserToolbarRules::DownloadMark downloadMark(const FoundVideo &video) const;
     MediaItem::Ptr filmOf(const FoundVideo &video) const;
     void requestDownload(const QList<FoundVideo> &videos);

@@ -442,6 +442,8 @@ TEST_F(BrowserWindow, APageThatAsksBeforeItIsLeftCanAlwaysBeLeft)
 
         typeIntoAddress(screen, next);
         ASSERT_TRUE(screen.waitUntil([&] { return sheetShows(screen, QString::fromUtf8("离开此网页？")); }, 30000));
+        // The hand aims at the sheet once it is drawn.
+        ASSERT_TRUE(screen.settle());
         ASSERT_TRUE(handClick(screen.find("pageDialogConfirm")));
         EXPECT_TRUE(loaded(next));
         EXPECT_FALSE(visibleItem(screen, "pageDialog"));

@@ -581,6 +581,28 @@ TEST_F(BrowserWindow, TheRenderQueuesPillNeverCoversTheDownloadOffer)
     }
 }
 
+// A link to a file that is no video: the toolbar's notices name it, whole beside the offer.
+TEST_F(BrowserWindow, ARefusedDownloadIsNamedInTheToolbarsNotices)
+{
+    site.route("/files", html("<a id=zip href=/get style=\"display:block;width:400px;height:200px\">report</a>"));
+    site.route("/get", HttpResponse::file(QByteArray(4096, 'z'), "application/zip")
+                           .withHeader("Content-Disposition", "attachment; filename=\"季度报告.zip\""));
+    for (const QSize size : {QSize(960, 600), QSize(1600, 1000)}) {
+        ASSERT_TRUE(showBrowser(size));
+        const QString files = address("files.test", "/files");
+        ASSERT_TRUE(typeAddress(files));
+        handClick(screen.window(), screen.sceneRect("browserWebHost").topLeft() + QPointF(100, 100));
+        ASSERT_TRUE(screen.waitUntil([&] { return visibleItem(screen, "browserDownloadNotice"); }, 30000));
+        EXPECT_EQ(itemText(screen, "browserDownloadNotice"), QString::fromUtf8("这里的浏览器只保存视频，没有下载“季度报告.zip”"));
+        ASSERT_TRUE(screen.waitUntil([&] { return !browser().isLoading() && browser().detectionKind() != "searching"; }, 30000));
+        ASSERT_TRUE(screen.settle());
+        screen.grab(QString("download_%1x%2").arg(size.width()).arg(size.height()));
+        EXPECT_LE(screen.sceneRect("browserAddress").right(), screen.sceneRect("browserDownloadNotice").left());
+        EXPECT_EQ(browser().url(), QUrl(files)) << "the page stays";
+        screen.window()->close();
+    }
+}
+
 // A page that plays its video at once and keeps its body coming offers the video, and says
 // it is looking, while it still loads.
 TEST_F(BrowserWindow, APageStillLoadingOffersItsPlayingVideoAndSaysItIsLooking)

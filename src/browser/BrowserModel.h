@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -61,6 +62,9 @@ struct BrowserModelServices {
     std::function<void(const std::shared_ptr<PipelineJob> &)> retry;
     // Asks the user; true when the confirming button closed the question.
     std::function<Task<bool>(BrowserQuestion)> confirm;
+    // How long a page waits for the blocker's preparation at most; it then loads without the
+    // rules that are not in yet.
+    std::chrono::milliseconds blockerWait{3000};
 };
 
 // The built-in browser: its one web view (made on first use, dropped by close()), what the
@@ -96,6 +100,8 @@ class BrowserModel : public QObject {
     // The name of the last file the page wanted to download that is no video, refused; empty
     // when none since the page began loading.
     Q_PROPERTY(QString refusedDownload READ refusedDownload NOTIFY refusedDownloadChanged)
+    // A page loaded before the blocker's rules were ready; false again once they are.
+    Q_PROPERTY(bool loadedBeforeBlocker READ loadedBeforeBlocker NOTIFY loadedBeforeBlockerChanged)
 
 public:
     using Sighting = MediaSniffer::Sighting;
@@ -182,6 +188,7 @@ public:
     QUrl blockedPopup() const { return m_blockedPopup; }
     PageDialogs *dialogs() { return &m_dialogs; }
     QString refusedDownload() const { return m_refusedDownload; }
+    bool loadedBeforeBlocker() const { return m_loadedBeforeBlocker; }
     // Opens the held-back pop-up as the next page; Back returns to the page that wanted it.
     Q_INVOKABLE void openBlockedPopup();
     // Pauses the media of every frame of the page and mutes it, for while it is out of sight;
@@ -248,6 +255,7 @@ signals:
     void popupBlocked(const QUrl &url);
     void blockedPopupChanged();
     void refusedDownloadChanged();
+    void loadedBeforeBlockerChanged();
 
 private:
     void attachView(BrowserWebView &view);
@@ -263,6 +271,9 @@ private:
     bool decideNavigation(const QUrl &url, bool isMainFrame);
     void onLoadStarted(const QUrl &url);
     Task<> loadWhenPrepared(QUrl url, QPointer<BrowserWebView> view);
+    // Waits for the blocker's preparation, but not beyond the services' limit.
+    Task<> waitForBlocker(BrowserBlocking &blocking);
+    void setLoadedBeforeBlocker(bool value);
     Task<> runDetection(QUrl page, CancelToken token);
     Task<QList<FoundVideo>> findVideos(QUrl page, CancelToken token);
     Task<std::optional<QVariant>> evaluate(QString source);
@@ -304,6 +315,8 @@ private:
     std::optional<QList<FoundVideo>> m_pageVideos;
     QList<PageSighting> m_sightings;
     QList<TaskHandle<>> m_opens;
+    TaskHandle<> m_blockerPreparation; // started by the first page
+    bool m_loadedBeforeBlocker = false;
     QHash<QString, Preview> m_previews;
     QList<FoundVideo> m_previewQueue;
     QHash<int, TaskHandle<>> m_previewTasks;

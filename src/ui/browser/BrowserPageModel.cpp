@@ -26,7 +26,7 @@ void BrowserPageModel::setBrowser(BrowserModel *browser)
     if (browser) {
         for (auto signal : {&BrowserModel::isShowingStartChanged, &BrowserModel::urlChanged, &BrowserModel::isLoadingChanged,
                             &BrowserModel::failedURLChanged, &BrowserModel::detectionChanged, &BrowserModel::blockedPopupChanged,
-                            &BrowserModel::refusedDownloadChanged})
+                            &BrowserModel::refusedDownloadChanged, &BrowserModel::loadedBeforeBlockerChanged})
             connect(browser, signal, this, &BrowserPageModel::changed);
         connect(browser, &BrowserModel::pendingSignInChanged, this, &BrowserPageModel::followPendingJob);
     }
@@ -200,6 +200,13 @@ QString BrowserPageModel::downloadNotice() const
     if (!m_browser || content() != QLatin1String("page"))
         return {};
     return BrowserToolbarRules::refusedDownloadNotice(m_browser->refusedDownload());
+}
+
+QString BrowserPageModel::blockerNotice() const
+{
+    if (!m_browser || !m_browser->loadedBeforeBlocker() || content() != QLatin1String("page"))
+        return {};
+    return QCoreApplication::translate("Browser", "广告拦截规则仍在准备，此页暂未拦截");
 }
 
 void BrowserPageModel::openBlockedPopup()

@@ -26,7 +26,7 @@ void BrowserPageModel::setBrowser(BrowserModel *browser)
     if (browser) {
         for (auto signal : {&BrowserModel::isShowingStartChanged, &BrowserModel::urlChanged, &BrowserModel::isLoadingChanged,
                             &BrowserModel::failedURLChanged, &BrowserModel::detectionChanged, &BrowserModel::blockedPopupChanged,
-                            &BrowserModel::loadedBeforeBlockerChanged})
+                            &BrowserModel::refusedDownloadChanged, &BrowserModel::loadedBeforeBlockerChanged})
             connect(browser, signal, this, &BrowserPageModel::changed);
         connect(browser, &BrowserModel::pendingSignInChanged, this, &BrowserPageModel::followPendingJob);
     }
@@ -163,24 +163,29 @@ QStringList BrowserPageModel::texts() const
             t("打开")};
 }
 
+BrowserErrorText BrowserPageModel::errorText() const
+{
+    return m_browser ? BrowserErrorText::of(m_browser->failureCode(), m_browser->failedURLValue()) : BrowserErrorText::of(0);
+}
+
 QString BrowserPageModel::errorSymbol() const
 {
-    return BrowserErrorText::of(m_browser ? m_browser->failureCode() : 0).symbol;
+    return errorText().symbol;
 }
 
 QString BrowserPageModel::errorTitle() const
 {
-    return BrowserErrorText::of(m_browser ? m_browser->failureCode() : 0).title;
+    return errorText().title;
 }
 
 QString BrowserPageModel::errorHint() const
 {
-    return BrowserErrorText::of(m_browser ? m_browser->failureCode() : 0).hint;
+    return errorText().hint;
 }
 
 QString BrowserPageModel::errorAction() const
 {
-    return BrowserErrorText::of(m_browser ? m_browser->failureCode() : 0).action;
+    return errorText().action;
 }
 
 QString BrowserPageModel::popupNotice() const
@@ -188,6 +193,13 @@ QString BrowserPageModel::popupNotice() const
     if (!m_browser || m_browser->blockedPopup().isEmpty() || content() != QLatin1String("page"))
         return {};
     return QCoreApplication::translate("Browser", "已阻止弹出窗口");
+}
+
+QString BrowserPageModel::downloadNotice() const
+{
+    if (!m_browser || content() != QLatin1String("page"))
+        return {};
+    return BrowserToolbarRules::refusedDownloadNotice(m_browser->refusedDownload());
 }
 
 QString BrowserPageModel::blockerNotice() const

@@ -69,6 +69,13 @@ QString notice(Offer offer)
     }
 }
 
+QString refusedDownloadNotice(const QString &fileName)
+{
+    if (fileName.isEmpty())
+        return {};
+    return text("这里的浏览器只保存视频，没有下载“%1”").arg(fileName);
+}
+
 QString noticeSymbol(Offer offer)
 {
     switch (offer) {

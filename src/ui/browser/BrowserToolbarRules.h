@@ -33,6 +33,8 @@ struct PageState {
 Offer offer(const PageState &state, const std::function<DownloadMark(const FoundVideo &)> &mark);
 // The status notice beside the offer button; empty for none.
 QString notice(Offer offer);
+// The notice of a download the browser refused, naming the file; empty for none.
+QString refusedDownloadNotice(const QString &fileName);
 // The symbol before the notice: a warning for protected media and a failed download, a
 // check mark once the download started; empty for none.
 QString noticeSymbol(Offer offer);

@@ -133,8 +133,11 @@ Item {
                 if (settingsPage)
                     settingsPage.feedbackRequested.connect(windowModel.requestFeedback)
                 const browserPage = page.item as BrowserPage
-                if (browserPage)
+                if (browserPage) {
+                    browserPage.topRightReserve = Qt.binding(() => queueButton.item && queueButton.item.visible
+                                                              ? queueButton.item.width + queueButton.anchors.rightMargin : 0)
                     browserPage.playerRequested.connect(root.openPlayer)
+                }
                 const library = page.item as LibraryPage
                 if (library) {
                     library.topRightReserve = Qt.binding(() => queueButton.item && queueButton.item.visible

@@ -33,29 +33,39 @@ Item {
             anchors.topMargin: 10
             spacing: 7
 
-            Row {
+            // The title and the actions share a line while the whole title fits beside them;
+            // a longer title keeps the line and the actions go below it.
+            Flow {
                 id: header
                 width: parent.width
                 spacing: 7
-                Rectangle {
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: 6; height: 6; radius: 3
-                    color: Darkroom.amber
-                }
-                Text {
-                    objectName: "plateTitle"
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: Math.max(0, header.width - 13 - actions.width - 4)
-                    text: root.plate.title || ""
-                    color: Darkroom.text
-                    font.pixelSize: 13
-                    font.weight: Font.DemiBold
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
+                readonly property bool actionsBelow: 13 + titleText.implicitWidth + 4 + actions.width > header.width
+                Item {
+                    width: header.actionsBelow ? header.width : Math.max(0, header.width - actions.width - 7)
+                    height: header.actionsBelow ? titleText.implicitHeight : Math.max(titleText.implicitHeight, actions.height)
+                    Rectangle {
+                        id: dot
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 6; height: 6; radius: 3
+                        color: Darkroom.amber
+                    }
+                    Text {
+                        id: titleText
+                        objectName: "plateTitle"
+                        anchors.left: dot.right
+                        anchors.leftMargin: 7
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: root.plate.title || ""
+                        color: Darkroom.text
+                        font.pixelSize: 13
+                        font.weight: Font.DemiBold
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                    }
                 }
                 Row {
                     id: actions
-                    anchors.verticalCenter: parent.verticalCenter
                     spacing: 6
                     PlatePill {
                         id: browserPill

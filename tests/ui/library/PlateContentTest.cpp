@@ -220,6 +220,41 @@ INSTANTIATE_TEST_SUITE_P(Plates, SetupPlateChoice, ::testing::Values(
               },
               Kind::ToolsFailed, "yt-dlp 安装失败", "无法连接到服务器", {"重试*"}, false, {}}));
 
+// A download that could not start the chosen yt-dlp, removed while the program ran: its failed
+// card offers what the setup plate of a gone path offers, not a retry of the same path.
+TEST(FailedPlate, AToolThatCouldNotStartFromAGonePathOffersTheCopyFound)
+{
+    struct Case {
+        const char *what;
+        const char *failure;
+        std::optional<MissingCustomPath> gone;
+        QStringList buttons;
+    };
+    for (const Case &c : {Case{"with a copy on the system", "无法启动 yt-dlp：execve: 此文件或目录不存在",
+                               MissingCustomPath{"/home/u/bin/yt-dlp", QString("/usr/bin/yt-dlp")},
+                               {"移除", "使用系统中的 yt-dlp*"}},
+                          Case{"a copy under another name", "无法启动 yt-dlp_linux：execve: 此文件或目录不存在",
+                               MissingCustomPath{"/opt/yt/yt-dlp_linux", QString("/usr/bin/yt-dlp")},
+                               {"移除", "使用系统中的 yt-dlp*"}},
+                          Case{"with no copy anywhere", "无法启动 yt-dlp：execve: 此文件或目录不存在",
+                               MissingCustomPath{"/home/u/bin/yt-dlp", std::nullopt}, {"重试", "恢复自动检测*"}},
+                          Case{"a path that is still there", "无法启动 yt-dlp：execve: 权限不够", std::nullopt, {"移除", "重试*"}},
+                          Case{"another failure", "网络连接中断", MissingCustomPath{"/home/u/bin/yt-dlp", QString("/usr/bin/yt-dlp")},
+                               {"移除", "重试*"}}}) {
+        PipelineJob job(QStringLiteral("link"), roadSteps(QStringLiteral("https://www.youtube.com/watch?v=abc")));
+        job.setFailed(QStringLiteral("下载失败"), QString::fromUtf8(c.failure));
+        PlateInputs inputs;
+        inputs.ytDlp = ToolStatus::missing();
+        inputs.ytDlpCustom = c.gone;
+        const PlateContent plate = Plates::forJob(job, inputs);
+        EXPECT_EQ(plate.kind, Kind::Failure) << c.what;
+        EXPECT_EQ(buttonTitles(plate), c.buttons) << c.what;
+        EXPECT_EQ(Plates::goneToolOfFailure(job, inputs).has_value(), c.buttons.contains("恢复自动检测*") ||
+                                                                          c.buttons.contains("使用系统中的 yt-dlp*"))
+            << c.what;
+    }
+}
+
 TEST(SetupPlate, BlockerNamesOfUnknownModelsAreTheirIds)
 {
     EXPECT_EQ(Plates::blockerNames({SetupRequirement::whisperModel(QStringLiteral("gone-model")), SetupRequirement::translation()}),

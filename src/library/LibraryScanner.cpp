@@ -4,6 +4,7 @@
 #include "common/DamagedJson.h"
 #include "library/LibraryFiles.h"
 #include "library/RecordRepair.h"
+#include "model/EmbeddedOriginal.h"
 #include "platform/OwnFiles.h"
 
 #include <QFile>
@@ -64,7 +65,10 @@ std::optional<ScannedFolder> scanFolder(const QString &path, unsigned char type)
             return std::nullopt;
         }
     }
-    if (migrateLegacySubtitleNames(scanned.record, path)) {
+    const bool renamed = migrateLegacySubtitleNames(scanned.record, path);
+    // Films imported before their embedded subtitles could stand as the original.
+    const bool promoted = EmbeddedOriginal::promote(scanned.record.subtitles, scanned.record.sourceURL.has_value());
+    if (renamed || promoted) {
         try {
             LibraryFiles::writeAtomically(recordPath, scanned.record.encode());
         } catch (const std::exception &error) {

@@ -107,11 +107,18 @@ void ImportSheetModel::confirm()
         if (self)
             emit self->importFinished(int(films.size()));
     }(m_importer, urls, mode,
-      [pipeline, plan, target, spoken, provider](const MediaItem::Ptr &item) {
-          if (!pipeline)
-              return;
-          if (auto job = importSubtitleJob(*item, plan, target, spoken, provider))
-              pipeline->add(job);
+      [pipeline, plan, target, spoken, provider, library = QPointer<LibraryService>(&m_library)](const MediaItem::Ptr &item) {
+          // The subtitles inside the file decide whether recognition is needed: the job waits
+          // for them to be read.
+          [](QPointer<LibraryService> library, QPointer<PipelineCoordinator> pipeline, MediaItem::Ptr item,
+             DownloadSubtitlePlan plan, QString target, QString spoken, LLMProviderID provider) -> Task<> {
+              if (library)
+                  co_await library->waitForEmbeddedSubtitles(item);
+              if (!pipeline)
+                  co_return;
+              if (auto job = importSubtitleJob(*item, plan, target, spoken, provider))
+                  pipeline->add(job);
+          }(library, pipeline, item, plan, target, spoken, provider);
       },
       self);
     m_navigation.setPendingImport({});

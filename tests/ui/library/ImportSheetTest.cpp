@@ -68,6 +68,15 @@ TEST(ImportFailureAlert, OneFailureNamesTheFileSeveralAreCounted)
               (ImportFailureAlert{"有 2 个视频没能导入", "a%@.mp4：坏了\nb.mp4：读不出"}));
 }
 
+// A reason that names its file already is the whole line: the file is not named twice.
+TEST(ImportFailureAlert, AReasonThatNamesTheFileIsNotPrefixedWithIt)
+{
+    EXPECT_EQ(importFailureAlert({{"text.mp4", "「text.mp4」不是可以播放的视频或音频文件"}}),
+              (ImportFailureAlert{"无法导入「text.mp4」", "「text.mp4」不是可以播放的视频或音频文件"}));
+    EXPECT_EQ(importFailureAlert({{"a.mp4", "无法读取文件：/v/a.mp4"}, {"b.mp4", "磁盘已满"}}),
+              (ImportFailureAlert{"有 2 个视频没能导入", "无法读取文件：/v/a.mp4\nb.mp4：磁盘已满"}));
+}
+
 struct PlanCase {
     DownloadSubtitlePlan wanted;
     bool recognitionBlocked;

@@ -202,8 +202,9 @@ TEST_F(ImportSheetRun, FailedFilesAreReportedInOneAlertAndStartNoJob)
     EXPECT_EQ(prompter.requests.first().message, "有 2 个视频没能导入");
     const QStringList lines = prompter.requests.first().informative.split('\n');
     ASSERT_EQ(lines.size(), 2);
-    EXPECT_TRUE(lines[0].startsWith("gone.mp4：")) << lines[0].toStdString();
-    EXPECT_TRUE(lines[1].startsWith("missing.mov：")) << lines[1].toStdString();
+    // Each line names its file once: the reason says which file it could not read.
+    EXPECT_EQ(lines[0].count("gone.mp4"), 1) << lines[0].toStdString();
+    EXPECT_EQ(lines[1].count("missing.mov"), 1) << lines[1].toStdString();
     EXPECT_TRUE(prompter.requests.first().offersFeedback);
     EXPECT_EQ(library.service->items().size(), 1);
     // The plan asks for a recognition and nothing is known to block it here.

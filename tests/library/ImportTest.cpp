@@ -242,36 +242,7 @@ TEST(Import, AFilmImportedEarlierTakesItsFirstEmbeddedTrackAsTheOriginal)
     }
 }
 
-// An MKV as a film collection has it: an English SubRip stream, a French ASS stream marked as
-// the default, and a picture (PGS) stream.
-QString mixedSubtitlesFilm()
-{
-    const QString folder = TestEnvironment::makeFolder(QStringLiteral("mixed-sources"));
-    writeFile(folder + QStringLiteral("/en.srt"), "1\n00:00:00,500 --> 00:00:01,500\nHELLO\n\n2\n00:00:02,000 --> 00:00:02,800\nBYE\n");
-    writeFile(folder + QStringLiteral("/fr.ass"),
-              "[Script Info]\nScriptType: v4.00+\n\n[V4+ Styles]\nFormat: Name, Fontname, Fontsize, PrimaryColour, "
-              "SecondaryColour, OutlineColour, BackColour, Bold, Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, "
-              "Angle, BorderStyle, Outline, Shadow, Alignment, MarginL, MarginR, MarginV, Encoding\nStyle: Default,Arial,20,"
-              "&H00FFFFFF,&H000000FF,&H00000000,&H00000000,0,0,0,0,100,100,0,0,1,1,0,2,10,10,10,1\n\n[Events]\nFormat: "
-              "Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\nDialogue: 0,0:00:01.00,0:00:02.00,"
-              "Default,,0,0,0,,{\\i1}Bonjour{\\i0}\\Nle monde\n");
-    // Four empty presentation segments: a picture subtitle stream FFmpeg copies as it is.
-    QByteArray pictures;
-    for (quint32 i = 1; i <= 4; ++i) {
-        const quint32 pts = 90000 * i;
-        pictures += "PG";
-        for (int shift = 24; shift >= 0; shift -= 8)
-            pictures += char((pts >> shift) & 0xff);
-        pictures += QByteArray(4, '\0') + char(0x80) + QByteArray(2, '\0');
-    }
-    writeFile(folder + QStringLiteral("/pictures.sup"), pictures);
-    return MediaFixtures::make(QStringLiteral("mixed-subtitles.mkv"),
-        {"-f", "lavfi", "-i", "color=c=black:size=320x240:rate=25:duration=3", "-i", folder + "/en.srt", "-i",
-         folder + "/fr.ass", "-i", folder + "/pictures.sup", "-map", "0:v", "-map", "1:s", "-map", "2:s", "-map", "3:s",
-         "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:s:0", "srt", "-c:s:1", "ass", "-c:s:2",
-         "copy", "-metadata:s:s:0", "language=eng", "-metadata:s:s:1", "language=fre", "-disposition:s:0", "0",
-         "-disposition:s:1", "default"});
-}
+QString mixedSubtitlesFilm() { return MediaFixtures::path(MediaFixtures::Kind::MixedSubtitles); }
 
 TEST(Import, TheFilesDefaultTextStreamIsTheOriginalAndPicturesAreCounted)
 {

@@ -39,10 +39,10 @@ QString embeddedSubtitleNote(const MediaItem &item, const EmbeddedCount &embedde
         const qsizetype taken = std::count_if(item.subtitleTracks().begin(), item.subtitleTracks().end(),
                                               [](const SubtitleTrack &t) { return t.effectiveOrigin() == SubtitleOrigin::Platform; });
         if (const qsizetype left = embedded.textStreams - taken; left > 0)
-            parts << tr("另有 %1 条文字字幕没有加入（过大、过多或没有内容）").arg(left);
+            parts << tr("%1 条文字字幕未加入").arg(left);
     }
     if (embedded.pictureStreams > 0)
-        parts << tr("%1 条图形字幕（DVD、蓝光等），Pelko 无法显示").arg(embedded.pictureStreams);
+        parts << tr("%1 条图形字幕无法显示").arg(embedded.pictureStreams);
     return parts.join(QCoreApplication::translate("Player", "；", "Clause separator"));
 }
 
@@ -64,7 +64,7 @@ QList<Fact> facts(const MediaItem &item, const std::optional<EmbeddedCount> &emb
     rows << Fact{tr("字幕"), tracks.isEmpty() ? tr("无") : tracks.join(QCoreApplication::translate("Player", "、", "List separator"))};
     if (embedded) {
         if (const QString note = embeddedSubtitleNote(item, *embedded); !note.isEmpty())
-            rows << Fact{tr("内嵌字幕"), note};
+            rows << Fact{tr("内嵌"), note};
     }
     if (item.sourceURL()) {
         // Only web pages become links: any other scheme is shown as plain text.

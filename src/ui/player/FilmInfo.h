@@ -41,7 +41,8 @@ struct EmbeddedCount {
     bool operator==(const EmbeddedCount &) const = default;
 };
 
-// With `embedded`, a row "内嵌字幕" says what the file holds that the film's tracks do not.
+// With `embedded`, a row "内嵌" says what the file holds that the film's tracks do not:
+// "1 条文字字幕未加入" (too large, beyond the count, or empty), "2 条图形字幕无法显示".
 QList<Fact> facts(const MediaItem &item, const std::optional<EmbeddedCount> &embedded = std::nullopt);
 // That row's text; empty when the tracks hold all the file's subtitles.
 QString embeddedSubtitleNote(const MediaItem &item, const EmbeddedCount &embedded);

@@ -69,10 +69,10 @@ TEST(FilmInfo, SaysWhichSubtitlesOfTheFileTheFilmDoesNotShow)
         const char *note; // nullptr: no row
     } table[] = {
         {"all taken in", std::nullopt, {embedded}, {1, 0}, nullptr},
-        {"pictures", std::nullopt, {embedded}, {1, 2}, "2 条图形字幕（DVD、蓝光等），Pelko 无法显示"},
-        {"left out", std::nullopt, {embedded}, {33, 0}, "另有 32 条文字字幕没有加入（过大、过多或没有内容）"},
+        {"pictures", std::nullopt, {embedded}, {1, 2}, "2 条图形字幕无法显示"},
+        {"left out", std::nullopt, {embedded}, {33, 0}, "32 条文字字幕未加入"},
         {"both", std::nullopt, {}, {1, 1},
-         "另有 1 条文字字幕没有加入（过大、过多或没有内容）；1 条图形字幕（DVD、蓝光等），Pelko 无法显示"},
+         "1 条文字字幕未加入；1 条图形字幕无法显示"},
         {"download", QString("https://videos.example/1"), {}, {2, 0}, nullptr},
     };
     for (const auto &row : table) {
@@ -81,12 +81,12 @@ TEST(FilmInfo, SaysWhichSubtitlesOfTheFileTheFilmDoesNotShow)
         item->setSubtitleTracks(row.tracks);
         std::optional<QString> shown;
         for (const FilmInfo::Fact &fact : FilmInfo::facts(*item, row.count)) {
-            if (fact.label == QString::fromUtf8("内嵌字幕"))
+            if (fact.label == QString::fromUtf8("内嵌"))
                 shown = fact.value;
         }
         EXPECT_EQ(shown, row.note ? std::optional<QString>(QString::fromUtf8(row.note)) : std::nullopt);
         for (const FilmInfo::Fact &fact : FilmInfo::facts(*item))
-            EXPECT_NE(fact.label, QString::fromUtf8("内嵌字幕")) << "not counted yet";
+            EXPECT_NE(fact.label, QString::fromUtf8("内嵌")) << "not counted yet";
     }
 }
 

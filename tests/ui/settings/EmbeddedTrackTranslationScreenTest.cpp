@@ -3,6 +3,7 @@
 // service, and the subtitle menu's "添加译文". The English stream is the source; no
 // recognition job is made.
 #include "RealPipeline.h"
+#include "PlayerFilmModel.h"
 #include "WindowRouter.h"
 #include "library/LibraryService.h"
 #include "pipeline/PipelineCoordinator.h"
@@ -136,6 +137,42 @@ TEST_F(EmbeddedTrackTranslation, TheFilmsOwnEnglishTrackIsTranslatedWithoutRecog
     EXPECT_TRUE(QString::fromUtf8(translated.readAll()).contains("译：HELLO ENGLISH"));
     for (const SubtitleTrack &track : film->subtitleTracks())
         EXPECT_NE(track.effectiveOrigin(), SubtitleOrigin::Recognized) << track.id().toStdString();
+}
+
+// The film information of a film whose file holds a picture subtitle stream: the row says so,
+// in the small window and the large one.
+TEST_F(EmbeddedTrackTranslation, TheFilmInformationCountsThePictureSubtitles)
+{
+    const QString source = TestEnvironment::makeFolder("films") + "/三语.mkv";
+    ASSERT_TRUE(QFile::copy(MediaFixtures::path(MediaFixtures::Kind::MixedSubtitles), source));
+    const MediaItem::Ptr mixed = await(environment->library().importVideo(source, VideoImportMode::Link));
+    await(environment->library().waitForEmbeddedSubtitles(mixed));
+    QQuickWindow *player = router->openPlayer(mixed->id());
+    ASSERT_TRUE(player);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(player));
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.attach(player));
+    screen.ignoreWarnings();
+    ASSERT_TRUE(screen.activate());
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("infoButton") && screen.find("infoButton")->isVisible(); }));
+    ASSERT_TRUE(screen.settle());
+    ASSERT_TRUE(handClick(screen, "infoButton"));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("infoMoreButton") && screen.find("infoMoreButton")->isVisible(); }));
+    auto rowValue = [&] {
+        auto *film = player->findChild<PlayerFilmModel *>();
+        for (const QVariant &fact : film ? film->infoFacts() : QVariantList()) {
+            if (fact.toMap().value("label").toString() == "内嵌")
+                return fact.toMap().value("value").toString();
+        }
+        return QString();
+    };
+    ASSERT_TRUE(screen.waitUntil([&] { return !rowValue().isEmpty(); }));
+    EXPECT_EQ(rowValue(), "1 条图形字幕无法显示");
+    for (const QSize size : {QSize(960, 600), QSize(1600, 1000)}) {
+        player->resize(size);
+        ASSERT_TRUE(screen.settle());
+        screen.grab(QStringLiteral("info-%1").arg(size.width()));
+    }
 }
 
 } // namespace

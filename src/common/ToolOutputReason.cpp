@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QList>
+#include <QStringList>
 
 #include <cerrno>
 
@@ -56,6 +57,11 @@ QString textOf(Cause cause)
     return {};
 }
 
+bool isDiskCause(Cause cause)
+{
+    return cause == Cause::NoSpace || cause == Cause::ReadOnly || cause == Cause::TooLarge;
+}
+
 } // namespace
 
 namespace {
@@ -82,8 +88,16 @@ std::optional<MessageLine> messageLine(const QString &line)
         text = text.mid(close + 2).trimmed();
     }
     MessageLine message{text, {}};
-    const qsizetype colon = text.lastIndexOf(QLatin1String(": "));
-    QString ending = colon < 0 ? text : text.mid(colon + 2);
+    // The message is the last part after ": ", or the part before a quoted name that follows
+    // it (Python's "[Errno 28] No space left on device: '/path'", as yt-dlp prints it).
+    QStringList parts = text.split(QLatin1String(": "));
+    while (parts.size() > 1) {
+        const QString last = parts.last().trimmed();
+        if (!(last.startsWith(u'\'') || last.startsWith(u'"') || last.startsWith(u'/')))
+            break;
+        parts.removeLast();
+    }
+    QString ending = parts.last();
     while (!ending.isEmpty() && (ending.back() == u'.' || ending.back() == u'!' || ending.back().isSpace()))
         ending.chop(1);
     if (!ending.contains(u'/') && !ending.contains(u'\'') && !ending.contains(u'"'))
@@ -104,7 +118,7 @@ bool says(const MessageLine &line, const Phrase &phrase)
 
 } // namespace
 
-std::optional<QString> toolOutputReason(const QString &output)
+std::optional<QString> toolOutputReason(const QString &output, bool disksOnly)
 {
     QList<MessageLine> lines;
     for (const QString &line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
@@ -112,6 +126,8 @@ std::optional<QString> toolOutputReason(const QString &output)
             lines << *message;
     }
     for (const Phrase &phrase : phrases) {
+        if (disksOnly && !isDiskCause(phrase.cause))
+            continue;
         for (const MessageLine &line : std::as_const(lines)) {
             if (says(line, phrase))
                 return textOf(phrase.cause);

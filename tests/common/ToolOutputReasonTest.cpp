@@ -16,6 +16,9 @@ TEST(ToolOutputReason, CommonCausesOfMediaToolsReadInChinese)
         {"av_interleaved_write_frame(): No space left on device\nError writing trailer of /m/.a.part.mp4: No space left on device",
          "磁盘空间不足"},
         {"[mp4 @ 0x55d] Disk quota exceeded", "磁盘空间不足"},
+        // yt-dlp passing on Python's words, with the file's name after them
+        {"ERROR: unable to open for writing: [Errno 28] No space left on device: '/v/Permission denied.part'",
+         "磁盘空间不足"},
         {"/media/ro/Talk.mp4: Read-only file system", "磁盘是只读的"},
         {"/root/out/.Talk.part.mp4: Permission denied", "没有权限"},
         {"av_interleaved_write_frame(): File too large", "文件太大"},

@@ -5,6 +5,8 @@
 #include "FilePanels.h"
 #include "InterfaceFonts.h"
 #include "LibraryWindowModel.h"
+#include "PromptFront.h"
+#include "QuickPrompter.h"
 #include "platform/DesktopEntry.h"
 #include "SchemeRequestHandler.h"
 #include "library/LinkDelivery.h"
@@ -257,9 +259,16 @@ int main(int argc, char *argv[])
     }
 
     pelko::SchemeRequestHandler schemeRequests(environment.library(), router);
+    std::unique_ptr<pelko::PromptFront> promptFront;
     if (auto *libraryWindow = main->findChild<pelko::LibraryWindowModel *>()) {
         schemeRequests.setLinkImporter(libraryWindow->linkImporter());
         schemeRequests.setFileImporter(libraryWindow->fileImporter());
+        // An import's failure alert stays over the players that the same import opens.
+        if (pelko::QuickPrompter *prompter = libraryWindow->prompter()) {
+            promptFront = std::make_unique<pelko::PromptFront>(*main, *prompter);
+            QObject::connect(&router, &pelko::WindowRouter::windowOpened, promptFront.get(),
+                             [front = promptFront.get()] { front->windowOpened(); });
+        }
     }
     schemeRequests.setWebLinkHandler([&environment](const QString &link) {
         return pelko::deliverLinkText(link, environment.pipeline(), environment.navigation());

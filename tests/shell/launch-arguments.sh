@@ -45,3 +45,17 @@ wait_for_log "reported: 找不到文件“$root/missing.mp4”。"
 
 "$pelko" "https://127.0.0.1:9/talk.mp4"
 wait_for_log "sent on the web link https://127.0.0.1:9/talk.mp4"
+
+# What a file is decides, not its name: a video named .dat is imported and opened; a picture
+# named .mp4 and a named pipe are refused at once, each with its reason.
+cp "$root/clip.mp4" "$root/clip.dat"
+"$pelko" "$root/clip.dat"
+wait_for_log "received file://$root/clip.dat (accepted)"
+for _ in $(seq 200); do [ "$(grep -c "opened the player of" "$log")" -ge 2 ] && break; sleep 0.1; done
+[ "$(grep -c "opened the player of" "$log")" -ge 2 ] || { echo "clip.dat was not opened"; cat "$log"; exit 1; }
+convert -size 64x64 xc:red "png:$root/fake.mp4"
+"$pelko" "$root/fake.mp4"
+wait_for_log "not imported: $root/fake.mp4 「fake.mp4」不是可以播放的视频或音频文件"
+mkfifo "$root/pipe.mp4"
+"$pelko" "$root/pipe.mp4"
+wait_for_log "not imported: $root/pipe.mp4 「pipe.mp4」是命名管道，不是视频或音频文件，不能导入"

@@ -445,5 +445,65 @@ TEST_F(SubtitleMenuScreens, WaitingForASpeechModelSaysSoAndCanBeCancelled)
     ASSERT_TRUE(screen.waitUntil([&] { return job->state() == PipelineJob::State::Cancelled; }));
 }
 
+// A model download started where the transcript waits for it shows there: its progress, and
+// after a host that resets a third of the way in, its reason and 重试.
+TEST_F(SubtitleMenuScreens, AModelDownloadStartedInTheTranscriptShowsItsProgressAndItsFailure)
+{
+    LoopbackServer host;
+    std::atomic<int> asked{0};
+    host.setFallback([&asked](const HttpRequest &) {
+        HttpResponse response = HttpResponse::file(QByteArray(300 * 1024, 'm'));
+        if (++asked <= 4) {
+            response.dropAfterBodyBytes = 100 * 1024; // every try of the first download
+        } else {
+            response.bytesPerSecond = 20 * 1024; // the retry, slow enough to be seen
+        }
+        return response;
+    });
+    environment.settings().setHuggingFaceEndpoint(host.url(QStringLiteral("/")).toString());
+    environment.settings().storeWhisperModelID(SpeechConstants::mossQ8ModelID());
+    QQuickWindow *window = router.openPlayer(film->id());
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.attach(window));
+    window->resize(1600, 1000);
+    ASSERT_TRUE(screen.waitUntil([&] { return window->size() == QSize(1600, 1000); }));
+    ASSERT_TRUE(screen.settle());
+    handClick(window, screen.centreOf("subtitleMenu").toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("recognizeOriginalEntry") && screen.find("recognizeOriginalEntry")->isVisible(); }));
+    ASSERT_TRUE(screen.settle());
+    handClick(window, screen.centreOf("recognizeOriginalEntry").toPoint());
+    QQuickItem *confirm = nullptr;
+    ASSERT_TRUE(screen.waitUntil([&] { return (confirm = button(window->contentItem(), QStringLiteral("识别"))) != nullptr; }));
+    ASSERT_TRUE(screen.settle());
+    handClick(window, confirm->mapToScene(QPointF(confirm->width() / 2, confirm->height() / 2)).toPoint());
+    QQuickItem *waiting = nullptr;
+    ASSERT_TRUE(screen.waitUntil([&] { return (waiting = screen.find("generatingSubtitles")) && waiting->isVisible(); }, 30000));
+    ASSERT_TRUE(screen.settle());
+    QQuickItem *download = button(waiting, QStringLiteral("下载"));
+    ASSERT_TRUE(download);
+    handClick(window, download->mapToScene(QPointF(download->width() / 2, download->height() / 2)).toPoint());
+
+    const auto texts = [&waiting] {
+        QStringList found;
+        collectTexts(waiting, found);
+        return found.join(QStringLiteral(" | "));
+    };
+    ASSERT_TRUE(screen.waitUntil([&] { return texts().contains(QStringLiteral("语音模型没有下载成功")); }, 60000)) << texts().toStdString();
+    EXPECT_TRUE(texts().contains(QStringLiteral("下载失败："))) << texts().toStdString();
+    QQuickItem *retry = button(waiting, QStringLiteral("重试"));
+    ASSERT_TRUE(retry);
+    EXPECT_FALSE(button(waiting, QStringLiteral("下载")));
+    ASSERT_TRUE(screen.settle());
+    screen.grab("model-download-failed-in-transcript");
+
+    handClick(window, retry->mapToScene(QPointF(retry->width() / 2, retry->height() / 2)).toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] { return texts().contains(QStringLiteral("正在下载语音模型 · ")); }, 30000)) << texts().toStdString();
+    ASSERT_TRUE(screen.settle());
+    screen.grab("model-downloading-in-transcript");
+    environment.models().cancelDownload(SpeechModel::modelOrDefault(SpeechConstants::mossQ8ModelID()));
+}
+
 } // namespace
 } // namespace pelko::test

@@ -318,15 +318,19 @@ TEST_F(SubtitleMenuScreens, LinesTheServiceDropsAreCountedAndRetriedAlone)
     ASSERT_TRUE(popover);
 
     ASSERT_TRUE(screen.waitUntil([&] { return japanese().has_value(); }, 120000));
-    EXPECT_EQ(japanese()->untranslatedLines, 20);
+    // The line before each dropped one came from a reply with a gap beside it: it is asked
+    // again with it, and this service never answers a line asked for alone.
+    EXPECT_EQ(japanese()->untranslatedLines, 40);
     const QList<SubtitleCue> saved = SRTCodec::parseFile(film->subtitleFileURL(*japanese()).toLocalFile());
     ASSERT_EQ(saved.size(), 600);
+    EXPECT_EQ(saved[27].text, QStringLiteral("译English line 28"));
+    EXPECT_EQ(saved[28].text, QStringLiteral("English line 29"));
     EXPECT_EQ(saved[29].text, QStringLiteral("English line 30"));
     EXPECT_EQ(saved[30].text, QStringLiteral("译English line 31"));
     QVariantMap row;
     ASSERT_TRUE(screen.waitUntil([&] {
         row = popover->translationRows().value(0).toMap();
-        return row.value("statusText") == QStringLiteral("有 20 句没有译出");
+        return row.value("statusText") == QStringLiteral("有 40 句没有译出");
     })) << row.value("statusText").toString().toStdString();
     EXPECT_EQ(row.value("statusKind"), QStringLiteral("warning"));
     EXPECT_EQ(row.value("actionTitle"), QStringLiteral("重试"));
@@ -351,7 +355,7 @@ TEST_F(SubtitleMenuScreens, LinesTheServiceDropsAreCountedAndRetriedAlone)
     std::sort(sent.begin(), sent.end());
     QList<qint64> dropped;
     for (qint64 id = 30; id <= 600; id += 30)
-        dropped << id;
+        dropped << id - 1 << id;
     EXPECT_EQ(sent, dropped);
     EXPECT_EQ(SRTCodec::parseFile(film->subtitleFileURL(*japanese()).toLocalFile())[29].text, QStringLiteral("译English line 30"));
 }
@@ -451,13 +455,14 @@ TEST_F(SubtitleMenuScreens, AModelDownloadStartedInTheTranscriptShowsItsProgress
 {
     LoopbackServer host;
     std::atomic<int> asked{0};
-    host.setFallback([&asked](const HttpRequest &) {
+    std::atomic<bool> resets{true};
+    host.setFallback([&asked, &resets](const HttpRequest &) {
+        ++asked;
         HttpResponse response = HttpResponse::file(QByteArray(300 * 1024, 'm'));
-        if (++asked <= 4) {
-            response.dropAfterBodyBytes = 100 * 1024; // every try of the first download
-        } else {
-            response.bytesPerSecond = 20 * 1024; // the retry, slow enough to be seen
-        }
+        if (resets)
+            response.dropAfterBodyBytes = 100 * 1024; // a third of the way in, on every try
+        else
+            response.bytesPerSecond = 20 * 1024; // after 重试: slow enough to be seen
         return response;
     });
     environment.settings().setHuggingFaceEndpoint(host.url(QStringLiteral("/")).toString());
@@ -481,16 +486,22 @@ TEST_F(SubtitleMenuScreens, AModelDownloadStartedInTheTranscriptShowsItsProgress
     QQuickItem *waiting = nullptr;
     ASSERT_TRUE(screen.waitUntil([&] { return (waiting = screen.find("generatingSubtitles")) && waiting->isVisible(); }, 30000));
     ASSERT_TRUE(screen.settle());
-    QQuickItem *download = button(waiting, QStringLiteral("下载"));
-    ASSERT_TRUE(download);
-    handClick(window, download->mapToScene(QPointF(download->width() / 2, download->height() / 2)).toPoint());
-
     const auto texts = [&waiting] {
         QStringList found;
         collectTexts(waiting, found);
         return found.join(QStringLiteral(" | "));
     };
-    ASSERT_TRUE(screen.waitUntil([&] { return texts().contains(QStringLiteral("语音模型没有下载成功")); }, 60000)) << texts().toStdString();
+    QQuickItem *download = nullptr;
+    ASSERT_TRUE(screen.waitUntil([&] {
+        return environment.pipeline().setupRequest() && (download = button(waiting, QStringLiteral("下载"))) != nullptr;
+    })) << texts().toStdString();
+    ASSERT_TRUE(screen.settle());
+    handClick(window, download->mapToScene(QPointF(download->width() / 2, download->height() / 2)).toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] { return environment.pipeline().isInstallingSetup() || asked > 0; }))
+        << "the click on 下载 started nothing: " << texts().toStdString();
+
+    ASSERT_TRUE(screen.waitUntil([&] { return texts().contains(QStringLiteral("语音模型没有下载成功")); }, 60000))
+        << texts().toStdString() << " · the host was asked " << asked << " times";
     EXPECT_TRUE(texts().contains(QStringLiteral("下载失败："))) << texts().toStdString();
     QQuickItem *retry = button(waiting, QStringLiteral("重试"));
     ASSERT_TRUE(retry);
@@ -498,6 +509,7 @@ TEST_F(SubtitleMenuScreens, AModelDownloadStartedInTheTranscriptShowsItsProgress
     ASSERT_TRUE(screen.settle());
     screen.grab("model-download-failed-in-transcript");
 
+    resets = false;
     handClick(window, retry->mapToScene(QPointF(retry->width() / 2, retry->height() / 2)).toPoint());
     ASSERT_TRUE(screen.waitUntil([&] { return texts().contains(QStringLiteral("正在下载语音模型 · ")); }, 30000)) << texts().toStdString();
     ASSERT_TRUE(screen.settle());

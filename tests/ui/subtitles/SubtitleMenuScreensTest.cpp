@@ -508,6 +508,10 @@ TEST_F(SubtitleMenuScreens, AModelDownloadStartedInTheTranscriptShowsItsProgress
     EXPECT_FALSE(button(waiting, QStringLiteral("下载")));
     ASSERT_TRUE(screen.settle());
     screen.grab("model-download-failed-in-transcript");
+    window->resize(960, 600);
+    ASSERT_TRUE(screen.waitUntil([&] { return window->size() == QSize(960, 600); }));
+    ASSERT_TRUE(screen.settle());
+    screen.grab("model-download-failed-in-transcript-960");
 
     resets = false;
     handClick(window, retry->mapToScene(QPointF(retry->width() / 2, retry->height() / 2)).toPoint());

@@ -1,14 +1,17 @@
 #include "PlateContent.h"
 
+#include "common/SecretMasking.h"
 #include "common/TextFormat.h"
 #include "online/SiteClassification.h"
 #include "pipeline/FailureReasons.h"
 #include "pipeline/PipelineJob.h"
+#include "pipeline/PipelineStep.h"
 #include "speech/SpeechModel.h"
 #include "speech/WhisperError.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QStringList>
 #include <QUrl>
 
 #include <algorithm>
@@ -268,6 +271,20 @@ PlateContent forJob(const PipelineJob &job, const PlateInputs &inputs)
         }
         PlateContent content = plate(Kind::Failure, job.failureTitle(), failureDetail(job.failureDetail(), job.detailText()),
                                      buttons);
+        // A failed translation reads as the player's row does: how far it got and why, whole.
+        const PipelineStep *step = job.currentStep();
+        if (step && stepAs<steps::Translate>(*step)) {
+            content.title = QCoreApplication::translate("Player", "翻译失败");
+            QString reason = job.failureTitle().trimmed();
+            if (reason.isEmpty() || reason == QCoreApplication::translate("Downloads", "失败"))
+                reason = failureDetail(job.failureDetail(), {});
+            QStringList parts;
+            for (const QString &part : {job.failureReached(), maskSecrets(reason)}) {
+                if (!part.trimmed().isEmpty())
+                    parts << part.trimmed();
+            }
+            content.detail = parts.join(QStringLiteral(" · "));
+        }
         content.offersFeedback = !content.detail.isEmpty();
         return content;
     }

@@ -62,6 +62,9 @@ Item {
                         font.weight: Font.DemiBold
                         elide: Text.ElideRight
                         maximumLineCount: 1
+                        HoverHandler { id: titleHover }
+                        ToolTip.visible: titleHover.hovered && truncated
+                        ToolTip.text: text
                     }
                 }
                 Row {
@@ -146,6 +149,9 @@ Item {
                     wrapMode: Text.Wrap
                     elide: Text.ElideRight
                     maximumLineCount: 3
+                    HoverHandler { id: detailHover }
+                    ToolTip.visible: detailHover.hovered && truncated
+                    ToolTip.text: text
                 }
                 // Opens the feedback form about the job; the report is built when clicked.
                 FeedbackLink {

@@ -49,6 +49,7 @@ DarkroomWindow {
         usage: window.usage
         navigation: window.navigation
         chrome.windowFullScreen: window.visibility === Window.FullScreen
+        transcript.models: window.models
         exports.tools: window.tools
         exports.actions: window.exportActions
         exports.panels: window.panels

@@ -280,3 +280,34 @@ TEST(MissingVideoPlate, NamesTheFileAndOffersNothingToRelocate)
 }
 
 } // namespace
+
+// A failed translation reads on the card as on the player's row: how far it got and why,
+// whole; a failure without a count still says why.
+TEST(FailurePlate, AFailedTranslationSaysHowFarItGotAndWhyAsTheRowDoes)
+{
+    const struct {
+        const char *what;
+        const char *title;
+        const char *failure;
+        const char *reached;
+        const char *detail;
+    } cases[] = {
+        {"part way", "服务暂时出错（HTTP 500）：scripted failure", "接口返回 HTTP 500：scripted failure", "已译 58/60 行",
+         "已译 58/60 行 · 服务暂时出错（HTTP 500）：scripted failure"},
+        {"at once", "API Key 无效或没有权限（HTTP 401）", "接口返回 HTTP 401：bad key", "", "API Key 无效或没有权限（HTTP 401）"},
+        {"a bare title takes the error's line", "失败", "\n模型把第 3 行翻译了不止一次，这次回复不可信", "已译 2/6 行",
+         "已译 2/6 行 · 模型把第 3 行翻译了不止一次，这次回复不可信"},
+    };
+    for (const auto &c : cases) {
+        PipelineJob job(QStringLiteral("link"), roadSteps());
+        job.setCurrentStepIndex(2);
+        job.setDetailText(QStringLiteral("稍后重试"));
+        job.setFailed(QString::fromUtf8(c.title), QString::fromUtf8(c.failure));
+        job.setFailureReached(QString::fromUtf8(c.reached));
+        const PlateContent plate = Plates::forJob(job, {});
+        EXPECT_EQ(plate.kind, Kind::Failure) << c.what;
+        EXPECT_EQ(plate.title, QStringLiteral("翻译失败")) << c.what;
+        EXPECT_EQ(plate.detail, QString::fromUtf8(c.detail)) << c.what;
+        EXPECT_EQ(buttonTitles(plate), (QStringList{"移除", "重试*"})) << c.what;
+    }
+}

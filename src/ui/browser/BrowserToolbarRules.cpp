@@ -111,7 +111,8 @@ QString displayText(const std::optional<QUrl> &url)
     return shown;
 }
 
-std::optional<DownloadHandOff> handOff(const std::optional<QUrl> &page, const QList<FoundVideo> &videos)
+std::optional<DownloadHandOff> handOff(const std::optional<QUrl> &page, const QList<FoundVideo> &videos,
+                                       const QString &pageTitle)
 {
     if (!page || page->isEmpty() || videos.isEmpty())
         return std::nullopt;
@@ -119,6 +120,11 @@ std::optional<DownloadHandOff> handOff(const std::optional<QUrl> &page, const QL
     for (const FoundVideo &video : videos)
         handOff.urls.append(video.url);
     handOff.referer = videos.first().referer.value_or(page->toString(QUrl::FullyEncoded));
+    if (videos.size() == 1) {
+        handOff.pageURL = page->toString(QUrl::FullyEncoded);
+        if (!pageTitle.trimmed().isEmpty())
+            handOff.pageTitle = pageTitle.trimmed();
+    }
     return handOff;
 }
 

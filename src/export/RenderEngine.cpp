@@ -141,6 +141,16 @@ RenderLayout RenderLayout::make(const RenderInput &input, const SourceFacts &fac
         layout.plan = RenderPlan::make(plan);
     }
     layout.assCanvas = layout.plan.outputSize ? layout.plan.outputSize : facts.displaySize;
+    layout.style = request.style;
+    if (layout.watermark && request.subtitles == SubtitleDelivery::BurnIn) {
+        const WatermarkGeometry &mark = *layout.watermark;
+        const QSize label = WatermarkLabel::size(mark.scale, mark.padding);
+        // The label's drawn top above the foot, and a gap, in the subtitles' 1080 lines.
+        const double clearPixels = mark.bottom + label.height() - mark.padding + 12 * mark.scale;
+        const double height = layout.assCanvas ? double(layout.assCanvas->height) : 1080.0;
+        const qint64 clear = qint64(std::ceil(clearPixels * 1080.0 / std::max(height, 1.0)));
+        layout.style.marginVertical = std::max(layout.style.marginVertical, clear);
+    }
     return layout;
 }
 
@@ -264,7 +274,7 @@ Task<RenderResult> runRender(std::shared_ptr<const RenderInput> shared, Progress
         if (layout.assCanvas)
             canvas = QSizeF(double(layout.assCanvas->width), double(layout.assCanvas->height));
         writeFileAtomically(QDir(workFolder).filePath(RenderEngine::subtitlesFileName),
-                            makeASSDocument(layout.cues, request.style, canvas).toUtf8());
+                            makeASSDocument(layout.cues, layout.style, canvas).toUtf8());
         const QString fontConfig = RenderFontConfig::write(
             workFolder, {request.style.translation.fontName, request.style.original.fontName});
         environment.insert(QStringLiteral("FONTCONFIG_FILE"), fontConfig);

@@ -122,6 +122,15 @@ void WatermarkLabel::paintMark(QPainter &painter, double size)
     painter.restore();
 }
 
+QSize WatermarkLabel::size(double scale, int padding)
+{
+    const QFontMetricsF metrics(captionFont(scale));
+    const double markSide = 36 * scale;
+    const double textWidth = std::ceil(metrics.horizontalAdvance(caption()));
+    const double rowHeight = std::max(markSide, std::ceil(metrics.height()));
+    return {int(std::ceil(markSide + 12 * scale + textWidth)) + 2 * padding, int(std::ceil(rowHeight)) + 2 * padding};
+}
+
 QImage WatermarkLabel::render(double scale, int padding)
 {
     const QFont font = captionFont(scale);
@@ -160,9 +169,11 @@ QImage WatermarkLabel::render(double scale, int padding)
     paintMark(painter, markSide);
     painter.resetTransform();
     painter.setOpacity(1);
-    painter.setFont(font);
-    painter.setPen(rgb(Darkroom::textRgb, 0.75));
-    painter.drawText(QPointF(textX, baseline), text);
+    // The outline under the caption: the light text alone is lost on a light picture.
+    QPainterPath outline;
+    outline.addText(QPointF(textX, baseline), font, text);
+    painter.strokePath(outline, QPen(QColor(0, 0, 0, 150), 2.5 * scale, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.fillPath(outline, rgb(Darkroom::textRgb, 0.85));
     painter.end();
     return image;
 }

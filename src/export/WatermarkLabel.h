@@ -24,8 +24,11 @@ struct WatermarkGeometry {
 // Needs a QGuiApplication (fonts); main thread.
 class WatermarkLabel {
 public:
-    // The label at `scale`, padded by `padding` on every side, on a transparent ground.
+    // The label at `scale`, padded by `padding` on every side, on a transparent ground. The
+    // caption has a dark outline and a soft shadow, so that it reads on light pictures too.
     static QImage render(double scale, int padding);
+    // The size `render` gives.
+    static QSize size(double scale, int padding);
 
     // Draws the mark on a square of side `size` at the painter's origin.
     static void paintMark(class QPainter &painter, double size);

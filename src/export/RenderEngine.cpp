@@ -143,13 +143,9 @@ RenderLayout RenderLayout::make(const RenderInput &input, const SourceFacts &fac
     layout.assCanvas = layout.plan.outputSize ? layout.plan.outputSize : facts.displaySize;
     layout.style = request.style;
     if (layout.watermark && request.subtitles == SubtitleDelivery::BurnIn) {
-        const WatermarkGeometry &mark = *layout.watermark;
-        const QSize label = WatermarkLabel::size(mark.scale, mark.padding);
-        // The label's drawn top above the foot, and a gap, in the subtitles' 1080 lines.
-        const double clearPixels = mark.bottom + label.height() - mark.padding + 12 * mark.scale;
-        const double height = layout.assCanvas ? double(layout.assCanvas->height) : 1080.0;
-        const qint64 clear = qint64(std::ceil(clearPixels * 1080.0 / std::max(height, 1.0)));
-        layout.style.marginVertical = std::max(layout.style.marginVertical, clear);
+        const PixelSize canvas = layout.assCanvas.value_or(PixelSize{1920, 1080});
+        layout.style.marginVertical = std::max(
+            layout.style.marginVertical, WatermarkLabel::subtitleClearance(double(canvas.width), double(canvas.height)));
     }
     return layout;
 }

@@ -131,6 +131,17 @@ QSize WatermarkLabel::size(double scale, int padding)
     return {int(std::ceil(markSide + 12 * scale + textWidth)) + 2 * padding, int(std::ceil(rowHeight)) + 2 * padding};
 }
 
+qint64 WatermarkLabel::subtitleClearance(double pictureWidth, double pictureHeight)
+{
+    if (!(pictureWidth > 0) || !(pictureHeight > 0))
+        return 0;
+    const WatermarkGeometry mark = WatermarkGeometry::forShortSide(std::min(pictureWidth, pictureHeight));
+    const QSize label = size(mark.scale, mark.padding);
+    // The label's drawn top above the foot, and a gap.
+    const double clear = mark.bottom + label.height() - mark.padding + 12 * mark.scale;
+    return qint64(std::ceil(clear * 1080.0 / pictureHeight));
+}
+
 QImage WatermarkLabel::render(double scale, int padding)
 {
     const QFont font = captionFont(scale);

@@ -17,6 +17,7 @@
 #include "platform/KeychainStore.h"
 #include "process/ToolManager.h"
 #include "settings/AppSettings.h"
+#include "settings/InterfaceLanguage.h"
 #include "settings/UserDefaults.h"
 #include "shell/AppEnvironment.h"
 #include "support/ClipFixtures.h"
@@ -323,6 +324,7 @@ TEST_F(PlayerExportScreenTest, ClipsGoToTheVideosFolderAndNeverIntoALibrary)
     blockingWait(environment.tools().refreshStatus(ExternalTool::FFmpeg));
     if (!environment.tools().status(ExternalTool::FFmpeg).isInstalled())
         GTEST_SKIP() << "FFmpeg is needed";
+    InterfaceLanguage::install(*QCoreApplication::instance(), AppLanguage::SimplifiedChinese);
     const QString videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
     QDir(videos).removeRecursively();
     const QString library = videos + QStringLiteral("/影视库.pelko");
@@ -369,8 +371,14 @@ TEST_F(PlayerExportScreenTest, ClipsGoToTheVideosFolderAndNeverIntoALibrary)
     ASSERT_TRUE(screen.settle());
     EXPECT_TRUE(shownTexts(window->contentItem()).contains(QStringLiteral("资料库「影视库.pelko」里不能存放导出的文件，请选择资料库以外的文件夹。")))
         << shownTexts(window->contentItem()).join(u'|').toStdString();
-    screen.grab(QStringLiteral("folderRefused"));
+    screen.grab(QStringLiteral("folderRefused-960x600"));
     EXPECT_TRUE(exports->sheet() && exports->sheet()->isBusy()) << "the sheet waits for the panel";
+    // At the large size the reason and the buttons show whole too.
+    window->resize(1600, 1000);
+    ASSERT_TRUE(screen.waitUntil([&] { return window->size() == QSize(1600, 1000); }));
+    ASSERT_TRUE(screen.settle());
+    screen.grab(QStringLiteral("folderRefused-1600x1000"));
+    EXPECT_TRUE(QRectF(0, 0, 1600, 1000).contains(screen.sceneRect(panelButton(window->contentItem(), 0))));
 
     ASSERT_TRUE(screen.waitUntil([&] { return (open = panelButton(window->contentItem(), 0)) != nullptr; }));
     ASSERT_TRUE(handClick(open));

@@ -130,9 +130,18 @@ int main(int argc, char *argv[])
         return *status;
     // One instance per user: a later launch hands its files and links over and ends.
     pelko::SingleInstance instance;
+    QObject::connect(&instance, &pelko::SingleInstance::waitingForAnotherLaunch, &instance, [] {
+        std::fprintf(stderr, "pelko: %s\n",
+                     QCoreApplication::translate("App", "正在等待另一个 Pelko 启动完成…").toLocal8Bit().constData());
+    }, Qt::DirectConnection);
     switch (instance.claim(launch.requests, 1000)) {
     case pelko::SingleInstance::Role::HandedOff:
         return 0;
+    case pelko::SingleInstance::Role::Busy:
+        std::fprintf(stderr, "pelko: %s\n",
+                     QCoreApplication::translate("App", "另一个 Pelko 一直没有启动完成，这次启动已放弃。请稍后再试。")
+                         .toLocal8Bit().constData());
+        return 1;
     case pelko::SingleInstance::Role::Failed:
         std::fprintf(stderr, "pelko: cannot claim the single-instance socket\n");
         break;

@@ -52,6 +52,7 @@ const Benchmark benchmarks[] = {
     {"studio-open", studioOpen},
     {"clip-finder", clipFinderWaitingCpu},
     {"speech", speechMemory},
+    {"leftovers", leftoverSweep},
 };
 
 // A measured child: its kind on the command line, its run, whether it draws (a
@@ -66,6 +67,7 @@ struct Child {
 
 const Child children[] = {
     {"srt-round-trip", srtRoundTripChild},
+    {"leftover-sweep", leftoverSweepChild},
     {"library-open", libraryOpenChild},
     {"wall-first-screen", wallFirstScreenChild, true},
     {"wall-library-open", wallLibraryOpenChild},

@@ -61,12 +61,15 @@ BenchRow timelinePaint(const BenchContext &context);
 BenchRow studioOpen(const BenchContext &context);
 // The recognition helper's peak memory for 60 minutes of sound against 6 minutes.
 BenchRow speechMemory(const BenchContext &context);
+// The start-up sweep over a 4 MiB journal of a run that died.
+BenchRow leftoverSweep(const BenchContext &context);
 // The studio's CPU while its clip finder waits on an LLM that never answers, as a share of one core.
 BenchRow clipFinderWaitingCpu(const BenchContext &context);
 
 // The measured halves that run as children of the harness: exit 0 when the work was done
 // and its result is the expected one.
 int srtRoundTripChild(const QStringList &arguments);   // IN OUT EXPECTED_CUES
+int leftoverSweepChild(const QStringList &arguments); // CACHE_HOME
 int libraryOpenChild(const QStringList &arguments);    // LIBRARY EXPECTED_FILMS
 int wallFirstScreenChild(const QStringList &arguments); // LIBRARY EXPECTED_FILMS; needs a QGuiApplication
 // The library open alone, ending as soon as the films are listed, as the wall's child does.

@@ -50,12 +50,19 @@ QString textOf(Cause cause)
     return {};
 }
 
+bool isDiskCause(Cause cause)
+{
+    return cause == Cause::NoSpace || cause == Cause::ReadOnly || cause == Cause::TooLarge;
+}
+
 } // namespace
 
-std::optional<QString> toolOutputReason(const QString &output)
+std::optional<QString> toolOutputReason(const QString &output, bool disksOnly)
 {
     const QString lowered = output.toLower();
     for (const Phrase &phrase : phrases) {
+        if (disksOnly && !isDiskCause(phrase.cause))
+            continue;
         if (lowered.contains(QLatin1String(phrase.text)))
             return textOf(phrase.cause);
     }

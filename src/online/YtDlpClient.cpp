@@ -61,7 +61,8 @@ Task<QByteArray> runYtDlp(QString executable, EnvironmentOverrides environment, 
         result = co_await ProcessRunner::run(std::move(executable), std::move(options), token);
     } catch (const ProcessError &error) {
         throw ProcessError(QStringLiteral("yt-dlp"), error.exitCode(), YtDlpClient::errorSummary(error.errorTail()),
-                           error.crashed());
+                           error.crashed())
+            .toldByDiskCause();
     }
     co_return result.standardOutput.toUtf8();
 }

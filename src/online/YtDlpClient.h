@@ -25,7 +25,8 @@ namespace pelko {
 // group, yt-dlp's own FFmpeg included) and keeps nothing between runs. Paths and texts go to
 // yt-dlp as they are. A failed run throws CancelledError, ProcessLaunchError or a
 // ProcessError whose command is "yt-dlp" and whose text is errorSummary() of the run's
-// standard-error tail.
+// standard-error tail, or the disk's cause in Chinese when the tail names one
+// ("yt-dlp 执行失败（退出码 1）：磁盘空间不足"; the tail stays the detail).
 struct YtDlpClient {
     QString executable;
     std::optional<QString> ffmpeg; // also decides merging, the cover and subtitle conversion

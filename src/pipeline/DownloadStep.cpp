@@ -170,6 +170,7 @@ Task<> PipelineSteps::download(DownloadRequest request, Job job, CancelToken tok
         }
     }
     if (downloadError) {
+        settlePartialAfterFailure(*job, staging, downloadError, token);
         discard();
         std::rethrow_exception(downloadError);
     }

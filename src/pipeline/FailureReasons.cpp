@@ -94,6 +94,11 @@ QString errorCode(const std::exception &error)
     return QStringLiteral("other: %1 0").arg(domain);
 }
 
+bool keepsPartialDownload(const std::exception &error)
+{
+    return errorCode(error) == QLatin1String("network");
+}
+
 Hint failureHint(const std::exception &error, CookieBrowser browser, bool needsFullDiskAccess)
 {
     if (const auto *install = dynamic_cast<const ToolInstallFailedError *>(&error))

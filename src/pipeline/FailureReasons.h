@@ -30,6 +30,10 @@ bool isLoginRequiredError(const QString &text);
 // "llm_auth", "login_required", "network", "pipeline", "other: …" — one vocabulary.
 QString errorCode(const std::exception &error);
 
+// Whether a failed download keeps its partial files for a retry to resume: only when the
+// network failed it. Any other failure (a full disk above all) is not cured by resuming.
+bool keepsPartialDownload(const std::exception &error);
+
 // `needsFullDiskAccess` tells whether the chosen browser's profile exists but cannot be read.
 Hint failureHint(const std::exception &error, CookieBrowser browser, bool needsFullDiskAccess);
 

@@ -100,6 +100,14 @@ void PipelineCoordinator::enqueueDownload(MediaItem &item)
     add(std::make_shared<PipelineJob>(item.title(), QList<PipelineStep>{steps::DownloadVideo{request}}, item.id()));
 }
 
+void PipelineCoordinator::resumeInterruptedDownload(MediaItem &item)
+{
+    if (!item.sourceURL() || item.videoFileName() || videoDownloadJob(m_jobs, item.id()))
+        return;
+    DownloadRequest request{*item.sourceURL(), m_services.downloadQuality(), false, QStringLiteral("zh-Hans"), false, std::nullopt};
+    add(std::make_shared<PipelineJob>(item.title(), QList<PipelineStep>{steps::DownloadVideo{request}}, item.id()));
+}
+
 void PipelineCoordinator::recognize(MediaItem &item, const QString &spokenLanguage, std::optional<QString> model,
                                     bool smartLineBreaks, bool translateAgain)
 {

@@ -86,6 +86,9 @@ public:
     void cancel(const JobPointer &job);
     void cancelJobs(const QUuid &mediaID);
     void enqueueDownload(MediaItem &item);
+    // Goes on with the download of a film that the program's end cut off (it has a link and no
+    // video): a video download into its folder, resuming the partial file it left.
+    void resumeInterruptedDownload(MediaItem &item);
     void recognize(MediaItem &item, const QString &spokenLanguage, std::optional<QString> model, bool smartLineBreaks,
                    bool translateAgain);
     void clearFinishedRenderJobs();

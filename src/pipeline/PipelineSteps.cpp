@@ -197,6 +197,26 @@ Task<QString> PipelineSteps::runYtDlpDownload(JobPointer job, int stepIndex, YtD
     co_return co_await client.download(link, quality, infoJSON, stagingFolder, onLaunch, onProgress, token);
 }
 
+void PipelineSteps::settlePartialAfterFailure(PipelineJob &job, const QString &staging, const std::exception_ptr &failure,
+                                              const CancelToken &token)
+{
+    // A cancelled download's partial is the canceller's to settle.
+    if (token.isCancelled())
+        return;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const CancelledError &) {
+        return;
+    } catch (const std::exception &error) {
+        if (FailureReasons::keepsPartialDownload(error))
+            return;
+    } catch (...) {
+    }
+    removeItemIgnoringErrors(staging);
+    if (job.partialDownloadFolder == staging)
+        job.partialDownloadFolder.reset();
+}
+
 QString PipelineSteps::partialFolder(const VideoMetadata &metadata, DownloadQuality quality)
 {
     const QString name = stagingFolderName(metadata, quality);

@@ -63,6 +63,10 @@ private:
                                    DownloadQuality quality, std::optional<QString> infoJSON, QString stagingFolder,
                                    CancelToken token);
     QString partialFolder(const VideoMetadata &metadata, DownloadQuality quality);
+    // After a download failed for good: its partial files stay for a retry only when the network
+    // failed it; else they go at once (a full disk is not left full).
+    static void settlePartialAfterFailure(PipelineJob &job, const QString &staging, const std::exception_ptr &failure,
+                                          const CancelToken &token);
     Task<> downloadPlatformSubtitles(VideoMetadata metadata, DownloadRequest request, YtDlpClient client,
                                      std::shared_ptr<MediaItem> item, JobPointer job, CancelToken token);
 

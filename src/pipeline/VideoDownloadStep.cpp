@@ -75,11 +75,21 @@ Task<> PipelineSteps::downloadVideo(DownloadRequest request, Item item, Job job,
     co_await prepareYtDlpClient(request, work.path(), client);
     token.throwIfCancelled();
 
-    job->setStatusText(tr("连接中"));
     job->setDetailText(QString());
-    const QString stagingName = QStringLiteral("video %1 %2")
-                                    .arg(item->id().toString(QUuid::WithoutBraces).toUpper(), rawValue(request.quality));
-    const QString staging = m_library.partialDownloadFolder(stagingName);
+    // A film whose first download the program's end cut off has no video yet: its partial file
+    // is where that download kept it, named by the video's description.
+    const bool interrupted = !item->isOnline() && !item->videoFileName() && !item->isLinked();
+    QString staging;
+    if (interrupted) {
+        job->setStatusText(tr("解析中"));
+        const VideoMetadata metadata =
+            co_await readMetadata(client, request.url, work.path() + QStringLiteral("/info.json"), job, token);
+        staging = partialFolder(metadata, request.quality);
+    } else {
+        staging = m_library.partialDownloadFolder(
+            QStringLiteral("video %1 %2").arg(item->id().toString(QUuid::WithoutBraces).toUpper(), rawValue(request.quality)));
+    }
+    job->setStatusText(tr("连接中"));
     job->partialDownloadFolder = staging;
     const int stepIndex = job->currentStepIndex();
 
@@ -111,8 +121,10 @@ Task<> PipelineSteps::downloadVideo(DownloadRequest request, Item item, Job job,
     }
     job->setDownload(nullptr);
     job->setIsSuspended(false);
-    if (failure)
+    if (failure) {
+        settlePartialAfterFailure(*job, staging, failure, token);
         std::rethrow_exception(failure);
+    }
     if (!co_await MediaProbe::playable(downloaded)) {
         removeItemIgnoringErrors(staging);
         job->partialDownloadFolder.reset();
@@ -143,6 +155,10 @@ Task<> PipelineSteps::downloadVideo(DownloadRequest request, Item item, Job job,
         } catch (const std::exception &error) {
             qCWarning(lcPipeline).noquote() << "the cover could not be taken from the video:" << errorDetail(error);
         }
+    }
+    if (item->duration() <= 0) {
+        const MediaProbe::Result probed = co_await MediaProbe::duration(destination);
+        item->setDuration(probed.duration);
     }
     m_library.save(item);
     if (previous && QFileInfo(*previous).absoluteFilePath() != QFileInfo(destination).absoluteFilePath())

@@ -3,23 +3,42 @@
 #include "common/FileSystemError.h"
 #include "platform/AppDirectories.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QLoggingCategory>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <optional>
+#include <sys/sysmacros.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+Q_LOGGING_CATEGORY(lcLeftovers, "pelko.platform.leftovers")
+
 namespace pelko::LeftoverJournal {
 namespace {
 
-enum class Kind : char { File = 'F', Folder = 'D' };
+// One line per record: "KIND PATH [DEVICE INODE] CHECK\n", the path percent-encoded (so that it
+// holds no space or line end), CHECK the first 16 hex digits of the SHA-256 of what precedes
+// it on the line.
+//   F  a file is about to be made at PATH
+//   D  a folder is about to be made at PATH
+//   M  the folder at PATH was made, with this device, inode and birth time ("-" where the file
+//      system keeps none): an inode number freed by a removal is soon given to the next folder
+//   -  PATH took its final name or is gone
+enum class Kind : char { File = 'F', Folder = 'D', FolderMade = 'M', Forget = '-' };
+
+constexpr qsizetype checkLength = 16;
 
 QString errorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
@@ -32,7 +51,55 @@ QString randomLetters(int count)
     return made;
 }
 
-QByteArray encoded(const QString &path) { return QFile::encodeName(path).toPercentEncoding("/"); }
+// The names the program gives what it notes, "XXXXXX" standing for the random letters. Nothing
+// of another name is ever removed, whatever a journal says.
+bool isOwnName(Kind kind, const QString &path)
+{
+    static const QRegularExpression partialFile(QStringLiteral("^\\..*-[A-Za-z0-9]{6}\\.part\\.[^/]+$"),
+                                                QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression workFolder(QStringLiteral("^Pelko-[A-Za-z0-9]{6}$"));
+    const QString name = QFileInfo(path).fileName();
+    return (kind == Kind::File ? partialFile : workFolder).match(name).hasMatch();
+}
+
+QByteArray checkOf(const QByteArray &body)
+{
+    return QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex().left(checkLength);
+}
+
+QByteArray record(Kind kind, const QString &path, const QByteArray &extra = {})
+{
+    QByteArray body = QByteArray(1, char(kind)) + ' ' + QFile::encodeName(path).toPercentEncoding("/");
+    if (!extra.isEmpty())
+        body += ' ' + extra;
+    return body + ' ' + checkOf(body) + '\n';
+}
+
+struct FolderIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    QByteArray birth; // "SECONDS.NANOSECONDS", or "-" where the file system keeps none
+
+    bool operator==(const FolderIdentity &) const = default;
+    QByteArray text() const { return QByteArray::number(device) + ' ' + QByteArray::number(inode) + ' ' + birth; }
+};
+
+// The identity of the folder at `path` itself (a link is not followed); nullopt when it is no
+// folder of this user.
+std::optional<FolderIdentity> folderIdentity(const QByteArray &path)
+{
+    struct statx info {};
+    if (::statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO | STATX_UID | STATX_BTIME, &info) != 0
+        || !S_ISDIR(info.stx_mode) || info.stx_uid != ::geteuid())
+        return std::nullopt;
+    FolderIdentity identity;
+    identity.device = quint64(makedev(info.stx_dev_major, info.stx_dev_minor));
+    identity.inode = quint64(info.stx_ino);
+    identity.birth = (info.stx_mask & STATX_BTIME)
+                         ? QByteArray::number(qint64(info.stx_btime.tv_sec)) + '.' + QByteArray::number(info.stx_btime.tv_nsec)
+                         : QByteArrayLiteral("-");
+    return identity;
+}
 
 // This process's journal: opened on the first note, removed once nothing it names is left.
 class OwnJournal {
@@ -43,12 +110,12 @@ public:
         return *journal;
     }
 
-    void note(Kind kind, const QString &path)
+    void note(Kind kind, const QString &path, const QByteArray &extra = {})
     {
         std::lock_guard lock(m_mutex);
         if (m_fd < 0)
             open();
-        if (m_fd >= 0 && append(QByteArray(1, char(kind)) + ' ' + encoded(path) + '\n'))
+        if (m_fd >= 0 && append(record(kind, path, extra)))
             m_outstanding.insert(path, kind);
     }
 
@@ -61,9 +128,10 @@ public:
             // Unlinked before it is let go: a start that locks it next finds it gone.
             ::unlink(QFile::encodeName(m_path).constData());
             ::close(std::exchange(m_fd, -1));
+            m_torn = false;
             return;
         }
-        append("- " + encoded(path) + '\n');
+        append(record(Kind::Forget, path));
     }
 
 private:
@@ -75,8 +143,10 @@ private:
         // this process has not locked yet.
         const QByteArray staging = QFile::encodeName(base + QStringLiteral("/.") + name);
         const int fd = ::open(staging.constData(), O_CREAT | O_EXCL | O_WRONLY | O_APPEND | O_CLOEXEC, 0600);
-        if (fd < 0)
+        if (fd < 0) {
+            qCWarning(lcLeftovers) << "no journal of leftovers:" << errorText(errno);
             return;
+        }
         const QByteArray final = QFile::encodeName(base + QLatin1Char('/') + name);
         if (::flock(fd, LOCK_EX) != 0 || ::rename(staging.constData(), final.constData()) != 0) {
             ::unlink(staging.constData());
@@ -87,24 +157,35 @@ private:
         m_path = QFile::decodeName(final);
     }
 
-    bool append(const QByteArray &line)
+    // A write cut short (a full disk) leaves part of a line; the next record starts on a line of
+    // its own so that only the torn one fails its check.
+    bool append(QByteArray line)
     {
+        if (m_torn)
+            line.prepend('\n');
         const char *data = line.constData();
         qsizetype left = line.size();
         while (left > 0) {
             const ssize_t n = ::write(m_fd, data, size_t(left));
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n <= 0)
+            if (n <= 0) {
+                const int error = n < 0 ? errno : ENOSPC;
+                if (left < line.size())
+                    m_torn = true;
+                qCWarning(lcLeftovers) << "a record of the journal of leftovers was not written:" << errorText(error);
                 return false;
+            }
             data += n;
             left -= n;
         }
+        m_torn = false;
         return true;
     }
 
     std::mutex m_mutex;
     int m_fd = -1;
+    bool m_torn = false;
     QString m_path;
     QHash<QString, Kind> m_outstanding;
 };
@@ -117,7 +198,10 @@ QString createNamed(const QString &pattern, Kind kind, Make make)
         QString path = pattern;
         if (marks >= 0)
             path.replace(marks, 6, randomLetters(6));
-        OwnJournal::instance().note(kind, path);
+        if (!isOwnName(kind, path))
+            qCWarning(lcLeftovers) << "not a name a start would remove, so not noted:" << path;
+        else
+            OwnJournal::instance().note(kind, path);
         if (make(QFile::encodeName(path)))
             return path;
         const int error = errno;
@@ -131,32 +215,114 @@ QString createNamed(const QString &pattern, Kind kind, Make make)
     throw FileSystemError::cannotWrite(pattern, errorText(EEXIST));
 }
 
-// Removes `path` when it is still what a journal says was made there, by this user.
-bool removeIfOurs(Kind kind, const QString &path)
-{
-    struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || info.st_uid != ::geteuid())
-        return false;
-    if (kind == Kind::File && S_ISREG(info.st_mode))
-        return ::unlink(QFile::encodeName(path).constData()) == 0;
-    if (kind == Kind::Folder && S_ISDIR(info.st_mode))
-        return QDir(path).removeRecursively(); // removes links inside, never what they point to
-    return false;
-}
+// What a journal still names once its forgets are applied, in the order first noted.
+struct Outstanding {
+    Kind kind;
+    bool made = false; // a folder's identity was recorded
+    FolderIdentity identity;
+};
 
-// What a journal still names once its forgets are applied.
-QList<std::pair<Kind, QString>> outstandingIn(const QByteArray &journal)
-{
-    QList<std::pair<Kind, QString>> named;
-    for (const QByteArray &line : journal.split('\n')) {
-        if (line.size() < 3 || line.at(1) != ' ')
-            continue;
-        const QString path = QFile::decodeName(QByteArray::fromPercentEncoding(line.mid(2)));
-        named.removeIf([&path](const auto &entry) { return entry.second == path; });
-        if (line.at(0) == char(Kind::File) || line.at(0) == char(Kind::Folder))
-            named.append({Kind(line.at(0)), path});
+class JournalReading {
+public:
+    // One line with its end; a line without one is torn.
+    void read(const QByteArray &line)
+    {
+        if (!line.endsWith('\n')) {
+            ++m_rejected;
+            return;
+        }
+        const QByteArray text = line.chopped(1);
+        const QList<QByteArray> fields = text.split(' ');
+        const qsizetype checkAt = text.size() - checkLength;
+        if (fields.size() < 3 || fields.first().size() != 1 || checkAt < 1 || text.at(checkAt - 1) != ' '
+            || checkOf(text.left(checkAt - 1)) != text.mid(checkAt)) {
+            ++m_rejected;
+            return;
+        }
+        const Kind kind = Kind(fields[0].at(0));
+        const QString path = QFile::decodeName(QByteArray::fromPercentEncoding(fields[1]));
+        switch (kind) {
+        case Kind::File:
+        case Kind::Folder:
+            if (fields.size() != 3)
+                break;
+            if (!m_named.contains(path))
+                m_order.append(path);
+            m_named.insert(path, Outstanding{kind});
+            return;
+        case Kind::FolderMade: {
+            if (fields.size() != 6)
+                break;
+            bool deviceOk = false;
+            bool inodeOk = false;
+            const Outstanding made{Kind::Folder, true,
+                                   FolderIdentity{fields[2].toULongLong(&deviceOk), fields[3].toULongLong(&inodeOk), fields[4]}};
+            if (!deviceOk || !inodeOk)
+                break;
+            if (!m_named.contains(path))
+                m_order.append(path);
+            m_named.insert(path, made);
+            return;
+        }
+        case Kind::Forget:
+            if (fields.size() != 3)
+                break;
+            m_named.remove(path);
+            return;
+        }
+        ++m_rejected;
     }
-    return named;
+
+    int rejected() const { return m_rejected; }
+
+    template <typename Visit>
+    void forEachOutstanding(Visit visit) const
+    {
+        QSet<QString> visited;
+        for (const QString &path : m_order)
+            if (const auto found = m_named.constFind(path); found != m_named.cend() && !visited.contains(path)) {
+                visited.insert(path);
+                visit(path, *found);
+            }
+    }
+
+private:
+    QHash<QString, Outstanding> m_named;
+    QStringList m_order; // may name a path more than once, or a forgotten one
+    int m_rejected = 0;
+};
+
+struct Removal {
+    bool removed = false;
+    QString keptBecause; // empty when removed or gone already
+};
+
+Removal removeIfOurs(const QString &path, const Outstanding &named)
+{
+    const auto kept = [](const char *why) { return Removal{false, QString::fromLatin1(why)}; };
+    if (!isOwnName(named.kind, path))
+        return kept("not a name of the program's own");
+    const QByteArray encoded = QFile::encodeName(path);
+    struct stat info {};
+    if (::lstat(encoded.constData(), &info) != 0)
+        return {}; // gone already
+    if (info.st_uid != ::geteuid())
+        return kept("another user's");
+    if (named.kind == Kind::File) {
+        if (!S_ISREG(info.st_mode))
+            return kept("not a regular file");
+        if (::unlink(encoded.constData()) != 0)
+            return {false, errorText(errno)};
+        return {true, {}};
+    }
+    if (!named.made)
+        return kept("a folder whose making was never recorded");
+    if (folderIdentity(encoded) != named.identity)
+        return kept("not the folder that was made there");
+    // Removes links inside, never what they point to.
+    if (!QDir(path).removeRecursively())
+        return kept("could not be removed whole");
+    return {true, {}};
 }
 
 } // namespace
@@ -176,7 +342,13 @@ QString createFile(const QString &pattern, unsigned mode)
 
 QString createFolder(const QString &pattern)
 {
-    return createNamed(pattern, Kind::Folder, [](const QByteArray &path) { return ::mkdir(path.constData(), 0700) == 0; });
+    return createNamed(pattern, Kind::Folder, [](const QByteArray &path) {
+        if (::mkdir(path.constData(), 0700) != 0)
+            return false;
+        if (const std::optional<FolderIdentity> identity = folderIdentity(path))
+            OwnJournal::instance().note(Kind::FolderMade, QFile::decodeName(path), identity->text());
+        return true;
+    });
 }
 
 void forget(const QString &path) { OwnJournal::instance().forget(path); }
@@ -196,13 +368,20 @@ QStringList removeLeftoversOfEndedRuns()
             ::close(fd);
             continue;
         }
-        QFile reading;
-        QByteArray contents;
-        if (reading.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
-            contents = reading.read(4 * 1024 * 1024);
-        for (const auto &[kind, leftover] : outstandingIn(contents))
-            if (removeIfOurs(kind, leftover))
+        JournalReading reading;
+        QFile journal;
+        if (journal.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+            while (!journal.atEnd())
+                reading.read(journal.readLine());
+        if (reading.rejected() > 0)
+            qCWarning(lcLeftovers) << name << "has" << reading.rejected() << "torn or damaged records; what they name stays";
+        reading.forEachOutstanding([&](const QString &leftover, const Outstanding &named) {
+            const Removal removal = removeIfOurs(leftover, named);
+            if (removal.removed)
                 removed << leftover;
+            else if (!removal.keptBecause.isEmpty())
+                qCWarning(lcLeftovers) << "left in place:" << leftover << "-" << removal.keptBecause;
+        });
         ::unlink(path.constData());
         ::close(fd);
     }

@@ -1,69 +1,85 @@
 #include "platform/ParentDeathWatch.h"
 
+#include "platform/ProgramModule.h"
+
+#include <QFile>
+#include <QLoggingCategory>
+
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
 
+Q_LOGGING_CATEGORY(lcWatch, "pelko.platform.watch")
+
 namespace pelko {
 namespace {
 
 constexpr char letGo = 'x';
-// Between SIGTERM and SIGKILL once the program is gone.
-constexpr int graceMs = 1000;
+// Where the watcher expects the reading end.
+constexpr int watcherEnd = 3;
 
-void closeEverythingBut(int kept) noexcept
+// fork(2) without the C library's wrapper: no fork handlers, no locks. The new process has a copy
+// of the caller's memory and continues on a copy of its stack, as with fork.
+pid_t rawFork() noexcept { return pid_t(::syscall(SYS_clone, SIGCHLD, 0, nullptr, nullptr, 0)); }
+
+void ignore(int signal) noexcept
 {
-    // The watcher must hold no end of the child's output pipes or of the pipe through which
-    // QProcess learns that the exec happened, else the program would wait on it.
-    if (kept > 0 && ::syscall(SYS_close_range, 0u, unsigned(kept - 1), 0u) != 0)
-        for (int fd = 0; fd < kept; ++fd)
-            ::close(fd);
-    if (::syscall(SYS_close_range, unsigned(kept + 1), ~0u, 0u) != 0)
-        for (int fd = kept + 1; fd < 65536; ++fd)
-            ::close(fd);
+    struct sigaction ignored {};
+    ignored.sa_handler = SIG_IGN;
+    ::sigaction(signal, &ignored, nullptr);
 }
 
-[[noreturn]] void watch(int readingEnd, pid_t group) noexcept
+// The decimal digits of `value` into `text`, ended by a zero.
+void formatDecimal(long value, char (&text)[24]) noexcept
 {
-    ::setpgid(0, 0);
-    closeEverythingBut(readingEnd);
-    // A signal meant for the program's terminal or session is not meant for the watcher.
-    ::signal(SIGINT, SIG_IGN);
-    ::signal(SIGHUP, SIG_IGN);
-    ::signal(SIGTERM, SIG_IGN);
-    const int leader = int(::syscall(SYS_pidfd_open, group, 0u));
-    char word = 0;
-    ssize_t n;
-    do
-        n = ::read(readingEnd, &word, 1);
-    while (n < 0 && errno == EINTR);
-    if (n == 1 && word == letGo)
-        ::_exit(0);
-    ::kill(-group, SIGTERM);
-    ::kill(-group, SIGCONT);
-    if (leader >= 0) {
-        pollfd exited{leader, POLLIN, 0};
-        while (::poll(&exited, 1, graceMs) < 0 && errno == EINTR) {
-        }
-    } else {
-        pollfd nothing{-1, 0, 0};
-        ::poll(&nothing, 1, graceMs);
+    char digits[24];
+    int count = 0;
+    do {
+        digits[count++] = char('0' + value % 10);
+        value /= 10;
+    } while (value > 0 && count < 23);
+    for (int i = 0; i < count; ++i)
+        text[i] = digits[count - 1 - i];
+    text[count] = '\0';
+}
+
+// Only `kept` stays open, under descriptor 3 and open across the exec.
+[[nodiscard]] bool keepOnlyAsWatcherEnd(int kept) noexcept
+{
+    if (kept != watcherEnd) {
+        if (::dup2(kept, watcherEnd) != watcherEnd)
+            return false;
+    } else if (::fcntl(watcherEnd, F_SETFD, 0) != 0) {
+        return false;
     }
-    if (::kill(-group, 0) == 0)
-        ::kill(-group, SIGKILL);
-    ::_exit(0);
+    if (::syscall(SYS_close_range, 0u, unsigned(watcherEnd - 1), 0u) != 0)
+        for (int fd = 0; fd < watcherEnd; ++fd)
+            ::close(fd);
+    if (::syscall(SYS_close_range, unsigned(watcherEnd + 1), ~0u, 0u) != 0)
+        for (int fd = watcherEnd + 1; fd < 65536; ++fd)
+            ::close(fd);
+    return true;
 }
 
 } // namespace
 
-ParentDeathWatch::ParentDeathWatch()
+QString ParentDeathWatch::watcherProgram()
 {
+    static const QString program = programModulePath(PELKO_WATCHER_INSTALLED, PELKO_WATCHER_BUILT);
+    return program;
+}
+
+ParentDeathWatch::ParentDeathWatch() : m_program(QFile::encodeName(watcherProgram()))
+{
+    if (m_program.isEmpty()) {
+        qCWarning(lcWatch) << "no pelko-watch beside the program: a child outlives a program that dies";
+        return;
+    }
     // A socket pair rather than a pipe: telling a watcher that someone killed to go must not
     // raise SIGPIPE here.
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, m_fds.data()) != 0)
@@ -81,13 +97,25 @@ void ParentDeathWatch::startWatcherInChild() const noexcept
 {
     if (m_fds[0] < 0)
         return;
-    const pid_t group = ::getpid();
+    char group[24];
+    formatDecimal(long(::getpid()), group);
+    char *const arguments[] = {const_cast<char *>(m_program.constData()), group, nullptr};
+    char *const noEnvironment[] = {nullptr};
     // Forked twice so that the watcher is nobody's child here: the program the child becomes
     // never meets a child it did not start.
-    const pid_t middle = ::fork();
+    const pid_t middle = rawFork();
     if (middle == 0) {
-        if (::fork() == 0)
-            watch(m_fds[0], group);
+        // Out of the child's group, so that what is sent to the group does not reach the
+        // watcher; deaf to the terminal's and the session's ends from its first instruction.
+        ::setpgid(0, 0);
+        ignore(SIGINT);
+        ignore(SIGHUP);
+        ignore(SIGTERM);
+        if (rawFork() == 0) {
+            if (keepOnlyAsWatcherEnd(m_fds[0]))
+                ::execve(arguments[0], arguments, noEnvironment);
+            ::_exit(127);
+        }
         ::_exit(0);
     }
     if (middle > 0) {

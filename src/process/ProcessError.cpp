@@ -35,6 +35,14 @@ ProcessError ProcessError::toldByCause() const
     return ProcessError(describe(m_command, m_exitCode, *cause, m_crashed), m_command, m_exitCode, m_errorTail, m_crashed);
 }
 
+ProcessError ProcessError::toldByDiskCause() const
+{
+    const std::optional<QString> cause = toolOutputReason(m_errorTail, true);
+    if (!cause)
+        return *this;
+    return ProcessError(describe(m_command, m_exitCode, *cause, m_crashed), m_command, m_exitCode, m_errorTail, m_crashed);
+}
+
 ProcessLaunchError::ProcessLaunchError(QString command, QString reason)
     : AppError(QCoreApplication::translate("App", "无法启动 %1：%2").arg(command, reason), QStringLiteral("process_launch"), reason),
       m_command(std::move(command))

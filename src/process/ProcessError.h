@@ -23,6 +23,9 @@ public:
     // the detail, for the log and for reports. For media tools, whose output the program does
     // not read itself.
     ProcessError toldByCause() const;
+    // The same, for the disk's causes only ("磁盘空间不足"): yt-dlp's other failures (a sign-in,
+    // cookies, the network) are read in its own words to offer their fixes.
+    ProcessError toldByDiskCause() const;
 
 private:
     ProcessError(QString message, QString command, int exitCode, QString errorTail, bool crashed);

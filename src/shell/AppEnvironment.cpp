@@ -53,8 +53,10 @@ AppEnvironment::AppEnvironment(UserDefaults &defaults, KeychainStore &keychain, 
                                QObject *parent, Start start)
     : QObject(parent), m_usage(usage ? usage : &UsageEvents::none()), m_deferred(start == Start::AfterFirstWindow)
 {
-    // Partial exports and work folders that a run which died left behind go, off the main thread.
-    QThreadPool::globalInstance()->start([] { LeftoverJournal::removeLeftoversOfEndedRuns(); });
+    // Partial exports and work folders that a run which died left behind go, off the main
+    // thread; after the first window when the start defers its services.
+    if (!m_deferred)
+        sweepLeftovers();
     // The start-up order. Each service is fully created before the next step; a step whose
     // area is not built yet creates nothing and is left out of startupOrder().
     step("browserCookies", [this] {
@@ -120,9 +122,8 @@ AppEnvironment::AppEnvironment(UserDefaults &defaults, KeychainStore &keychain, 
         m_pipeline = &m_pipelineStack->coordinator();
         // Recognitions and translations cut off by a quit or a crash come back once the
         // library has loaded.
-        m_pipeline->keepUnfinishedSubtitleWorkIn(AppDirectories::supportFolder(QStringLiteral("Unfinished Subtitle Work")));
-        connect(m_library, &LibraryService::reloadFinished, m_pipeline,
-                [pipeline = m_pipeline] { pipeline->resumeUnfinishedSubtitleWork(); });
+        if (!m_deferred)
+            keepUnfinishedSubtitleWork();
         return true;
     });
     step("libraryWillClose", [this] { return m_pipeline != nullptr; });
@@ -203,10 +204,29 @@ LibraryService *AppEnvironment::openSavedLibrary(bool settingsRecovered)
     return library;
 }
 
+void AppEnvironment::sweepLeftovers()
+{
+    QThreadPool::globalInstance()->start([] { LeftoverJournal::removeLeftoversOfEndedRuns(); });
+}
+
+void AppEnvironment::keepUnfinishedSubtitleWork()
+{
+    if (!m_pipeline || !m_library)
+        return;
+    m_pipeline->keepUnfinishedSubtitleWorkIn(AppDirectories::supportFolder(QStringLiteral("Unfinished Subtitle Work")));
+    connect(m_library, &LibraryService::reloadFinished, m_pipeline,
+            [pipeline = m_pipeline] { pipeline->resumeUnfinishedSubtitleWork(); });
+    // A library read before this (the first window's) comes back to its work now.
+    if (m_library->isOpen() && !m_library->isReloading())
+        m_pipeline->resumeUnfinishedSubtitleWork();
+}
+
 void AppEnvironment::startDeferredServices()
 {
     if (!std::exchange(m_deferred, false))
         return;
+    sweepLeftovers();
+    keepUnfinishedSubtitleWork();
     m_models->refresh();
     if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()) && QOpenGLContext::globalShareContext()) {
         // The stored rules load while the web engine starts up, so the first page waits for

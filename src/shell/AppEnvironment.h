@@ -40,7 +40,8 @@ class AppEnvironment : public QObject {
 
 public:
     // Everything at once, or the services the first window does not need (the web engine's
-    // profile with its cookie mirror, the speech-model scan) later, by startDeferredServices().
+    // profile with its cookie mirror, the speech-model scan, the sweep of what ended runs left,
+    // the return of unfinished recognitions and translations) later, by startDeferredServices().
     enum class Start { Everything, AfterFirstWindow };
 
     // `usage` may be null (events go nowhere).
@@ -87,6 +88,11 @@ private:
     // `settingsRecovered`: the settings file was damaged and what could be read of it was kept.
     LibraryService *openSavedLibrary(bool settingsRecovered);
     void makeWebProfile(); // with its cookie mirror
+    // What runs that died left behind goes, on a worker.
+    void sweepLeftovers();
+    // Recognitions and translations cut off by a quit or a crash are kept, and come back once
+    // the library has loaded.
+    void keepUnfinishedSubtitleWork();
     // The blocker, which starts loading its stored rules and its update cycle at once. Needs the
     // settings, not the web profile.
     void makeContentBlocker();

@@ -1,5 +1,6 @@
 #include "shell/SingleInstance.h"
 
+#include "shell/InstanceFolder.h"
 #include "shell/LaunchLock.h"
 
 #include <QDir>
@@ -9,12 +10,18 @@
 
 #include <algorithm>
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace pelko {
 namespace {
 
 constexpr qint64 maximumMessageBytes = 64 * 1024;
+
+bool isSameUser(const QLocalSocket &socket)
+{
+    return SingleInstance::peerUser(socket.socketDescriptor()) == qint64(::geteuid());
+}
 
 } // namespace
 
@@ -27,10 +34,18 @@ SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::defaultSocketName()
 {
-    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (folder.isEmpty() || !QDir(folder).exists())
-        folder = QDir::tempPath();
-    return folder + QStringLiteral("/pelko-") + QString::number(::getuid()) + QStringLiteral(".socket");
+    const QString name = QStringLiteral("pelko-") + QString::number(::geteuid()) + QStringLiteral(".socket");
+    const QString folder = InstanceFolder::forCurrentUser(name);
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + name;
+}
+
+qint64 SingleInstance::peerUser(qintptr socketDescriptor)
+{
+    ucred credentials{};
+    socklen_t size = sizeof credentials;
+    if (socketDescriptor < 0 || ::getsockopt(int(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
+        return -1;
+    return credentials.uid;
 }
 
 QStringList SingleInstance::schemeURLs(const QStringList &arguments)
@@ -50,11 +65,15 @@ bool SingleInstance::isDeliverable(const QString &line)
     return std::ranges::any_of(schemes, [&line](QLatin1String scheme) { return line.startsWith(scheme, Qt::CaseInsensitive); });
 }
 
-SingleInstance::Role SingleInstance::claim(const QStringList &requests, int timeoutMs)
+SingleInstance::Role SingleInstance::claim(const QStringList &requests, int timeoutMs, int lockPatienceMs)
 {
+    if (m_socketName.isEmpty())
+        return Role::Failed;
     // Held from the hand-off to the listen: a launch that finds nobody to hand off to listens
     // before the next launch looks, so of two launches at once the second always hands off.
-    const LaunchLock lock(lockPath(), [this] { emit waitingForAnotherLaunch(); });
+    const LaunchLock lock(lockPath(), std::chrono::milliseconds(lockPatienceMs), [this] { emit waitingForAnotherLaunch(); });
+    if (lock.timedOut())
+        return Role::Busy;
     if (handOff(requests, timeoutMs))
         return Role::HandedOff;
     return listen() ? Role::Running : Role::Failed;
@@ -66,6 +85,11 @@ bool SingleInstance::handOff(const QStringList &urls, int timeoutMs) const
     socket.connectToServer(m_socketName);
     if (!socket.waitForConnected(timeoutMs))
         return false;
+    if (!isSameUser(socket)) {
+        qWarning("pelko: the single-instance socket %s is another user's; nothing was handed to it", qPrintable(m_socketName));
+        socket.abort();
+        return false;
+    }
     socket.write((urls.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
     if (!socket.waitForBytesWritten(timeoutMs))
         return false;
@@ -79,6 +103,8 @@ bool SingleInstance::listen()
 {
     if (m_server)
         return true;
+    if (m_socketName.isEmpty())
+        return false;
     auto *server = new QLocalServer(this);
     server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server->listen(m_socketName)) {
@@ -103,6 +129,12 @@ bool SingleInstance::listen()
 void SingleInstance::acceptConnection()
 {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        if (!isSameUser(*socket)) {
+            qWarning("pelko: a connection from another user to the single-instance socket was closed");
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         auto buffer = std::make_shared<QByteArray>();
         QPointer<SingleInstance> self(this);
         connect(socket, &QLocalSocket::readyRead, socket, [socket, buffer] {

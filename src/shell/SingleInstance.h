@@ -7,11 +7,12 @@ class QLocalServer;
 
 namespace pelko {
 
-// One running instance per user. The first launch listens on a local socket in the user's
-// runtime folder; a later launch hands its requests (the links and files it was started with) to
-// it and exits. The socket is open to the same user only, and the running instance accepts
-// only "pelko:", "http(s):" and "file:" URLs from it. A lock beside the socket is held from
-// the hand-off to the listen, so of launches made at once exactly one becomes the instance.
+// One running instance per user. The first launch listens on a local socket in a folder of the
+// user's own (InstanceFolder); a later launch hands its requests (the links and files it was
+// started with) to it and exits. Both ends check that the other runs as the same user before
+// anything passes, and the running instance accepts only "pelko:", "http(s):" and "file:" URLs.
+// A lock beside the socket is held from the hand-off to the listen, so of launches made at once
+// exactly one becomes the instance; a launch waits for it a bounded time.
 class SingleInstance : public QObject {
     Q_OBJECT
 
@@ -19,7 +20,8 @@ public:
     explicit SingleInstance(QString socketName = defaultSocketName(), QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    // "$XDG_RUNTIME_DIR/pelko-<uid>.socket", else in the temporary folder.
+    // "pelko-<uid>.socket" in InstanceFolder::forCurrentUser(); empty when the user has no
+    // private folder for it.
     static QString defaultSocketName();
     // The "pelko:" URLs among a launch's arguments.
     static QStringList schemeURLs(const QStringList &arguments);
@@ -29,15 +31,21 @@ public:
     // The lock file beside the socket.
     QString lockPath() const { return m_socketName + QStringLiteral(".lock"); }
 
-    enum class Role { HandedOff, Running, Failed };
+    enum class Role { HandedOff, Running, Failed, Busy };
     // Under the launch lock: hands the requests to a running instance (HandedOff), or else
-    // becomes it (Running). Failed when neither worked; the program then runs alone.
-    Role claim(const QStringList &requests, int timeoutMs = 1000);
+    // becomes it (Running). Failed when neither worked; the program then runs alone. Busy when
+    // another launch kept the lock for `lockPatienceMs`: nothing was handed off or claimed.
+    Role claim(const QStringList &requests, int timeoutMs = 1000, int lockPatienceMs = 15000);
 
-    // Sends the URLs to a running instance; true when one took them.
+    // Sends the URLs to a running instance of the same user; true when one took them.
     bool handOff(const QStringList &urls, int timeoutMs = 1500) const;
-    // Becomes the running instance; false when the socket cannot be claimed.
+    // Becomes the running instance; false when the socket cannot be claimed. Connections from
+    // another user are closed unread.
     bool listen();
+
+    // The user the process at the other end of a connected local socket runs as; -1 when the
+    // kernel does not say.
+    static qint64 peerUser(qintptr socketDescriptor);
 
 signals:
     void urlsReceived(const QStringList &urls);

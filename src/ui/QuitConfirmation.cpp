@@ -15,6 +15,7 @@ QuitConfirmation::QuitConfirmation(PipelineCoordinator &pipeline, LibraryActions
     : QObject(parent), m_pipeline(&pipeline), m_actions(actions), m_quit([] { QCoreApplication::quit(); })
 {
     QCoreApplication::instance()->installEventFilter(this);
+    connect(&m_terminationSignals, &TerminationSignals::received, this, [this] { stopWorkAndQuit(); });
 }
 
 QuitConfirmation::~QuitConfirmation()
@@ -76,6 +77,14 @@ Task<> QuitConfirmation::requestQuit()
         if (!confirmed)
             co_return;
     }
+    co_await stopWorkAndQuit();
+}
+
+Task<> QuitConfirmation::stopWorkAndQuit()
+{
+    if (m_stopping)
+        co_return;
+    QPointer<QuitConfirmation> self(this);
     m_stopping = true;
     if (m_pipeline) {
         Task<> stopping = m_pipeline->stopAll();

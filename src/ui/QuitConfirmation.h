@@ -1,6 +1,7 @@
 #pragma once
 
 #include "async/Task.h"
+#include "platform/TerminationSignals.h"
 
 #include <QList>
 #include <QObject>
@@ -18,7 +19,9 @@ class PipelineCoordinator;
 // Quitting while an export, a download, a recognition or a translation runs asks first, as
 // switching the library does: closing the last window and Ctrl+Q in any window. A confirmed
 // quit stops that work and waits for it to end (its processes gone, its partial files removed)
-// before the program quits. Watches every window of the application. Main thread.
+// before the program quits. Watches every window of the application. A logout, `kill PID` or
+// Ctrl+C in a terminal (SIGTERM, SIGHUP, SIGINT) ends the program as a confirmed quit does, for
+// as long as this object lives. Main thread.
 class QuitConfirmation : public QObject {
     Q_OBJECT
 public:
@@ -27,6 +30,9 @@ public:
 
     // Quits at once when nothing runs; otherwise asks, and on 退出 stops the work, then quits.
     Task<> requestQuit();
+    // Stops the work and quits as a confirmed 退出 does, without asking: the session ends, or
+    // the program is told to end (SIGTERM, SIGHUP, SIGINT).
+    Task<> stopWorkAndQuit();
 
     // Whether closing `closing` leaves no other window of the program open: alerts, panels
     // and menus that belong to a window do not count.
@@ -45,6 +51,7 @@ private:
     QPointer<PipelineCoordinator> m_pipeline;
     LibraryActions &m_actions;
     std::function<void()> m_quit;
+    TerminationSignals m_terminationSignals;
     bool m_asking = false;
     bool m_stopping = false;
 };

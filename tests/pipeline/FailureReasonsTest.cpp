@@ -1,6 +1,8 @@
 #include "pipeline/FailureReasons.h"
 
 #include "pipeline/PipelineError.h"
+#include "process/DownloadErrors.h"
+#include "process/ProcessError.h"
 #include "process/ToolErrors.h"
 #include "translation/LLMClientError.h"
 #include "translation/TranslationResponseParser.h"
@@ -106,4 +108,37 @@ TEST(FailureReasons, PipelineErrors)
     EXPECT_EQ(errorCode(PipelineError("影片已被删除")), "pipeline");
     EXPECT_EQ(failureHint(PipelineError("影片已被删除"), CookieBrowser::None, false), (Hint{"无法继续", "影片已被删除"}));
     EXPECT_EQ(errorCode(PipelineError("connection timed out")), "network");
+}
+
+// yt-dlp's failures as a download meets them: the disk's cause is told in Chinese as FFmpeg's
+// are, the others keep yt-dlp's words for their hints; only the network's keep the partial.
+TEST(FailureReasons, AYtDlpFailureIsToldByTheDisksCauseAndOnlyTheNetworksKeepsThePartial)
+{
+    struct Case {
+        const char *tail;
+        const char *message;
+        const char *code;
+        bool keepsPartial;
+    };
+    const Case cases[] = {
+        {"ERROR: unable to write data: [Errno 28] No space left on device",
+         "yt-dlp 执行失败（退出码 1）：磁盘空间不足", "other: process_failed 0", false},
+        {"ERROR: unable to open for writing: [Errno 30] Read-only file system: 'video.mp4.part'",
+         "yt-dlp 执行失败（退出码 1）：磁盘是只读的", "other: process_failed 0", false},
+        {"ERROR: Unable to download webpage: <urlopen error timed out>",
+         "yt-dlp 执行失败（退出码 1）：ERROR: Unable to download webpage: <urlopen error timed out>", "network", true},
+        {"ERROR: [generic] Unable to download webpage: <urlopen error [Errno 111] Connection refused>",
+         "yt-dlp 执行失败（退出码 1）：ERROR: [generic] Unable to download webpage: <urlopen error [Errno 111] Connection refused>",
+         "network", true},
+        {"ERROR: Unsupported URL: https://example.com/", "yt-dlp 执行失败（退出码 1）：ERROR: Unsupported URL: https://example.com/",
+         "unsupported_url", false},
+    };
+    for (const Case &c : cases) {
+        const ProcessError error = ProcessError("yt-dlp", 1, QString::fromUtf8(c.tail)).toldByDiskCause();
+        EXPECT_EQ(error.userMessage(), QString::fromUtf8(c.message)) << c.tail;
+        EXPECT_EQ(error.detail(), QString::fromUtf8(c.tail));
+        EXPECT_EQ(errorCode(error), QString::fromUtf8(c.code)) << c.tail;
+        EXPECT_EQ(keepsPartialDownload(error), c.keepsPartial) << c.tail;
+    }
+    EXPECT_TRUE(keepsPartialDownload(NetworkError(NetworkError::Kind::ConnectionLost, QUrl("https://example.com/v"))));
 }

@@ -296,6 +296,26 @@ TEST_F(VideoDownload, AFailedDownloadKeepsTheFilmAndItsVideo)
     EXPECT_EQ(old.readAll(), QByteArray("old"));
 }
 
+// The disk fills as yt-dlp writes: its partial file is a link to /dev/full, whose every write
+// fails with ENOSPC as a full disk's does.
+TEST_F(VideoDownload, ADownloadOntoAFullDiskSaysSoAndRemovesItsPartialAtOnce)
+{
+    const MediaItem::Ptr film = onlineFilm();
+    const QString staging = pipeline.library.partialDownloadFolder(
+        QStringLiteral("video %1 best").arg(film->id().toString(QUuid::WithoutBraces).toUpper()));
+    ASSERT_TRUE(QDir().mkpath(staging));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), staging + QStringLiteral("/video.mp4.part")));
+    const auto job = jobFor(film, link());
+    pipeline.run(job);
+
+    ASSERT_EQ(job->state(), PipelineJob::State::Failed);
+    EXPECT_TRUE(job->failureDetail().contains(QStringLiteral("磁盘空间不足"))) << job->failureDetail().toStdString();
+    EXPECT_FALSE(job->failureDetail().contains(QStringLiteral("No space left"))) << job->failureDetail().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(staging));
+    EXPECT_FALSE(job->partialDownloadFolder);
+    EXPECT_EQ(film->onlineVideoID(), QStringLiteral("abc"));
+}
+
 TEST_F(VideoDownload, ALinkedOriginalOutsideTheLibraryIsNeverRemoved)
 {
     const MediaItem::Ptr film = onlineFilm();

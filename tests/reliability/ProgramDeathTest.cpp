@@ -14,12 +14,16 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 using namespace pelko;
 using namespace pelko::test;
@@ -35,9 +39,11 @@ QStringList hidden(const QString &folder, const QString &pattern)
 
 // pelkoctl with `arguments`, returned once a line of its output matches `working`: its child
 // is at work then.
-std::unique_ptr<QProcess> startWorking(const QStringList &arguments, const QRegularExpression &working)
+std::unique_ptr<QProcess> startWorking(const QStringList &arguments, const QRegularExpression &working,
+                                       const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
     auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(environment);
     process->setProcessChannelMode(QProcess::MergedChannels);
     process->start(pelkoctl(), arguments);
     QByteArray seen;
@@ -48,6 +54,50 @@ std::unique_ptr<QProcess> startWorking(const QStringList &arguments, const QRegu
     }
     ADD_FAILURE() << "pelkoctl " << arguments.join(' ').toStdString() << " never got to work: " << seen.toStdString();
     return process;
+}
+
+// A disk of 16 pages at `folder`, full but for one page; gone with this object. Without the
+// right to mount one, isMounted() is false.
+class NearlyFullDisk {
+public:
+    explicit NearlyFullDisk(const QString &folder) : m_folder(QFile::encodeName(folder))
+    {
+        QDir().mkpath(folder);
+        if (::mount("tmpfs", m_folder.constData(), "tmpfs", 0, "size=64k,mode=0700") != 0)
+            return;
+        m_mounted = true;
+        const int filler = ::open((m_folder + "/.filler").constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        const QByteArray page(4096, 'x');
+        off_t size = 0;
+        for (ssize_t n; (n = ::write(filler, page.constData(), size_t(page.size()))) > 0;)
+            size += n;
+        ::ftruncate(filler, size - page.size());
+        ::close(filler);
+    }
+    ~NearlyFullDisk()
+    {
+        if (m_mounted)
+            ::umount2(m_folder.constData(), MNT_DETACH);
+    }
+    bool isMounted() const { return m_mounted; }
+
+private:
+    QByteArray m_folder;
+    bool m_mounted = false;
+};
+
+QByteArray percentEncoded(const QString &path) { return QFile::encodeName(path).toPercentEncoding("/"); }
+
+QString writeRenderRequest(const QString &source, const QString &output)
+{
+    const QString request = TestEnvironment::makeFolder(QStringLiteral("request")) + QStringLiteral("/request.json");
+    QFile requestFile(request);
+    if (!requestFile.open(QIODevice::WriteOnly))
+        return {};
+    requestFile.write(QJsonDocument(QJsonObject{{"source", source}, {"output", output},
+                                                {"quality", "original"}, {"encoder", "x264"}, {"subtitles", "none"},
+                                                {"watermark", true}}).toJson());
+    return request;
 }
 
 void killNow(QProcess &process)
@@ -146,5 +196,54 @@ TEST_F(ProgramDeath, AKilledRenderLeavesNoFFmpegAndTheNextStartRemovesItsPartial
     EXPECT_EQ(hidden(QDir::tempPath(), QStringLiteral("Pelko-*")), workFoldersBefore)
         << "the render's work folder (the watermark) is left";
     EXPECT_TRUE(QFileInfo(usersWorkFolder).isDir());
+    EXPECT_EQ(hidden(LeftoverJournal::folder(), QStringLiteral("*.journal")), QStringList());
+}
+
+TEST_F(ProgramDeath, AKilledRenderWithItsJournalOnAFullDiskLeavesEverythingOfTheUsersAtTheNextStart)
+{
+    NearlyFullDisk journals(LeftoverJournal::folder());
+    if (!journals.isMounted())
+        GTEST_SKIP() << "mounting a small disk needs root";
+    // TMPDIR far below the home: a record naming a work folder there is longer than a page once
+    // percent-encoded. The padding makes the first page of the journal end at a whole folder
+    // name of it, so that a record torn there names an ancestor of TMPDIR.
+    const QString home = QDir::homePath();
+    const qsizetype unitBytes = percentEncoded(QStringLiteral("/目")).size();
+    const qsizetype tornAt = 4096 - qsizetype(sizeof "D ") + 1;
+    qsizetype pad = (tornAt - percentEncoded(home + QLatin1Char('/')).size()) % unitBytes;
+    if (pad == 0)
+        pad = unitBytes;
+    QString temporary = home + QLatin1Char('/') + QString(pad, QLatin1Char('p'));
+    while (percentEncoded(temporary).size() < tornAt + 20 * unitBytes)
+        temporary += QStringLiteral("/目");
+    ASSERT_TRUE(QDir().mkpath(temporary));
+    const QString notes = QFileInfo(temporary).path() + QStringLiteral("/notes.txt");
+    {
+        QFile file(notes);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the user's");
+    }
+    const QString source = MediaFixtures::make(QStringLiteral("program-death-long.mp4"),
+                                               {"-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=30:duration=120", "-f",
+                                                "lavfi", "-i", "sine=duration=120", "-c:v", "libx264", "-preset",
+                                                "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
+    const QString exports = TestEnvironment::makeFolder(QStringLiteral("exports"));
+    const QString request = writeRenderRequest(source, exports + QStringLiteral("/Long.mp4"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), temporary);
+
+    auto render = startWorking({"render", "--request", request},
+                               QRegularExpression(QStringLiteral("^0\\.\\d+$"), QRegularExpression::MultilineOption), environment);
+    killNow(*render);
+    EXPECT_EQ(childrenLeftAfter(10000), QList<pid_t>()) << "FFmpeg rendered on after the program was killed";
+
+    // The next start.
+    const QStringList removed = LeftoverJournal::removeLeftoversOfEndedRuns();
+    for (const QString &path : removed)
+        EXPECT_TRUE(QFileInfo(path).fileName().startsWith(QStringLiteral("Pelko-"))
+                    || QFileInfo(path).fileName().startsWith(QStringLiteral(".Long-")))
+            << "removed " << path.toStdString();
+    EXPECT_TRUE(QFileInfo(notes).isFile()) << "the user's file beside TMPDIR is gone";
+    EXPECT_TRUE(QFileInfo(temporary).isDir()) << "TMPDIR is gone";
     EXPECT_EQ(hidden(LeftoverJournal::folder(), QStringLiteral("*.journal")), QStringList());
 }

@@ -61,6 +61,13 @@ bool isVideoGone(const MediaItem &item)
     return item.isLinked() ? item.isLinkBroken() : item.videoFileName() && item.isVideoMissing();
 }
 
+// A film the download step made that never got its video: the program ended (a crash, a
+// kill) while it downloaded. A finished or failed download never leaves one.
+bool isInterruptedDownload(const MediaItem &item)
+{
+    return item.sourceURL() && !item.videoFileName() && !item.isLinked() && !item.isOnline() && !item.isImporting();
+}
+
 QVariantMap plateMap(const FilmCard *card, const PlateContent &plate)
 {
     const QVariant self = QVariant::fromValue(const_cast<FilmCard *>(card));
@@ -354,6 +361,8 @@ QVariantMap FilmCard::computeFace() const
         if (item)
             menu << separator();
     }
+    if (!job && item && isInterruptedDownload(*item))
+        menu << menuEntry(this, Command::ResumeDownload, "继续下载") << menuEntry(this, Command::Remove, "移除") << separator();
     if (item) {
         menu << menuEntry(this, Command::Open, "打开", !item->isImporting());
         menu << menuEntry(this, Command::Rename, "重命名", !item->isImporting());
@@ -404,6 +413,8 @@ PlateContent FilmCard::currentPlate() const
         const auto video = videoDownloadJob(m_services.pipeline.jobs(), item->id());
         return Plates::onlineNotice({video.get(), item->onlineIssue().has_value(), item->source()});
     }
+    if (isInterruptedDownload(*item))
+        return Plates::interruptedDownload();
     if (item->isLinkBroken())
         return Plates::missingOriginal(item->linkedVideoPath());
     if (isVideoGone(*item))
@@ -492,6 +503,7 @@ void FilmCard::runPlateButton(int index)
         {PlateContent::Action::RelocateOriginal, Command::RelocateOriginal},
         {PlateContent::Action::StopVideoDownload, Command::StopVideoDownload},
         {PlateContent::Action::UseDetectedTool, Command::UseDetectedTool},
+        {PlateContent::Action::ResumeDownload, Command::ResumeDownload},
     };
     run(commands.value(plate.buttons[index].action));
 }
@@ -526,8 +538,18 @@ void FilmCard::run(Command command)
             pipeline.resume(*job);
         break;
     case Command::Cancel:
-    case Command::Remove:
         pipeline.cancel(job);
+        break;
+    case Command::Remove:
+        // An interrupted download's film has nothing of the user's in it yet: it goes.
+        if (!job && item && isInterruptedDownload(*item))
+            m_services.library.discardItem(item);
+        else
+            pipeline.cancel(job);
+        break;
+    case Command::ResumeDownload:
+        if (item && isInterruptedDownload(*item))
+            pipeline.resumeInterruptedDownload(*item);
         break;
     case Command::Retry:
     case Command::GrantAccess: // the user makes the browser's profile readable, then it tries again

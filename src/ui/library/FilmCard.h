@@ -30,6 +30,7 @@ public:
         Open, Rename, Pause, Resume, Cancel, Remove, Retry, SignIn, GrantAccess, PauseModelDownload,
         InstallSetup, OpenProviderSettings, RelocateOriginal, RevealOriginal, RevealFolder, Reveal,
         CopyIntoLibrary, DownloadVideo, StopExport, RequestDelete, StopVideoDownload, Feedback, UseDetectedTool,
+        ResumeDownload,
     };
     Q_ENUM(Command)
     // What a key does to the card that has the wall's keyboard focus.

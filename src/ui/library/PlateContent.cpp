@@ -265,4 +265,10 @@ PlateContent missingVideo(const std::optional<QString> &videoFileName)
     return plate(Kind::MissingVideo, tr("视频文件不存在"), detail, {});
 }
 
+PlateContent interruptedDownload()
+{
+    return plate(Kind::InterruptedDownload, tr("下载已中断"), tr("上次退出时还没有下载完"),
+                 {quiet(Action::Remove, "移除"), amber(Action::ResumeDownload, "继续下载")});
+}
+
 } // namespace pelko::Plates

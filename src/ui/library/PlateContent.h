@@ -23,10 +23,11 @@ struct PlateContent {
         None, SignIn, SignInWithBrowser, DiskAccess, Failure, Stopped, // the fix plates
         ModelDownloading, ModelMissing, EngineMissing, TranslationService, ToolsInstalling, ToolsMissing, ToolsFailed, // setup
         MissingOriginal, MissingVideo,
+        InterruptedDownload, // a download the program's end cut off: the film has no video yet
         VideoFetch, VideoRemoved, // the online notices of an online film
     };
     enum class Action { SignInHere, Retry, Remove, GrantAccess, PauseModelDownload, InstallSetup,
-                        OpenProviderSettings, RelocateOriginal, StopVideoDownload, UseDetectedTool };
+                        OpenProviderSettings, RelocateOriginal, StopVideoDownload, UseDetectedTool, ResumeDownload };
 
     struct Button {
         Action action;
@@ -72,6 +73,9 @@ PlateContent forBlocker(const PipelineJob &job, const PlateInputs &inputs);
 PlateContent missingOriginal(const std::optional<QString> &linkedVideoPath);
 // A copied film whose video file is not in its folder: nothing to relocate, only the fact.
 PlateContent missingVideo(const std::optional<QString> &videoFileName);
+// A film whose download was cut off when the program last ended (no job works on it now):
+// "下载已中断", to go on with the download or remove the film.
+PlateContent interruptedDownload();
 
 // The site a failed download must sign in to: the download URL's host without "www." (empty
 // when it has none); absent unless the failure asks for a login during a download step.

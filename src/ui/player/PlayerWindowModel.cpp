@@ -1,4 +1,5 @@
 #include "PlayerWindowModel.h"
+#include "platform/AudioOutput.h"
 
 #include "AlertPresenter.h"
 #include "HighlightScrubberModel.h"
@@ -325,7 +326,7 @@ void PlayerWindowModel::setUp()
     m_stillSubtitles.reset();
     m_playerVideo = video;
     m_playbackFailure.clear();
-    auto engine = std::make_unique<MpvEngine>(MpvEngine::Options{m_useVideo, qEnvironmentVariable("PELKO_AUDIO_OUTPUT")});
+    auto engine = std::make_unique<MpvEngine>(MpvEngine::Options{m_useVideo, AudioOutput::forProgram()});
     QPointer<PlayerWindowModel> self(this);
     const float speed = appSettings() ? appSettings()->playbackSpeed() : 1.0f;
     m_player = std::make_unique<PlayerModel>(m_item, std::move(engine), PlaybackSource{*video, {}}, selection, speed, [self] {

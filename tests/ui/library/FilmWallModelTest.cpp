@@ -1,10 +1,12 @@
 // The wall's cards over the real library and pipeline: rows come and go one by one as
 // downloads make films, and a card follows its job from the first byte to the finished film.
 #include "FilmCard.h"
+#include "pipeline/PipelineSteps.h"
 #include "JobShapes.h"
 #include "WallFixture.h"
 
 #include <QAbstractItemModelTester>
+#include <QFileInfo>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -337,6 +339,71 @@ namespace {
 
 // An online film's card: the running download of its video with the stop button, the stopped
 // job afterwards, and once nothing runs, whether the site took the video down.
+// What the program's end (a crash, a kill) leaves of a download: the film the download made,
+// with its link and no video, and the partial file in its staging folder. At the next start
+// the card says the download was cut off; 继续下载 goes on from the partial file, 移除 removes it.
+TEST_F(Wall, AFilmWhoseDownloadWasCutOffReadsAsInterruptedAndGoesOnFromItsPartial)
+{
+    if (!fixture.hasTools())
+        GTEST_SKIP() << "yt-dlp and FFmpeg are needed";
+    const QString link = fixture.serveFilm();
+    QFile whole(MediaFixtures::path(MediaFixtures::Kind::LongVideo));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    fixture.pipeline.settings.setDownloadQuality(DownloadQuality::Best);
+    const MediaItem::Ptr film = fixture.pipeline.library.createItem(QStringLiteral("clip"), link, QStringLiteral("clip"));
+    VideoMetadata described;
+    described.extractorKey = QStringLiteral("Generic");
+    described.id = QStringLiteral("clip");
+    const QString staging =
+        fixture.pipeline.library.partialDownloadFolder(PipelineSteps::stagingFolderName(described, DownloadQuality::Best));
+    const qsizetype kept = bytes.size() / 2;
+    QFile partial(staging + QStringLiteral("/video.mp4.part"));
+    ASSERT_TRUE(partial.open(QIODevice::WriteOnly));
+    partial.write(bytes.left(kept));
+    partial.close();
+    const MediaItem::Ptr other = fixture.pipeline.library.createItem(QStringLiteral("another"), link, QStringLiteral("another"));
+
+    FilmWallModel wall(fixture.services(), LibraryScope::all());
+    ASSERT_EQ(wall.rowCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        const QVariantMap face = faceOf(wall, row);
+        ASSERT_TRUE(face["showsPlate"].toBool()) << row;
+        const QVariantMap plate = face["plate"].toMap();
+        EXPECT_EQ(plate["title"].toString(), QStringLiteral("下载已中断"));
+        EXPECT_EQ(plate["detail"].toString(), QStringLiteral("上次退出时还没有下载完"));
+        const QVariantList buttons = plate["buttons"].toList();
+        ASSERT_EQ(buttons.size(), 2);
+        EXPECT_EQ(buttons[0].toMap()["title"].toString(), QStringLiteral("移除"));
+        EXPECT_EQ(buttons[1].toMap()["title"].toString(), QStringLiteral("继续下载"));
+        EXPECT_TRUE(buttons[1].toMap()["primary"].toBool());
+    }
+    FilmCard *card = nullptr;
+    FilmCard *otherCard = nullptr;
+    for (int row = 0; row < 2; ++row)
+        (wall.card(row)->item() == film ? card : otherCard) = wall.card(row);
+    ASSERT_TRUE(card && otherCard);
+
+    otherCard->runPlateButton(0);
+    ASSERT_TRUE(waitUntil(&wall, &FilmWallModel::rowsRemoved, [&] { return wall.rowCount() == 1; }));
+    EXPECT_FALSE(fixture.pipeline.library.item(other->id()));
+
+    card->runPlateButton(1);
+    ASSERT_EQ(fixture.pipeline.coordinator.jobs().size(), 1);
+    const auto job = fixture.pipeline.coordinator.jobs().first();
+    fixture.finish(job);
+    ASSERT_EQ(job->state(), PipelineJob::State::Completed) << job->failureDetail().toStdString();
+    EXPECT_EQ(film->videoFileName(), QStringLiteral("video.mp4"));
+    EXPECT_EQ(QFileInfo(film->folderPath() + QStringLiteral("/video.mp4")).size(), bytes.size());
+    EXPECT_GT(film->duration(), 9.0);
+    EXPECT_FALSE(QFileInfo::exists(staging));
+    bool resumed = false;
+    for (const HttpRequest &request : fixture.site.requestsTo(QStringLiteral("/clip.mp4")))
+        resumed = resumed || request.header("range") == "bytes=" + QByteArray::number(kept) + "-";
+    EXPECT_TRUE(resumed) << "the download went on from the partial file";
+    EXPECT_FALSE(faceOf(wall, 0)["showsPlate"].toBool());
+}
+
 TEST_F(Wall, AnOnlineFilmShowsItsVideoDownloadAndStopsItThenTellsTheVideoWasRemoved)
 {
     if (!fixture.hasTools())

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
 #include <unistd.h>
 
 using namespace pelko;
@@ -52,6 +54,7 @@ struct QuitConfirmationTest : ::testing::Test {
     ScriptedPrompter prompter;
     LibraryActions actions{pipeline.library, pipeline.settings, pipeline.coordinator, prompter};
     QString exports = TestEnvironment::makeFolder(QStringLiteral("exports"));
+    MediaItem::Ptr film;
 
     void SetUp() override
     {
@@ -66,7 +69,8 @@ struct QuitConfirmationTest : ::testing::Test {
                                                    {"-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=30:duration=120", "-f",
                                                     "lavfi", "-i", "sine=duration=120", "-c:v", "libx264", "-preset",
                                                     "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
-        const MediaItem::Ptr film = blockingWait(pipeline.library.importVideo(source, VideoImportMode::Link));
+        if (!film)
+            film = blockingWait(pipeline.library.importVideo(source, VideoImportMode::Link));
         ExportRequest request;
         request.quality = ExportQuality::Original;
         request.encoder = VideoEncoder::X264;
@@ -124,6 +128,29 @@ TEST_F(QuitConfirmationTest, ClosingTheLastWindowOrCtrlQAsksFirstAndAConfirmedQu
     EXPECT_EQ(job->state(), PipelineJob::State::Cancelled);
     EXPECT_EQ(partialsIn(exports), QStringList()) << "the export's partial file is left";
     EXPECT_EQ(runningChildren(), 0) << "FFmpeg runs on";
+}
+
+TEST_F(QuitConfirmationTest, ALogoutAKillOrCtrlCInTheTerminalEndsAsAConfirmedQuit)
+{
+    for (const int signalNumber : {SIGTERM, SIGHUP, SIGINT}) {
+        QuitConfirmation confirmation(pipeline.coordinator, actions);
+        QEventLoop quitting;
+        bool quit = false;
+        confirmation.setQuit([&] {
+            quit = true;
+            quitting.quit();
+        });
+        const auto job = startExport();
+
+        ASSERT_EQ(::kill(::getpid(), signalNumber), 0);
+        QTimer::singleShot(60000, &quitting, &QEventLoop::quit);
+        quitting.exec();
+        ASSERT_TRUE(quit) << strsignal(signalNumber);
+        EXPECT_TRUE(prompter.requests.isEmpty()) << strsignal(signalNumber) << ": asked";
+        EXPECT_EQ(job->state(), PipelineJob::State::Cancelled) << strsignal(signalNumber);
+        EXPECT_EQ(partialsIn(exports), QStringList()) << strsignal(signalNumber) << ": the export's partial file is left";
+        EXPECT_EQ(runningChildren(), 0) << strsignal(signalNumber) << ": FFmpeg runs on";
+    }
 }
 
 TEST_F(QuitConfirmationTest, NothingRunningQuitsWithoutAQuestion)

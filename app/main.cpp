@@ -98,17 +98,16 @@ std::optional<int> answerOnTerminal(const pelko::LaunchArguments &launch)
 
 int main(int argc, char *argv[])
 {
-    // --help and --version are answered before the interface starts (with no display at all).
-    // What else is refused waits for the application object, which takes its own options
-    // (-platform …) off the command line first.
+    // --help, --version and a refusal are answered before the interface starts (with no display
+    // at all), the toolkit's own options (-platform …) left aside as its application object will.
     {
         QStringList raw;
         for (int i = 1; i < argc; ++i)
             raw.append(QString::fromLocal8Bit(argv[i]));
-        const pelko::LaunchArguments early = pelko::LaunchArguments::parse(raw, QDir::currentPath());
-        if (early.action != pelko::LaunchArguments::Action::Refuse)
-            if (const std::optional<int> status = answerOnTerminal(early))
-                return *status;
+        const pelko::LaunchArguments early =
+            pelko::LaunchArguments::parse(pelko::LaunchArguments::withoutToolkitOptions(raw), QDir::currentPath());
+        if (const std::optional<int> status = answerOnTerminal(early))
+            return *status;
     }
     // The built-in browser's web engine is opened later, from its module (WebProfile); it draws
     // with OpenGL, fixed before the application object, in contexts shared with the windows'

@@ -61,6 +61,11 @@ QObject *BrowserModel::viewItem() const
     return m_webView ? m_webView->item() : nullptr;
 }
 
+QString BrowserModel::pageTitle() const
+{
+    return m_webView && !m_isShowingStart ? m_webView->title() : QString();
+}
+
 BrowserWebView *BrowserModel::webView()
 {
     if (m_webView)

@@ -165,6 +165,8 @@ public:
     const QList<PageSighting> &sightings() const { return m_sightings; }
     const std::optional<QUrl> &detectedURL() const { return m_detectedURL; }
     QObject *viewItem() const;
+    // The title of the page shown, empty without one.
+    QString pageTitle() const;
     const QHash<QString, Preview> &previews() const { return m_previews; }
     int runningPreviews() const { return int(m_previewTasks.size()); }
     // For the views: "image" (a data URL, or empty), "duration" (seconds, or absent) and "isLoading".

@@ -25,6 +25,8 @@ public:
     using QObject::QObject;
 
     virtual QUrl url() const = 0;
+    // The title of the page shown; empty while it has none.
+    virtual QString title() const { return {}; }
     virtual bool isLoading() const = 0;
     virtual double progress() const = 0; // 0…1
     virtual bool canGoBack() const = 0;

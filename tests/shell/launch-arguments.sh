@@ -29,6 +29,16 @@ for option in --help --version; do
   esac
 done
 
+# Without a display, as with one: the refusal in Chinese and status 2, the toolkit's own options
+# (and their values) left to the toolkit.
+for line in "--bogus" "-platform xcb --bogus" "-style Basic -reverse --bogus"; do
+  status=0
+  # shellcheck disable=SC2086
+  out=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$pelko" $line 2>&1) || status=$?
+  [ "$status" -eq 2 ] || { echo "'$line' without a display ended with $status: $out"; exit 1; }
+  echo "$out" | grep -qF "无法识别的选项“--bogus”" || { echo "'$line' without a display said: $out"; exit 1; }
+done
+
 status=0
 out=$("$pelko" --fullscreen "$root/clip.mp4" 2>&1) || status=$?
 [ "$status" -eq 2 ] || { echo "an unknown option ended with $status: $out"; exit 1; }

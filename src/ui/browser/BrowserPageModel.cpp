@@ -123,8 +123,11 @@ MediaItem::Ptr BrowserPageModel::filmOf(const FoundVideo &video) const
     const QUrl wanted = normal(video.url);
     if (wanted.isEmpty())
         return nullptr;
+    // The one video of a page is that page's film once downloaded (it carries the page's address).
+    const bool onlyVideo = m_browser && m_browser->url() && m_browser->detection().videos.size() == 1;
+    const QUrl page = onlyVideo ? normal(m_browser->url()->toString(QUrl::FullyEncoded)) : QUrl();
     for (const MediaItem::Ptr &item : m_library->items()) {
-        if (item->sourceURL() && normal(*item->sourceURL()) == wanted)
+        if (item->sourceURL() && (normal(*item->sourceURL()) == wanted || (!page.isEmpty() && normal(*item->sourceURL()) == page)))
             return item;
     }
     return nullptr;
@@ -260,10 +263,12 @@ void BrowserPageModel::requestDownload(const QList<FoundVideo> &videos)
 {
     if (!m_browser || !m_navigation)
         return;
-    const std::optional<BrowserToolbarRules::DownloadHandOff> handOff = BrowserToolbarRules::handOff(m_browser->url(), videos);
+    const std::optional<BrowserToolbarRules::DownloadHandOff> handOff =
+        BrowserToolbarRules::handOff(m_browser->url(), videos, m_browser->pageTitle());
     if (!handOff)
         return;
     m_navigation->setPendingDownloadReferer(handOff->referer);
+    m_navigation->setPendingDownloadPage(handOff->pageURL, handOff->pageTitle);
     m_navigation->setPendingDownload(handOff->urls);
 }
 

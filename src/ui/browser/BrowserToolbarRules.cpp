@@ -118,7 +118,8 @@ QString displayText(const std::optional<QUrl> &url)
     return shown;
 }
 
-std::optional<DownloadHandOff> handOff(const std::optional<QUrl> &page, const QList<FoundVideo> &videos)
+std::optional<DownloadHandOff> handOff(const std::optional<QUrl> &page, const QList<FoundVideo> &videos,
+                                       const QString &pageTitle)
 {
     if (!page || page->isEmpty() || videos.isEmpty())
         return std::nullopt;
@@ -126,6 +127,11 @@ std::optional<DownloadHandOff> handOff(const std::optional<QUrl> &page, const QL
     for (const FoundVideo &video : videos)
         handOff.urls.append(video.url);
     handOff.referer = videos.first().referer.value_or(page->toString(QUrl::FullyEncoded));
+    if (videos.size() == 1) {
+        handOff.pageURL = page->toString(QUrl::FullyEncoded);
+        if (!pageTitle.trimmed().isEmpty())
+            handOff.pageTitle = pageTitle.trimmed();
+    }
     return handOff;
 }
 

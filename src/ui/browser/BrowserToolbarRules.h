@@ -49,8 +49,12 @@ QString displayText(const std::optional<QUrl> &url);
 struct DownloadHandOff {
     QStringList urls;
     QString referer;
+    // One video goes with the page shown, whose film it becomes; several keep their own names.
+    std::optional<QString> pageURL;
+    std::optional<QString> pageTitle;
 };
-std::optional<DownloadHandOff> handOff(const std::optional<QUrl> &page, const QList<FoundVideo> &videos);
+std::optional<DownloadHandOff> handOff(const std::optional<QUrl> &page, const QList<FoundVideo> &videos,
+                                       const QString &pageTitle = {});
 
 } // namespace BrowserToolbarRules
 

@@ -95,6 +95,11 @@ QUrl QuickWebView::url() const
     return m_item ? m_item->property("url").toUrl() : QUrl();
 }
 
+QString QuickWebView::title() const
+{
+    return m_item ? m_item->property("title").toString() : QString();
+}
+
 bool QuickWebView::isLoading() const
 {
     return m_item && (m_loadAsked || m_item->property("loading").toBool());

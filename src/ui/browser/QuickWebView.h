@@ -55,6 +55,7 @@ public:
     void setNavigationPolicy(NavigationPolicy policy) override { m_policy = std::move(policy); }
     void setAudioMuted(bool muted) override;
     QObject *item() const override { return m_item; }
+    QString title() const override;
     QObject *mediaHandler() { return &m_media; }
 
     // Called by the QML view.

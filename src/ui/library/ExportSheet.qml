@@ -14,7 +14,7 @@ Rectangle {
     color: Darkroom.panel
 
     Shortcut { sequence: "Escape"; onActivated: root.sheet.cancel() }
-    Shortcut { sequences: ["Return", "Enter"]; enabled: root.sheet.canExport; onActivated: root.sheet.startExport() }
+    Shortcut { sequences: ["Return", "Enter"]; enabled: root.sheet.canExport; onActivated: root.sheet.startExport(root.Window.window) }
 
     Column {
         id: stack
@@ -293,7 +293,7 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     text: root.sheet.exportTitle
                     enabled: root.sheet.canExport
-                    onClicked: root.sheet.startExport()
+                    onClicked: root.sheet.startExport(root.Window.window)
                 }
             }
         }

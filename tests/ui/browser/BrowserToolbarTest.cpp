@@ -127,6 +127,22 @@ TEST(BrowserToolbarHandOff, TheFirstVideosRefererElseThePage)
     EXPECT_FALSE(handOff(page, {}));
 }
 
+// One video goes with the page shown, whose film it becomes; several keep their own names.
+TEST(BrowserToolbarHandOff, OneVideoCarriesThePagesAddressAndTitle)
+{
+    const QUrl page("https://site.test/walk");
+    const auto one = handOff(page, {video("https://cdn.test/river.mp4", "https://frame.test/")}, " 江边散步\n");
+    ASSERT_TRUE(one);
+    EXPECT_EQ(one->pageURL, std::optional<QString>("https://site.test/walk"));
+    EXPECT_EQ(one->pageTitle, std::optional<QString>("江边散步"));
+    EXPECT_EQ(one->referer, "https://frame.test/");
+    EXPECT_EQ(handOff(page, {video("https://cdn.test/river.mp4")}, "  ")->pageTitle, std::nullopt);
+    const auto several = handOff(page, {video("https://cdn.test/a.mp4"), video("https://cdn.test/b.mp4")}, "江边散步");
+    ASSERT_TRUE(several);
+    EXPECT_EQ(several->pageURL, std::nullopt);
+    EXPECT_EQ(several->pageTitle, std::nullopt);
+}
+
 TEST(DownloadMenuDuration, RoundsHalvesUpAndShowsHoursOnlyWhenThereAreAny)
 {
     struct Case {

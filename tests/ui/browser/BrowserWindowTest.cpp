@@ -13,6 +13,7 @@
 #include "pipeline/PipelineCoordinator.h"
 #include "pipeline/PipelineJob.h"
 #include "platform/KeychainStore.h"
+#include "process/ToolManager.h"
 #include "settings/AppSettings.h"
 #include "settings/UserDefaults.h"
 #include "shell/AppEnvironment.h"
@@ -707,6 +708,52 @@ TEST_F(BrowserWindow, AFailedDownloadAndAFilmInTheLibraryAreSaidSo)
     ASSERT_TRUE(screen.activate());
     ASSERT_TRUE(handClick(screen.find("browserDownloadAnyway")));
     EXPECT_EQ(environment->navigation().pendingDownload(), QStringList{kept});
+}
+
+// The page's one video, downloaded from the offer, becomes the page's film: the page's title
+// and address, as the page's link pasted would give, not the media file's name and address.
+TEST_F(BrowserWindow, AVideoDownloadedFromTheOfferIsThePagesFilm)
+{
+    await(environment->tools().refreshStatus(ExternalTool::YtDlp));
+    await(environment->tools().refreshStatus(ExternalTool::FFmpeg));
+    if (!environment->tools().status(ExternalTool::YtDlp).isInstalled()
+        || !environment->tools().status(ExternalTool::FFmpeg).isInstalled())
+        GTEST_SKIP() << "yt-dlp and FFmpeg are needed";
+    site.route("/river.mp4", HttpResponse::file(readFile(MediaFixtures::path(MediaFixtures::Kind::SilentVideo)), "video/mp4"));
+    site.route("/walk", HttpResponse::text(200, "<!doctype html><html><head><meta charset=\"utf-8\"><title>江边散步</title></head>"
+                                                "<body><video src=\"/river.mp4\"></video></body></html>",
+                                           "text/html; charset=utf-8"));
+    ASSERT_TRUE(showBrowser(QSize(1600, 1000)));
+    const QString page = address("127.0.0.1", "/walk");
+    ASSERT_TRUE(typeAddress(page));
+    ASSERT_TRUE(screen.waitUntil([&] { return browser().foundCount() == 1 && !browser().isLoading(); }, 30000));
+    // A page of no known video site offers its video in the menu: 视频 1 → 下载.
+    ASSERT_TRUE(screen.waitUntil([&] { return visibleItem(screen, "browserDownloadSeveral"); })) << "no offer";
+    ASSERT_TRUE(screen.settle());
+    ASSERT_TRUE(handClick(screen.find("browserDownloadSeveral")));
+    ASSERT_TRUE(screen.waitUntil([&] { return visibleItem(screen, "downloadMenuRows"); })) << (screen.grab("offer_nomenu"), "no menu");
+    ASSERT_TRUE(screen.settle());
+    screen.grab("offer_menu");
+    QTest::keyClick(screen.window(), Qt::Key_Down);
+    QTest::keyClick(screen.window(), Qt::Key_Return);
+    ASSERT_TRUE(screen.waitUntil([&] { return environment->navigation().pendingDownload() == QStringList{address("127.0.0.1", "/river.mp4")}; }));
+    ASSERT_TRUE(screen.waitUntil([&] { return visibleItem(screen, "downloadConfirm"); })) << "no download dialog";
+    ASSERT_TRUE(screen.settle());
+    screen.grab("offer_dialog");
+    ASSERT_TRUE(handClick(screen.find("downloadConfirm")));
+    ASSERT_TRUE(screen.waitUntil([&] { return !environment->library().items().isEmpty(); }, 60000)) << [&] {
+        std::string jobs;
+        for (const auto &job : environment->pipeline().jobs())
+            jobs += job->statusText().toStdString() + " / " + job->failureDetail().toStdString() + "; ";
+        return "no film; jobs: " + jobs;
+    }();
+    const MediaItem::Ptr film = environment->library().items().first();
+    EXPECT_EQ(film->title(), QString::fromUtf8("江边散步"));
+    EXPECT_EQ(film->sourceURL().value_or(QString()), page);
+    const auto jobs = environment->pipeline().jobs();
+    ASSERT_EQ(jobs.size(), 1);
+    EXPECT_EQ(jobs.first()->title(), QString::fromUtf8("江边散步"));
+    ASSERT_TRUE(screen.waitUntil([&] { return !jobs.first()->isActive(); }, 60000));
 }
 
 TEST_F(BrowserWindow, CtrlLWithTheDownloadMenuOpenTakesTheTypedAddress)

@@ -1,5 +1,6 @@
 #include "StudioFixture.h"
 
+#include "studio/ClipSuggester.h"
 #include "translation/ProviderRequestLimiter.h"
 
 #include "support/LoopbackServer.h"
@@ -144,7 +145,10 @@ TEST(StudioSuggestions, AReplyWithNothingUsableKeepsTheOldSuggestions)
 
     studio.model->findSuggestions(endpointAt(studio.server), ClipAmount::Some);
     waitUntilIdle(*studio.model);
-    EXPECT_TRUE(studio.model->foundNoSuggestions());
+    // Prose instead of the asked form is said as such, not as an answer without clips.
+    EXPECT_FALSE(studio.model->foundNoSuggestions());
+    EXPECT_TRUE(studio.model->suggestionError().startsWith(ClipSuggester::unreadableReplyMessage()))
+        << studio.model->suggestionError().toStdString();
     EXPECT_EQ(studio.item->clipSuggestions(), QList<ClipSuggestion>{old});
     EXPECT_EQ(studio.saves, 0);
 }

@@ -164,7 +164,7 @@ FocusScope {
                 visible: sheet.dialogs.offersSilence
                 focusPolicy: Qt.StrongFocus
                 text: sheet.dialogs.silenceText
-                implicitHeight: Math.max(16, silenceText.implicitHeight)
+                implicitHeight: Math.max(16, contentItem ? contentItem.implicitHeight : 0)
                 indicator: Rectangle {
                     y: (silence.height - height) / 2
                     width: 14
@@ -184,7 +184,6 @@ FocusScope {
                     FocusRing { shown: silence.visualFocus; shapeRadius: 3.5 }
                 }
                 contentItem: Label {
-                    id: silenceText
                     leftPadding: 24
                     text: silence.text
                     wrapMode: Text.Wrap

@@ -90,7 +90,9 @@ TEST_F(Wall, AFailedJobShowsItsPlateAndTheCardsActionsRetryAndRemoveIt)
     QVariantMap face = faceOf(wall, 0);
     ASSERT_TRUE(face["showsPlate"].toBool());
     const QVariantMap plate = face["plate"].toMap();
-    EXPECT_EQ(plate["title"].toString(), job->failureTitle());
+    // A failed translation reads as the player's row does: what failed, and why, whole.
+    EXPECT_EQ(plate["title"].toString(), QStringLiteral("翻译失败"));
+    EXPECT_TRUE(plate["detail"].toString().contains(job->failureTitle())) << plate["detail"].toString().toStdString();
     const QVariantList buttons = plate["buttons"].toList();
     ASSERT_EQ(buttons.size(), 2);
     EXPECT_EQ(buttons[0].toMap()["title"].toString(), QStringLiteral("移除"));

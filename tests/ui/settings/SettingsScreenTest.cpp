@@ -306,9 +306,13 @@ TEST_F(SettingsScreen, TheSpeechPaneListsTheModelsByEngine)
         const QString moss = "modelRow_" + SpeechModel::models(SpeechModel::Engine::Moss).first().id;
         QQuickItem *mossAction = ScreenshotHarness::find("rowAction", screen.find(moss));
         ASSERT_TRUE(mossAction);
-        EXPECT_TRUE(mossAction->isVisible());
-        EXPECT_EQ(mossAction->property("text").toString(), "下载");
-        EXPECT_LE(screen.sceneRect(mossAction).right(), size.width());
+        // The same holds for MOSS, whose library is looked for where the program finds it.
+        const bool mossRuns = environment->models().mossEngineAvailable();
+        EXPECT_EQ(mossAction->isVisible(), mossRuns);
+        if (mossRuns) {
+            EXPECT_EQ(mossAction->property("text").toString(), "下载");
+            EXPECT_LE(screen.sceneRect(mossAction).right(), size.width());
+        }
     }
 }
 
@@ -326,6 +330,8 @@ TEST_F(SettingsScreen, ARunningModelDownloadKeepsItsRowFillsItsBarAndPauses)
         return response;
     });
     environment->settings().setHuggingFaceEndpoint(provider.url("/").toString());
+    // A machine where the MOSS engine runs: only there are its models offered for download.
+    environment->models().setMossEngineAvailable(true);
     const QString rowName = "modelRow_" + model.id;
     for (const QSize size : {QSize(1600, 1000), QSize(960, 600)}) {
         ASSERT_TRUE(showMain(size));

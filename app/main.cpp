@@ -247,9 +247,15 @@ int main(int argc, char *argv[])
                          const pelko::RecordRepair::Notice notice = pelko::RecordRepair::notice(titles);
                          alerts.ask({notice.title, notice.message, {}}, main);
                      });
+    QObject::connect(&environment.library(), &pelko::LibraryService::recordRepairsUnsaved, &alerts,
+                     [&alerts, main](const QStringList &titles) {
+                         const pelko::RecordRepair::Notice notice = pelko::RecordRepair::unsavedNotice(titles);
+                         alerts.ask({notice.title, notice.message, {}}, main);
+                     });
     // Said once: the damaged file is replaced by what could be read of it, and its copy kept.
     if (const QString &copy = pelko::UserDefaults::standard().damagedCopyPath(); !copy.isEmpty()) {
-        const pelko::AppLaunch::Notice notice = pelko::AppLaunch::damagedSettingsNotice(copy);
+        const pelko::AppLaunch::Notice notice = pelko::AppLaunch::damagedSettingsNotice(
+            copy, pelko::UserDefaults::standard().damagedCopyWasNoFile(), environment.library().isOpen());
         std::fprintf(stderr, "pelko: the settings file was damaged; its copy is %s\n", qPrintable(copy));
         alerts.ask({notice.title, notice.message, {}}, main);
     }

@@ -41,5 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         defaults.data(key);
         defaults.boolReading(key);
     }
+    // The copy a damaged file leaves beside it, so that a run leaves no thousands of them.
+    if (!defaults.damagedCopyPath().isEmpty())
+        QFile::remove(defaults.damagedCopyPath());
     return 0;
 }

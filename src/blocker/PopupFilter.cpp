@@ -1,6 +1,6 @@
 #include "blocker/PopupFilter.h"
 
-#include "blocker/MappedFile.h"
+#include "blocker/StoredRuleFile.h"
 #include "blocker/RegistrableDomain.h"
 #include "blocker/RuleJson.h"
 #include "blocker/RuleSet.h"
@@ -115,6 +115,7 @@ void storeBuilt(const QString &path, const PopupFilter &filter, const QByteArray
     if (!filter.rules())
         return;
     try {
+        StoredRuleFile::clearUnlessRegular(builtPopupFilterPath(path));
         writeFileAtomically(builtPopupFilterPath(path), RuleSetFile::encode(*filter.rules(), json));
     } catch (const std::exception &error) {
         qCWarning(lcPopupFilter) << "built pop-up rules not stored:" << error.what();
@@ -125,11 +126,11 @@ void storeBuilt(const QString &path, const PopupFilter &filter, const QByteArray
 
 std::optional<PopupFilter> readPopupFilter(const QString &path)
 {
-    const MappedFile file(path);
+    const StoredRuleFile file(path);
     if (!file.isOpen())
         return std::nullopt;
     const QByteArray json = file.unownedBytes();
-    auto built = std::make_shared<const MappedFile>(builtPopupFilterPath(path));
+    auto built = std::make_shared<const StoredRuleFile>(builtPopupFilterPath(path));
     if (built->isOpen()) {
         const QByteArrayView bytes = built->bytes();
         if (std::shared_ptr<const RuleSet> rules = RuleSetFile::decode(bytes, json, std::move(built)))
@@ -145,6 +146,7 @@ PopupFilter writePopupFilter(const QString &path, const QByteArray &json)
 {
     const PopupFilter filter = PopupFilter::fromData(json).value_or(PopupFilter());
     try {
+        StoredRuleFile::clearUnlessRegular(path);
         writeFileAtomically(path, json);
     } catch (const std::exception &error) {
         qCWarning(lcPopupFilter) << "pop-up rules not written:" << error.what();

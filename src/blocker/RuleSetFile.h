@@ -23,7 +23,7 @@ public:
     // copy of the bytes.
     static std::shared_ptr<const RuleSet> decode(QByteArrayView file, QByteArrayView sourceJson);
     // The same, reading the records in place: `keeper` holds the bytes of `file` for as long as
-    // the set lives (a mapped file). Bytes not aligned for the records are copied.
+    // the set lives (a stored file). Bytes not aligned for the records are copied.
     static std::shared_ptr<const RuleSet> decode(QByteArrayView file, QByteArrayView sourceJson, std::shared_ptr<const void> keeper);
 
     // A 64-bit hash of the bytes, quick enough for the whole JSON at every start.

@@ -1,7 +1,7 @@
 #include "blocker/RuleStore.h"
 
 #include "async/MainThread.h"
-#include "blocker/MappedFile.h"
+#include "blocker/StoredRuleFile.h"
 #include "blocker/RuleJson.h"
 #include "blocker/RuleSetFile.h"
 #include "common/AtomicWrite.h"
@@ -28,6 +28,7 @@ bool isSafeIdentifier(const QString &identifier)
 void storeBuilt(const QString &path, const RuleSet &set, const QByteArray &json)
 {
     try {
+        StoredRuleFile::clearUnlessRegular(path);
         writeFileAtomically(path, RuleSetFile::encode(set, json));
     } catch (const std::exception &error) {
         qCWarning(lcRuleStore) << "built rules not stored:" << error.what();
@@ -66,12 +67,12 @@ Task<std::shared_ptr<const RuleSet>> RuleStore::lookUp(QString identifier) const
     if (!isSafeIdentifier(identifier))
         co_return std::shared_ptr<const RuleSet>();
     co_return co_await runOnWorker([path = pathOf(identifier), builtPath = builtPathOf(identifier)]() -> std::shared_ptr<const RuleSet> {
-        const MappedFile file(path);
+        const StoredRuleFile file(path);
         if (!file.isOpen())
             return nullptr;
-        // Not copied: the mapping outlives every use of these bytes here.
+        // Not copied: the file outlives every use of these bytes here.
         const QByteArray json = file.unownedBytes();
-        auto built = std::make_shared<const MappedFile>(builtPath);
+        auto built = std::make_shared<const StoredRuleFile>(builtPath);
         if (built->isOpen()) {
             const QByteArrayView bytes = built->bytes();
             if (std::shared_ptr<const RuleSet> set = RuleSetFile::decode(bytes, json, std::move(built)))
@@ -96,6 +97,7 @@ Task<std::shared_ptr<const RuleSet>> RuleStore::compile(QString identifier, QByt
             return nullptr;
         try {
             QDir().mkpath(folder);
+            StoredRuleFile::clearUnlessRegular(path);
             writeFileAtomically(path, json);
         } catch (const std::exception &error) {
             qCWarning(lcRuleStore) << "compiled rules not stored:" << error.what();

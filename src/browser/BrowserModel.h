@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -60,6 +61,9 @@ struct BrowserModelServices {
     std::function<void(const std::shared_ptr<PipelineJob> &)> retry;
     // Asks the user; true when the confirming button closed the question.
     std::function<Task<bool>(BrowserQuestion)> confirm;
+    // How long a page waits for the blocker's preparation at most; it then loads without the
+    // rules that are not in yet.
+    std::chrono::milliseconds blockerWait{3000};
 };
 
 // The built-in browser: its one web view (made on first use, dropped by close()), what the
@@ -90,6 +94,8 @@ class BrowserModel : public QObject {
     // The last pop-up the page asked for without a click or key of the user, held back; empty
     // when none since the page began loading.
     Q_PROPERTY(QUrl blockedPopup READ blockedPopup NOTIFY blockedPopupChanged)
+    // A page loaded before the blocker's rules were ready; false again once they are.
+    Q_PROPERTY(bool loadedBeforeBlocker READ loadedBeforeBlocker NOTIFY loadedBeforeBlockerChanged)
 
 public:
     using Sighting = MediaSniffer::Sighting;
@@ -174,6 +180,7 @@ public:
     Q_INVOKABLE void showStart();
     Q_INVOKABLE void setBlockingForPage(bool on);
     QUrl blockedPopup() const { return m_blockedPopup; }
+    bool loadedBeforeBlocker() const { return m_loadedBeforeBlocker; }
     // Opens the held-back pop-up as the next page; Back returns to the page that wanted it.
     Q_INVOKABLE void openBlockedPopup();
     // Pauses the media of every frame of the page and mutes it, for while it is out of sight;
@@ -239,6 +246,7 @@ signals:
     // A page's pop-up was dropped by the pop-up rules.
     void popupBlocked(const QUrl &url);
     void blockedPopupChanged();
+    void loadedBeforeBlockerChanged();
 
 private:
     void attachView(BrowserWebView &view);
@@ -250,6 +258,9 @@ private:
     bool decideNavigation(const QUrl &url, bool isMainFrame);
     void onLoadStarted(const QUrl &url);
     Task<> loadWhenPrepared(QUrl url, QPointer<BrowserWebView> view);
+    // Waits for the blocker's preparation, but not beyond the services' limit.
+    Task<> waitForBlocker(BrowserBlocking &blocking);
+    void setLoadedBeforeBlocker(bool value);
     Task<> runDetection(QUrl page, CancelToken token);
     Task<QList<FoundVideo>> findVideos(QUrl page, CancelToken token);
     Task<std::optional<QVariant>> evaluate(QString source);
@@ -289,6 +300,8 @@ private:
     std::optional<QList<FoundVideo>> m_pageVideos;
     QList<PageSighting> m_sightings;
     QList<TaskHandle<>> m_opens;
+    TaskHandle<> m_blockerPreparation; // started by the first page
+    bool m_loadedBeforeBlocker = false;
     QHash<QString, Preview> m_previews;
     QList<FoundVideo> m_previewQueue;
     QHash<int, TaskHandle<>> m_previewTasks;

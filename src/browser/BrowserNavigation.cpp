@@ -7,6 +7,8 @@
 #include "browser/BrowserWebView.h"
 #include "browser/MediaPause.h"
 
+#include <QTimer>
+
 namespace pelko {
 
 void BrowserModel::submit(const QString &text)
@@ -36,13 +38,51 @@ Task<> BrowserModel::loadWhenPrepared(QUrl url, QPointer<BrowserWebView> view)
 {
     QPointer<BrowserModel> self(this);
     if (BrowserBlocking *blocking = m_services.blocking)
-        co_await blocking->prepare();
+        co_await waitForBlocker(*blocking);
     // A close() meanwhile dropped this view, and with it the load.
     if (!self || !view || view != self->m_webView.get())
         co_return;
     self->applyBlocking(url);
     view->load(url);
     self->syncFromWebView();
+}
+
+Task<> BrowserModel::waitForBlocker(BrowserBlocking &blocking)
+{
+    QPointer<BrowserModel> self(this);
+    if (!m_blockerPreparation.isValid()) {
+        m_blockerPreparation = TaskHandle<>::spawn([self, &blocking](CancelToken) -> Task<> {
+            try {
+                co_await blocking.prepare();
+            } catch (const std::exception &error) {
+                qWarning("pelko: the content blocker's preparation failed: %s", error.what());
+            }
+            if (self)
+                self->setLoadedBeforeBlocker(false);
+        });
+    }
+    if (m_blockerPreparation.isFinished())
+        co_return;
+    // A blocker whose stored rules take long (a slow disk, a compilation) does not keep the
+    // page blank: it loads after a few seconds, and the toolbar says that it is not filtered.
+    const TaskHandle<> preparation = m_blockerPreparation;
+    const Latch done;
+    const TaskHandle<> joined = TaskHandle<>::spawn([preparation, done](CancelToken) -> Task<> {
+        co_await preparation.join();
+        done.open();
+    });
+    QTimer::singleShot(m_services.blockerWait, [done] { done.open(); });
+    co_await done;
+    if (self && !preparation.isFinished())
+        self->setLoadedBeforeBlocker(true);
+}
+
+void BrowserModel::setLoadedBeforeBlocker(bool value)
+{
+    if (m_loadedBeforeBlocker == value)
+        return;
+    m_loadedBeforeBlocker = value;
+    emit loadedBeforeBlockerChanged();
 }
 
 Task<> BrowserModel::waitForOpen()

@@ -2,10 +2,12 @@
 
 #include "common/Logging.h"
 #include "common/DamagedJson.h"
+#include "common/FileSystemError.h"
 #include "library/LibraryFiles.h"
 #include "library/RecordRepair.h"
 #include "platform/OwnFiles.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QThread>
 #include <QThreadPool>
@@ -28,6 +30,44 @@ struct FolderJob {
     std::optional<ScannedFolder> result;
 };
 
+bool moveWithoutReplacing(const QString &from, const QString &to) { return LibraryFiles::moveWithoutReplacing(from, to); }
+
+// Rebuilds the record of `scanned.folder` from what `read` gave of it, keeps what stood at
+// `recordPath` aside and writes the new record; a repair that cannot be written stays in
+// memory. False when nothing shows a film there.
+bool repair(ScannedFolder &scanned, const QString &recordPath, const OwnFiles::ReadResult &read)
+{
+    const QByteArray bytes = read.bytes.value_or(read.start.value_or(QByteArray()));
+    std::optional<MediaItemRecord> rebuilt;
+    try {
+        rebuilt = RecordRepair::rebuild(bytes, scanned.folder);
+    } catch (const std::exception &error) {
+        qCWarning(lcLibrary).noquote() << "the damaged film record cannot be rebuilt, the folder is skipped:" << errorDetail(error);
+        return false;
+    }
+    if (!rebuilt) {
+        qCWarning(lcLibrary).noquote() << "nothing in the folder shows a film, it is skipped:" << scanned.folder;
+        return false;
+    }
+    scanned.record = std::move(*rebuilt);
+    scanned.recordRebuilt = true;
+    try {
+        if (read.bytes) {
+            scanned.damagedRecordCopy = DamagedJson::keepCopy(recordPath, *read.bytes);
+        } else if (read.exists) {
+            // A folder, a FIFO, a link or a file too large to copy: moved aside whole.
+            scanned.damagedRecordCopy = DamagedJson::moveAside(recordPath, &moveWithoutReplacing);
+            if (scanned.damagedRecordCopy.isEmpty())
+                throw FileSystemError::cannotWrite(recordPath, QCoreApplication::translate("Library", "无法移开原来的记录"));
+        }
+        LibraryFiles::writeAtomically(recordPath, scanned.record.encode());
+    } catch (const std::exception &error) {
+        qCWarning(lcLibrary).noquote() << "the repaired film record could not be saved, it is used as it is:" << errorDetail(error);
+        scanned.repairUnsaved = true;
+    }
+    return true;
+}
+
 std::optional<ScannedFolder> scanFolder(const QString &path, unsigned char type)
 {
     if (type == DT_UNKNOWN) {
@@ -39,30 +79,25 @@ std::optional<ScannedFolder> scanFolder(const QString &path, unsigned char type)
     if (type != DT_DIR)
         return std::nullopt; // links to folders are not film folders either
     const QString recordPath = path + QLatin1Char('/') + MediaItemRecord::fileName();
-    // A link, a FIFO, a device or a huge file under the record's name is no film.
-    const std::optional<QByteArray> bytes = OwnFiles::readRegularFile(recordPath).bytes;
-    if (!bytes)
-        return std::nullopt;
+    // A link, a FIFO, a device or a huge file under the record's name is never read.
+    const OwnFiles::ReadResult read = OwnFiles::readRegularFile(recordPath, OwnFiles::maximumRecordSize, true);
     ScannedFolder scanned;
     scanned.folder = path;
-    try {
-        scanned.record = MediaItemRecord::decode(*bytes);
-    } catch (const std::exception &error) {
-        qCWarning(lcLibrary).noquote() << "a film record is undecodable:" << path << errorDetail(error);
+    if (read.bytes) {
         try {
-            std::optional<MediaItemRecord> rebuilt = RecordRepair::rebuild(*bytes, path);
-            if (!rebuilt) {
-                qCWarning(lcLibrary).noquote() << "nothing in the folder shows a film, it is skipped:" << path;
+            scanned.record = MediaItemRecord::decode(*read.bytes);
+        } catch (const std::exception &error) {
+            qCWarning(lcLibrary).noquote() << "a film record is undecodable:" << path << errorDetail(error);
+            if (!repair(scanned, recordPath, read))
                 return std::nullopt;
-            }
-            scanned.record = std::move(*rebuilt);
-            scanned.damagedRecordCopy = DamagedJson::keepCopy(recordPath, *bytes);
-            LibraryFiles::writeAtomically(recordPath, scanned.record.encode());
-        } catch (const std::exception &repairError) {
-            qCWarning(lcLibrary).noquote() << "the damaged film record is left as it is, the folder is skipped:"
-                                           << errorDetail(repairError);
-            return std::nullopt;
         }
+    } else {
+        // No record to read: only a video shows that the folder held a film.
+        if (!RecordRepair::holdsVideo(path))
+            return std::nullopt;
+        qCWarning(lcLibrary).noquote() << "a film folder without a readable record is rebuilt:" << path;
+        if (!repair(scanned, recordPath, read))
+            return std::nullopt;
     }
     if (migrateLegacySubtitleNames(scanned.record, path)) {
         try {

@@ -195,6 +195,7 @@ void LibraryService::resetState()
     setItems({});
     m_knownRecords.clear();
     m_saveGenerations.clear();
+    m_unsavedRepairsTold.clear();
     setSubtitleStyle(SubtitleStyle{});
 }
 

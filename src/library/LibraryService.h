@@ -125,6 +125,9 @@ signals:
     void reloadFinished(); // the rescan loop went idle
     // A rescan found films whose records no longer read and rebuilt them (their titles).
     void recordsRebuilt(const QStringList &titles);
+    // Films whose records were rebuilt but could not be written (a read-only library): shown
+    // repaired for this run. Said once per film folder while the library stays open.
+    void recordRepairsUnsaved(const QStringList &titles);
 
 private:
     friend struct LibraryServiceAccess;
@@ -152,6 +155,7 @@ private:
     bool m_reloading = false;
     bool m_reloadAgain = false;
     QSet<QUuid> m_savedDuringScan;
+    QSet<QString> m_unsavedRepairsTold; // film folders
     QSet<QUuid> m_removedDuringScan;
     QHash<QUuid, MediaItemRecord> m_knownRecords;
     QHash<QUuid, quint64> m_saveGenerations;

@@ -78,12 +78,21 @@ Task<> LibraryService::performReload(QPointer<LibraryService> self)
     for (const MediaItem::Ptr &copy : self->merge(*scanned, start))
         self->save(copy);
     QStringList rebuilt;
+    QStringList unsaved;
     for (const ScannedFolder &folder : std::as_const(*scanned)) {
-        if (!folder.damagedRecordCopy.isEmpty())
+        if (!folder.recordRebuilt)
+            continue;
+        if (!folder.repairUnsaved)
             rebuilt << folder.record.title;
+        else if (!self->m_unsavedRepairsTold.contains(folder.folder)) {
+            self->m_unsavedRepairsTold.insert(folder.folder);
+            unsaved << folder.record.title;
+        }
     }
     if (!rebuilt.isEmpty())
         emit self->recordsRebuilt(rebuilt);
+    if (!unsaved.isEmpty())
+        emit self->recordRepairsUnsaved(unsaved);
     co_await self->refreshLinks();
 }
 

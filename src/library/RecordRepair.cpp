@@ -2,11 +2,15 @@
 
 #include "common/DamagedJson.h"
 #include "common/Logging.h"
+#include "common/RecordJson.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace pelko::RecordRepair {
 
@@ -60,7 +64,63 @@ QList<SubtitleTrack> tracksIn(const QStringList &names)
     return tracks;
 }
 
+// The id of a film whose record lost it: the same for the same folder.
+QString idOfFolder(const QString &folder)
+{
+    static const QUuid space = QUuid::fromString(QStringLiteral("{6f1c2a4e-3b5d-4c8a-9e7f-0d2b1a3c5e7f}"));
+    return QUuid::createUuidV5(space, QFileInfo(folder).absoluteFilePath()).toString(QUuid::WithoutBraces).toUpper();
+}
+
+bool readsAsRecord(const QJsonObject &object)
+{
+    try {
+        MediaItemRecord::fromJson(object);
+        return true;
+    } catch (const RecordJsonError &) {
+        return false;
+    }
+}
+
+// The members of `readable` that read as their fields beside `identity`, and of a list the
+// elements that do.
+QJsonObject salvaged(const QJsonObject &readable, const QJsonObject &identity)
+{
+    QJsonObject whole = readable;
+    for (auto member = identity.begin(); member != identity.end(); ++member)
+        whole.insert(member.key(), member.value());
+    if (readsAsRecord(whole))
+        return whole;
+    QJsonObject kept = identity;
+    for (auto member = readable.begin(); member != readable.end(); ++member) {
+        if (identity.contains(member.key()))
+            continue;
+        QJsonValue value = member.value();
+        if (value.isArray()) {
+            QJsonArray elements;
+            for (const QJsonValue &element : value.toArray()) {
+                QJsonObject alone = identity;
+                alone.insert(member.key(), QJsonArray{element});
+                if (readsAsRecord(alone))
+                    elements.append(element);
+            }
+            value = elements;
+        }
+        QJsonObject tried = kept;
+        tried.insert(member.key(), value);
+        if (readsAsRecord(tried))
+            kept = tried;
+        else
+            qCWarning(lcLibrary).noquote() << "a damaged film record loses its member" << member.key();
+    }
+    return kept;
+}
+
 } // namespace
+
+bool holdsVideo(const QString &folder)
+{
+    return videoIn(QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name)).has_value();
+}
 
 std::optional<MediaItemRecord> rebuild(const QByteArray &bytes, const QString &folder)
 {
@@ -70,28 +130,31 @@ std::optional<MediaItemRecord> rebuild(const QByteArray &bytes, const QString &f
     if (!recordReads && !videoIn(names) && !names.contains(QStringLiteral("cover.jpg")) && tracksIn(names).isEmpty())
         return std::nullopt;
 
-    QJsonObject object = readable;
+    QJsonObject identity;
     const QUuid id = QUuid::fromString(readable.value(QStringLiteral("id")).toString());
-    if (id.isNull())
-        object.insert(QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
-    if (!readable.value(QStringLiteral("title")).isString())
-        object.insert(QStringLiteral("title"), titleOfFolder(folder));
-
-    MediaItemRecord record;
-    try {
-        record = MediaItemRecord::fromJson(object);
-    } catch (const std::exception &error) {
-        // A member that reads as JSON but not as its field: only the identity is kept.
-        qCWarning(lcLibrary).noquote() << "a damaged film record keeps only its identity:" << errorDetail(error);
-        record = MediaItemRecord::fromJson(QJsonObject{{QStringLiteral("id"), object.value(QStringLiteral("id"))},
-                                                       {QStringLiteral("title"), object.value(QStringLiteral("title"))}});
-    }
+    identity.insert(QStringLiteral("id"), id.isNull() ? idOfFolder(folder) : readable.value(QStringLiteral("id")));
+    identity.insert(QStringLiteral("title"), readable.value(QStringLiteral("title")).isString()
+                                                 ? readable.value(QStringLiteral("title"))
+                                                 : QJsonValue(titleOfFolder(folder)));
+    MediaItemRecord record = MediaItemRecord::fromJson(salvaged(readable, identity));
     if (!record.video && !record.linkedVideo && !record.onlineVideo)
         record.video = videoIn(names);
     if (!record.cover && names.contains(QStringLiteral("cover.jpg")))
         record.cover = QStringLiteral("cover.jpg");
-    if (record.subtitles.isEmpty())
-        record.subtitles = tracksIn(names);
+    const QList<SubtitleTrack> found = tracksIn(names);
+    if (record.subtitles.isEmpty()) {
+        record.subtitles = found;
+    } else {
+        // A track whose entry did not read still has its file.
+        for (SubtitleTrack track : found) {
+            const bool listed = std::any_of(record.subtitles.cbegin(), record.subtitles.cend(),
+                                            [&](const SubtitleTrack &kept) { return kept.fileName == track.fileName; });
+            if (!listed) {
+                track.isOriginal = false;
+                record.subtitles << track;
+            }
+        }
+    }
     if (!readable.contains(QStringLiteral("createdAt"))) {
         const QDateTime made = QFileInfo(folder).birthTime().isValid() ? QFileInfo(folder).birthTime()
                                                                        : QFileInfo(folder).lastModified();
@@ -108,9 +171,23 @@ Notice notice(const QStringList &titles)
         quoted << QStringLiteral("《%1》").arg(title);
     const QString named = quoted.join(QStringLiteral("、")) + (titles.size() > 3 ? QCoreApplication::translate("Library", "等") : QString());
     return {heading,
-            QCoreApplication::translate("Library", "%1 部影片（%2）的记录文件 item.json 已损坏，已根据影片文件夹中的视频、封面和字幕重建；"
-                                                   "标题、播放进度等读不出的信息可能已丢失。损坏的文件另存为“item.json.damaged-…”，"
+            QCoreApplication::translate("Library", "%1 部影片（%2）的记录文件 item.json 已损坏或丢失，已根据记录中还能读出的内容和影片文件夹中的视频、封面和字幕重建；"
+                                                   "读不出的信息可能已丢失。损坏的文件另存为“item.json.damaged-…”，"
                                                    "在各自的影片文件夹中。")
+                .arg(titles.size())
+                .arg(named)};
+}
+
+Notice unsavedNotice(const QStringList &titles)
+{
+    QStringList quoted;
+    for (const QString &title : titles.mid(0, 3))
+        quoted << QStringLiteral("《%1》").arg(title);
+    const QString named = quoted.join(QStringLiteral("、")) + (titles.size() > 3 ? QCoreApplication::translate("Library", "等") : QString());
+    return {QCoreApplication::translate("Library", "影片记录的修复无法保存"),
+            QCoreApplication::translate("Library", "%1 部影片（%2）的记录文件 item.json 已损坏或丢失。影片已根据还能读出的内容修复并显示，"
+                                                   "但资料库所在的位置不能写入，修复没有保存，本次退出后不会保留。"
+                                                   "让资料库可以写入后再打开，就会重新修复并保存。")
                 .arg(titles.size())
                 .arg(named)};
 }

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,7 +13,7 @@
 
 namespace pelko::OwnFiles {
 
-ReadResult readRegularFile(const QString &path, qint64 limit)
+ReadResult readRegularFile(const QString &path, qint64 limit, bool keepStart)
 {
     ReadResult read;
     const QByteArray local = QFile::encodeName(path);
@@ -23,19 +24,21 @@ ReadResult readRegularFile(const QString &path, qint64 limit)
     }
     read.exists = true;
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > limit) {
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || (info.st_size > limit && !keepStart)) {
         ::close(fd);
         return read;
     }
     QByteArray bytes;
-    bytes.reserve(qsizetype(info.st_size));
+    bytes.reserve(qsizetype(std::min<qint64>(info.st_size, limit)));
     char buffer[16384];
+    bool tooLarge = false;
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n > 0) {
-            if (bytes.size() + n > limit) { // grew while being read
-                ::close(fd);
-                return read;
+            if (bytes.size() + n > limit) { // larger than a record, or grew while being read
+                tooLarge = true;
+                bytes.append(buffer, qsizetype(limit - bytes.size()));
+                break;
             }
             bytes.append(buffer, n);
         } else if (n == 0) {
@@ -46,7 +49,10 @@ ReadResult readRegularFile(const QString &path, qint64 limit)
         }
     }
     ::close(fd);
-    read.bytes = std::move(bytes);
+    if (!tooLarge)
+        read.bytes = std::move(bytes);
+    else if (keepStart)
+        read.start = std::move(bytes);
     return read;
 }
 

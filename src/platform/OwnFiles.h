@@ -19,11 +19,14 @@ inline constexpr qint64 maximumRecordSize = 4 * 1024 * 1024;
 struct ReadResult {
     bool exists = false;             // something is at the path (also a link or a FIFO)
     std::optional<QByteArray> bytes; // absent unless a regular file of at most `limit` bytes
+    // A regular file larger than `limit`: its first `limit` bytes, when they were asked for.
+    std::optional<QByteArray> start;
 };
 
 // Opens without following a link and without blocking on a FIFO, and reads only a regular
 // file no larger than `limit`. Safe on any thread.
-ReadResult readRegularFile(const QString &path, qint64 limit = maximumRecordSize);
+// With `keepStart`, a larger regular file gives its first `limit` bytes as `start`.
+ReadResult readRegularFile(const QString &path, qint64 limit = maximumRecordSize, bool keepStart = false);
 
 bool isSymbolicLink(const QString &path);
 

@@ -3,6 +3,7 @@
 #include "common/TextFormat.h"
 #include "platform/KeychainStore.h"
 #include "platform/UsageEvents.h"
+#include "settings/LastLibraryFile.h"
 #include "settings/ProxyCredentials.h"
 #include "settings/ProxyText.h"
 #include "settings/ProviderChoice.h"
@@ -31,6 +32,10 @@ AppSettings::AppSettings(UserDefaults &defaults, KeychainStore &keychain, UsageE
       m_proxyCredentials(new ProxyCredentials(keychain, this))
 {
     load();
+    // Noted apart from the settings file too, so that a start whose file was lost still finds
+    // the library.
+    connect(this, &AppSettings::libraryPathChanged, this,
+            [this] { LastLibraryFile::remember(m_defaults.filePath(), m_libraryPath); });
 }
 
 QStringList AppSettings::secretItemNames()

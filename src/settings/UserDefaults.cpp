@@ -1,7 +1,9 @@
 #include "settings/UserDefaults.h"
 
-#include <QDir>
 #include "common/DamagedJson.h"
+#include "library/LibraryFiles.h"
+
+#include <QDir>
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,7 +13,12 @@
 #include <QStandardPaths>
 #include <QtDebug>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace pelko {
 
@@ -148,25 +155,62 @@ bool UserDefaults::boolReading(const QString &key) const
     return false;
 }
 
+namespace {
+
+bool moveWithoutReplacing(const QString &from, const QString &to) { return LibraryFiles::moveWithoutReplacing(from, to); }
+
+} // namespace
+
 QJsonObject UserDefaults::readFile()
 {
-    QFile file(m_filePath);
-    if (!file.open(QIODevice::ReadOnly))
+    // Without blocking, so that a FIFO is seen for what it is; the type is asked of the opened file.
+    const int fd = ::open(QFile::encodeName(m_filePath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        if (errno != ENOENT && errno != EISDIR)
+            qWarning("Pelko: cannot read the settings file %s: %s", qPrintable(m_filePath), std::strerror(errno));
+        if (errno != EISDIR)
+            return {};
+    }
+    struct stat info {};
+    const bool isFile = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (!isFile) {
+        if (fd >= 0)
+            ::close(fd);
+        if (m_keepsDamagedFile)
+            return m_values;
+        // A folder (or a FIFO, a device) in the file's place: kept aside, never read, and the
+        // settings are written anew where they can be kept.
+        m_damagedCopyPath = DamagedJson::moveAside(m_filePath, &moveWithoutReplacing);
+        if (m_damagedCopyPath.isEmpty()) {
+            qWarning("Pelko: the settings file %s is no file and cannot be moved aside; nothing is saved", qPrintable(m_filePath));
+            m_keepsDamagedFile = true;
+            return m_values;
+        }
+        qWarning("Pelko: the settings file %s was no file; it was moved to %s", qPrintable(m_filePath), qPrintable(m_damagedCopyPath));
+        m_damagedCopyWasNoFile = true;
         return {};
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return {};
+    }
     const QByteArray bytes = file.readAll();
+    file.close();
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error == QJsonParseError::NoError && document.isObject())
         return document.object();
     if (m_keepsDamagedFile)
         return m_values;
-    // A file cut short (a full disk, a power cut): every value that still reads is kept, and the
-    // damaged file is copied aside before it is replaced.
+    // A damaged file (cut short by a full disk or a power cut, a flipped byte): every member that
+    // still reads is kept, and the damaged file is copied aside before it is replaced.
     const QJsonObject readable = DamagedJson::readableMembers(bytes);
     qWarning("Pelko: the settings file %s is damaged (%s at %d); %d values could still be read",
              qPrintable(m_filePath), qPrintable(error.errorString()), error.offset, int(readable.size()));
     try {
         m_damagedCopyPath = DamagedJson::keepCopy(m_filePath, bytes);
+        m_damagedCopyWasNoFile = false;
     } catch (const std::exception &copyError) {
         qWarning("Pelko: no copy of the damaged settings file could be kept, so it is left alone: %s", copyError.what());
         m_keepsDamagedFile = true;

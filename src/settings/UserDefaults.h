@@ -14,7 +14,9 @@ namespace pelko {
 // kept in a file the program owns. Every write re-reads the file, changes the one key and
 // rewrites the file atomically, so two processes sharing it do not drop each other's keys.
 // Main thread only. Write failures are not reported to callers (the store has none to give),
-// and the in-memory value keeps the assignment.
+// and the in-memory value keeps the assignment. Anything but a regular file under the file's
+// name (a folder, a FIFO, a device) is moved aside at once, as a damaged file's copy is, so that
+// the settings can be written again; it is never read.
 class UserDefaults {
 public:
     explicit UserDefaults(QString filePath);
@@ -38,6 +40,8 @@ public:
     // Where the copy of a settings file that no longer parsed was kept, once one was found; the
     // file then holds the values that could still be read. Empty while the file was sound.
     const QString &damagedCopyPath() const { return m_damagedCopyPath; }
+    // Set when what was kept aside was no file at all (a folder in its place): nothing of it was read.
+    bool damagedCopyWasNoFile() const { return m_damagedCopyWasNoFile; }
 
     // Typed readers; each gives no value when the key is absent or holds another type.
     std::optional<QString> string(const QString &key) const;
@@ -61,6 +65,7 @@ private:
     QString m_filePath;
     QJsonObject m_values;
     QString m_damagedCopyPath;
+    bool m_damagedCopyWasNoFile = false;
     // The damaged file could not be copied: it is left as it is, and nothing is written over it.
     bool m_keepsDamagedFile = false;
 };

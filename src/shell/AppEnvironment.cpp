@@ -1,5 +1,7 @@
 #include "shell/AppEnvironment.h"
 
+#include "settings/LastLibraryFile.h"
+
 #include "blocker/ContentBlocker.h"
 #include "blocker/RuleStore.h"
 #include "blocker/WebContentBlocking.h"
@@ -188,7 +190,13 @@ AppEnvironment::~AppEnvironment()
 LibraryService *AppEnvironment::openSavedLibrary(bool settingsRecovered)
 {
     auto *library = new LibraryService(this);
-    const QString path = m_settings->libraryPath().trimmed();
+    const QString settingsFile = m_settings->defaults().filePath();
+    QString path = m_settings->libraryPath().trimmed();
+    // Settings that cannot tell the library (a file lost, or damaged in that member) give the
+    // one last opened before the first run is offered.
+    const bool fromLastOpened = path.isEmpty();
+    if (fromLastOpened)
+        path = LastLibraryFile::recall(settingsFile);
     if (path.isEmpty())
         return library;
     try {
@@ -197,9 +205,13 @@ LibraryService *AppEnvironment::openSavedLibrary(bool settingsRecovered)
         // A library that moved or broke leaves the program without one; the setting stays.
         return library;
     }
-    // A settings file that was damaged may have lost the flag that the first run was done;
-    // the library it still names exists, so the user is not led through the first run again.
-    if (settingsRecovered && !m_settings->hasCompletedOnboarding())
+    if (fromLastOpened)
+        m_settings->setLibraryPath(path);
+    else
+        LastLibraryFile::remember(settingsFile, path); // noted by older versions only in the settings
+    // A settings file that was damaged or lost may have lost the flag that the first run was
+    // done; the library exists, so the user is not led through the first run again.
+    if ((settingsRecovered || fromLastOpened) && !m_settings->hasCompletedOnboarding())
         m_settings->setHasCompletedOnboarding(true);
     return library;
 }

@@ -32,13 +32,20 @@ Task<> prepareTools(ToolManager &tools)
     }
 }
 
-Notice damagedSettingsNotice(const QString &copyPath)
+Notice damagedSettingsNotice(const QString &copyPath, bool wasNoFile, bool libraryReopened)
 {
     const QFileInfo copy(copyPath);
+    const QString what =
+        wasNoFile ? QCoreApplication::translate("App", "Pelko 的设置文件所在的位置是一个文件夹，不是文件，设置无法读出也无法保存。"
+                                                       "这个文件夹已改名为“%1”，留在“%2”文件夹中；设置已恢复为默认值，之后的更改会正常保存。")
+                  : QCoreApplication::translate("App", "Pelko 的设置文件没能完整读出，可能是上次没有正常保存或被其他程序改动。能读出的设置都已保留，"
+                                                       "其余的恢复为默认值。原来的文件另存为“%1”，在“%2”文件夹中。");
+    const QString library =
+        libraryReopened ? QCoreApplication::translate("App", "上次使用的资料库已重新打开。")
+                        : QCoreApplication::translate("App", "如果没有看到原来的资料库，请在欢迎页选择“打开资料库…”，"
+                                                             "找到原来的 .pelko 文件夹，影片和字幕都还在其中。");
     return {QCoreApplication::translate("App", "设置文件已损坏"),
-            QCoreApplication::translate("App", "Pelko 的设置文件没能完整读出，可能是上次没有正常保存。能读出的设置都已保留，"
-                                               "其余的恢复为默认值。原来的文件另存为“%1”，在“%2”文件夹中。")
-                .arg(copy.fileName(), copy.absolutePath())};
+            what.arg(copy.fileName(), copy.absolutePath()) + library};
 }
 
 } // namespace pelko::AppLaunch

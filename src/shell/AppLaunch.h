@@ -27,7 +27,10 @@ struct Notice {
     QString title;
     QString message;
 };
-Notice damagedSettingsNotice(const QString &copyPath);
+// What is said once when the settings file did not read (`wasNoFile`: something that was no
+// file, a folder, stood in its place) and was kept aside at `copyPath`; `libraryReopened`
+// tells whether the library was found again.
+Notice damagedSettingsNotice(const QString &copyPath, bool wasNoFile, bool libraryReopened);
 
 } // namespace AppLaunch
 

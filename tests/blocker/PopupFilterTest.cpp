@@ -1,12 +1,16 @@
 #include "blocker/PopupFilter.h"
 #include "blocker/RuleJson.h"
 
+#include "NotAFile.h"
+
 #include <QTemporaryDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include <unistd.h>
 
 using namespace pelko;
 using FilterListConverter::Rule;
@@ -147,6 +151,41 @@ TEST(PopupFilter, TheBuiltFilterBesideItsFileIsReadOrBuiltAgain)
         QFile rewritten(built);
         ASSERT_TRUE(rewritten.open(QIODevice::ReadOnly));
         EXPECT_EQ(rewritten.readAll(), good) << stored.size();
+    }
+}
+
+// A FIFO, a link to a device or a folder in place of the pop-up files is refused at once: the
+// built filter is built again from the rule file, and a rule file that is no file reads as
+// none, so that the blocker writes it again. A built file cut while in use changes nothing.
+TEST(PopupFilter, AStoredFileThatIsNoFileIsRefusedAtOnceAndRebuilt)
+{
+    const PopupFilter::Saved saved{{rule("pop")}, {rule("pop\\.example/ok", "ignore-previous-rules")}};
+    const auto decisions = [](const PopupFilter &filter) {
+        return std::vector<bool>{filter.decide(QUrl(QStringLiteral("https://pop.example/")), std::nullopt),
+                                 filter.decide(QUrl(QStringLiteral("https://pop.example/ok")), std::nullopt)};
+    };
+    const std::vector<bool> expected{true, false};
+    for (const test::NotAFile &kind : test::notAFileKinds) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("b.popups.json"));
+        const QString built = builtPopupFilterPath(path);
+        writePopupFilter(path, saved.encode());
+
+        ASSERT_TRUE(kind.put(built)) << kind.name;
+        const std::optional<PopupFilter> read = readPopupFilter(path);
+        ASSERT_TRUE(read.has_value()) << kind.name;
+        EXPECT_EQ(decisions(*read), expected) << kind.name;
+        EXPECT_TRUE(QFileInfo(built).isFile() && !QFileInfo(built).isSymLink()) << kind.name;
+
+        ASSERT_TRUE(kind.put(path)) << kind.name;
+        EXPECT_FALSE(readPopupFilter(path).has_value()) << kind.name;
+        EXPECT_EQ(decisions(writePopupFilter(path, saved.encode())), expected) << kind.name;
+        EXPECT_TRUE(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink()) << kind.name;
+
+        const std::optional<PopupFilter> inUse = readPopupFilter(path);
+        ASSERT_TRUE(inUse.has_value()) << kind.name;
+        ASSERT_EQ(::truncate(QFile::encodeName(built).constData(), 0), 0);
+        EXPECT_EQ(decisions(*inUse), expected) << kind.name << ": cut while in use";
     }
 }
 

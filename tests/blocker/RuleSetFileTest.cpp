@@ -2,6 +2,7 @@
 #include "blocker/RuleEngine.h"
 #include "blocker/RuleSetFile.h"
 #include "blocker/RuleStore.h"
+#include "NotAFile.h"
 #include "support/TestEnvironment.h"
 #include "support/TestTask.h"
 
@@ -10,6 +11,7 @@
 #include <QRegularExpression>
 
 #include <cstring>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -186,6 +188,59 @@ TEST(RuleSetFile, DamagedFilesFallBackToTheJson)
         std::memcpy(changed.data() + 48 + count * 8, &huge, sizeof huge);
         EXPECT_EQ(RuleSetFile::decode(changed, listJson), nullptr) << count;
     }
+}
+
+// A FIFO, a link to a device or a folder in place of a stored file is refused at once, without
+// a blocking open or an endless read: the built list is built again from its JSON, and a JSON
+// that is no file leaves the look-up empty, so that the blocker compiles its lists again.
+TEST(RuleSetFile, AStoredFileThatIsNoFileIsRefusedAtOnceAndRebuilt)
+{
+    const std::shared_ptr<const RuleSet> reference = RuleStore::parse(listJson);
+    ASSERT_NE(reference, nullptr);
+    const Decisions expected = decisionsOf(*reference);
+    const QByteArray good = RuleSetFile::encode(*reference, listJson);
+    for (const test::NotAFile &kind : test::notAFileKinds) {
+        const RuleStore store(test::TestEnvironment::makeFolder(QStringLiteral("compiled")));
+        const QString id = QStringLiteral("blocker-x#0");
+        ASSERT_NE(test::await(store.compile(id, listJson)), nullptr);
+        const QString builtPath = QDir(store.folder()).filePath(id + QStringLiteral(".rules"));
+        const QString jsonPath = QDir(store.folder()).filePath(id + QStringLiteral(".json"));
+
+        ASSERT_TRUE(kind.put(builtPath)) << kind.name;
+        const std::shared_ptr<const RuleSet> found = test::await(store.lookUp(id));
+        ASSERT_NE(found, nullptr) << kind.name;
+        EXPECT_EQ(decisionsOf(*found), expected) << kind.name;
+        EXPECT_TRUE(QFileInfo(builtPath).isFile() && !QFileInfo(builtPath).isSymLink()) << kind.name;
+        QFile rewritten(builtPath);
+        ASSERT_TRUE(rewritten.open(QIODevice::ReadOnly)) << kind.name;
+        EXPECT_EQ(rewritten.readAll(), good) << kind.name;
+
+        ASSERT_TRUE(kind.put(jsonPath)) << kind.name;
+        EXPECT_EQ(test::await(store.lookUp(id)), nullptr) << kind.name;
+        ASSERT_NE(test::await(store.compile(id, listJson)), nullptr) << kind.name;
+        EXPECT_TRUE(QFileInfo(jsonPath).isFile() && !QFileInfo(jsonPath).isSymLink()) << kind.name;
+        EXPECT_NE(test::await(store.lookUp(id)), nullptr) << kind.name;
+    }
+}
+
+// A built file cut or rewritten in place while its list is in use (a backup copied over it,
+// a sync tool, another machine on a network home) changes nothing the list decides.
+TEST(RuleSetFile, ABuiltFileCutWhileInUseLeavesItsListDeciding)
+{
+    const RuleStore store(test::TestEnvironment::makeFolder(QStringLiteral("compiled")));
+    const QString id = QStringLiteral("blocker-x#0");
+    ASSERT_NE(test::await(store.compile(id, listJson)), nullptr);
+    const std::shared_ptr<const RuleSet> inUse = test::await(store.lookUp(id));
+    ASSERT_NE(inUse, nullptr);
+    const Decisions expected = decisionsOf(*RuleStore::parse(listJson));
+    const QString builtPath = QDir(store.folder()).filePath(id + QStringLiteral(".rules"));
+    ASSERT_EQ(::truncate(QFile::encodeName(builtPath).constData(), 0), 0);
+    EXPECT_EQ(decisionsOf(*inUse), expected);
+    QFile over(builtPath);
+    ASSERT_TRUE(over.open(QIODevice::ReadWrite));
+    over.write(QByteArray(64 * 1024, '\xff'));
+    over.close();
+    EXPECT_EQ(decisionsOf(*inUse), expected);
 }
 
 } // namespace

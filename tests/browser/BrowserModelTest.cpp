@@ -18,10 +18,11 @@ using Sighting = MediaSniffer::Sighting;
 // A model over fake views (the last made is `view`), a fake blocker that is ready, and a probe
 // the test answers.
 struct Browser {
-    Browser()
+    explicit Browser(std::chrono::milliseconds blockerWait = std::chrono::milliseconds(3000))
     {
         blocking.ready.open();
         BrowserModel::Services services;
+        services.blockerWait = blockerWait;
         services.makeView = [this] {
             auto made = std::make_unique<FakeWebView>();
             view = made.get();
@@ -222,6 +223,29 @@ TEST(BrowserModelNavigation, TheFirstLoadWaitsForTheBlockerAndACloseMeanwhileDro
     EXPECT_EQ(browser.view->loads, QList<QUrl>{QUrl("https://site.test/later")});
     EXPECT_EQ(browser.blocking.applied.first(), QUrl("https://site.test/later"))
         << "the site's rules are in place before its load";
+}
+
+TEST(BrowserModelNavigation, ASlowBlockerHoldsTheFirstPageAFewSecondsAtMostAndThatIsSaid)
+{
+    Browser browser(std::chrono::milliseconds(150));
+    browser.blocking.ready = Latch(); // its stored rules take long
+    BrowserModel &model = *browser.model;
+    model.open(QUrl("https://site.test/first"));
+    await(model.waitForOpen());
+    ASSERT_NE(browser.view, nullptr);
+    EXPECT_EQ(browser.view->loads, QList<QUrl>{QUrl("https://site.test/first")}) << "the page loads all the same";
+    EXPECT_TRUE(model.loadedBeforeBlocker());
+    EXPECT_EQ(browser.blocking.prepares, 1);
+
+    // Once the rules are in, nothing more is said, and the next page no longer waits.
+    QSignalSpy ready(&model, &BrowserModel::loadedBeforeBlockerChanged);
+    browser.blocking.ready.open();
+    ASSERT_TRUE(ready.wait(10000));
+    EXPECT_FALSE(model.loadedBeforeBlocker());
+    model.open(QUrl("https://site.test/second"));
+    await(model.waitForOpen());
+    EXPECT_EQ(browser.view->loads.last(), QUrl("https://site.test/second"));
+    EXPECT_FALSE(model.loadedBeforeBlocker());
 }
 
 TEST(BrowserModelNavigation, RefusesSchemesThatLeaveTheWeb)

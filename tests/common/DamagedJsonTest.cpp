@@ -20,7 +20,7 @@ class DamagedJsonReadable : public ::testing::TestWithParam<SalvageCase> {};
 
 } // namespace
 
-TEST_P(DamagedJsonReadable, KeepsTheMembersBeforeTheDamage)
+TEST_P(DamagedJsonReadable, KeepsEveryMemberThatReads)
 {
     const SalvageCase &c = GetParam();
     const QJsonObject kept = DamagedJson::readableMembers(c.text);
@@ -40,7 +40,16 @@ INSTANTIATE_TEST_SUITE_P(
         SalvageCase{"nothing whole", R"({"a": [1, 2)", "{}"},
         SalvageCase{"garbage", "\x01\x02garbage", "{}"},
         SalvageCase{"empty", "", "{}"},
-        SalvageCase{"not an object", "[1, 2, 3]", "{}"}),
+        SalvageCase{"not an object", "[1, 2, 3]", "{}"},
+        // Damage inside: reading picks up again at the next whole member.
+        SalvageCase{"damage at the first member", "{\n    \"a\": True,\n    \"b\": 1,\n    \"c\": \"x\"\n}\n", R"({"b":1,"c":"x"})"},
+        SalvageCase{"damage in the middle", "{\n  \"a\": 1,\n  \"b\" : [},\n  \"c\": [\n    2\n  ]\n}", R"({"a":1,"c":[2]})"},
+        SalvageCase{"damage in one line", R"({"a": True, "b": [}, "c": {"x": 1}})", R"({"c":{"x":1}})"},
+        SalvageCase{"a lost quote", "{\n  \"a\": \"one,\n  \"b\": 2\n}", R"({"b":2})"},
+        SalvageCase{"nested members stay nested", "{\n  \"clips\": [\n    {\n      \"id\": \"X\",\n      \"start\": True\n    }\n  ],\n  \"id\": \"Y\"\n}",
+                    R"({"id":"Y"})"},
+        SalvageCase{"garbage after the end", R"({"a": 1, "b": 2}garbage)", R"({"a":1,"b":2})"},
+        SalvageCase{"damage and a cut", "{\n  \"a\": tru,\n  \"b\": 2,\n  \"c\": \"cut", R"({"b":2})"}),
     [](const auto &info) {
         std::string name = info.param.name;
         std::replace(name.begin(), name.end(), ' ', '_');

@@ -180,7 +180,23 @@ Item {
             anchors.rightMargin: 8
             anchors.verticalCenter: parent.verticalCenter
             spacing: 5
-            visible: noticeText.text.length > 0 || popupText.text.length > 0
+            visible: noticeText.text.length > 0 || popupText.text.length > 0 || blockerText.text.length > 0
+            // The page came before the blocker's rules were ready.
+            Label {
+                id: blockerText
+                objectName: "browserBlockerNotice"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: text.length > 0
+                text: page.blockerNotice
+                font.family: Darkroom.uiFontFamily
+                font.pixelSize: 12
+                color: Darkroom.amberSoft
+            }
+            Item {
+                width: 7
+                height: 1
+                visible: blockerText.visible && (popupText.visible || noticeText.text.length > 0)
+            }
             // A pop-up the page opened by itself, held back, with the way to open it still.
             Label {
                 id: popupText

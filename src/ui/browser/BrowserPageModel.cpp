@@ -25,7 +25,8 @@ void BrowserPageModel::setBrowser(BrowserModel *browser)
     m_menu.setBrowser(browser);
     if (browser) {
         for (auto signal : {&BrowserModel::isShowingStartChanged, &BrowserModel::urlChanged, &BrowserModel::isLoadingChanged,
-                            &BrowserModel::failedURLChanged, &BrowserModel::detectionChanged, &BrowserModel::blockedPopupChanged})
+                            &BrowserModel::failedURLChanged, &BrowserModel::detectionChanged, &BrowserModel::blockedPopupChanged,
+                            &BrowserModel::loadedBeforeBlockerChanged})
             connect(browser, signal, this, &BrowserPageModel::changed);
         connect(browser, &BrowserModel::pendingSignInChanged, this, &BrowserPageModel::followPendingJob);
     }
@@ -187,6 +188,13 @@ QString BrowserPageModel::popupNotice() const
     if (!m_browser || m_browser->blockedPopup().isEmpty() || content() != QLatin1String("page"))
         return {};
     return QCoreApplication::translate("Browser", "已阻止弹出窗口");
+}
+
+QString BrowserPageModel::blockerNotice() const
+{
+    if (!m_browser || !m_browser->loadedBeforeBlocker() || content() != QLatin1String("page"))
+        return {};
+    return QCoreApplication::translate("Browser", "广告拦截规则仍在准备，此页暂未拦截");
 }
 
 void BrowserPageModel::openBlockedPopup()

@@ -41,6 +41,8 @@ class BrowserPageModel : public QObject {
     Q_PROPERTY(QString errorAction READ errorAction NOTIFY changed)
     // The notice of a pop-up held back; empty while there is none.
     Q_PROPERTY(QString popupNotice READ popupNotice NOTIFY changed)
+    // Said while a page shows that loaded before the blocker's rules were ready; else empty.
+    Q_PROPERTY(QString blockerNotice READ blockerNotice NOTIFY changed)
     // The sign-in banner's sentence; empty while no banner shows.
     Q_PROPERTY(QString signInBanner READ signInBanner NOTIFY changed)
     Q_PROPERTY(QStringList texts READ texts CONSTANT)
@@ -77,6 +79,7 @@ public:
     QString errorHint() const;
     QString errorAction() const;
     QString popupNotice() const;
+    QString blockerNotice() const;
     DownloadMenuModel *menu() { return &m_menu; }
 
     // The offer button: the one video, or every video of the page, to the download dialog;

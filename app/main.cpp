@@ -5,6 +5,8 @@
 #include "FilePanels.h"
 #include "InterfaceFonts.h"
 #include "LibraryWindowModel.h"
+#include "PromptFront.h"
+#include "QuickPrompter.h"
 #include "platform/DesktopEntry.h"
 #include "SchemeRequestHandler.h"
 #include "library/LinkDelivery.h"
@@ -97,17 +99,16 @@ std::optional<int> answerOnTerminal(const pelko::LaunchArguments &launch)
 
 int main(int argc, char *argv[])
 {
-    // --help and --version are answered before the interface starts (with no display at all).
-    // What else is refused waits for the application object, which takes its own options
-    // (-platform …) off the command line first.
+    // --help, --version and a refusal are answered before the interface starts (with no display
+    // at all), the toolkit's own options (-platform …) left aside as its application object will.
     {
         QStringList raw;
         for (int i = 1; i < argc; ++i)
             raw.append(QString::fromLocal8Bit(argv[i]));
-        const pelko::LaunchArguments early = pelko::LaunchArguments::parse(raw, QDir::currentPath());
-        if (early.action != pelko::LaunchArguments::Action::Refuse)
-            if (const std::optional<int> status = answerOnTerminal(early))
-                return *status;
+        const pelko::LaunchArguments early =
+            pelko::LaunchArguments::parse(pelko::LaunchArguments::withoutToolkitOptions(raw), QDir::currentPath());
+        if (const std::optional<int> status = answerOnTerminal(early))
+            return *status;
     }
     // The built-in browser's web engine is opened later, from its module (WebProfile); it draws
     // with OpenGL, fixed before the application object, in contexts shared with the windows'
@@ -261,9 +262,16 @@ int main(int argc, char *argv[])
     }
 
     pelko::SchemeRequestHandler schemeRequests(environment.library(), router);
+    std::unique_ptr<pelko::PromptFront> promptFront;
     if (auto *libraryWindow = main->findChild<pelko::LibraryWindowModel *>()) {
         schemeRequests.setLinkImporter(libraryWindow->linkImporter());
         schemeRequests.setFileImporter(libraryWindow->fileImporter());
+        // An import's failure alert stays over the players that the same import opens.
+        if (pelko::QuickPrompter *prompter = libraryWindow->prompter()) {
+            promptFront = std::make_unique<pelko::PromptFront>(*main, *prompter);
+            QObject::connect(&router, &pelko::WindowRouter::windowOpened, promptFront.get(),
+                             [front = promptFront.get()] { front->windowOpened(); });
+        }
     }
     schemeRequests.setWebLinkHandler([&environment](const QString &link) {
         return pelko::deliverLinkText(link, environment.pipeline(), environment.navigation());

@@ -3,6 +3,7 @@
 #include "SharedObjectFile.h"
 #include "common/Logging.h"
 #include "speech/HelperFailure.h"
+#include "speech/WhisperTranscriber.h"
 
 #include <whisper.h>
 
@@ -58,6 +59,7 @@ void forwardLog(ggml_log_level level, const char *text, void *)
     const QString line = QString::fromUtf8(text).trimmed();
     if (line.isEmpty())
         return;
+    WhisperEngine::noteLibraryLog(line);
     // Marked, so that a crash that follows is reported with the error and not a warning.
     if (lastLevel == GGML_LOG_LEVEL_ERROR)
         qCWarning(lcSpeech).noquote() << HelperFailure::errorMark + line;

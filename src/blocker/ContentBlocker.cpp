@@ -258,8 +258,17 @@ QStringList ContentBlocker::compiledIdentifiers() const
     const QString base = RuleListIdentifiers::base(ready);
     const QStringList stored = storedIdentifiers();
     const QString prefix = base + QLatin1Char('#');
-    if (!stored.isEmpty() && std::all_of(stored.begin(), stored.end(), [&](const QString &id) { return id.startsWith(prefix); }))
+    const auto ofThisBase = [&](const QStringList &identifiers) {
+        return !identifiers.isEmpty() &&
+               std::all_of(identifiers.begin(), identifiers.end(), [&](const QString &id) { return id.startsWith(prefix); });
+    };
+    if (ofThisBase(stored))
         return stored;
+    // The same lists, installed earlier in this run and still built.
+    for (auto recent = m_recentRuleLists.crbegin(); recent != m_recentRuleLists.crend(); ++recent) {
+        if (ofThisBase(*recent))
+            return *recent;
+    }
     return {prefix + QLatin1Char('0')};
 }
 
@@ -337,6 +346,7 @@ Task<> ContentBlocker::installCompiled()
         if (loaded && stored == compiledIdentifiers()) {
             m_popupFilter = std::move(loaded->popupFilter);
             m_rules = RuleEngine(std::move(loaded->sets));
+            m_recentRuleLists = {stored};
             emit rulesChanged();
             co_return;
         }
@@ -449,22 +459,33 @@ void ContentBlocker::install(QList<std::shared_ptr<const RuleSet>> sets, QString
     emit rulesChanged();
     if (m_onRulesChange)
         m_onRulesChange();
-    const QString keep = RuleCompiler::popupFilePath(m_folder, identifiers);
-    const QStringList kept{QFileInfo(keep).fileName(), QFileInfo(builtPopupFilterPath(keep)).fileName()};
+    if (!identifiers.isEmpty()) {
+        m_recentRuleLists.removeAll(identifiers);
+        m_recentRuleLists.append(identifiers);
+        while (m_recentRuleLists.size() > keptRuleListSets)
+            m_recentRuleLists.removeFirst();
+    }
+    QStringList keptLists;
+    QStringList keptPopups;
+    for (const QStringList &recent : std::as_const(m_recentRuleLists)) {
+        keptLists << recent;
+        const QString popups = RuleCompiler::popupFilePath(m_folder, recent);
+        keptPopups << QFileInfo(popups).fileName() << QFileInfo(builtPopupFilterPath(popups)).fileName();
+    }
     for (const QString &name : QDir(m_folder).entryList({QStringLiteral("*.popups.json"), QStringLiteral("*.popups.rules")}, QDir::Files)) {
-        if (!kept.contains(name))
+        if (!keptPopups.contains(name))
             QFile::remove(QDir(m_folder).filePath(name));
     }
-    removeStaleRuleLists(identifiers);
+    removeStaleRuleLists(keptLists);
 }
 
-void ContentBlocker::removeStaleRuleLists(const QStringList &installed)
+void ContentBlocker::removeStaleRuleLists(const QStringList &kept)
 {
     if (!m_ruleStore)
         return;
     for (const QString &identifier : m_ruleStore->identifiers()) {
         if ((identifier.startsWith(QLatin1String("blocker-")) || identifier.startsWith(QLatin1String("adblock-"))) &&
-            !installed.contains(identifier))
+            !kept.contains(identifier))
             m_ruleStore->remove(identifier);
     }
 }

@@ -116,7 +116,7 @@ private:
     Task<> start();
     Task<> installCompiled();
     void install(QList<std::shared_ptr<const RuleSet>> sets, QStringList identifiers);
-    void removeStaleRuleLists(const QStringList &installed);
+    void removeStaleRuleLists(const QStringList &kept);
     void downloadNext();
     Task<> download(List list);
     Task<> update();
@@ -142,6 +142,10 @@ private:
     bool m_isDownloading = false;
     std::optional<TaskHandle<>> m_prepared;
     int m_rebuildGeneration = 0;
+    // The rule lists installed earlier in this run, oldest first, whose built files stay: a list
+    // switched off and on again finds its lists built. The installed ones are the last.
+    QList<QStringList> m_recentRuleLists;
+    static constexpr int keptRuleListSets = 8;
     Scriptlets::Scripts m_userScripts;
     int m_scriptsGeneration = 0;
     bool m_isFetchingScriptlets = false;

@@ -40,4 +40,11 @@ FoundVideo BrowserDetection::pageVideo(const QUrl &page)
     return video;
 }
 
+FoundVideo BrowserDetection::unprobedPage(const QUrl &page)
+{
+    FoundVideo video = pageVideo(page);
+    video.isGeneric = true;
+    return video;
+}
+
 } // namespace pelko

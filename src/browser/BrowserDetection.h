@@ -31,6 +31,9 @@ struct BrowserDetection {
 
     // The page itself as the one video, downloaded by its address.
     static FoundVideo pageVideo(const QUrl &page);
+    // The page offered as its own video because no probe could look at it (yt-dlp missing):
+    // a stand-in, as yt-dlp's generic reading is, which the page's own media replace.
+    static FoundVideo unprobedPage(const QUrl &page);
 };
 
 template <> struct RawValues<BrowserDetection::Kind> {

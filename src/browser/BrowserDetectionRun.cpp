@@ -82,7 +82,7 @@ Task<QList<FoundVideo>> BrowserModel::findVideos(QUrl page, CancelToken token)
     if (!self || token.isCancelled() || !answer || answer->typeId() != QMetaType::Bool || !answer->toBool())
         co_return QList<FoundVideo>();
     if (!self->m_services.probe)
-        co_return QList<FoundVideo>{BrowserDetection::pageVideo(page)};
+        co_return QList<FoundVideo>{BrowserDetection::unprobedPage(page)};
     const PageProbe probe = self->m_services.probe;
     co_return co_await probe(page, token);
 }

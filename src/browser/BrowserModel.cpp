@@ -7,6 +7,8 @@
 #include "browser/LoadFailure.h"
 #include "common/Logging.h"
 
+#include <QFileInfo>
+
 #include <cmath>
 
 namespace pelko {
@@ -59,6 +61,11 @@ QObject *BrowserModel::viewItem() const
     return m_webView ? m_webView->item() : nullptr;
 }
 
+QString BrowserModel::pageTitle() const
+{
+    return m_webView && !m_isShowingStart ? m_webView->title() : QString();
+}
+
 BrowserWebView *BrowserModel::webView()
 {
     if (m_webView)
@@ -87,6 +94,7 @@ void BrowserModel::attachView(BrowserWebView &view)
     });
     connect(&view, &BrowserWebView::newWindowRequested, this, &BrowserModel::onNewWindow);
     connect(&view, &BrowserWebView::documentReady, this, &BrowserModel::onDocumentReady);
+    connect(&view, &BrowserWebView::downloadRefused, this, &BrowserModel::onDownload);
     connect(&view, &BrowserWebView::scriptMessage, this, [this](const QVariant &body) {
         if (const std::optional<Sighting> sighting = MediaSniffer::decode(body))
             receiveSighting(*sighting);
@@ -104,6 +112,12 @@ void BrowserModel::attachView(BrowserWebView &view)
         dropDeadView();
     });
     QPointer<BrowserModel> self(this);
+    view.setDialogHandler([self](PageDialogRequest request) {
+        if (self)
+            self->m_dialogs.ask(std::move(request));
+        else if (request.answer)
+            request.answer(false, {}, {});
+    });
     view.setNavigationPolicy([self](const QUrl &url, bool isMainFrame) {
         return self && self->decideNavigation(url, isMainFrame);
     });
@@ -118,6 +132,8 @@ void BrowserModel::dropDeadView()
     if (!m_webView)
         return;
     m_webView->disconnect(this);
+    m_webView->setDialogHandler({});
+    m_dialogs.pageLeft();
     m_webView.release()->deleteLater();
     emit webViewChanged();
 }
@@ -133,11 +149,14 @@ bool BrowserModel::decideNavigation(const QUrl &url, bool isMainFrame)
     return true;
 }
 
-void BrowserModel::onLoadStarted(const QUrl &)
+void BrowserModel::onLoadStarted(const QUrl &url)
 {
     m_sightings.clear();
     resetPreviews();
     setBlockedPopup({});
+    setRefusedDownload({});
+    // The questions of the page that was left go with it.
+    m_dialogs.pageLeft(url);
     // The page now loading offers what it shows itself, not the videos of the one before.
     clearDetection();
     syncFromWebView();
@@ -188,6 +207,30 @@ void BrowserModel::openBlockedPopup()
         applyBlocking(target);
         view->load(target);
     }
+}
+
+void BrowserModel::onDownload(const QUrl &url, const QString &fileName, const QString &mimeType)
+{
+    BrowserWebView *view = existingWebView();
+    // A video file is offered as the page's video; anything else is not for this browser.
+    const bool isVideo = mimeType.startsWith(QLatin1String("video/")) ||
+                         QStringList{QStringLiteral("mp4"), QStringLiteral("m4v"), QStringLiteral("webm"), QStringLiteral("mkv"),
+                                     QStringLiteral("mov")}
+                             .contains(QFileInfo(fileName).suffix().toLower());
+    if (isVideo && view && BrowserAddress::allowsNavigation(url) && url.scheme().startsWith(QLatin1String("http"))) {
+        receiveSighting({Sighting::Kind::File, url.toString(QUrl::FullyEncoded), view->url().toString(QUrl::FullyEncoded)});
+        return;
+    }
+    qCInfo(lcBrowser) << "refused the download of a file that is no video:" << mimeType;
+    setRefusedDownload(fileName.isEmpty() ? url.fileName() : fileName);
+}
+
+void BrowserModel::setRefusedDownload(const QString &fileName)
+{
+    if (m_refusedDownload == fileName)
+        return;
+    m_refusedDownload = fileName;
+    emit refusedDownloadChanged();
 }
 
 void BrowserModel::setBlockedPopup(const QUrl &url)

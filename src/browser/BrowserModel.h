@@ -5,6 +5,7 @@
 #include "async/TaskHandle.h"
 #include "browser/BrowserDetection.h"
 #include "browser/MediaSniffer.h"
+#include "browser/PageDialogs.h"
 #include "browser/VideoPreviewer.h"
 
 #include <QHash>
@@ -94,6 +95,11 @@ class BrowserModel : public QObject {
     // The last pop-up the page asked for without a click or key of the user, held back; empty
     // when none since the page began loading.
     Q_PROPERTY(QUrl blockedPopup READ blockedPopup NOTIFY blockedPopupChanged)
+    // The page's questions and sign-ins, shown over the page.
+    Q_PROPERTY(pelko::PageDialogs *dialogs READ dialogs CONSTANT)
+    // The name of the last file the page wanted to download that is no video, refused; empty
+    // when none since the page began loading.
+    Q_PROPERTY(QString refusedDownload READ refusedDownload NOTIFY refusedDownloadChanged)
     // A page loaded before the blocker's rules were ready; false again once they are.
     Q_PROPERTY(bool loadedBeforeBlocker READ loadedBeforeBlocker NOTIFY loadedBeforeBlockerChanged)
 
@@ -159,6 +165,8 @@ public:
     const QList<PageSighting> &sightings() const { return m_sightings; }
     const std::optional<QUrl> &detectedURL() const { return m_detectedURL; }
     QObject *viewItem() const;
+    // The title of the page shown, empty without one.
+    QString pageTitle() const;
     const QHash<QString, Preview> &previews() const { return m_previews; }
     int runningPreviews() const { return int(m_previewTasks.size()); }
     // For the views: "image" (a data URL, or empty), "duration" (seconds, or absent) and "isLoading".
@@ -180,6 +188,8 @@ public:
     Q_INVOKABLE void showStart();
     Q_INVOKABLE void setBlockingForPage(bool on);
     QUrl blockedPopup() const { return m_blockedPopup; }
+    PageDialogs *dialogs() { return &m_dialogs; }
+    QString refusedDownload() const { return m_refusedDownload; }
     bool loadedBeforeBlocker() const { return m_loadedBeforeBlocker; }
     // Opens the held-back pop-up as the next page; Back returns to the page that wanted it.
     Q_INVOKABLE void openBlockedPopup();
@@ -246,6 +256,7 @@ signals:
     // A page's pop-up was dropped by the pop-up rules.
     void popupBlocked(const QUrl &url);
     void blockedPopupChanged();
+    void refusedDownloadChanged();
     void loadedBeforeBlockerChanged();
 
 private:
@@ -255,6 +266,10 @@ private:
     void onNewWindow(const QUrl &target, bool userInitiated);
     void onDocumentReady(const QUrl &url);
     void setBlockedPopup(const QUrl &url);
+    void onDownload(const QUrl &url, const QString &fileName, const QString &mimeType);
+    void setRefusedDownload(const QString &fileName);
+    // The user turns to the toolbar: a question of the page gives way.
+    void dismissPageDialog() { m_dialogs.dismissForNavigation(); }
     bool decideNavigation(const QUrl &url, bool isMainFrame);
     void onLoadStarted(const QUrl &url);
     Task<> loadWhenPrepared(QUrl url, QPointer<BrowserWebView> view);
@@ -297,6 +312,8 @@ private:
     // showed no video by then is looked at again once it has.
     bool m_detectedWhileLoading = false;
     QUrl m_blockedPopup;
+    QString m_refusedDownload;
+    PageDialogs m_dialogs;
     std::optional<QList<FoundVideo>> m_pageVideos;
     QList<PageSighting> m_sightings;
     QList<TaskHandle<>> m_opens;

@@ -21,6 +21,7 @@ void BrowserModel::open(const QUrl &url)
 {
     if (m_services.applyProxy)
         m_services.applyProxy(m_services.proxySetting ? m_services.proxySetting() : QString());
+    dismissPageDialog();
     setFailedURL(std::nullopt);
     setShowingStart(false);
     QPointer<BrowserWebView> view(webView());
@@ -95,6 +96,7 @@ Task<> BrowserModel::waitForOpen()
 
 void BrowserModel::goBack()
 {
+    dismissPageDialog();
     BrowserWebView *view = existingWebView();
     if (m_failedURL) {
         setFailedURL(std::nullopt);
@@ -137,6 +139,7 @@ void BrowserModel::resumeSound()
 
 void BrowserModel::goForward()
 {
+    dismissPageDialog();
     BrowserWebView *view = existingWebView();
     if (!view)
         return;
@@ -152,6 +155,7 @@ void BrowserModel::goForward()
 
 void BrowserModel::reloadOrStop()
 {
+    dismissPageDialog();
     BrowserWebView *view = existingWebView();
     if (m_isLoading) {
         if (view)
@@ -170,7 +174,10 @@ void BrowserModel::reloadOrStop()
 
 void BrowserModel::close()
 {
+    m_dialogs.pageLeft();
+    setRefusedDownload({});
     if (m_webView) {
+        m_webView->setDialogHandler({});
         m_webView->stop();
         m_webView->disconnect(this);
         m_webView.reset();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "browser/PageDialogs.h"
+
 #include <QObject>
 #include <QUrl>
 #include <QVariant>
@@ -23,6 +25,8 @@ public:
     using QObject::QObject;
 
     virtual QUrl url() const = 0;
+    // The title of the page shown; empty while it has none.
+    virtual QString title() const { return {}; }
     virtual bool isLoading() const = 0;
     virtual double progress() const = 0; // 0…1
     virtual bool canGoBack() const = 0;
@@ -40,6 +44,16 @@ public:
     virtual void runScript(const QString &source, ScriptResult done) = 0;
 
     virtual void setNavigationPolicy(NavigationPolicy policy) = 0;
+    // Takes the page's questions and sign-ins; without one they are answered as cancelled.
+    using DialogHandler = std::function<void(PageDialogRequest)>;
+    void setDialogHandler(DialogHandler handler) { m_dialogs = std::move(handler); }
+    void ask(PageDialogRequest request)
+    {
+        if (m_dialogs)
+            m_dialogs(std::move(request));
+        else if (request.answer)
+            request.answer(false, {}, {});
+    }
     // The page's sound, off while the page stays loaded out of sight.
     virtual void setAudioMuted(bool muted) = 0;
 
@@ -65,6 +79,12 @@ signals:
     // A console message of any frame (frames without the channel post through it).
     void consoleMessage(const QString &message);
     void renderProcessGone();
+    // The page started a download (a link to a file, an attachment), which the view refused;
+    // `fileName` is the name the file would have had, `mimeType` its type as served.
+    void downloadRefused(const QUrl &url, const QString &fileName, const QString &mimeType);
+
+private:
+    DialogHandler m_dialogs;
 };
 
 } // namespace pelko

@@ -26,8 +26,11 @@ std::optional<int> browserCode(int engineCode)
         if (engine == engineCode)
             return browser;
     }
-    // Certificate errors fill −200…−299; −107 is a failed TLS handshake.
-    if ((engineCode <= -200 && engineCode >= -299) || engineCode == -107)
+    // Certificate errors fill −200…−299: the site's certificate is not trusted.
+    if (engineCode <= -200 && engineCode >= -299)
+        return untrustedCertificate;
+    // −107 is a failed TLS handshake.
+    if (engineCode == -107)
         return -1200;
     return std::nullopt;
 }

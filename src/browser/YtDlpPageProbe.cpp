@@ -16,7 +16,7 @@ namespace {
 Task<QList<FoundVideo>> probePage(QPointer<ToolManager> tools, QString proxySetting, QPointer<BrowserCookies> cookies,
                                   QUrl page, CancelToken token)
 {
-    const QList<FoundVideo> pageAlone{BrowserDetection::pageVideo(page)};
+    const QList<FoundVideo> pageAlone{BrowserDetection::unprobedPage(page)};
     if (!tools)
         co_return pageAlone;
     const YtDlpClient::ToolLocator locate = [tools](ExternalTool tool) -> std::optional<QString> {

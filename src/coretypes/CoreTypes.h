@@ -51,6 +51,13 @@ struct BrowserModelRegistration {
     QML_UNCREATABLE("created by the environment")
 };
 
+struct PageDialogsRegistration {
+    Q_GADGET
+    QML_FOREIGN(pelko::PageDialogs)
+    QML_NAMED_ELEMENT(PageDialogs)
+    QML_UNCREATABLE("handed out by BrowserModel")
+};
+
 struct AppNavigationRegistration {
     Q_GADGET
     QML_FOREIGN(pelko::AppNavigation)

@@ -141,6 +141,12 @@ RenderLayout RenderLayout::make(const RenderInput &input, const SourceFacts &fac
         layout.plan = RenderPlan::make(plan);
     }
     layout.assCanvas = layout.plan.outputSize ? layout.plan.outputSize : facts.displaySize;
+    layout.style = request.style;
+    if (layout.watermark && request.subtitles == SubtitleDelivery::BurnIn) {
+        const PixelSize canvas = layout.assCanvas.value_or(PixelSize{1920, 1080});
+        layout.style.marginVertical = std::max(
+            layout.style.marginVertical, WatermarkLabel::subtitleClearance(double(canvas.width), double(canvas.height)));
+    }
     return layout;
 }
 
@@ -264,7 +270,7 @@ Task<RenderResult> runRender(std::shared_ptr<const RenderInput> shared, Progress
         if (layout.assCanvas)
             canvas = QSizeF(double(layout.assCanvas->width), double(layout.assCanvas->height));
         writeFileAtomically(QDir(workFolder).filePath(RenderEngine::subtitlesFileName),
-                            makeASSDocument(layout.cues, request.style, canvas).toUtf8());
+                            makeASSDocument(layout.cues, layout.style, canvas).toUtf8());
         const QString fontConfig = RenderFontConfig::write(
             workFolder, {request.style.translation.fontName, request.style.original.fontName});
         environment.insert(QStringLiteral("FONTCONFIG_FILE"), fontConfig);

@@ -56,6 +56,9 @@ struct RenderLayout {
     std::optional<WatermarkGeometry> watermark;
     double watermarkShortSide = 0; // the reference length the watermark image is drawn for
     std::optional<PixelSize> assCanvas;
+    // The request's style, its subtitle block raised clear of a burned-in watermark: both sit at
+    // the picture's foot, and a long line would run into the watermark.
+    SubtitleStyle style;
     double progressDuration = 0;   // what progress is measured against
 
     static RenderLayout make(const RenderInput &input, const SourceFacts &facts, bool followFileWritten);

@@ -122,6 +122,26 @@ void WatermarkLabel::paintMark(QPainter &painter, double size)
     painter.restore();
 }
 
+QSize WatermarkLabel::size(double scale, int padding)
+{
+    const QFontMetricsF metrics(captionFont(scale));
+    const double markSide = 36 * scale;
+    const double textWidth = std::ceil(metrics.horizontalAdvance(caption()));
+    const double rowHeight = std::max(markSide, std::ceil(metrics.height()));
+    return {int(std::ceil(markSide + 12 * scale + textWidth)) + 2 * padding, int(std::ceil(rowHeight)) + 2 * padding};
+}
+
+qint64 WatermarkLabel::subtitleClearance(double pictureWidth, double pictureHeight)
+{
+    if (!(pictureWidth > 0) || !(pictureHeight > 0))
+        return 0;
+    const WatermarkGeometry mark = WatermarkGeometry::forShortSide(std::min(pictureWidth, pictureHeight));
+    const QSize label = size(mark.scale, mark.padding);
+    // The label's drawn top above the foot, and a gap.
+    const double clear = mark.bottom + label.height() - mark.padding + 12 * mark.scale;
+    return qint64(std::ceil(clear * 1080.0 / pictureHeight));
+}
+
 QImage WatermarkLabel::render(double scale, int padding)
 {
     const QFont font = captionFont(scale);
@@ -160,9 +180,11 @@ QImage WatermarkLabel::render(double scale, int padding)
     paintMark(painter, markSide);
     painter.resetTransform();
     painter.setOpacity(1);
-    painter.setFont(font);
-    painter.setPen(rgb(Darkroom::textRgb, 0.75));
-    painter.drawText(QPointF(textX, baseline), text);
+    // The outline under the caption: the light text alone is lost on a light picture.
+    QPainterPath outline;
+    outline.addText(QPointF(textX, baseline), font, text);
+    painter.strokePath(outline, QPen(QColor(0, 0, 0, 150), 2.5 * scale, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.fillPath(outline, rgb(Darkroom::textRgb, 0.85));
     painter.end();
     return image;
 }

@@ -24,8 +24,14 @@ struct WatermarkGeometry {
 // Needs a QGuiApplication (fonts); main thread.
 class WatermarkLabel {
 public:
-    // The label at `scale`, padded by `padding` on every side, on a transparent ground.
+    // The label at `scale`, padded by `padding` on every side, on a transparent ground. The
+    // caption has a dark outline and a soft shadow, so that it reads on light pictures too.
     static QImage render(double scale, int padding);
+    // The size `render` gives.
+    static QSize size(double scale, int padding);
+    // The lowest subtitle margin, in lines of a 1080-line picture, that keeps a subtitle block
+    // clear above the watermark of a picture of this size: both stand at the picture's foot.
+    static qint64 subtitleClearance(double pictureWidth, double pictureHeight);
 
     // Draws the mark on a square of side `size` at the painter's origin.
     static void paintMark(class QPainter &painter, double size);

@@ -1,6 +1,10 @@
 #include "library/LibraryError.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace pelko {
 namespace {
@@ -60,6 +64,18 @@ LibraryError LibraryError::libraryReadOnly(const QString &detail)
 LibraryError LibraryError::notMedia(const QString &fileName)
 {
     return LibraryError(tr("「%1」不是可以播放的视频或音频文件").arg(fileName), QStringLiteral("import_not_media"));
+}
+
+std::optional<LibraryError> LibraryError::notARegularFile(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || S_ISREG(info.st_mode))
+        return std::nullopt;
+    const char *what = S_ISDIR(info.st_mode)    ? QT_TRANSLATE_NOOP("Library", "「%1」是文件夹，不是视频或音频文件")
+                       : S_ISFIFO(info.st_mode) ? QT_TRANSLATE_NOOP("Library", "「%1」是命名管道，不是视频或音频文件，不能导入")
+                       : S_ISSOCK(info.st_mode) ? QT_TRANSLATE_NOOP("Library", "「%1」是套接字，不是视频或音频文件，不能导入")
+                                                : QT_TRANSLATE_NOOP("Library", "「%1」是设备，不是视频或音频文件，不能导入");
+    return LibraryError(tr(what).arg(QFileInfo(path).fileName()), QStringLiteral("import_not_regular_file"));
 }
 
 TrashUnavailable::TrashUnavailable(QString underlying)

@@ -2,6 +2,8 @@
 
 #include "common/AppError.h"
 
+#include <optional>
+
 namespace pelko {
 
 // The failures of library operations a user can meet; messages from the "Library" table.
@@ -26,6 +28,9 @@ public:
     static LibraryError libraryReadOnly(const QString &detail);
     // FFmpeg finds neither a video nor an audio stream in the file (empty, text, damaged header).
     static LibraryError notMedia(const QString &fileName);
+    // What stands at `path` when it is there but is no regular file (a named pipe, a socket,
+    // a device, a folder), which nothing may open as a video; none for a file or nothing.
+    static std::optional<LibraryError> notARegularFile(const QString &path);
 };
 
 // A move to the Trash that the volume cannot do. Callers recognise it by type and may offer

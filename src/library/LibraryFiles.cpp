@@ -97,9 +97,15 @@ void copyFile(const QString &source, const QString &destination, const CancelTok
     const QFileInfo target(destination);
     const QString temporary = target.absolutePath() + QStringLiteral("/.%1.%2.part")
                                                           .arg(target.fileName(), QUuid::createUuid().toString(QUuid::Id128).left(8));
-    Fd in(::open(local(source).constData(), O_RDONLY | O_CLOEXEC));
+    // Opened without waiting: a named pipe put in the file's place would block the open until a
+    // writer came, and is refused as no file.
+    Fd in(::open(local(source).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (in.fd < 0)
         throw FileSystemError(QCoreApplication::translate("Library", "无法读取文件：%1").arg(source), source, errnoText(errno));
+    struct stat opened {};
+    if (::fstat(in.fd, &opened) != 0 || !S_ISREG(opened.st_mode))
+        throw FileSystemError(QCoreApplication::translate("Library", "无法读取文件：%1").arg(source), source, QStringLiteral("not a regular file"));
+    ::fcntl(in.fd, F_SETFL, ::fcntl(in.fd, F_GETFL) & ~O_NONBLOCK);
     Fd out(::open(local(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (out.fd < 0)
         throw FileSystemError::cannotWrite(destination, errnoText(errno));

@@ -5,6 +5,7 @@
 #include "common/FileSystemError.h"
 #include "library/LibraryFiles.h"
 #include "library/RecordRepair.h"
+#include "model/EmbeddedOriginal.h"
 #include "platform/OwnFiles.h"
 
 #include <QCoreApplication>
@@ -99,7 +100,10 @@ std::optional<ScannedFolder> scanFolder(const QString &path, unsigned char type)
         if (!repair(scanned, recordPath, read))
             return std::nullopt;
     }
-    if (migrateLegacySubtitleNames(scanned.record, path)) {
+    const bool renamed = migrateLegacySubtitleNames(scanned.record, path);
+    // Films imported before their embedded subtitles could stand as the original.
+    const bool promoted = EmbeddedOriginal::promote(scanned.record.subtitles, scanned.record.sourceURL.has_value());
+    if (renamed || promoted) {
         try {
             LibraryFiles::writeAtomically(recordPath, scanned.record.encode());
         } catch (const std::exception &error) {

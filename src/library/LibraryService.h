@@ -103,9 +103,14 @@ public:
     Task<> copyIntoLibrary(MediaItem::Ptr item, CancelToken token = {});
     Task<> probeAndCover(MediaItem::Ptr item, QString videoPath);
     // The text subtitle streams inside the video become the film's tracks "视频自带", so the
-    // subtitle menu lists them and the player's overlay draws the chosen one. Never fails: a
-    // stream that cannot be read or saved is left out (logged).
-    Task<> adoptEmbeddedSubtitles(MediaItem::Ptr item, QString videoPath);
+    // subtitle menu lists them and the player's overlay draws the chosen one; the file's default
+    // stream (else the first) becomes the original. Never fails: a stream that cannot be read
+    // or saved is left out (logged); a cancelled reading keeps none.
+    Task<> adoptEmbeddedSubtitles(MediaItem::Ptr item, QString videoPath, CancelToken token = {});
+    // An import reads the film's embedded subtitles after the film is in the library: whether
+    // that reading still runs, and its end (at once when none runs).
+    bool isReadingEmbeddedSubtitles(const QUuid &itemID) const { return m_readingEmbedded.contains(itemID); }
+    Task<> waitForEmbeddedSubtitles(MediaItem::Ptr item);
     // Moves a finished download into the film folder as "video.<ext>" (replacing the film's
     // previous video), makes the film local and saves it.
     Task<> installVideo(MediaItem::Ptr item, QString downloadedFile, CancelToken token = {});
@@ -123,6 +128,7 @@ signals:
     // A write that was not awaited failed: a film's record (its id) or the manifest (null id).
     void storageFailed(const QUuid &itemID, const QString &message);
     void reloadFinished(); // the rescan loop went idle
+    void embeddedSubtitlesRead(const QUuid &itemID);
     // A rescan found films whose records no longer read and rebuilt them (their titles).
     void recordsRebuilt(const QStringList &titles);
     // Films whose records were rebuilt but could not be written (a read-only library): shown
@@ -155,6 +161,7 @@ private:
     bool m_reloading = false;
     bool m_reloadAgain = false;
     QSet<QUuid> m_savedDuringScan;
+    QSet<QUuid> m_readingEmbedded;
     QSet<QString> m_unsavedRepairsTold; // film folders
     QSet<QUuid> m_removedDuringScan;
     QHash<QUuid, MediaItemRecord> m_knownRecords;

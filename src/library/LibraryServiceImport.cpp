@@ -11,6 +11,9 @@
 #include "common/Logging.h"
 #include "platform/EmbeddedSubtitles.h"
 #include "platform/FileIdentity.h"
+#include "model/EmbeddedOriginal.h"
+
+#include <QCoroSignal>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -50,6 +53,10 @@ Task<MediaItem::Ptr> LibraryService::importVideo(QString path, VideoImportMode m
     QPointer<LibraryService> self(this);
     token.throwIfCancelled();
     const QFileInfo source(path);
+    // A named pipe, a socket or a device is refused before anything opens it: an open of one
+    // can wait for ever.
+    if (const std::optional<LibraryError> notAFile = LibraryError::notARegularFile(path))
+        throw *notAFile;
     // Before the film exists: a file FFmpeg cannot play never shows up on the wall, not even for
     // a moment. A missing or unreadable file passes on to the copy or the bookmark, whose
     // errors say what is wrong with it.
@@ -84,9 +91,6 @@ Task<MediaItem::Ptr> LibraryService::importVideo(QString path, VideoImportMode m
         co_await self->probeAndCover(item, video);
     }
     if (self) {
-        co_await self->adoptEmbeddedSubtitles(item, video);
-    }
-    if (self) {
         self->save(item);
         if (mode == VideoImportMode::Copy) {
             // After the record that names the video, on the same queue.
@@ -95,7 +99,30 @@ Task<MediaItem::Ptr> LibraryService::importVideo(QString path, VideoImportMode m
         }
     }
     item->setIsImporting(false);
+    // The film is in the library; the subtitles inside its file join it when read.
+    if (self) {
+        self->m_readingEmbedded.insert(item->id());
+        [](QPointer<LibraryService> self, MediaItem::Ptr item, QString video, CancelToken token) -> Task<> {
+            try {
+                co_await self->adoptEmbeddedSubtitles(item, video, token);
+            } catch (const CancelledError &) {
+            } catch (const std::exception &error) {
+                qCWarning(lcLibrary).noquote() << "the embedded subtitles were not read:" << errorDetail(error);
+            }
+            if (!self)
+                co_return;
+            self->m_readingEmbedded.remove(item->id());
+            emit self->embeddedSubtitlesRead(item->id());
+        }(self, item, video, token);
+    }
     co_return item;
+}
+
+Task<> LibraryService::waitForEmbeddedSubtitles(MediaItem::Ptr item)
+{
+    QPointer<LibraryService> self(this);
+    while (self && item && self->m_readingEmbedded.contains(item->id()))
+        co_await qCoro(self.data(), &LibraryService::embeddedSubtitlesRead);
 }
 
 Task<> LibraryService::probeAndCover(MediaItem::Ptr item, QString videoPath)
@@ -113,21 +140,46 @@ Task<> LibraryService::probeAndCover(MediaItem::Ptr item, QString videoPath)
     }
 }
 
-Task<> LibraryService::adoptEmbeddedSubtitles(MediaItem::Ptr item, QString videoPath)
+Task<> LibraryService::adoptEmbeddedSubtitles(MediaItem::Ptr item, QString videoPath, CancelToken token)
 {
     QPointer<LibraryService> self(this);
-    const QList<EmbeddedSubtitles::Stream> streams =
-        co_await runOnWorker([videoPath] { return EmbeddedSubtitles::read(videoPath); });
+    const EmbeddedSubtitles::Contents contents = co_await runOnWorker([videoPath, token] {
+        return EmbeddedSubtitles::read(videoPath, [token] { return token.isCancelled(); });
+    });
+    if (token.isCancelled())
+        co_return;
+    if (contents.tooManyStreams || contents.tooLargeStreams)
+        qCInfo(lcLibrary) << "embedded subtitle streams left out:" << contents.tooManyStreams << "beyond the count,"
+                          << contents.tooLargeStreams << "too large";
+    // Where the film has no original yet, the file's default stream (else its first) becomes it.
+    QList<SubtitleTrack> candidates;
+    QList<bool> defaults;
+    for (const EmbeddedSubtitles::Stream &stream : contents.streams) {
+        SubtitleTrack candidate;
+        candidate.origin = SubtitleOrigin::Platform;
+        candidates << candidate;
+        defaults << stream.isDefault;
+    }
+    std::optional<qsizetype> original;
+    if (!item->originalTrack() && !item->sourceURL())
+        original = EmbeddedOriginal::chosenTrack(candidates, defaults);
     QHash<QString, int> perLanguage;
-    for (const EmbeddedSubtitles::Stream &stream : streams) {
-        if (!self)
+    if (original)
+        perLanguage[embeddedTrackLanguage(contents.streams[*original].language)] = 1;
+    for (qsizetype i = 0; i < contents.streams.size(); ++i) {
+        const EmbeddedSubtitles::Stream &stream = contents.streams[i];
+        if (!self || token.isCancelled())
             co_return;
         SubtitleTrackContent content;
         content.languageCode = embeddedTrackLanguage(stream.language);
         content.origin = SubtitleOrigin::Platform;
-        // Two streams of one language (full and forced, say) are two tracks.
-        if (const int count = ++perLanguage[content.languageCode]; count > 1)
-            content.variant = QString::number(count);
+        content.isOriginal = original == i;
+        // Two streams of one language (full and forced, say) are two tracks; the original
+        // takes no variant.
+        if (!content.isOriginal) {
+            if (const int count = ++perLanguage[content.languageCode]; count > 1)
+                content.variant = QString::number(count);
+        }
         qint64 id = 0;
         for (const EmbeddedSubtitles::Line &line : stream.lines)
             content.cues.append(SubtitleCue{++id, line.start, line.end, line.text});

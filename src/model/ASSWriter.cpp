@@ -21,7 +21,7 @@ QString assColor(const QString &color, quint32 fallback)
 
 QString assOverrideTag(const SubtitleStyle::Line &line)
 {
-    return QStringLiteral("{\\fn") + line.fontName + QStringLiteral("\\fs") + QString::number(line.size)
+    return QStringLiteral("{\\fn") + SubtitleStyle::systemFontFamily(line.fontName) + QStringLiteral("\\fs") + QString::number(line.size)
            + QStringLiteral("\\c") + assColor(line.color, 0xD8D8D8) + QStringLiteral("&\\b")
            + (line.isBold ? QLatin1Char('1') : QLatin1Char('0')) + QLatin1Char('}');
 }
@@ -59,7 +59,7 @@ QString makeASSDocument(const QList<ComposedCue> &cues, const SubtitleStyle &sty
     const QString primaryColour = assColor(style.translation.color, 0xFFFFFF);
     const QStringList styleFields{
         QStringLiteral("Default"),
-        style.translation.fontName,
+        SubtitleStyle::systemFontFamily(style.translation.fontName),
         QString::number(style.translation.size),
         primaryColour,
         primaryColour,

@@ -105,14 +105,22 @@ Task<> PipelineSteps::download(DownloadRequest request, Job job, CancelToken tok
     }
 
     // Phase B: the film, then the download into its staging folder.
-    job->setTitle(metadata->title);
+    QString title = metadata->title;
+    QString source = metadata->webpageURL.value_or(request.url);
+    const bool bareMedium = !metadata->webpageURL || *metadata->webpageURL == request.url;
+    if (request.pageURL && !request.pageURL->isEmpty() && bareMedium) {
+        source = *request.pageURL;
+        if (request.pageTitle && !request.pageTitle->trimmed().isEmpty())
+            title = request.pageTitle->trimmed();
+    }
+    job->setTitle(title);
     if (metadata->thumbnail) {
         const QUrl thumbnail(*metadata->thumbnail, QUrl::StrictMode);
         if (thumbnail.isValid() && !thumbnail.scheme().isEmpty())
             job->setRemoteThumbnailURL(thumbnail);
     }
     const MediaItem::Ptr item =
-        m_library.createItem(metadata->title, metadata->webpageURL.value_or(request.url), metadata->id);
+        m_library.createItem(title, source, metadata->id);
     item->setUploader(metadata->uploader);
     item->setDuration(metadata->duration.value_or(0));
     item->setRemoteThumbnailURL(metadata->thumbnail);

@@ -117,6 +117,12 @@ Hint failureHint(const std::exception &error, CookieBrowser browser, bool needsF
     }
     if (const auto *reply = dynamic_cast<const TranslationResponseParser::Failure *>(&error))
         return {reply->userMessage(), tr("重试，或在 设置 › AI 服务 中换一个模型")};
+    // The network's and the reply's own causes, already said in Chinese.
+    if (const auto *network = dynamic_cast<const LLMNetworkError *>(&error))
+        return {network->userMessage(), tr("检查网络或代理后重试")};
+    if (const auto *reply = dynamic_cast<const LLMReplyError *>(&error))
+        return {reply->userMessage(), reply->isWebPage() ? tr("在 设置 › AI 服务 中检查 Base URL")
+                                                         : tr("检查 AI 服务的设置后重试")};
 
     const QString text = errorText(error);
     const QString lowered = text.toLower();

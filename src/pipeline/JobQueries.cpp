@@ -124,6 +124,8 @@ QList<SubtitleWork> subtitleWork(const JobList &jobs, const QUuid &mediaID)
                     work.progress = job->progress();
                     work.status = job->statusText();
                     work.detail = job->detailText();
+                    work.notice = job->notice();
+                    work.noticeIsWarning = job->noticeIsWarning();
                 }
                 break;
             case PipelineJob::State::WaitingForSetup:

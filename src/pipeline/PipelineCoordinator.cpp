@@ -202,6 +202,17 @@ void PipelineCoordinator::failJob(const JobPointer &job, const std::exception &e
         setLinkToBrowse(*link);
         return;
     }
+    // A tool that could not be started (its file removed or moved while the program ran) is
+    // looked for again: its status then says what is there, not what was.
+    if (dynamic_cast<const ProcessLaunchError *>(&error)) {
+        for (const ExternalTool tool : {ExternalTool::YtDlp, ExternalTool::FFmpeg}) {
+            QPointer<PipelineCoordinator> self(this);
+            TaskHandle<>::spawn([self, tool](CancelToken) -> Task<> {
+                if (self)
+                    co_await self->m_services.refreshToolStatus(tool);
+            });
+        }
+    }
     const auto hint = FailureReasons::failureHint(error, m_services.cookieBrowser(),
                                                   m_services.cookieBrowserNeedsFullDiskAccess());
     job->failActiveStages();

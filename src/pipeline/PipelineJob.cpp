@@ -120,6 +120,8 @@ void PipelineJob::setState(State state)
     if (m_state == state && state != State::Failed)
         return;
     m_state = state;
+    m_notice.clear();
+    m_noticeIsWarning = false;
     if (state != State::Failed) {
         m_failureTitle.clear();
         m_failureDetail.clear();
@@ -147,6 +149,16 @@ void PipelineJob::setStatusText(const QString &text)
 {
     if (assign(m_statusText, text))
         Q_EMIT statusTextChanged();
+}
+
+void PipelineJob::setNotice(const QString &text, bool isWarning)
+{
+    const bool warning = isWarning && !text.isEmpty();
+    if (m_notice == text && m_noticeIsWarning == warning)
+        return;
+    m_notice = text;
+    m_noticeIsWarning = warning;
+    Q_EMIT statusTextChanged();
 }
 
 void PipelineJob::setDetailText(const QString &text)

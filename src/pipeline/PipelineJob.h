@@ -60,6 +60,12 @@ public:
     bool hasProgress() const { return m_progress.has_value(); }
     QString statusText() const { return m_statusText; }
     QString detailText() const { return m_detailText; }
+    // What the running step waits on beyond its progress ("服务要求稍候，5 秒后重试"), empty
+    // when nothing; `isWarning` when the user may rather stop than wait. Part of the status:
+    // a change is told by statusTextChanged.
+    QString notice() const { return m_notice; }
+    bool noticeIsWarning() const { return m_noticeIsWarning; }
+    void setNotice(const QString &text, bool isWarning = false);
     std::optional<double> speed() const { return m_speed; }
     std::optional<QUrl> outputURL() const { return m_outputURL; }
     const QList<SetupRequirement> &blockers() const { return m_blockers; }
@@ -145,6 +151,8 @@ private:
     std::optional<double> m_progress;
     QString m_statusText;
     QString m_detailText;
+    QString m_notice;
+    bool m_noticeIsWarning = false;
     std::optional<double> m_speed;
     std::optional<QUrl> m_outputURL;
     QList<SetupRequirement> m_blockers;

@@ -21,6 +21,10 @@ struct DownloadRequest {
     QString subtitleLanguage;
     bool playsOnline = false;
     std::optional<QString> referer;
+    // The page the browser found the medium on: a bare medium (a file the downloader knows no
+    // page for) becomes that page's film, with its title and address, as the page's link would.
+    std::optional<QString> pageURL;
+    std::optional<QString> pageTitle;
 
     bool operator==(const DownloadRequest &) const = default;
 };

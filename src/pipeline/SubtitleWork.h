@@ -23,6 +23,8 @@ struct SubtitleWork {
     QString status;
     QString detail;
     QString reached; // failed: how far it had got, in words; may be empty
+    QString notice;  // running: what it waits on beyond its progress; may be empty
+    bool noticeIsWarning = false;
     std::optional<SetupRequirement> blocker;
     std::shared_ptr<PipelineJob> job;
 

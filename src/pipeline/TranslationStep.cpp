@@ -124,10 +124,18 @@ Task<> PipelineSteps::translate(Item item, steps::Translate step, Job job, Cance
         job->setStatusText(tr("翻译 %1%").arg(int(fraction * 100)));
         job->setDetailText(tr("%1 / %2 行").arg(done).arg(total));
     };
+    translator.notice = [weak, stepIndex](const SubtitleTranslator::Notice &notice) {
+        auto job = weak.lock();
+        if (!job || job->state() != PipelineJob::State::Running || job->currentStepIndex() != stepIndex)
+            return;
+        job->setNotice(notice.text, notice.slow);
+    };
     SubtitleTranslator::Outcome translated;
     try {
         translated = co_await translator.translate(cues, item->title(), item->uploader(), progress, token);
+        job->setNotice({});
     } catch (...) {
+        job->setNotice({});
         // Rethrown as it came, cancellation included; a failure says how far the run got.
         if (reached->first > 0)
             job->setFailureReached(tr("已译 %1/%2 行").arg(reached->first).arg(reached->second));

@@ -56,6 +56,12 @@ FORWARD(avformat, int, av_find_best_stream,
 FORWARD(avformat, int, av_read_frame, (AVFormatContext * s, AVPacket *pkt), (s, pkt), unavailable)
 FORWARD(avformat, int, av_seek_frame, (AVFormatContext * s, int stream, int64_t timestamp, int flags),
         (s, stream, timestamp, flags), unavailable)
+FORWARD(avformat, int, av_add_index_entry,
+        (AVStream * st, int64_t pos, int64_t timestamp, int size, int distance, int flags),
+        (st, pos, timestamp, size, distance, flags), unavailable)
+FORWARD(avformat, int, avformat_index_get_entries_count, (const AVStream *st), (st), 0)
+FORWARD(avformat, const AVIndexEntry *, avformat_index_get_entry, (AVStream * st, int idx), (st, idx), nullptr)
+FORWARD(avformat, int64_t, avio_size, (AVIOContext * s), (s), unavailable)
 FORWARD(avformat, uint8_t *, av_stream_get_side_data,
         (const AVStream *stream, enum AVPacketSideDataType type, size_t *size), (stream, type, size), nullptr)
 

@@ -4,6 +4,7 @@
 
 extern "C" {
 #include <libavformat/avformat.h>
+#include <libavcodec/avcodec.h>
 #include <libavutil/display.h>
 }
 
@@ -50,19 +51,45 @@ Result probe(const QString &path)
     return result;
 }
 
+namespace {
+
+// A picture under a video's name (a PNG called "clip.mp4") reads as a video stream of one
+// frame and no duration: nothing to play. Only a file that says no duration is read, and
+// only as far as its second picture.
+bool isStillPicture(AVFormatContext *format, int videoStream)
+{
+    const AVStream *stream = format->streams[videoStream];
+    const bool hasDuration = (format->duration != AV_NOPTS_VALUE && format->duration > 0)
+                             || (stream->duration != AV_NOPTS_VALUE && stream->duration > 0);
+    if (hasDuration || stream->nb_frames > 1)
+        return false;
+    AVPacket *packet = av_packet_alloc();
+    if (!packet)
+        return false;
+    int pictures = 0;
+    for (int read = 0; pictures < 2 && read < 64 && av_read_frame(format, packet) >= 0; ++read) {
+        if (packet->stream_index == videoStream)
+            ++pictures;
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    return pictures < 2;
+}
+
+} // namespace
+
 bool isPlayable(const QString &path)
 {
     MediaStreams::Input input(path);
     if (!input.isOpen())
         return false;
-    const AVFormatContext *format = input.context();
-    if (MediaStreams::firstVideoStream(format) >= 0)
-        return true;
+    AVFormatContext *format = input.context();
     for (unsigned i = 0; i < format->nb_streams; ++i) {
         if (format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
             return true;
     }
-    return false;
+    const int video = MediaStreams::firstVideoStream(format);
+    return video >= 0 && !isStillPicture(format, video);
 }
 
 double displayRotation(const QString &path)

@@ -24,7 +24,8 @@ struct Result {
 Result probe(const QString &path);
 
 // Whether FFmpeg opens the file and finds a video or an audio stream in it (the cover art of
-// an audio file is no video): what a download must be to become a film.
+// an audio file is no video, nor is a single still picture): what a file must be to become a
+// film.
 bool isPlayable(const QString &path);
 
 // The display-matrix rotation of the first video stream in degrees, clockwise, normalised to

@@ -8,6 +8,8 @@ extern "C" {
 #include <cmath>
 #include <mutex>
 
+#include <sys/stat.h>
+
 namespace pelko::MediaStreams {
 
 Input::Input(const QString &path)
@@ -15,6 +17,11 @@ Input::Input(const QString &path)
     static std::once_flag quiet;
     std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
     const QByteArray local = path.toUtf8();
+    // A named pipe, a socket or a device would block the open, or never end: only plain files
+    // (and links to them) are media here.
+    struct stat info {};
+    if (::stat(local.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return;
     AVFormatContext *context = nullptr;
     if (avformat_open_input(&context, local.constData(), nullptr, nullptr) < 0)
         return;

@@ -8,7 +8,8 @@ struct AVStream;
 namespace pelko::MediaStreams {
 
 // An opened media file with its stream information read; closed when it goes. libav's log
-// is kept quiet so that probing a non-media file prints nothing.
+// is kept quiet so that probing a non-media file prints nothing. Anything but a regular file
+// (a named pipe, a socket, a device, a folder) is not opened.
 class Input {
 public:
     explicit Input(const QString &path);

@@ -230,6 +230,8 @@ Task<> ToolManager::runOperation(ExternalTool tool, bool reportsFailure, Operati
         removeOperation(tool, id);
         co_return;
     }
+    if (error)
+        qCWarning(lcProcess).noquote() << "installing" << toolDisplayName(tool) << "failed:" << describe(error);
     setStatus(tool, ToolStatus::checking());
     co_await refreshStatus(tool);
     if (self)
@@ -348,7 +350,9 @@ void ToolManager::installQuickJSIfNeeded()
         !status(ExternalTool::YtDlp).isInstalled())
         return;
     m_triedInstallingQuickJS = true;
-    startOperation(ExternalTool::QuickJS, true, installLatestOperation(ExternalTool::QuickJS));
+    // Optional and unasked for: an install that cannot be fetched leaves it not installed,
+    // offering 安装, rather than a failure the user never caused.
+    startOperation(ExternalTool::QuickJS, false, installLatestOperation(ExternalTool::QuickJS));
 }
 
 } // namespace pelko

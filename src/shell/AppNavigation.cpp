@@ -41,6 +41,12 @@ void AppNavigation::setPendingDownloadReferer(const std::optional<QString> &refe
     emit pendingDownloadRefererChanged();
 }
 
+void AppNavigation::setPendingDownloadPage(const std::optional<QString> &address, const std::optional<QString> &title)
+{
+    m_pendingDownloadPageURL = address;
+    m_pendingDownloadPageTitle = title;
+}
+
 void AppNavigation::requestImport(const QList<QUrl> &urls)
 {
     const QList<QUrl> media = supportedMediaURLs(urls);

@@ -33,6 +33,11 @@ public:
     void setPendingImport(const QList<QUrl> &urls);
     void setPendingDownload(const QStringList &links);
     void setPendingDownloadReferer(const std::optional<QString> &referer);
+    // The page shown when the browser handed its one video on, its address and title; absent
+    // for pasted links and for several videos.
+    const std::optional<QString> &pendingDownloadPageURL() const { return m_pendingDownloadPageURL; }
+    const std::optional<QString> &pendingDownloadPageTitle() const { return m_pendingDownloadPageTitle; }
+    void setPendingDownloadPage(const std::optional<QString> &address, const std::optional<QString> &title);
 
     // Keeps the importable media files; with none, changes nothing. Shows the library (keeping
     // a scope already shown) and sets the pending import.
@@ -51,6 +56,8 @@ private:
     QList<QUrl> m_pendingImport;
     QStringList m_pendingDownload;
     std::optional<QString> m_pendingDownloadReferer;
+    std::optional<QString> m_pendingDownloadPageURL;
+    std::optional<QString> m_pendingDownloadPageTitle;
 };
 
 } // namespace pelko

@@ -67,6 +67,41 @@ LaunchArguments LaunchArguments::parse(const QStringList &arguments, const QStri
     return launch;
 }
 
+QStringList LaunchArguments::withoutToolkitOptions(const QStringList &arguments)
+{
+    // With one dash or two, as the toolkit reads them; the X11 ones are the xcb platform's.
+    static const QStringList withValue{
+        QStringLiteral("platform"), QStringLiteral("platformpluginpath"), QStringLiteral("platformtheme"),
+        QStringLiteral("plugin"), QStringLiteral("qwindowgeometry"), QStringLiteral("qwindowicon"),
+        QStringLiteral("qwindowtitle"), QStringLiteral("session"), QStringLiteral("style"),
+        QStringLiteral("display"), QStringLiteral("name"), QStringLiteral("title"), QStringLiteral("geometry"),
+        QStringLiteral("icon"), QStringLiteral("visual")};
+    static const QStringList alone{QStringLiteral("reverse"), QStringLiteral("testability"), QStringLiteral("dograb"),
+                                   QStringLiteral("nograb")};
+    QStringList left;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        if (argument == QLatin1String("--")) {
+            left.append(arguments.mid(i));
+            break;
+        }
+        QString name = argument;
+        if (name.startsWith(QLatin1String("--")))
+            name.remove(0, 2);
+        else if (name.startsWith(QLatin1Char('-')))
+            name.remove(0, 1);
+        else {
+            left.append(argument);
+            continue;
+        }
+        if (withValue.contains(name))
+            ++i; // and its value
+        else if (!alone.contains(name) && !name.startsWith(QLatin1String("style=")) && !name.startsWith(QLatin1String("qmljsdebugger=")))
+            left.append(argument);
+    }
+    return left;
+}
+
 QString LaunchArguments::usage()
 {
     return tr("用法：pelko [选项] [文件或链接…]\n"

@@ -21,6 +21,10 @@ struct LaunchArguments {
 
     // `arguments` without the program's name; relative paths are taken from `workingFolder`.
     static LaunchArguments parse(const QStringList &arguments, const QString &workingFolder);
+    // `arguments` less the options the toolkit's application object takes off the command line
+    // (-platform xcb, -style Basic, -reverse, …), so that the rest is judged before there is a
+    // display.
+    static QStringList withoutToolkitOptions(const QStringList &arguments);
     // The text "--help" prints.
     static QString usage();
     // The line "--version" prints.

@@ -2,7 +2,6 @@
 #include "shell/URLScheme.h"
 
 #include "library/LibraryService.h"
-#include "shell/MediaFileFilter.h"
 
 #include "common/AppError.h"
 
@@ -22,15 +21,11 @@ Task<MediaItem::Ptr> handle(Request request, LibraryService &library, LinkImport
         if (item->linkedVideoPath() == path)
             co_return item;
     }
-    if (!isSupportedMediaURL(file))
-        co_return MediaItem::Ptr();
-    // A link from another program must not name a folder or a device; a missing file is
-    // said to be missing.
+    // A missing file is said to be missing. What the file is, whatever its name: the import
+    // decides by what the probe finds, and refuses a folder, a pipe or a device with its reason.
     const QFileInfo info(path);
     if (!info.exists())
         throw AppError(QCoreApplication::translate("App", "找不到文件“%1”。").arg(path), QStringLiteral("file_missing"));
-    if (!info.isFile())
-        co_return MediaItem::Ptr();
     co_return co_await importLinked(file);
 }
 

@@ -70,7 +70,9 @@ WhisperError describe(bool bySignal, int code, const QString &errorTail)
         how = subtitlesText("语音识别程序异常终止（信号 %1）").arg(code);
     else
         how = subtitlesText("语音识别程序意外退出（退出码 %1）").arg(code);
-    const QString words = lastErrorLine(errorTail);
+    // A helper ended from outside did not fail by itself: the library's last words are no reason.
+    const bool fromOutside = bySignal && (stopSignalName(code) || code == SIGKILL);
+    const QString words = fromOutside ? QString() : lastErrorLine(errorTail);
     return WhisperError::recognitionFailed(words.isEmpty() ? how : how + QStringLiteral("：") + words);
 }
 

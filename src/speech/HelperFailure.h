@@ -15,7 +15,8 @@ inline constexpr QLatin1String errorMark{"error: "};
 bool isErrorLine(const QString &line);
 
 // The failure of a helper that ended without saying why: killed by `signal` (when
-// `bySignal`), or exited with status `code`; the last error line of `errorTail` follows.
+// `bySignal`), or exited with status `code`; the last error line of `errorTail` follows,
+// unless the signal came from outside (an ask to end, or SIGKILL).
 WhisperError describe(bool bySignal, int code, const QString &errorTail);
 
 } // namespace pelko::HelperFailure

@@ -6,11 +6,13 @@
 #include "common/Logging.h"
 #include "async/MainThread.h"
 #include "process/FileDownloader.h"
+#include "speech/CTranscribeLibrary.h"
 #include "speech/ModelFileFormat.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QCoroSignal>
 
 namespace pelko {
@@ -47,6 +49,7 @@ QString SpeechModelStore::filePath(const SpeechModel &model) const
 
 void SpeechModelStore::refresh()
 {
+    m_mossEngine = QFileInfo(CTranscribeLibrary::defaultPath()).isFile();
     const QSet<QString> names = [this] {
         const QStringList list = QDir(m_modelsFolder).entryList(QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden);
         return QSet<QString>(list.begin(), list.end());

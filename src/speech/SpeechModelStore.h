@@ -56,6 +56,12 @@ public:
     // which is compiled only where libwhisper was found. MOSS models are judged when they run.
     bool engineAvailable(const SpeechModel &model) const;
     bool whisperEngineAvailable() const { return m_whisperEngine; }
+    // Whether the MOSS engine's library is where the program looks for it; seen again on
+    // every refresh.
+    bool mossEngineAvailable() const { return m_mossEngineOverride.value_or(m_mossEngine); }
+    // Tests stand for a machine with or without it.
+    void setMossEngineAvailable(bool available) { m_mossEngineOverride = available; }
+    void clearMossEngineOverride() { m_mossEngineOverride.reset(); }
     // Tests stand for a build with or without the whisper engine.
     void setWhisperEngineAvailable(bool available) { m_whisperEngine = available; }
     bool isDownloading(const QString &id) const { return m_tasks.contains(id); }
@@ -106,6 +112,8 @@ private:
     QHash<QString, QString> m_failures;
     QHash<QString, std::shared_ptr<Running>> m_tasks;
     bool m_whisperEngine = false;
+    bool m_mossEngine = false;
+    std::optional<bool> m_mossEngineOverride;
 };
 
 } // namespace pelko

@@ -13,12 +13,22 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 namespace pelko::WhisperEngine {
 namespace {
 
 namespace C = SpeechConstants;
+
+// Set by the library's log, on whatever thread it logs from, read after each chunk.
+std::atomic<bool> modelUnusableSign{false};
+
+void throwIfModelUnusable()
+{
+    if (modelUnusableSign.exchange(false))
+        throw WhisperError::modelUnusable();
+}
 
 // The library's progress of one call, placed within the engine's whole fraction.
 struct ProgressSpan {
@@ -228,6 +238,8 @@ TranscriptionResult transcribeLoaded(whisper_context *context, std::span<const f
         const int status = whisper_full(context, params, samples.data() + first, int(end - first));
         doneWith(input, first, end - first);
         throwIfCancelled(engineRun);
+        // Running on would only fail the same way for every chunk left.
+        throwIfModelUnusable();
         if (status != 0)
             throw WhisperError::failureCode(status);
         readSegments(context, double(first) / C::sampleRate, timed, collected);
@@ -252,9 +264,16 @@ TranscriptionResult transcribeLoaded(whisper_context *context, std::span<const f
 
 } // namespace
 
+void noteLibraryLog(const QString &line)
+{
+    if (line.contains(QLatin1String("no tensors loaded from model file")) || line.contains(QLatin1String("failed to encode")))
+        modelUnusableSign = true;
+}
+
 TranscriptionResult run(std::span<const float> samples, const Input &input, EngineRun &engineRun)
 {
     throwIfCancelled(engineRun);
+    modelUnusableSign = false;
     const bool timed = input.alignmentHeadsPreset.has_value();
 
     // The library reports a damaged file by throwing as often as by returning no context.

@@ -23,6 +23,12 @@ public:
         return WhisperError(QCoreApplication::translate("Subtitles", "无法加载语音模型，文件可能已损坏，请在设置中重新下载。"),
                             QStringLiteral("model_load"));
     }
+    // A model that loads but that the library cannot recognise anything with.
+    static WhisperError modelUnusable()
+    {
+        return WhisperError(QCoreApplication::translate("Subtitles", "识别失败：这个语音模型无法使用，文件里缺少识别所需的数据，请在 设置 › 语音识别 中删除后重新下载。"),
+                            QStringLiteral("model_unusable"));
+    }
     static WhisperError failureCode(int status)
     {
         return WhisperError(QCoreApplication::translate("Subtitles", "语音识别失败（错误码 %1）").arg(status),
@@ -43,6 +49,12 @@ public:
     static QString engineMissingHint()
     {
         return QCoreApplication::translate("Subtitles", "需要装上 libwhisper 后重新构建");
+    }
+    // What the model list says beside MOSS models where the MOSS engine's library is missing.
+    static QString mossEngineMissingText()
+    {
+        return QCoreApplication::translate("Subtitles", "这台电脑上没有 MOSS 语音引擎（CTranscribe 库 libctranscribe.so），"
+                                                        "MOSS 模型下载了也用不了，所以不提供下载。");
     }
     static WhisperError mossUnavailable()
     {

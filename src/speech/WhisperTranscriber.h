@@ -71,6 +71,11 @@ struct Input {
 // one language window and one chunk at a time.
 TranscriptionResult run(std::span<const float> samples, const Input &input, EngineRun &run);
 
+// Told of each warning or error line of the library's log, from any thread: a model that
+// loaded no tensors, or a chunk the library could not encode, makes the run fail at the end
+// of that chunk with WhisperError::modelUnusable.
+void noteLibraryLog(const QString &line);
+
 } // namespace WhisperEngine
 
 } // namespace pelko

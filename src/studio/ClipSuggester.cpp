@@ -2,6 +2,7 @@
 
 #include "common/TextFormat.h"
 #include "studio/ReplyJson.h"
+#include "translation/LLMClientError.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -147,12 +148,37 @@ std::optional<QList<Item>> decodeItems(const QJsonDocument &document)
 
 QList<ClipSuggestion> parseReply(const QString &reply, const QList<ComposedCue> &lines)
 {
+    return readReply(reply, lines).value_or(QList<ClipSuggestion>{});
+}
+
+QString unreadableReplyMessage()
+{
+    return QCoreApplication::translate("Studio", "模型没有按要求的格式回答，读不出片段。");
+}
+
+QString adviceFor(const std::exception &error)
+{
+    if (const auto *llm = dynamic_cast<const LLMClientError *>(&error)) {
+        if (llm->status() == 401 || llm->status() == 403)
+            return QCoreApplication::translate("Studio", "请在 设置 › AI 服务 中检查 API Key。");
+        if (llm->status() == 404)
+            return QCoreApplication::translate("Studio", "请在 设置 › AI 服务 中检查接口地址和模型名称。");
+    }
+    if (const auto *reply = dynamic_cast<const LLMReplyError *>(&error); reply && reply->isWebPage())
+        return QCoreApplication::translate("Studio", "请在 设置 › AI 服务 中检查 Base URL。");
+    if (dynamic_cast<const LLMNetworkError *>(&error))
+        return QCoreApplication::translate("Studio", "检查网络或代理后可以重试。");
+    return QCoreApplication::translate("Studio", "可以重试，或换一个模型。");
+}
+
+std::optional<QList<ClipSuggestion>> readReply(const QString &reply, const QList<ComposedCue> &lines)
+{
     const std::optional<QJsonDocument> document = ReplyJson::firstValue(reply);
     if (!document)
-        return {};
+        return std::nullopt;
     const std::optional<QList<Item>> items = decodeItems(*document);
     if (!items)
-        return {};
+        return std::nullopt;
     QList<ClipSuggestion> taken;
     for (const Item &item : *items) {
         if (taken.size() == replySuggestionLimit)

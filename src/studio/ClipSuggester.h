@@ -60,6 +60,15 @@ inline constexpr qsizetype replySuggestionLimit = 50;
 // the reply is; a title left empty becomes "片段 N" (N its number). Never fails; an unreadable
 // reply gives none.
 QList<ClipSuggestion> parseReply(const QString &reply, const QList<ComposedCue> &lines);
+// The same, but none when the reply is not in the asked form at all, which is told apart from
+// a reply in that form that holds no usable clip.
+std::optional<QList<ClipSuggestion>> readReply(const QString &reply, const QList<ComposedCue> &lines);
+
+// What a failed request says: the reply not in the asked form.
+QString unreadableReplyMessage();
+// What the user can do about a failure: a refused key is set right in the settings; for the
+// rest, another try or another model. A whole sentence.
+QString adviceFor(const std::exception &error);
 
 } // namespace ClipSuggester
 

@@ -115,11 +115,12 @@ void StudioModel::setIsSuggesting(bool value)
     emit isSuggestingChanged();
 }
 
-void StudioModel::setSuggestionError(const QString &value)
+void StudioModel::setSuggestionError(const QString &value, const QString &advice)
 {
-    if (m_suggestionError == value)
+    if (m_suggestionError == value && m_suggestionErrorAdvice == advice)
         return;
     m_suggestionError = value;
+    m_suggestionErrorAdvice = advice;
     emit suggestionErrorChanged();
 }
 

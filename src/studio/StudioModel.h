@@ -83,6 +83,8 @@ public:
     bool showsSuggestionsOnTimeline() const { return m_showsSuggestionsOnTimeline; }
     bool isSuggesting() const { return m_isSuggesting; }
     QString suggestionError() const { return m_suggestionError; }
+    // What the user can do about the error, a whole sentence; told with suggestionErrorChanged.
+    QString suggestionErrorAdvice() const { return m_suggestionErrorAdvice; }
     // Said while a request runs or after it when only the start of a long transcript was sent.
     QString suggestionNotice() const { return m_suggestionNotice; }
     // The transcript lines the running or last request sent: its first ones, as many as fit.
@@ -164,7 +166,7 @@ private:
     void setVideoSize(const std::optional<QSizeF> &value);
     void setPeaks(std::optional<AudioPeaks> peaks);
     void setIsSuggesting(bool value);
-    void setSuggestionError(const QString &value);
+    void setSuggestionError(const QString &value, const QString &advice);
     void setSuggestionNotice(const QString &value);
     void setFoundNoSuggestions(bool value);
     void selectLines(qsizetype first, qsizetype last);
@@ -195,6 +197,7 @@ private:
     bool m_showsSuggestionsOnTimeline = true;
     bool m_isSuggesting = false;
     QString m_suggestionError;
+    QString m_suggestionErrorAdvice;
     QString m_suggestionNotice;
     qsizetype m_suggestionSentLines = 0;
     bool m_foundNoSuggestions = false;

@@ -82,7 +82,7 @@ void StudioModel::findSuggestions(const LLMEndpoint &endpoint, ClipAmount amount
     m_suggestionSentLines = prompt.sentLines;
     setSuggestionNotice(prompt.isTrimmed() ? trimmedNotice(prompt, lines) : QString());
     setIsSuggesting(true);
-    setSuggestionError({});
+    setSuggestionError({}, {});
     setFoundNoSuggestions(false);
     m_usage.capture(QStringLiteral("clip_suggestions_requested"),
                     {{QStringLiteral("provider"), rawValue(endpoint.provider)},
@@ -144,11 +144,13 @@ Task<> StudioModel::runSuggestions(LLMEndpoint endpoint, int concurrency, ClipSu
     if (cancelled || failure) {
         QString message = timedOutMessage(timeLimit);
         QString reason = QStringLiteral("timeout");
+        QString advice = QCoreApplication::translate("Studio", "可以重试，或换一个模型。");
         if (failure) {
             try {
                 std::rethrow_exception(failure);
             } catch (const AppError &error) {
                 message = error.userMessage();
+                advice = ClipSuggester::adviceFor(error);
                 reason = error.reasonCode().isEmpty() ? QStringLiteral("unknown") : error.reasonCode();
                 qCWarning(lcClipSuggestions) << "request failed:" << error.reasonCode() << error.detail();
             } catch (const std::exception &error) {
@@ -158,11 +160,19 @@ Task<> StudioModel::runSuggestions(LLMEndpoint endpoint, int concurrency, ClipSu
             }
         }
         m_usage.capture(QStringLiteral("clip_suggestions_failed"), {{QStringLiteral("error"), reason}});
-        setSuggestionError(message);
+        setSuggestionError(message, advice);
         setIsSuggesting(false);
         co_return;
     }
-    finishSuggestions(ClipSuggester::parseReply(reply, lines));
+    const std::optional<QList<ClipSuggestion>> found = ClipSuggester::readReply(reply, lines);
+    if (!found) {
+        qCWarning(lcClipSuggestions).noquote() << "reply not in the asked form:" << reply.left(300);
+        m_usage.capture(QStringLiteral("clip_suggestions_failed"), {{QStringLiteral("error"), QStringLiteral("reply_format")}});
+        setSuggestionError(ClipSuggester::unreadableReplyMessage(), QCoreApplication::translate("Studio", "可以重试，或换一个模型。"));
+        setIsSuggesting(false);
+        co_return;
+    }
+    finishSuggestions(*found);
 }
 
 void StudioModel::finishSuggestions(const QList<ClipSuggestion> &parsed)

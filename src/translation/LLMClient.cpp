@@ -65,7 +65,7 @@ QJsonObject parseObject(const QByteArray &data)
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(data, &error);
     if (error.error != QJsonParseError::NoError)
-        throw LLMReplyError(error.errorString());
+        throw LLMReplyError(data, error.errorString());
     if (!document.isObject())
         throw LLMClientError::emptyResponse();
     return document.object();

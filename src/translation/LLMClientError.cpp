@@ -28,7 +28,7 @@ LLMClientError::LLMClientError(Kind kind, int status, QString body, QString mess
 {
 }
 
-LLMClientError LLMClientError::http(int status, QString body)
+LLMClientError LLMClientError::http(int status, QString body, std::optional<std::chrono::seconds> retryAfter)
 {
     std::optional<QString> said = errorBodyMessage(body);
     QString start = said.value_or(body).left(300);
@@ -39,6 +39,7 @@ LLMClientError LLMClientError::http(int status, QString body)
                                 .arg(QString::number(status), start);
     LLMClientError error(Kind::Http, status, std::move(body), message, httpReasonCode(status));
     error.m_serverMessage = std::move(said);
+    error.m_retryAfter = retryAfter;
     return error;
 }
 
@@ -109,15 +110,66 @@ bool LLMClientError::isRetryable() const
     return m_kind == Kind::Http && (m_status == 429 || m_status >= 500);
 }
 
-LLMNetworkError::LLMNetworkError(const QString &description)
-    : AppError(QCoreApplication::translate("Subtitles", "网络请求失败：%1").arg(description),
-               QStringLiteral("network"), description)
+namespace {
+
+QString networkMessage(QNetworkReply::NetworkError code, const QString &host)
+{
+    const auto text = [](const char *source) { return QCoreApplication::translate("Subtitles", source); };
+    switch (code) {
+    case QNetworkReply::ConnectionRefusedError:
+        return text("无法连接到 %1：对方拒绝了连接，请检查 Base URL 和服务是否在运行").arg(host);
+    case QNetworkReply::RemoteHostClosedError:
+        return text("%1 在回复途中断开了连接，请稍后重试").arg(host);
+    case QNetworkReply::HostNotFoundError:
+        return text("找不到服务器 %1，请检查 Base URL 和网络连接").arg(host);
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError:
+        return text("连接 %1 超时：服务长时间没有回应，请检查网络连接").arg(host);
+    case QNetworkReply::SslHandshakeFailedError:
+    case QNetworkReply::InsecureRedirectError:
+        return text("无法与 %1 建立安全连接（TLS），请检查地址是 http:// 还是 https://，以及证书是否有效").arg(host);
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::UnknownProxyError:
+        return text("无法通过代理服务器连接到 %1，请检查代理设置").arg(host);
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+        return text("代理服务器要求登录，请检查代理设置");
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+        return text("网络暂时不可用，请检查网络连接后重试");
+    case QNetworkReply::TooManyRedirectsError:
+        return text("%1 的重定向太多，请检查 Base URL").arg(host);
+    default:
+        return text("与 %1 的通信出错，没有收到完整的回复，请稍后重试").arg(host);
+    }
+}
+
+} // namespace
+
+LLMNetworkError::LLMNetworkError(QNetworkReply::NetworkError code, const QUrl &address, const QString &description)
+    : AppError(networkMessage(code, address.host().isEmpty() ? QCoreApplication::translate("Subtitles", "服务")
+                                                             : address.host()),
+               QStringLiteral("network"), description),
+      m_code(code)
 {
 }
 
-LLMReplyError::LLMReplyError(const QString &description)
-    : AppError(QCoreApplication::translate("Subtitles", "接口返回的内容不是 JSON：%1").arg(description),
-               QString(), description)
+bool LLMReplyError::looksLikeWebPage(const QByteArray &body)
+{
+    const QByteArray start = body.left(1024).trimmed().toLower();
+    return start.startsWith('<') && (start.contains("<html") || start.contains("<!doctype") || start.contains("<head")
+                                     || start.contains("<body"));
+}
+
+LLMReplyError::LLMReplyError(const QByteArray &body, const QString &description)
+    : AppError(looksLikeWebPage(body)
+                   ? QCoreApplication::translate("Subtitles", "接口返回了一个网页，而不是服务的回答，Base URL 可能填错了")
+                   : QCoreApplication::translate("Subtitles", "接口返回的内容不是 JSON，无法读出服务的回答"),
+               QString(), description),
+      m_webPage(looksLikeWebPage(body))
 {
 }
 

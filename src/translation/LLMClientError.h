@@ -2,8 +2,11 @@
 
 #include "common/AppError.h"
 
+#include <QNetworkReply>
 #include <QString>
+#include <QUrl>
 
+#include <chrono>
 #include <optional>
 
 namespace pelko {
@@ -17,7 +20,8 @@ public:
     // `status` is 0 when no HTTP response came back; `body` is the whole response body. The
     // message carries the service's own text where the body has one in a known error shape,
     // else the body's first 300 characters.
-    static LLMClientError http(int status, QString body);
+    static LLMClientError http(int status, QString body,
+                               std::optional<std::chrono::seconds> retryAfter = std::nullopt);
     static LLMClientError invalidBaseURL();
     static LLMClientError emptyResponse();
     // A reply past the size limit, or one still unfinished at the request's deadline.
@@ -29,6 +33,8 @@ public:
     Kind kind() const { return m_kind; }
     int status() const { return m_status; }
     const QString &body() const { return m_body; }
+    // The wait the service asked for in its "Retry-After" header.
+    std::optional<std::chrono::seconds> retryAfter() const { return m_retryAfter; }
     // What the service said about the failure, taken from the body; none when it said nothing.
     const std::optional<QString> &serverMessage() const { return m_serverMessage; }
     // A short Chinese sentence naming what went wrong, for a failed job's title:
@@ -44,19 +50,32 @@ private:
     int m_status = 0;
     QString m_body;
     std::optional<QString> m_serverMessage;
+    std::optional<std::chrono::seconds> m_retryAfter;
 };
 
-// A request that never got an HTTP answer: refused, unreachable, timed out, TLS failure.
+// A request that never got a whole HTTP answer: refused, unreachable, reset, timed out, a
+// TLS or proxy failure. The message says the cause in Chinese; the network layer's own
+// English text is kept for the log only.
 class LLMNetworkError : public AppError {
 public:
-    // `description` is the network layer's own English text, kept in the message.
-    explicit LLMNetworkError(const QString &description);
+    LLMNetworkError(QNetworkReply::NetworkError code, const QUrl &address, const QString &description);
+    QNetworkReply::NetworkError code() const { return m_code; }
+
+private:
+    QNetworkReply::NetworkError m_code;
 };
 
-// A response body that is not JSON at all.
+// A response body that is not JSON at all; a web page is told apart, as it most often means
+// that the address leads to a website rather than to the service.
 class LLMReplyError : public AppError {
 public:
-    explicit LLMReplyError(const QString &description);
+    LLMReplyError(const QByteArray &body, const QString &description);
+    bool isWebPage() const { return m_webPage; }
+
+    static bool looksLikeWebPage(const QByteArray &body);
+
+private:
+    bool m_webPage;
 };
 
 } // namespace pelko

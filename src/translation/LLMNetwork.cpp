@@ -68,16 +68,37 @@ Task<QByteArray> send(QNetworkAccessManager *session, QNetworkRequest request, b
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         if (reply->error() != QNetworkReply::NoError)
-            throw LLMNetworkError(reply->errorString());
+            throw LLMNetworkError(reply->error(), request.url(), reply->errorString());
         throw LLMClientError::http(0, QString::fromUtf8(data));
     }
     const int code = status.toInt();
     if (code < 200 || code > 299)
-        throw LLMClientError::http(code, QString::fromUtf8(data));
+        throw LLMClientError::http(code, QString::fromUtf8(data),
+                                   retryAfter(reply->rawHeader("Retry-After"), QDateTime::currentDateTimeUtc()));
     // A success status whose body broke off half way is a network failure, not a reply.
     if (reply->error() != QNetworkReply::NoError)
-        throw LLMNetworkError(reply->errorString());
+        throw LLMNetworkError(reply->error(), request.url(), reply->errorString());
     co_return data;
+}
+
+std::optional<std::chrono::seconds> retryAfter(const QByteArray &header, const QDateTime &now)
+{
+    const QByteArray value = header.trimmed();
+    if (value.isEmpty())
+        return std::nullopt;
+    bool isNumber = false;
+    const qlonglong seconds = value.toLongLong(&isNumber);
+    if (isNumber)
+        return seconds < 0 ? std::nullopt : std::optional(std::chrono::seconds(seconds));
+    // "Wed, 21 Oct 2015 07:28:00 GMT": an HTTP date is always in GMT, which the RFC 2822
+    // reader takes only as an offset.
+    QString text = QString::fromLatin1(value);
+    if (text.endsWith(QLatin1String(" GMT")))
+        text = text.chopped(4) + QLatin1String(" +0000");
+    const QDateTime date = QDateTime::fromString(text, Qt::RFC2822Date);
+    if (!date.isValid())
+        return std::nullopt;
+    return std::chrono::seconds(std::max<qint64>(0, now.secsTo(date)));
 }
 
 } // namespace pelko::LLMNetwork

@@ -6,7 +6,10 @@
 #include <QByteArray>
 #include <QNetworkRequest>
 
+#include <QDateTime>
+
 #include <chrono>
+#include <optional>
 
 class QNetworkAccessManager;
 
@@ -26,8 +29,12 @@ struct SendLimits {
     std::chrono::milliseconds deadline{std::chrono::minutes(10)}; // from the request to its last byte
 };
 
+// The wait a "Retry-After" header asks for, in whole seconds from `now`: a number of seconds
+// or an HTTP date; none when the header is absent or unreadable.
+std::optional<std::chrono::seconds> retryAfter(const QByteArray &header, const QDateTime &now);
+
 // Performs a GET (empty `body`, `post` false) or POST and gives the body of a 2xx answer.
-// Other statuses throw LLMClientError::http with the whole body; no answer at all throws
+// Other statuses throw LLMClientError::http with the whole body and the asked wait; no answer at all throws
 // LLMNetworkError; a body past `limits.maximumBytes` or unfinished at the deadline throws
 // LLMClientError::replyTooLarge or deadlineExceeded; cancelling `token` aborts the reply and
 // throws CancelledError.

@@ -8,6 +8,7 @@
 #include "translation/ProviderRequestLimiter.h"
 #include "translation/TranslationResponseParser.h"
 
+#include <QCoreApplication>
 #include <QCoroFuture>
 #include <QFuture>
 #include <QHash>
@@ -16,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTextBoundaryFinder>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -37,6 +39,85 @@ const QString outputRules = QStringLiteral(
     "- Keep line ids unchanged and return exactly one translation per id; never merge or split lines.\n"
     "- Output ONLY a JSON object: {\"translations\":[{\"id\":<id>,\"text\":\"<translation>\"}]}");
 
+QString tr(const char *text) { return QCoreApplication::translate("Subtitles", text); }
+
+// What a run tells the user while it waits on the service. Lives on the main thread, with
+// the requests.
+struct NoticeBoard {
+    SubtitleTranslator::NoticeSink sink;
+    std::chrono::milliseconds slowAfter;
+    // Runs while requests are out: restarted by every reply, so it fires only when none has
+    // come back for `slowAfter`.
+    QTimer silence;
+    int inFlight = 0;
+    bool slow = false;
+    int waiting = 0;
+    qint64 waitSeconds = 0;
+    QString shown;
+
+    NoticeBoard(SubtitleTranslator::NoticeSink notice, std::chrono::milliseconds after)
+        : sink(std::move(notice)), slowAfter(after)
+    {
+        silence.setSingleShot(true);
+        QObject::connect(&silence, &QTimer::timeout, [this] {
+            slow = true;
+            publish();
+        });
+    }
+    ~NoticeBoard() { finish(); }
+
+    // Nothing is awaited any more: whatever was said no longer holds.
+    void finish()
+    {
+        silence.stop();
+        inFlight = 0;
+        waiting = 0;
+        slow = false;
+        publish();
+    }
+
+    void requestStarted()
+    {
+        if (inFlight++ == 0 && !silence.isActive())
+            silence.start(slowAfter);
+    }
+    void requestEnded()
+    {
+        inFlight = std::max(0, inFlight - 1);
+        slow = false;
+        if (inFlight > 0)
+            silence.start(slowAfter);
+        else
+            silence.stop();
+        publish();
+    }
+    void waitStarted(qint64 seconds)
+    {
+        ++waiting;
+        waitSeconds = seconds;
+        publish();
+    }
+    void waitEnded()
+    {
+        waiting = std::max(0, waiting - 1);
+        publish();
+    }
+
+    void publish()
+    {
+        QString text;
+        if (waiting > 0)
+            text = tr("服务要求稍候，%1 秒后重试").arg(waitSeconds);
+        else if (slow)
+            text = tr("服务回复很慢，已经 %1 秒没有收到回复")
+                       .arg(std::chrono::duration_cast<std::chrono::seconds>(slowAfter).count());
+        if (text == shown || !sink)
+            return;
+        shown = text;
+        postToMainThread([sink = sink, notice = SubtitleTranslator::Notice{text, waiting == 0 && slow}] { sink(notice); });
+    }
+};
+
 // What one run shares between its batch tasks, all on the run's thread.
 struct Run {
     SubtitleTranslator translator;
@@ -45,6 +126,7 @@ struct Run {
     std::optional<QString> channel;
     std::optional<QString> contextKey;
     SubtitleTranslator::Progress progress;
+    std::shared_ptr<NoticeBoard> notices;
     QHash<qint64, qsizetype> positions;
     QList<int> costs; // only with full context
     QList<QList<SubtitleCue>> batches;
@@ -96,6 +178,10 @@ struct Run {
     }
 };
 
+Task<QMap<qint64, QString>> runRequestWithRetry(SubtitleTranslator translator, QList<SubtitleCue> batch,
+                                                QList<ChatMessage> messages, std::shared_ptr<NoticeBoard> notices,
+                                                CancelToken token);
+
 QList<SubtitleCue> missingFrom(const QList<SubtitleCue> &batch, const QMap<qint64, QString> &reply)
 {
     QList<SubtitleCue> missing;
@@ -109,7 +195,8 @@ QList<SubtitleCue> missingFrom(const QList<SubtitleCue> &batch, const QMap<qint6
 Task<QList<SubtitleCue>> askFor(std::shared_ptr<Run> run, QList<SubtitleCue> batch, CancelToken token)
 {
     QList<ChatMessage> messages = run->messagesFor(batch);
-    const QMap<qint64, QString> reply = co_await run->translator.requestWithRetry(batch, std::move(messages), token);
+    const QMap<qint64, QString> reply =
+        co_await runRequestWithRetry(run->translator, batch, std::move(messages), run->notices, token);
     run->merge(batch, reply);
     co_return missingFrom(batch, reply);
 }
@@ -134,6 +221,7 @@ Task<> runBatch(std::shared_ptr<Run> run, qsizetype index, CancelToken token)
 
 Task<SubtitleTranslator::Outcome> runTranslate(std::shared_ptr<Run> run, CancelToken token)
 {
+    run->notices = std::make_shared<NoticeBoard>(run->translator.notice, run->translator.slowAfter);
     const SubtitleTranslator &translator = run->translator;
     const TranslationConfiguration &configuration = translator.configuration;
     if (configuration.usesFullContext)
@@ -174,6 +262,7 @@ Task<SubtitleTranslator::Outcome> runTranslate(std::shared_ptr<Run> run, CancelT
             failure = std::current_exception();
         }
     }
+    run->notices->finish();
     // Lines finished before a failure stay cached too.
     for (QFuture<void> write : std::as_const(run->cacheWrites))
         co_await write;
@@ -192,12 +281,32 @@ Task<SubtitleTranslator::Outcome> runTranslate(std::shared_ptr<Run> run, CancelT
     co_return outcome;
 }
 
+// Only the batch's own lines count: a stray id neither overwrites another cue nor enters the
+// cache, and an empty text is a missing line. A model that leaves a line out has most often
+// merged it into the line before or after, so the lines beside a gap are not taken either.
+QMap<qint64, QString> acceptedLines(const QList<SubtitleCue> &batch, const QMap<qint64, QString> &parsed)
+{
+    QList<bool> whole;
+    whole.reserve(batch.size());
+    for (const SubtitleCue &cue : batch)
+        whole.append(!parsed.value(cue.id).isEmpty());
+    QMap<qint64, QString> accepted;
+    for (qsizetype i = 0; i < batch.size(); ++i) {
+        const bool besideGap = (i > 0 && !whole.at(i - 1)) || (i + 1 < batch.size() && !whole.at(i + 1));
+        if (whole.at(i) && !besideGap)
+            accepted.insert(batch.at(i).id, parsed.value(batch.at(i).id));
+    }
+    return accepted;
+}
+
 Task<QMap<qint64, QString>> runRequestWithRetry(SubtitleTranslator translator, QList<SubtitleCue> batch,
-                                                QList<ChatMessage> messages, CancelToken token)
+                                                QList<ChatMessage> messages, std::shared_ptr<NoticeBoard> notices,
+                                                CancelToken token)
 {
     const LLMClient client{translator.configuration.endpoint, translator.session};
     std::exception_ptr lastError;
     for (int attempt = 0; attempt < translator.maxAttempts; ++attempt) {
+        std::optional<std::chrono::milliseconds> asked;
         token.throwIfCancelled();
         const bool lastAttempt = attempt + 1 == translator.maxAttempts;
         try {
@@ -206,23 +315,31 @@ Task<QMap<qint64, QString>> runRequestWithRetry(SubtitleTranslator translator, Q
                 slot = co_await translator.limiter->acquire(client.endpoint.provider,
                                                             translator.configuration.concurrency, token);
             QString reply;
+            notices->requestStarted();
             try {
                 reply = co_await client.complete(messages, 0.2, token);
             } catch (...) {
+                notices->requestEnded();
                 slot.release();
                 throw;
             }
+            notices->requestEnded();
             // The slot goes back before parsing, so a pausing batch leaves it to others.
             slot.release();
-            const QMap<qint64, QString> parsed = TranslationResponseParser::parse(reply);
-            // Only the batch's own lines count: a stray id neither overwrites another cue
-            // nor enters the cache, and an empty text is a missing line.
-            QMap<qint64, QString> accepted;
-            for (const SubtitleCue &cue : batch) {
-                auto it = parsed.constFind(cue.id);
-                if (it != parsed.constEnd() && !it->isEmpty())
-                    accepted.insert(cue.id, *it);
+            QMap<qint64, QString> parsed;
+            bool untrusted = false;
+            try {
+                parsed = TranslationResponseParser::parse(reply);
+            } catch (const TranslationResponseParser::Failure &failure) {
+                // On the last attempt a reply that repeats a line gives nothing, so that its
+                // lines are asked for again in smaller requests.
+                if (failure.kind() != TranslationResponseParser::Failure::Kind::RepeatedID || !lastAttempt)
+                    throw;
+                untrusted = true;
             }
+            if (untrusted)
+                co_return QMap<qint64, QString>{};
+            const QMap<qint64, QString> accepted = acceptedLines(batch, parsed);
             const int missing = int(batch.size() - accepted.size());
             // Lines a reply leaves out are the caller's to ask for again.
             if (missing == 0 || !accepted.isEmpty() || lastAttempt)
@@ -234,12 +351,28 @@ Task<QMap<qint64, QString>> runRequestWithRetry(SubtitleTranslator translator, Q
             if (!error.isRetryable())
                 throw;
             lastError = std::current_exception();
+            // "Retry-After: 0" asks for no wait of its own: the growing pause holds.
+            if (error.retryAfter() && error.retryAfter()->count() > 0)
+                asked = std::min<std::chrono::milliseconds>(*error.retryAfter(), translator.retryAfterCeiling);
         } catch (...) {
             lastError = std::current_exception();
         }
         // A batch that fails for good fails at once, without a last pause.
-        if (!lastAttempt)
+        if (lastAttempt)
+            continue;
+        if (!asked) {
             co_await sleepFor(translator.retryBaseDelay * (qint64(1) << attempt), token);
+            continue;
+        }
+        // The wait the service asked for, said on the way, in whole seconds rounded up.
+        notices->waitStarted((asked->count() + 999) / 1000);
+        try {
+            co_await sleepFor(*asked, token);
+        } catch (...) {
+            notices->waitEnded();
+            throw;
+        }
+        notices->waitEnded();
     }
     if (lastError)
         std::rethrow_exception(lastError);
@@ -264,7 +397,8 @@ Task<SubtitleTranslator::Outcome> SubtitleTranslator::translate(QList<SubtitleCu
 Task<QMap<qint64, QString>> SubtitleTranslator::requestWithRetry(QList<SubtitleCue> batch, QList<ChatMessage> messages,
                                                                  CancelToken token) const
 {
-    return runRequestWithRetry(*this, std::move(batch), std::move(messages), std::move(token));
+    return runRequestWithRetry(*this, std::move(batch), std::move(messages),
+                               std::make_shared<NoticeBoard>(notice, slowAfter), std::move(token));
 }
 
 const QString &SubtitleTranslator::defaultPrompt() { return builtInPrompt; }

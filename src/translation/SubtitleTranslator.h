@@ -38,6 +38,19 @@ struct SubtitleTranslator {
     // The pause after attempt n (not after the last one) is this times 2^n.
     std::chrono::milliseconds retryBaseDelay{1000};
 
+    // What the user should know while the run waits on the service, or an empty text once
+    // that no longer holds: the wait a service asked for, or that no reply has come back for
+    // `slowAfter`. Main thread, never awaited; none: nobody is told.
+    struct Notice {
+        QString text;
+        bool slow = false; // the service is silent, not asking for a wait
+    };
+    using NoticeSink = std::function<void(const Notice &)>;
+    NoticeSink notice;
+    std::chrono::milliseconds slowAfter{std::chrono::seconds(30)};
+    // A service's "Retry-After" is honoured up to this wait, in place of the growing pause.
+    std::chrono::milliseconds retryAfterCeiling{std::chrono::minutes(2)};
+
     // (lines done, lines in total); always called on the main thread, never awaited.
     using Progress = std::function<void(int done, int total)>;
 
@@ -46,8 +59,9 @@ struct SubtitleTranslator {
         // Same length, order, ids and times as the input; each text translated where a
         // translation came back, else the source text.
         QList<SubtitleCue> cues;
-        // Lines the model still left out after they were asked for again on their own, in
-        // list order; they keep their source text and are not cached.
+        // Lines without a translation from a reply whole around them, even after they were
+        // asked for again on their own, in list order; they keep their source text and are
+        // not cached.
         QList<qint64> untranslatedIDs;
     };
 
@@ -58,9 +72,10 @@ struct SubtitleTranslator {
                                        std::optional<QString> channel, Progress progress,
                                        CancelToken token = {}) const;
 
-    // The id-to-text map one batch obtained: only ids of the batch, only non-empty texts. A
-    // reply that translates some lines ends the batch at once; one that translates none is
-    // tried again, and accepted empty on the last attempt.
+    // The id-to-text map one batch obtained: only ids of the batch, only non-empty texts, and
+    // none of a line next to one the reply left out. A reply that translates some lines ends
+    // the batch at once; one that translates none, or gives a line twice, is tried again, and
+    // accepted empty on the last attempt.
     Task<QMap<qint64, QString>> requestWithRetry(QList<SubtitleCue> batch, QList<ChatMessage> messages,
                                                  CancelToken token = {}) const;
 

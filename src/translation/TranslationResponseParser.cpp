@@ -24,11 +24,16 @@ std::optional<QList<Item>> readItems(const QJsonValue &value)
     return items;
 }
 
+// A model that gives one id twice has lost track of which text belongs to which line, so
+// none of its reply can be trusted.
 QMap<qint64, QString> mapOf(const QList<Item> &items)
 {
     QMap<qint64, QString> result;
-    for (const Item &item : items)
+    for (const Item &item : items) {
+        if (result.contains(item.id))
+            throw Failure::repeatedID(item.id);
         result.insert(item.id, item.text.trimmed());
+    }
     return result;
 }
 
@@ -113,6 +118,13 @@ Failure Failure::incomplete(int missing)
     return Failure(Kind::Incomplete, missing,
                    QCoreApplication::translate("Subtitles", "模型漏翻了 %1 行").arg(missing),
                    QStringLiteral("llm_incomplete"));
+}
+
+Failure Failure::repeatedID(qint64 id)
+{
+    return Failure(Kind::RepeatedID, 0,
+                   QCoreApplication::translate("Subtitles", "模型把第 %1 行翻译了不止一次，这次回复不可信").arg(id),
+                   QStringLiteral("llm_repeated_id"));
 }
 
 Failure Failure::invalidFormat()

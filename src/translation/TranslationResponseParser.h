@@ -18,13 +18,15 @@ struct Item {
     static std::optional<Item> fromJson(const QJsonValue &value);
 };
 
-// The two ways a model's reply falls short of a full batch.
+// The ways a model's reply falls short of a full batch.
 class Failure : public AppError {
 public:
-    enum class Kind { Incomplete, InvalidFormat };
+    enum class Kind { Incomplete, InvalidFormat, RepeatedID };
 
     static Failure incomplete(int missing);
     static Failure invalidFormat();
+    // The reply gave the line `id` more than once.
+    static Failure repeatedID(qint64 id);
 
     Kind kind() const { return m_kind; }
     int missing() const { return m_missing; }
@@ -37,7 +39,8 @@ private:
 
 // Finds the JSON in a free-text reply — a {"translations": [...]} object, another object of
 // item arrays, or a bare array of items, with any prose or code fence around it — and maps
-// each id to its trimmed text (a later duplicate wins). Throws Failure::invalidFormat.
+// each id to its trimmed text. Throws Failure::invalidFormat, or Failure::repeatedID when an
+// id comes twice.
 QMap<qint64, QString> parse(const QString &reply);
 
 } // namespace pelko::TranslationResponseParser

@@ -42,6 +42,7 @@ void lightenSelectedRows(QQuickItem *item)
         lightenSelectedRows(child);
 }
 
+// In the panels on screen: a panel closed a moment ago may not have been deleted yet.
 QQuickItem *findNamed(QQuickItem *item, QLatin1String name)
 {
     if (!item)
@@ -49,13 +50,73 @@ QQuickItem *findNamed(QQuickItem *item, QLatin1String name)
     if (item->objectName() == name)
         return item;
     for (QQuickItem *child : item->childItems()) {
+        if (child->inherits("QQuickPopupItem") && !child->isVisible())
+            continue;
         if (QQuickItem *found = findNamed(child, name))
             return found;
     }
     return nullptr;
 }
 
+// Keeps the closed type list showing the name of the filter it has.
+class FilterNameShown : public QObject {
+    Q_OBJECT
+public:
+    explicit FilterNameShown(QQuickItem *list) : QObject(list), m_list(list)
+    {
+        connect(list, SIGNAL(currentTextChanged()), this, SLOT(show()));
+        show();
+    }
+public slots:
+    void show() { m_list->setProperty("displayText", FilePanelStyle::filterName(m_list->property("currentText").toString())); }
+
+private:
+    QQuickItem *m_list; // the parent
+};
+
+// The file dialog's type list: the closed list and its rows show the filters' names.
+void nameTheFilters(QQuickItem *item)
+{
+    if (!item)
+        return;
+    if (item->inherits("QQuickComboBox")) {
+        if (item->findChild<FilterNameShown *>(QString(), Qt::FindDirectChildrenOnly))
+            return;
+        new FilterNameShown(item);
+        if (QQmlEngine *engine = qmlEngine(item)) {
+            auto *row = new QQmlComponent(engine, item);
+            row->setData(QByteArrayLiteral("import QtQuick\nimport QtQuick.Controls\nimport Pelko.Ui\n"
+                                           "ItemDelegate { required property var modelData; required property int index; "
+                                           "width: ListView.view ? ListView.view.width : implicitWidth; "
+                                           "highlighted: ListView.isCurrentItem; "
+                                           "text: FilePanelStyle.filterName(modelData) }"),
+                         QUrl(QStringLiteral("qrc:/Pelko/Ui/FilePanelFilterRow.qml")));
+            if (row->isReady())
+                item->setProperty("delegate", QVariant::fromValue(row));
+        }
+        return;
+    }
+    for (QQuickItem *child : item->childItems())
+        nameTheFilters(child);
+}
+
+// The popup of a file dialog shown in the window: the ancestor of its file list.
+QQuickItem *fileDialogPopup(QQuickItem *content)
+{
+    for (QQuickItem *at = findNamed(content, QLatin1String("fileDialogListView")); at; at = at->parentItem()) {
+        if (at->inherits("QQuickPopupItem"))
+            return at;
+    }
+    return nullptr;
+}
+
 } // namespace
+
+QString FilePanelStyle::filterName(const QString &filter)
+{
+    const qsizetype open = filter.indexOf(QLatin1String(" ("));
+    return open > 0 && filter.endsWith(QLatin1Char(')')) ? filter.left(open) : filter;
+}
 
 void FilePanelStyle::showMessage(QObject *dialog, const QString &message) const
 {
@@ -107,6 +168,9 @@ void FilePanelStyle::restyleWindow(QQuickWindow *window)
         return;
     groundPathBars(window->contentItem());
     lightenSelectedRows(window->contentItem());
+    nameTheFilters(fileDialogPopup(window->contentItem()));
 }
 
 } // namespace pelko
+
+#include "FilePanelStyle.moc"

@@ -12,7 +12,8 @@ namespace pelko {
 // hairline. Their selected row is the raised ground tinted with amber under the palette's text
 // for amber, which is dark: the dialog's selected rows keep the light text. QML calls
 // `FilePanelStyle.restyle(dialog)` once the dialog shows; FilePanels does it for its own.
-// Qt's own file dialog has no message line: `showMessage` puts one under its title.
+// Qt's own file dialog has no message line: `showMessage` puts one under its title. Its type list
+// shows each filter by its name alone ("视频和音频"), not with its patterns, which are cut.
 class FilePanelStyle : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -27,6 +28,8 @@ public:
     // (none when empty). The desktop's own dialogs show their title only.
     Q_INVOKABLE void showMessage(QObject *dialog, const QString &message) const;
     static void showMessageInWindow(QQuickWindow *window, const QString &message);
+    // "视频和音频 (*.mp4 *.mkv)" → "视频和音频"; a filter without a name stays as it is.
+    Q_INVOKABLE static QString filterName(const QString &filter);
 };
 
 } // namespace pelko

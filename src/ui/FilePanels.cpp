@@ -2,6 +2,7 @@
 
 #include "AlertPresenter.h"
 #include "FilePanelStyle.h"
+#include "FolderPanelChoice.h"
 #include "PendingAnswer.h"
 #include "SavePanelKeys.h"
 #include "SavePanelName.h"
@@ -17,6 +18,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTimer>
 #include <QWindow>
 
 #include <set>
@@ -63,6 +65,14 @@ public:
 public slots:
     void accept() { finish(true); }
     void reject() { finish(false); }
+    // A panel that goes from the screen without an answer (its window closed under it) counts as
+    // cancelled. The dialog's own buttons hide it before they answer: the check waits a turn.
+    void checkShown()
+    {
+        QObject *dialog = parent();
+        if (dialog && !dialog->property("visible").toBool())
+            QTimer::singleShot(0, this, [this] { reject(); });
+    }
 
 private:
     void finish(bool confirmed)
@@ -87,6 +97,11 @@ FilePanels::~FilePanels()
 QString FilePanels::mediaNameFilter()
 {
     return mediaFilterName() + QStringLiteral(" (") + mediaPatterns().join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
+QString FilePanels::mediaPanelTitle()
+{
+    return QCoreApplication::translate("App", "导入本地视频");
 }
 
 QString FilePanels::mediaFilterName()
@@ -116,7 +131,7 @@ QStringList FilePanels::mediaPatterns()
     return walked;
 }
 
-Task<std::optional<QUrl>> FilePanels::save(QString suggestedName, QStringList suffixes, QWindow *over)
+Task<std::optional<QUrl>> FilePanels::save(QString suggestedName, QStringList suffixes, QWindow *over, SavePlace place)
 {
     QStringList filters;
     if (!suffixes.isEmpty()) {
@@ -125,16 +140,19 @@ Task<std::optional<QUrl>> FilePanels::save(QString suggestedName, QStringList su
             patterns.append(QStringLiteral("*.") + suffix);
         filters.append(patterns.join(QLatin1Char(' ')));
     }
-    QUrl folder = QUrl::fromLocalFile(!m_lastSaveFolder.isEmpty() && QFileInfo(m_lastSaveFolder).isDir()
-                                          ? m_lastSaveFolder
-                                          : AppDirectories::proposedVideosFolder());
+    QString start = place.folder;
+    if (start.isEmpty())
+        start = !m_lastSaveFolder.isEmpty() && QFileInfo(m_lastSaveFolder).isDir() ? m_lastSaveFolder
+                                                                                  : AppDirectories::proposedVideosFolder();
     QPointer<FilePanels> self(this);
-    QPointer<QWindow> owner(over);
+    // Taken once: while the question about a file shows, the focus is the question's window.
+    QPointer<QWindow> owner(ownerWindow(over));
+    const bool owned = owner;
+    Request request{Kind::SaveFile, {}, filters, QUrl::fromLocalFile(start), suggestedName};
+    request.suffixes = suffixes;
     for (;;) {
-        Request request{Kind::SaveFile, {}, filters, folder, suggestedName};
-        request.suffixes = suffixes;
-        const std::optional<QList<QUrl>> chosen = co_await run(std::move(request), owner);
-        if (!chosen || chosen->isEmpty())
+        const std::optional<QList<QUrl>> chosen = co_await run(request, owner);
+        if (!self || (owned && !owner) || !chosen || chosen->isEmpty())
             co_return std::nullopt;
         QUrl file = chosen->first();
         if (!file.isLocalFile())
@@ -142,23 +160,36 @@ Task<std::optional<QUrl>> FilePanels::save(QString suggestedName, QStringList su
         // The desktop's own panel may answer a name as typed.
         const QFileInfo info(file.toLocalFile());
         file = QUrl::fromLocalFile(QDir(info.absolutePath()).filePath(SavePanelName::withSuffix(info.fileName(), suffixes)));
+        request.folder = QUrl::fromLocalFile(info.absolutePath());
+        request.suggestedName = file.fileName();
+        request.message.clear();
+        if (refuse(request, place.check, info.absolutePath()))
+            continue;
         // Qt's own panel saves over a file without a word; the desktop's have asked already.
-        if (self && self->m_savePanelDrawn && self->m_alerts && QFileInfo(file.toLocalFile()).isFile()) {
-            const QString answer = co_await self->m_alerts->ask(replaceQuestion(file.fileName()), owner);
-            if (!self)
+        if (m_savePanelDrawn && m_alerts && QFileInfo(file.toLocalFile()).isFile()) {
+            const QString answer = co_await m_alerts->ask(replaceQuestion(file.fileName()), owner);
+            if (!self || (owned && !owner))
                 co_return std::nullopt;
-            if (answer != QLatin1String("replace")) {
-                folder = QUrl::fromLocalFile(info.absolutePath());
-                suggestedName = file.fileName();
+            if (answer != QLatin1String("replace"))
                 continue;
-            }
         }
         // A folder typed into the name that is not there yet is made, as a save panel makes it.
         AppDirectories::createDirectory(info.absolutePath());
-        if (self)
-            self->m_lastSaveFolder = info.absolutePath();
+        m_lastSaveFolder = info.absolutePath();
         co_return file;
     }
+}
+
+bool FilePanels::refuse(Request &request, const FolderCheck &check, const QString &folder) const
+{
+    const QString reason = check ? check(folder) : QString();
+    if (reason.isEmpty())
+        return false;
+    qCInfo(lcPanels).noquote() << "refused" << folder << "-" << reason;
+    request.message = reason;
+    if (m_endFolder.isValid())
+        request.folder = m_endFolder;
+    return true;
 }
 
 Alert FilePanels::replaceQuestion(const QString &fileName)
@@ -169,10 +200,22 @@ Alert FilePanels::replaceQuestion(const QString &fileName)
              {QStringLiteral("cancel"), QCoreApplication::translate("App", "取消"), AlertButton::Role::Default}}};
 }
 
-Task<std::optional<QUrl>> FilePanels::chooseFolder(std::optional<QUrl> startFolder, QWindow *over)
+Task<std::optional<QUrl>> FilePanels::chooseFolder(std::optional<QUrl> startFolder, QWindow *over, FolderCheck check)
 {
-    const std::optional<QList<QUrl>> chosen = co_await run({Kind::Folder, {}, {}, startFolder.value_or(QUrl()), {}}, over);
-    co_return chosen && !chosen->isEmpty() ? std::optional<QUrl>(chosen->first()) : std::nullopt;
+    QPointer<FilePanels> self(this);
+    QPointer<QWindow> owner(ownerWindow(over));
+    const bool owned = owner;
+    Request request{Kind::Folder, {}, {}, startFolder.value_or(QUrl()), {}};
+    for (;;) {
+        const std::optional<QList<QUrl>> chosen = co_await run(request, owner);
+        if (!self || (owned && !owner) || !chosen || chosen->isEmpty())
+            co_return std::nullopt;
+        const QUrl folder = chosen->first();
+        request.message.clear();
+        if (folder.isLocalFile() && refuse(request, check, folder.toLocalFile()))
+            continue;
+        co_return folder;
+    }
 }
 
 Task<std::optional<QUrl>> FilePanels::chooseExecutable(QWindow *over)
@@ -191,6 +234,7 @@ Task<QList<QUrl>> FilePanels::chooseMediaFiles(QWindow *over)
         QWindow *owner = ownerWindow(over);
         if (owner && QGuiApplication::platformName() == QLatin1String("xcb"))
             request.parentWindow = QStringLiteral("x11:%1").arg(owner->winId(), 0, 16);
+        request.title = mediaPanelTitle();
         request.filterName = mediaFilterName();
         request.patterns = mediaPatterns();
         request.folder = folder.toLocalFile();
@@ -209,7 +253,7 @@ Task<QList<QUrl>> FilePanels::chooseMediaFiles(QWindow *over)
         if (chosen.first != PortalFileChooser::Outcome::Unavailable)
             co_return chosen.second;
     }
-    const std::optional<QList<QUrl>> chosen = co_await run({Kind::OpenFiles, {}, {mediaNameFilter()}, folder, {}}, over);
+    const std::optional<QList<QUrl>> chosen = co_await run({Kind::OpenFiles, mediaPanelTitle(), {mediaNameFilter()}, folder, {}}, over);
     co_return chosen.value_or(QList<QUrl>());
 }
 
@@ -235,6 +279,7 @@ Task<std::optional<QList<QUrl>>> FilePanels::run(Request request, QWindow *over)
     QWindow *owner = ownerWindow(over);
     const bool folder = request.kind == Kind::Folder;
     m_savePanelDrawn = false;
+    m_endFolder = request.folder;
     QQmlComponent component(&m_engine);
     component.setData(folder ? QByteArrayLiteral("import QtQuick.Dialogs\nFolderDialog {}")
                              : QByteArrayLiteral("import QtQuick.Dialogs\nFileDialog {}"),
@@ -276,8 +321,10 @@ Task<std::optional<QList<QUrl>>> FilePanels::run(Request request, QWindow *over)
     const char *selected = folder ? "selectedFolder" : request.kind == Kind::OpenFiles ? "selectedFiles" : "selectedFile";
     QPointer<FilePanels> self(this);
     auto *relay = new PanelRelay(dialog, [answer, dialog, selected, self](bool confirmed) {
-        if (self && self->m_dialog == dialog)
+        if (self && self->m_dialog == dialog) {
             self->m_dialog = nullptr;
+            self->m_endFolder = dialog->property("currentFolder").toUrl();
+        }
         if (!confirmed) {
             answer.answer(std::nullopt);
             return;
@@ -294,6 +341,14 @@ Task<std::optional<QList<QUrl>>> FilePanels::run(Request request, QWindow *over)
     });
     connect(dialog, SIGNAL(accepted()), relay, SLOT(accept()));
     connect(dialog, SIGNAL(rejected()), relay, SLOT(reject()));
+    connect(dialog, SIGNAL(visibleChanged()), relay, SLOT(checkShown()));
+    if (owner) {
+        connect(owner, &QObject::destroyed, relay, &PanelRelay::reject);
+        connect(owner, &QWindow::visibleChanged, relay, [relay](bool visible) {
+            if (!visible)
+                relay->reject();
+        });
+    }
     QMetaObject::invokeMethod(dialog, "open");
     if (auto *window = qobject_cast<QQuickWindow *>(owner)) {
         FilePanelStyle::restyleWindow(window);
@@ -305,6 +360,8 @@ Task<std::optional<QList<QUrl>>> FilePanels::run(Request request, QWindow *over)
         }
         if (request.showsHidden)
             showHiddenFiles(window->contentItem());
+        if (folder)
+            new FolderPanelChoice(dialog, window);
     }
 
     QPointer<QObject> shown(dialog);

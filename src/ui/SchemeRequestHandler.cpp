@@ -4,7 +4,6 @@
 #include "async/CancelToken.h"
 #include "common/AppError.h"
 #include "library/LibraryService.h"
-#include "shell/MediaFileFilter.h"
 #include "shell/URLScheme.h"
 
 #include <QCoreApplication>
@@ -61,12 +60,6 @@ Task<bool> SchemeRequestHandler::handle(QString url)
         qCInfo(lcScheme).noquote() << (sent ? "sent on the web link" : "no place for the web link") << url;
         if (!sent)
             report(QCoreApplication::translate("App", "无法打开链接“%1”。").arg(url));
-        co_return false;
-    }
-    if (isFile && !isSupportedMediaURL(QUrl(url))) {
-        qCInfo(lcScheme).noquote() << "not a media file:" << url;
-        report(QCoreApplication::translate("App", "“%1”不是可以导入的音频或视频文件。")
-                   .arg(QFileInfo(QUrl(url).toLocalFile()).fileName()));
         co_return false;
     }
     QPointer self(this);

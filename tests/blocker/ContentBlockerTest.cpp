@@ -157,7 +157,32 @@ TEST(ContentBlocker, DownloadsCompilesInstallsAndReusesTheStoredLists)
         const QList<test::HttpRequest> requests = server.requests();
         EXPECT_TRUE(std::none_of(requests.begin(), requests.end(), [](const test::HttpRequest &r) { return r.path.endsWith(".txt"); }));
     }
-    // Switching the list off installs nothing and removes the stored list and pop-up file.
+    // Switching the list off installs nothing but keeps its built files for the rest of the run:
+    // on again, it is installed from them, not compiled from its text again.
+    {
+        ContentBlocker blocker(f.folder, f.defaults, f.store);
+        test::await(blocker.prepare());
+        const QStringList built = blocker.compiledIdentifiers();
+        QSignalSpy rules(&blocker, &ContentBlocker::rulesChanged);
+        blocker.setEnabled(QStringLiteral("ads"), false);
+        if (rules.isEmpty())
+            ASSERT_TRUE(rules.wait(20000));
+        EXPECT_TRUE(blocker.rules().isEmpty());
+        EXPECT_EQ(f.store.identifiers(), built);
+        EXPECT_EQ(QDir(f.folder).entryList({QStringLiteral("*.popups.rules")}).size(), 1);
+        // A text the built lists do not hold tells a compile from a reuse.
+        f.writeList(QStringLiteral("ads"), "||tracker.example^\n||other.example^\n");
+        rules.clear();
+        blocker.setEnabled(QStringLiteral("ads"), true);
+        while (blocker.rules().isEmpty())
+            ASSERT_TRUE(rules.wait(20000));
+        EXPECT_TRUE(blocker.rules().blocks(tracker));
+        EXPECT_FALSE(blocker.rules().blocks(RuleRequest::make(QUrl(QStringLiteral("https://other.example/p.gif")),
+                                                               QUrl(QStringLiteral("https://news.example/")), ResourceType::Image)))
+            << "compiled from the text again";
+        EXPECT_EQ(blocker.compiledIdentifiers(), built);
+    }
+    // At the next start, what is switched off is built no more.
     {
         ContentBlocker blocker(f.folder, f.defaults, f.store);
         test::await(blocker.prepare());
@@ -165,7 +190,9 @@ TEST(ContentBlocker, DownloadsCompilesInstallsAndReusesTheStoredLists)
         blocker.setEnabled(QStringLiteral("ads"), false);
         if (rules.isEmpty())
             ASSERT_TRUE(rules.wait(20000));
-        EXPECT_TRUE(blocker.rules().isEmpty());
+        ContentBlocker restarted(f.folder, f.defaults, f.store);
+        test::await(restarted.prepare());
+        EXPECT_TRUE(restarted.rules().isEmpty());
         EXPECT_TRUE(f.store.identifiers().isEmpty());
         EXPECT_TRUE(QDir(f.folder).entryList({QStringLiteral("*.popups.json")}).isEmpty() ||
                     QDir(f.folder).entryList({QStringLiteral("*.popups.json")}) == QStringList{"none.popups.json"});

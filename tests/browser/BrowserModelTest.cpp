@@ -131,7 +131,7 @@ TEST(BrowserModelStates, OnlyNetworkFailuresShowTheErrorView)
     };
     for (const Case &c : {Case{-3, {}}, Case{-106, -1009}, Case{-105, -1003}, Case{-137, -1006}, Case{-102, -1004},
                           Case{-104, -1004}, Case{-109, -1004}, Case{-7, -1001}, Case{-118, -1001}, Case{-100, -1005},
-                          Case{-101, -1005}, Case{-21, -1005}, Case{-312, -1004}, Case{-202, -1200}, Case{-201, -1200}, Case{-324, {}},
+                          Case{-101, -1005}, Case{-21, -1005}, Case{-312, -1004}, Case{-202, -1202}, Case{-201, -1202}, Case{-107, -1200}, Case{-324, {}},
                           Case{404, {}}}) {
         Browser browser;
         browser.openPage("https://site.test/");
@@ -545,6 +545,38 @@ TEST(BrowserModelBlocking, NewRulesApplyToThePageShownWithoutReloading)
     EXPECT_EQ(browser.view->reloads, 0);
     browser.model.reset();
     EXPECT_FALSE(browser.blocking.onRulesChange) << "a gone model leaves no hook behind";
+}
+
+} // namespace
+
+namespace {
+
+// Without yt-dlp the page stands for its video only until the page shows media of its own:
+// one <video> is one offer, not the page and its video.
+TEST(BrowserModelDetection, WithoutAProbeThePagesOwnVideoTakesThePlaceOfThePage)
+{
+    FakeBlocking blocking;
+    blocking.ready.open();
+    FakeWebView *view = nullptr;
+    BrowserModel::Services services;
+    services.makeView = [&] {
+        auto made = std::make_unique<FakeWebView>();
+        made->scriptAnswer = QVariant(true); // the page check finds a <video>
+        view = made.get();
+        return made;
+    };
+    services.blocking = &blocking;
+    BrowserModel model(std::move(services));
+    model.open(QUrl("https://blog.test/post"));
+    await(model.waitForOpen());
+    view->finish();
+    for (int turn = 0; turn < 8; ++turn)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(model.detection().kind, Kind::Found);
+    ASSERT_EQ(model.foundCount(), 1) << "the page alone, while it shows nothing";
+    model.receiveSighting({Sighting::Kind::File, "https://blog.test/clip.mp4", "https://blog.test/post"});
+    ASSERT_EQ(model.foundCount(), 1);
+    EXPECT_EQ(model.detection().videos.first().url, "https://blog.test/clip.mp4");
 }
 
 } // namespace

@@ -3,11 +3,13 @@
 #include "../blocker/BlockerTestSite.h"
 #include "../pipeline/RealPipeline.h"
 #include "library/LibraryTestSupport.h"
+#include "BrowserErrorText.h"
 #include "BrowserToolbarRules.h"
 #include "blocker/RuleEngine.h"
 #include "blocker/WebContentBlocking.h"
 #include "browser/BrowserModel.h"
 #include "browser/FakeBrowserParts.h"
+#include "browser/LoadFailure.h"
 #include "browser/QuickWebView.h"
 #include "browser/YtDlpPageProbe.h"
 #include "online/BrowserCookies.h"
@@ -21,6 +23,10 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QEventLoop>
+#include <QProcess>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QQmlEngine>
 #include <QTcpServer>
 #include <QTimer>
@@ -526,6 +532,180 @@ TEST(BrowserWeb, AfterTheRenderProcessDiesTheNextPageStillHidesAds)
     EXPECT_EQ(site.waitForReport(2), "hidden=true&scriptlet=none");
     browser.model->open(site.page(3));
     EXPECT_EQ(site.waitForReport(3), "hidden=true&scriptlet=none");
+}
+
+
+// The page's script, run in its main frame; nothing when it fails.
+std::optional<QVariant> evaluate(WebBrowser &browser, const QString &source)
+{
+    std::optional<std::optional<QVariant>> result;
+    browser.model->existingWebView()->runScript(source, [&](std::optional<QVariant> value) { result = std::move(value); });
+    browser.waitUntil([&] { return result.has_value(); });
+    return result.value_or(std::nullopt);
+}
+
+bool waitForTitle(WebBrowser &browser, const QString &title)
+{
+    return browser.waitUntil([&] {
+        const std::optional<QVariant> shown = evaluate(browser, "document.title");
+        return shown && shown->toString() == title;
+    });
+}
+
+// The page's alert, confirm and prompt show as the program's sheets, and the page gets the
+// user's answer.
+TEST(BrowserWebQuestions, AlertConfirmAndPromptAreAskedAndAnswered)
+{
+    WebBrowser browser;
+    struct Case {
+        const char *path;
+        const char *script;
+        const char *kind;
+        bool accept;
+        const char *typed;
+        const char *title;
+    };
+    const Case cases[] = {
+        {"/alert", "alert('已保存'); document.title = 'alert:done'", "alert", true, "", "alert:done"},
+        {"/confirm-yes", "document.title = 'confirm:' + confirm('删除？')", "confirm", true, "", "confirm:true"},
+        {"/confirm-no", "document.title = 'confirm:' + confirm('删除？')", "confirm", false, "", "confirm:false"},
+        {"/prompt", "document.title = 'prompt:' + prompt('几个？', '7')", "prompt", true, "42", "prompt:42"},
+        {"/prompt-no", "document.title = 'prompt:' + prompt('几个？', '7')", "prompt", false, "42", "prompt:null"},
+    };
+    for (const Case &c : cases) {
+        browser.server.route(c.path, page(QByteArray("<script>setTimeout(() => { ") + c.script + " }, 0)</script>"));
+        const QString address = browser.site("ask.test", c.path);
+        browser.model->open(QUrl(address));
+        PageDialogs &dialogs = *browser.model->dialogs();
+        ASSERT_TRUE(browser.waitUntil([&] { return dialogs.shown(); })) << c.path;
+        EXPECT_EQ(dialogs.kind(), QLatin1String(c.kind)) << c.path;
+        EXPECT_EQ(dialogs.title(), QStringLiteral("ask.test:%1 显示").arg(browser.server.port())) << c.path;
+        if (dialogs.kind() == "prompt")
+            EXPECT_EQ(dialogs.defaultText(), "7");
+        if (c.accept)
+            dialogs.accept(QString::fromUtf8(c.typed), {}, false);
+        else
+            dialogs.cancel(false);
+        EXPECT_TRUE(waitForTitle(browser, QString::fromUtf8(c.title))) << c.path;
+    }
+}
+
+// `while (true) confirm(…)`: from the second question the page's questions can be silenced,
+// and the tab is left for the next address.
+TEST(BrowserWebQuestions, AQuestionLoopIsSilencedAndTheTabIsLeft)
+{
+    WebBrowser browser;
+    browser.server.route("/loop", page("<script>setTimeout(() => { let n = 0; while (true) confirm('again ' + (++n)); }, 0)</script>"));
+    browser.server.route("/next", page("<p>next</p>"));
+    browser.model->open(QUrl(browser.site("loop.test", "/loop")));
+    PageDialogs &dialogs = *browser.model->dialogs();
+    ASSERT_TRUE(browser.waitUntil([&] { return dialogs.shown(); }));
+    EXPECT_EQ(dialogs.message(), "again 1");
+    EXPECT_FALSE(dialogs.offersSilence());
+    dialogs.cancel(false);
+    ASSERT_TRUE(browser.waitUntil([&] { return dialogs.shown() && dialogs.message() == "again 2"; }));
+    EXPECT_TRUE(dialogs.offersSilence());
+    dialogs.cancel(true);
+    EXPECT_FALSE(dialogs.shown());
+
+    const QString next = browser.site("next.test", "/next");
+    browser.model->open(QUrl(next));
+    EXPECT_TRUE(browser.loaded(next));
+    EXPECT_FALSE(dialogs.shown()) << "the page left behind, still asking as it goes, shows nothing";
+    EXPECT_FALSE(dialogs.silenced()) << "the next page asks again";
+}
+
+// A site behind HTTP Basic sign-in asks for a name and password, again after a wrong one.
+TEST(BrowserWebQuestions, ABasicSignInIsAskedAgainAfterAWrongAnswerAndLetsTheUserIn)
+{
+    WebBrowser browser;
+    browser.server.route("/private", [](const HttpRequest &request) {
+        if (request.header("authorization") == "Basic " + QByteArray("ann:secret").toBase64())
+            return page("<p id=in>welcome</p><script>document.title = 'in'</script>");
+        return HttpResponse::text(401, "<p>401 Unauthorized</p>", "text/html")
+            .withHeader("WWW-Authenticate", "Basic realm=\"Staff only\"");
+    });
+    const QString address = browser.site("intranet.test", "/private");
+    browser.model->open(QUrl(address));
+    PageDialogs &dialogs = *browser.model->dialogs();
+    ASSERT_TRUE(browser.waitUntil([&] { return dialogs.shown(); }));
+    EXPECT_EQ(dialogs.kind(), "signIn");
+    EXPECT_EQ(dialogs.message(),
+              QString::fromUtf8("“intranet.test:%1”要求输入用户名和密码（Staff only）。").arg(browser.server.port()));
+    EXPECT_TRUE(dialogs.retryNote().isEmpty());
+    const int serial = dialogs.serial();
+    dialogs.accept("ann", "wrong", false);
+    ASSERT_TRUE(browser.waitUntil([&] { return dialogs.shown() && dialogs.serial() != serial; }));
+    EXPECT_FALSE(dialogs.retryNote().isEmpty()) << "asked again after a wrong answer";
+    dialogs.accept("ann", "secret", false);
+    ASSERT_TRUE(browser.loaded(address));
+    EXPECT_TRUE(waitForTitle(browser, "in"));
+    EXPECT_FALSE(dialogs.shown());
+}
+
+// A TLS server on 127.0.0.1 with a certificate of its own making, which nothing trusts.
+class SelfSignedServer {
+public:
+    SelfSignedServer()
+    {
+        const QString folder = TestEnvironment::makeFolder("tls");
+        QProcess openssl;
+        openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=secure.test",
+                                  "-keyout", folder + "/key.pem", "-out", folder + "/cert.pem"});
+        if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0)
+            return;
+        QFile cert(folder + "/cert.pem");
+        QFile key(folder + "/key.pem");
+        if (!cert.open(QIODevice::ReadOnly) || !key.open(QIODevice::ReadOnly))
+            return;
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setLocalCertificate(QSslCertificate(cert.readAll()));
+        tls.setPrivateKey(QSslKey(key.readAll(), QSsl::Rsa));
+        m_server.setSslConfiguration(tls);
+        m_server.listen(QHostAddress::LocalHost);
+    }
+    quint16 port() const { return m_server.serverPort(); }
+
+private:
+    QSslServer m_server;
+};
+
+TEST(BrowserWebQuestions, AnUntrustedCertificateIsSaidAsSuchWithNoWayOn)
+{
+    WebBrowser browser;
+    SelfSignedServer tls;
+    ASSERT_NE(tls.port(), 0) << "openssl made a certificate";
+    const QString address = QStringLiteral("https://secure.test:%1/").arg(tls.port());
+    browser.model->open(QUrl(address));
+    ASSERT_TRUE(browser.waitUntil([&] { return browser.model->failedURL().has_value(); }));
+    EXPECT_EQ(browser.model->failedURL(), QUrl(address));
+    EXPECT_EQ(browser.model->failureCode(), LoadFailure::untrustedCertificate);
+    const BrowserErrorText text = BrowserErrorText::of(browser.model->failureCode(), *browser.model->failedURL());
+    EXPECT_EQ(text.title, QString::fromUtf8("这个网站的安全证书不受信任"));
+    EXPECT_TRUE(text.hint.contains("secure.test")) << text.hint.toStdString();
+    EXPECT_FALSE(text.hint.contains(QString::fromUtf8("网络连接"))) << "the network is fine";
+}
+
+// A link to a file that is no video: the browser says that it keeps only videos, by name.
+TEST(BrowserWebQuestions, ADownloadOfAFileThatIsNoVideoIsSaidByName)
+{
+    WebBrowser browser;
+    browser.server.route("/files", page("<a id=zip href=/get?id=7>zip</a> <a id=pdf href=/manual.pdf>pdf</a>"));
+    browser.server.route("/get", HttpResponse::file(QByteArray(4096, 'z'), "application/zip")
+                                     .withHeader("Content-Disposition", "attachment; filename=\"report.zip\""));
+    browser.server.route("/manual.pdf", HttpResponse::file("%PDF-1.4\n%%EOF\n", "application/pdf"));
+    const QString address = browser.site("files.test", "/files");
+    for (const std::pair<const char *, const char *> &c : {std::pair{"zip", "report.zip"}, std::pair{"pdf", "manual.pdf"}}) {
+        const char *link = c.first;
+        const QString name = QString::fromLatin1(c.second);
+        browser.model->open(QUrl(address));
+        ASSERT_TRUE(browser.loaded(address));
+        EXPECT_TRUE(browser.model->refusedDownload().isEmpty());
+        evaluate(browser, QStringLiteral("document.getElementById('%1').click(); true").arg(QLatin1String(link)));
+        EXPECT_TRUE(browser.waitUntil([&] { return browser.model->refusedDownload() == name; }))
+            << link << ": " << browser.model->refusedDownload().toStdString();
+        EXPECT_EQ(browser.model->url(), QUrl(address)) << "the page stays";
+    }
 }
 
 } // namespace

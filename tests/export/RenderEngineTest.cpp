@@ -1,6 +1,7 @@
 #include "export/ExportError.h"
 #include "export/RenderEngine.h"
 #include "export/SpeakerFollowing.h"
+#include "export/WatermarkLabel.h"
 #include "process/ProcessError.h"
 
 #include "support/FakeExecutable.h"
@@ -182,12 +183,42 @@ TEST(RenderEngine, BurnsChineseWithANotoCJKFontAndEveryGlyph)
     QFile file(log);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
-    EXPECT_TRUE(text.contains(QStringLiteral("fontselect: (Hiragino Sans GB")));
-    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("fontselect: \\(Hiragino Sans GB[^\\n]*-> [^\\n]*NotoSansCJK"))))
+    EXPECT_TRUE(text.contains(QStringLiteral("fontselect: (Noto Sans CJK SC")));
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("fontselect: \\(Noto Sans CJK SC[^\\n]*-> [^\\n]*NotoSansCJK"))))
         << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("Glyph 0x"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("failed to find any fallback")));
     EXPECT_TRUE(QFileInfo(output).size() > 0);
+}
+
+// Burned-in subtitles stand above a burned-in watermark at every picture size; without either
+// they keep the style's margin.
+TEST(RenderLayout, BurnedSubtitlesStandClearOfTheWatermark)
+{
+    struct Case {
+        PixelSize size;
+        bool watermark;
+        SubtitleDelivery delivery;
+    };
+    for (const Case &c : {Case{{1920, 1080}, true, SubtitleDelivery::BurnIn}, Case{{1280, 720}, true, SubtitleDelivery::BurnIn},
+                          Case{{1080, 1920}, true, SubtitleDelivery::BurnIn}, Case{{640, 360}, true, SubtitleDelivery::BurnIn},
+                          Case{{1920, 1080}, false, SubtitleDelivery::BurnIn}, Case{{1920, 1080}, true, SubtitleDelivery::Sidecar}}) {
+        SCOPED_TRACE(std::to_string(c.size.width) + "x" + std::to_string(c.size.height));
+        RenderInput input = makeInput(QStringLiteral("/in.mp4"), QStringLiteral("/out.mp4"));
+        input.request.watermark = c.watermark;
+        input.request.subtitles = c.delivery;
+        const RenderLayout layout = RenderLayout::make(input, SourceFacts{10, c.size, 25}, false);
+        if (!c.watermark || c.delivery != SubtitleDelivery::BurnIn) {
+            EXPECT_EQ(layout.style, input.request.style);
+            continue;
+        }
+        ASSERT_TRUE(layout.watermark);
+        const QSize label = WatermarkLabel::size(layout.watermark->scale, layout.watermark->padding);
+        const double labelTop = layout.watermark->bottom + label.height() - layout.watermark->padding;
+        const double subtitleFoot = layout.style.marginVertical * double(c.size.height) / 1080.0;
+        EXPECT_GT(subtitleFoot, labelTop);
+        EXPECT_LT(subtitleFoot, labelTop + 40 * layout.watermark->scale) << "raised no more than needed";
+    }
 }
 
 TEST(RenderEngine, RefusesWhatWouldGoWrongBeforeFFmpegStarts)

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,23 @@ TEST(WatermarkLabel, RendersATransparentPaddedPNG)
     EXPECT_GT(qRed(mark), qBlue(mark));
 
     EXPECT_THROW(WatermarkLabel::renderPNG(QStringLiteral("/nonexistent/folder/watermark.png"), 1080), FileSystemError);
+}
+
+// On a white picture the caption keeps a dark edge around its light letters.
+TEST(WatermarkLabel, TheCaptionReadsOnALightPicture)
+{
+    const QImage label = WatermarkLabel::render(1, 8);
+    QImage picture(label.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        painter.drawImage(0, 0, label);
+    }
+    int dark = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 8 + 36 + 12; x < picture.width(); ++x)
+            dark += qGray(picture.pixel(x, y)) < 110;
+    EXPECT_GT(dark, 400) << "the caption's outline";
 }
 
 } // namespace

@@ -35,6 +35,22 @@ cp -r "$folder" "$work/t/Films.pelko/wide copy"
 [ "$("$pelkoctl" library list "$work/t/Films.pelko" | grep -c '"id"')" = 3 ] || fail "copied folder as a film"
 [ "$(grep -h '"id"' "$folder/item.json" "$work/t/Films.pelko/wide copy/item.json" | sort -u | wc -l)" = 2 ] || fail "copy id"
 
+# A named pipe is refused at once, with its reason, and leaves no film behind; so is a picture
+# under a video's name. A video under another name is a video.
+mkfifo "$work/pipe.mp4"
+convert -size 64x64 xc:red "png:$work/fake.mp4"
+cp "$work/wide.mp4" "$work/clip.dat"
+films_before=$(ls "$work/t/Films.pelko" | wc -l)
+status=0
+timeout 20 "$pelkoctl" library import "$work/t/Films.pelko" "$work/pipe.mp4" 2>"$work/err" || status=$?
+[ "$status" = 1 ] || fail "a pipe imported with status $status"
+grep -q '「pipe.mp4」是命名管道，不是视频或音频文件，不能导入' "$work/err" || fail "pipe reason: $(cat "$work/err")"
+"$pelkoctl" library import "$work/t/Films.pelko" "$work/fake.mp4" 2>"$work/err" && fail "a picture imported"
+grep -q '「fake.mp4」不是可以播放的视频或音频文件' "$work/err" || fail "picture reason: $(cat "$work/err")"
+[ "$(ls "$work/t/Films.pelko" | wc -l)" = "$films_before" ] || fail "a refused file left a folder"
+"$pelkoctl" library import "$work/t/Films.pelko" "$work/clip.dat" --link >/dev/null || fail "a video named .dat"
+[ "$(ls "$work/t/Films.pelko" | wc -l)" = "$((films_before + 1))" ] || fail "clip.dat made no film"
+
 id="${out%% *}"
 "$pelkoctl" library remove "$work/t/Films.pelko" "$id"
 [ ! -e "$linked" ] && [ -f "$XDG_DATA_HOME/Trash/files/$(basename "$linked")/item.json" ] || fail "trash"

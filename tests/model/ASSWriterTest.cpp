@@ -24,7 +24,7 @@ const char *const kHeader =
     "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, BackColour, Bold, Italic, "
     "Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, Shadow, Alignment, MarginL, MarginR, "
     "MarginV, Encoding\n"
-    "Style: Default,Hiragino Sans GB,62,&H00FFFFFF,&H00FFFFFF,&H00000000,&H80000000,0,0,0,0,100,100,0,0,1,3,1,2,60,60,56,1\n"
+    "Style: Default,Noto Sans CJK SC,62,&H00FFFFFF,&H00FFFFFF,&H00000000,&H80000000,0,0,0,0,100,100,0,0,1,3,1,2,60,60,56,1\n"
     "\n"
     "[Events]\n"
     "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n";
@@ -55,7 +55,7 @@ TEST(ASSWriter, BoxStyleLine)
     SubtitleStyle style = SubtitleStyle::forPreset(SubtitleStyle::Preset::Large);
     style.background = SubtitleStyle::Background::Box;
     EXPECT_EQ(makeASSDocument({}, style).section('\n', 9, 9),
-              "Style: Default,Hiragino Sans GB,84,&H0054D1F7,&H0054D1F7,&H61000000,&H61000000,-1,0,0,0,100,100,0,0,3,10,0,2,60,60,56,1");
+              "Style: Default,Noto Sans CJK SC,84,&H0054D1F7,&H0054D1F7,&H61000000,&H61000000,-1,0,0,0,100,100,0,0,3,10,0,2,60,60,56,1");
 }
 
 TEST(ASSWriter, ColoursTimesAndEscapes)
@@ -63,7 +63,7 @@ TEST(ASSWriter, ColoursTimesAndEscapes)
     EXPECT_EQ(assColor("#F7D154", 0xFFFFFF), "&H0054D1F7");
     EXPECT_EQ(assColor("red", 0xFFFFFF), "&H00FFFFFF");
     EXPECT_EQ(assColor("#FFF", 0xD8D8D8), "&H00D8D8D8");
-    EXPECT_EQ(assOverrideTag(SubtitleStyle().original), "{\\fnHiragino Sans GB\\fs42\\c&H00D8D8D8&\\b0}");
+    EXPECT_EQ(assOverrideTag(SubtitleStyle().original), "{\\fnNoto Sans CJK SC\\fs42\\c&H00D8D8D8&\\b0}");
     EXPECT_EQ(assTime(3725.456), "1:02:05.46");
     EXPECT_EQ(assTime(-0.2), "0:00:00.00");
     EXPECT_EQ(assTime(59.995), "0:01:00.00");
@@ -75,12 +75,25 @@ TEST(ASSWriter, ColoursTimesAndEscapes)
 TEST(ASSWriter, SecondLinesCarryTheOtherLook)
 {
     EXPECT_EQ(eventText({1, 2, "Hello", QString("你好"), {}}),
-              "Hello\\N{\\fnHiragino Sans GB\\fs42\\c&H00D8D8D8&\\b0}你好");
+              "Hello\\N{\\fnNoto Sans CJK SC\\fs42\\c&H00D8D8D8&\\b0}你好");
     SubtitleStyle above;
     above.arrangement = SubtitleStyle::Arrangement::OriginalAbove;
     EXPECT_EQ(eventText({1, 2, "你好", QString("Hello"), {}}, above),
-              "{\\fnHiragino Sans GB\\fs42\\c&H00D8D8D8&\\b0}你好\\N{\\fnHiragino Sans GB\\fs62\\c&H00FFFFFF&\\b0}Hello");
-    EXPECT_EQ(eventText({1, 2, "你好", QString(""), {}}, above), "{\\fnHiragino Sans GB\\fs42\\c&H00D8D8D8&\\b0}你好");
+              "{\\fnNoto Sans CJK SC\\fs42\\c&H00D8D8D8&\\b0}你好\\N{\\fnNoto Sans CJK SC\\fs62\\c&H00FFFFFF&\\b0}Hello");
+    EXPECT_EQ(eventText({1, 2, "你好", QString(""), {}}, above), "{\\fnNoto Sans CJK SC\\fs42\\c&H00D8D8D8&\\b0}你好");
+}
+
+// Players on Linux pick fonts by name: the stored Mac name is written as the font it stands
+// for here, while a font the user named stays as named.
+TEST(ASSWriter, NamesTheFontsThisSystemRenders)
+{
+    SubtitleStyle style;
+    style.translation.fontName = "STHeiti";
+    style.original.fontName = "DejaVu Sans";
+    const QString document = makeASSDocument({{1, 2, "你好", QString("Hello"), {}}}, style);
+    EXPECT_TRUE(document.contains("\nStyle: Default,Noto Sans CJK SC,62,")) << document.toStdString();
+    EXPECT_TRUE(document.contains("\\N{\\fnDejaVu Sans\\fs42")) << document.toStdString();
+    EXPECT_FALSE(makeASSDocument({{1, 2, "a", QString("b"), {}}}, {}).contains("Hiragino"));
 }
 
 TEST(ASSWriter, KeepsCueOrderAsGiven)

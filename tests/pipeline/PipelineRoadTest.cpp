@@ -93,6 +93,37 @@ TEST_F(Road, ALinkBecomesAFilmWithItsOriginalAndTranslatedTracks)
     EXPECT_TRUE(json.contains(original->fileName.toUtf8()));
 }
 
+// A medium the browser found on a page becomes the page's film; a pasted medium keeps its name.
+TEST_F(Road, AMediumFoundOnAPageIsNamedAfterThePage)
+{
+    struct Case {
+        std::optional<QString> pageURL;
+        std::optional<QString> pageTitle;
+        QString title;
+        QString source;
+    };
+    const QString page = site.url(QStringLiteral("/walk")).toString();
+    for (const Case &c : {Case{page, QStringLiteral(" 江边散步 "), QStringLiteral("江边散步"), page},
+                          Case{page, std::nullopt, QStringLiteral("clip"), page},
+                          Case{std::nullopt, std::nullopt, QStringLiteral("clip"), link()}}) {
+        SCOPED_TRACE(c.title.toStdString());
+        DownloadRequest request;
+        request.url = link();
+        request.quality = DownloadQuality::Best;
+        request.referer = c.pageURL;
+        request.pageURL = c.pageURL;
+        request.pageTitle = c.pageTitle;
+        const auto job = std::make_shared<PipelineJob>(link(), QList<PipelineStep>{steps::Download{request}});
+        pipeline.run(job);
+        ASSERT_EQ(job->state(), PipelineJob::State::Completed) << job->failureDetail().toStdString();
+        const MediaItem::Ptr film = pipeline.library.item(*job->mediaID());
+        ASSERT_TRUE(film);
+        EXPECT_EQ(film->title(), c.title);
+        EXPECT_EQ(job->title(), c.title);
+        EXPECT_EQ(film->sourceURL().value_or(QString()), c.source);
+    }
+}
+
 TEST_F(Road, ATranslationFailureKeepsTheFilmAndARetryTranslatesOnly)
 {
     pipeline.useTranslationServer(QStringLiteral("http://127.0.0.1:9/v1")); // nothing listens there

@@ -30,7 +30,13 @@ public:
     std::shared_ptr<MediaItem> item(const QUuid &id) const override { return items.value(id); }
     void setLibraryWillClose(std::function<void()> hook) override { willClose = std::move(hook); }
     ToolStatus toolStatus(ExternalTool tool) const override { return statuses.value(tool); }
-    Task<> refreshToolStatus(ExternalTool) override { co_return; }
+    // The tools looked for again, in order.
+    QList<ExternalTool> refreshed;
+    Task<> refreshToolStatus(ExternalTool tool) override
+    {
+        refreshed.append(tool);
+        co_return;
+    }
     Task<bool> waitForTool(ExternalTool tool, bool needsSubtitleBurnIn) override
     {
         ++toolInstalls;

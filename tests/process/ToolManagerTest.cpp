@@ -81,10 +81,10 @@ TEST_F(ToolManagerTest, DetectsDebiansToolsAndTriesQuickJSOnce)
     if (QFileInfo(QStringLiteral("/usr/bin/qjs")).isExecutable())
         return;
     // QuickJS is missing while yt-dlp is present: one automatic install, which fails here.
+    // Nobody asked for it, so it reads as not installed, with 安装, rather than as a failure.
     EXPECT_TRUE(manager->triedInstallingQuickJS());
     test::await(manager->waitForOperation(ExternalTool::QuickJS));
-    EXPECT_EQ(manager->status(ExternalTool::QuickJS).kind(), ToolStatus::Kind::Failed);
-    EXPECT_TRUE(manager->status(ExternalTool::QuickJS).failureMessage().startsWith(QStringLiteral("下载失败：HTTP 404")));
+    EXPECT_EQ(manager->status(ExternalTool::QuickJS).kind(), ToolStatus::Kind::Missing);
     test::await(manager->refreshStatus(ExternalTool::YtDlp));
     EXPECT_FALSE(manager->hasOperation(ExternalTool::QuickJS));
     EXPECT_THROW(manager->executablePath(ExternalTool::QuickJS), ToolMissingError);

@@ -54,6 +54,28 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// What the toolkit takes off the command line once its application object exists: removed first,
+// a refusal is answered before the program needs a display.
+TEST(LaunchArguments, TheToolkitsOwnOptionsAreLeftToIt)
+{
+    struct Case {
+        QStringList raw;
+        QStringList left;
+    };
+    for (const Case &c : {Case{{"-platform", "xcb", "--bogus"}, {"--bogus"}},
+                          Case{{"--platform", "offscreen", "a.mp4"}, {"a.mp4"}},
+                          Case{{"-style", "Basic", "-reverse", "-qmljsdebugger=port:1", "--bogus"}, {"--bogus"}},
+                          Case{{"-style=Basic", "-display", ":1", "-name", "p", "-title", "t"}, {}},
+                          Case{{"-qwindowgeometry", "10x10", "-geometry", "1x1", "-nograb", "x.mp4"}, {"x.mp4"}},
+                          Case{{"-platform=xcb", "--fullscreen"}, {"-platform=xcb", "--fullscreen"}},
+                          Case{{"--", "-platform", "x"}, {"--", "-platform", "x"}},
+                          Case{{"-platform"}, {}}}) {
+        EXPECT_EQ(LaunchArguments::withoutToolkitOptions(c.raw), c.left) << c.raw.join(' ').toStdString();
+    }
+    EXPECT_EQ(LaunchArguments::parse(LaunchArguments::withoutToolkitOptions({"-platform", "xcb", "--bogus"}), "/").refusal,
+              QString::fromUtf8("无法识别的选项“--bogus”。"));
+}
+
 TEST(LaunchArguments, UsageNamesEveryKindOfArgumentAndVersionNamesTheProgram)
 {
     const QString usage = LaunchArguments::usage();

@@ -29,6 +29,16 @@ for option in --help --version; do
   esac
 done
 
+# Without a display, as with one: the refusal in Chinese and status 2, the toolkit's own options
+# (and their values) left to the toolkit.
+for line in "--bogus" "-platform xcb --bogus" "-style Basic -reverse --bogus"; do
+  status=0
+  # shellcheck disable=SC2086
+  out=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$pelko" $line 2>&1) || status=$?
+  [ "$status" -eq 2 ] || { echo "'$line' without a display ended with $status: $out"; exit 1; }
+  echo "$out" | grep -qF "无法识别的选项“--bogus”" || { echo "'$line' without a display said: $out"; exit 1; }
+done
+
 status=0
 out=$("$pelko" --fullscreen "$root/clip.mp4" 2>&1) || status=$?
 [ "$status" -eq 2 ] || { echo "an unknown option ended with $status: $out"; exit 1; }
@@ -45,3 +55,17 @@ wait_for_log "reported: 找不到文件“$root/missing.mp4”。"
 
 "$pelko" "https://127.0.0.1:9/talk.mp4"
 wait_for_log "sent on the web link https://127.0.0.1:9/talk.mp4"
+
+# What a file is decides, not its name: a video named .dat is imported and opened; a picture
+# named .mp4 and a named pipe are refused at once, each with its reason.
+cp "$root/clip.mp4" "$root/clip.dat"
+"$pelko" "$root/clip.dat"
+wait_for_log "received file://$root/clip.dat (accepted)"
+for _ in $(seq 200); do [ "$(grep -c "opened the player of" "$log")" -ge 2 ] && break; sleep 0.1; done
+[ "$(grep -c "opened the player of" "$log")" -ge 2 ] || { echo "clip.dat was not opened"; cat "$log"; exit 1; }
+convert -size 64x64 xc:red "png:$root/fake.mp4"
+"$pelko" "$root/fake.mp4"
+wait_for_log "not imported: $root/fake.mp4 「fake.mp4」不是可以播放的视频或音频文件"
+mkfifo "$root/pipe.mp4"
+"$pelko" "$root/pipe.mp4"
+wait_for_log "not imported: $root/pipe.mp4 「pipe.mp4」是命名管道，不是视频或音频文件，不能导入"

@@ -51,5 +51,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "识别失败：语音识别程序异常终止（信号 6）：pelko-transcribe: whisper.cpp:12: int f(): Assertion `n > 0' failed."},
         EndCase{"asked to end from outside", true, SIGTERM, "", "识别失败：语音识别程序被外部结束（信号 15，SIGTERM）"},
         EndCase{"interrupted", true, SIGINT, "", "识别失败：语音识别程序被外部结束（信号 2，SIGINT）"},
+        // An end from outside is its own cause: what the library said before it is no reason.
+        EndCase{"ended from outside after a library error", true, SIGTERM, "error: whisper_full_with_state: failed to encode",
+                "识别失败：语音识别程序被外部结束（信号 15，SIGTERM）"},
+        EndCase{"killed after a library error", true, SIGKILL, "error: whisper_full_with_state: failed to encode",
+                "识别失败：语音识别程序被强行结束（信号 9），可能是内存不足"},
         EndCase{"exited", false, 1, "a warning", "识别失败：语音识别程序意外退出（退出码 1）"},
         EndCase{"exited after an error", false, 3, "error: failed to open", "识别失败：语音识别程序意外退出（退出码 3）：failed to open"}));

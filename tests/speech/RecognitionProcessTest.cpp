@@ -2,6 +2,7 @@
 // library can fail ends one recognition with its message while this process goes on.
 #include "speech/MossTranscriber.h"
 #include "speech/RecognitionProcess.h"
+#include "speech/WhisperError.h"
 #include "speech/WhisperModelHeader.h"
 #include "speech/WhisperTranscriber.h"
 
@@ -329,6 +330,11 @@ TEST(RecognitionProcess, EndsOneRecognitionWithTheLibrarysReasonWhenTheLibraryFa
         {"throw later", fault("whisper_full_n_segments", "throw", "map::at"), "识别失败：map::at"},
         {"no context", {{"loads", false}}, "无法加载语音模型，文件可能已损坏，请在设置中重新下载。"},
         {"status", {{"status", 7}}, "语音识别失败（错误码 7）"},
+        // A model the library loads without tensors, or cannot encode with, is no model to use.
+        {"a model without tensors", afterLog({}, "logLines", loadWarning),
+         "识别失败：这个语音模型无法使用，文件里缺少识别所需的数据，请在 设置 › 语音识别 中删除后重新下载。"},
+        {"a chunk it cannot encode", afterLog({{"status", -6}}, "errorLines", "whisper_full_with_state: failed to encode"),
+         "识别失败：这个语音模型无法使用，文件里缺少识别所需的数据，请在 设置 › 语音识别 中删除后重新下载。"},
     };
     for (const Case &c : cases) {
         WhisperStandin standin(c.script);
@@ -677,19 +683,46 @@ QString stoppedAtFirstProgress(const WhisperTranscriber &transcriber, CancelToke
     return outcome;
 }
 
+// The smallest whole model, all zero: the small shape's tensors after the real English
+// vocabulary, which the decoder looks words up in. The library loads and runs it.
+QString writeWholeModel(const QString &folder, const QString &path)
+{
+    QByteArray bytes = readFile(folder + "/for-tests-ggml-tiny.en.bin");
+    for (int field = 0; field < 11; ++field)
+        std::memcpy(bytes.data() + 4 + 4 * field, &fixtures::smallModelFields[field], 4);
+    bytes += fixtures::wholeWhisperModelBytes().mid(fixtures::whisperVocabularyBytes(fixtures::smallModelFields).size());
+    QFile model(path);
+    model.open(QIODevice::WriteOnly);
+    model.write(bytes);
+    return path;
+}
+
 } // namespace
 
-TEST(RealWhisperLibrary, RecognisesNothingWithTheVocabularyOnlyModelAndRefusesBadFiles)
+// A model that loads but holds no tensors recognises nothing: the run stops at its first
+// chunk saying that the model cannot be used, where the library is opened by each of its names.
+TEST(RealWhisperLibrary, AModelWithoutTensorsFailsAtItsFirstChunkAndBadFilesAreRefused)
 {
     PELKO_SKIP_WITHOUT_SPEECH_FIXTURES(folder);
     WhisperTranscriber transcriber = realTranscriber(folder);
-    const TranscriptionResult result = test::await(transcriber.transcribe(folder + "/speech-en-16k.wav", 23.7, {}, {}));
-    EXPECT_TRUE(result.cues.isEmpty());
+    const QString unusable = WhisperError::modelUnusable().userMessage();
+    double reached = 0;
+    auto progress = [&reached](double fraction) { reached = std::max(reached, fraction); };
+    try {
+        test::await(transcriber.transcribe(longFilm(), 600, progress, {}));
+        ADD_FAILURE() << "recognised with a model without tensors";
+    } catch (const AppError &error) {
+        EXPECT_EQ(error.userMessage(), unusable);
+    }
+    QCoreApplication::processEvents();
+    // Two chunks of five minutes: it stops after the first instead of running to the end.
+    EXPECT_LT(reached, 0.6);
+    EXPECT_EQ(failureOf(transcriber, folder + "/speech-en-16k.wav"), unusable);
 
     // By its run-time name, as the program opens it: the file the build saw when the loader
     // does not know the name.
     transcriber.libraryPath = PELKO_REAL_WHISPER_LIBRARY_NAME;
-    EXPECT_TRUE(test::await(transcriber.transcribe(folder + "/speech-en-16k.wav", 23.7, {}, {})).cues.isEmpty());
+    EXPECT_EQ(failureOf(transcriber, folder + "/speech-en-16k.wav"), unusable);
     // Installed into a prefix off the loader's path and named by PELKO_WHISPER_LIBRARY: its
     // ggml libraries come from beside it.
     const QString prefix = test::TestEnvironment::makeFolder("real-whisper-prefix");
@@ -697,8 +730,11 @@ TEST(RealWhisperLibrary, RecognisesNothingWithTheVocabularyOnlyModelAndRefusesBa
     for (const QFileInfo &file : built.dir().entryInfoList({"libwhisper.so*", "libggml*.so*"}, QDir::Files))
         QFile::copy(file.absoluteFilePath(), prefix + '/' + file.fileName());
     transcriber.libraryPath = prefix + "/" PELKO_REAL_WHISPER_LIBRARY_NAME;
-    EXPECT_TRUE(test::await(transcriber.transcribe(folder + "/speech-en-16k.wav", 23.7, {}, {})).cues.isEmpty());
+    EXPECT_EQ(failureOf(transcriber, folder + "/speech-en-16k.wav"), unusable);
     transcriber.libraryPath = PELKO_REAL_WHISPER_LIBRARY;
+    // A whole model, if of zeros, is used.
+    transcriber.model = writeWholeModel(folder, test::TestEnvironment::makeFolder("real-whisper-zero") + "/ggml-zero.bin");
+    EXPECT_EQ(failureOf(transcriber, folder + "/speech-en-16k.wav"), "succeeded");
 
     const QByteArray tiny = readFile(folder + "/for-tests-ggml-tiny.bin");
     const QString work = test::TestEnvironment::makeFolder("real-whisper");
@@ -784,6 +820,7 @@ TEST(RealWhisperLibrary, OpensTheBuildsLibraryWhenAnotherReleaseComesFirstOnTheL
         copy.write(bytes);
     }
     WhisperTranscriber transcriber = realTranscriber(folder);
+    transcriber.model = writeWholeModel(folder, older + "/ggml-zero.bin");
     transcriber.libraryPath = older + "/" PELKO_REAL_WHISPER_LIBRARY_NAME;
     EXPECT_EQ(failureOf(transcriber, folder + "/jfk.wav"), QStringLiteral("已安装的语音识别库与本程序版本不符"));
     qputenv("LD_LIBRARY_PATH", QFile::encodeName(older));
@@ -797,6 +834,7 @@ TEST(RealWhisperLibrary, CancellingAndQuittingEndTheHelperInsideTheLibrary)
 {
     PELKO_SKIP_WITHOUT_SPEECH_FIXTURES(folder);
     WhisperTranscriber transcriber = realTranscriber(folder);
+    transcriber.model = writeWholeModel(folder, test::TestEnvironment::makeFolder("real-whisper-stop") + "/ggml-zero.bin");
     transcriber.language = "auto"; // twelve language windows, then the run
     CancelSource source;
     EXPECT_EQ(stoppedAtFirstProgress(transcriber, source.token(), [&] { source.cancel(); }), "cancelled");

@@ -7,6 +7,7 @@
 
 #include <QCoroSignal>
 #include <QFile>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -200,4 +201,29 @@ TEST(SpeechModelStore, DeleteRemovesTheFileAndItsPartial)
     f.store.deleteModel(tiny());
     EXPECT_TRUE(f.store.installedModelIDs().isEmpty());
     EXPECT_FALSE(QFile::exists(f.folder + "/ggml-tiny.bin.part"));
+}
+
+// The developer helper says how far a model download has got in real numbers, never the
+// "0 of 0" of a download that has ended.
+TEST(ModelsDownloadCommand, PrintsTheBytesReceivedOfTheWhole)
+{
+    LoopbackServer server;
+    const QByteArray body = modelBytes(5000);
+    HttpResponse response = HttpResponse::file(body);
+    response.bytesPerSecond = 4000;
+    server.route("/ggerganov/whisper.cpp/resolve/main/ggml-tiny.bin", response);
+    QProcess process;
+    process.start(test::TestEnvironment::binFolder() + "/pelkoctl",
+                  {"models", "download", "tiny", "--endpoint", server.url("/").toString()});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_EQ(process.exitCode(), 0) << err.toStdString();
+    int partWay = 0;
+    for (const QString &line : err.split('\n', Qt::SkipEmptyParts)) {
+        EXPECT_FALSE(line.endsWith(" of 0")) << line.toStdString();
+        const QStringList words = line.split(' ');
+        if (words.size() == 4 && words[0] == "received" && words[3] == QString::number(body.size()) && words[1].toLongLong() > 0)
+            ++partWay;
+    }
+    EXPECT_GE(partWay, 2) << err.toStdString();
 }

@@ -130,6 +130,44 @@ QString MediaFixtures::path(Kind kind)
                      QStringLiteral("-metadata:s:s:0"), QStringLiteral("language=eng"),
                      QStringLiteral("-metadata:s:s:1"), QStringLiteral("language=chi")});
     }
+    case Kind::MixedSubtitles: {
+        auto sourceFile = [](const QString &name, const QByteArray &bytes) {
+            const QString path = cacheFolder() + QLatin1Char('/') + name;
+            const QString staging = path + QStringLiteral(".%1").arg(QUuid::createUuid().toString(QUuid::Id128));
+            QFile file(staging);
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+                throw std::runtime_error("fixture subtitle not written");
+            file.close();
+            publish(staging, path);
+            return path;
+        };
+        const QString english = sourceFile(QStringLiteral("mixed-eng.srt"),
+                                           "1\n00:00:00,500 --> 00:00:01,500\nHELLO\n\n2\n00:00:02,000 --> 00:00:02,800\nBYE\n");
+        const QString french = sourceFile(QStringLiteral("mixed-fre.ass"),
+            "[Script Info]\nScriptType: v4.00+\n\n[V4+ Styles]\nFormat: Name, Fontname, Fontsize, PrimaryColour, "
+            "SecondaryColour, OutlineColour, BackColour, Bold, Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, "
+            "Angle, BorderStyle, Outline, Shadow, Alignment, MarginL, MarginR, MarginV, Encoding\nStyle: Default,Arial,20,"
+            "&H00FFFFFF,&H000000FF,&H00000000,&H00000000,0,0,0,0,100,100,0,0,1,1,0,2,10,10,10,1\n\n[Events]\nFormat: "
+            "Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\nDialogue: 0,0:00:01.00,0:00:02.00,"
+            "Default,,0,0,0,,{\\i1}Bonjour{\\i0}\\Nle monde\n");
+        // Four empty presentation segments: a picture subtitle stream FFmpeg copies as it is
+        // (it draws no picture subtitle from text).
+        QByteArray pictures;
+        for (quint32 i = 1; i <= 4; ++i) {
+            const quint32 pts = 90000 * i;
+            pictures += "PG";
+            for (int shift = 24; shift >= 0; shift -= 8)
+                pictures += char((pts >> shift) & 0xff);
+            pictures += QByteArray(4, '\0') + char(0x80) + QByteArray(2, '\0');
+        }
+        const QString picture = sourceFile(QStringLiteral("mixed-pictures.sup"), pictures);
+        return make(QStringLiteral("mixed-subtitles.mkv"),
+                    {"-f", "lavfi", "-i", "color=c=black:size=320x240:rate=25:duration=3", "-i", english, "-i", french,
+                     "-i", picture, "-map", "0:v", "-map", "1:s", "-map", "2:s", "-map", "3:s", "-c:v", "libx264",
+                     "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:s:0", "srt", "-c:s:1", "ass", "-c:s:2", "copy",
+                     "-metadata:s:s:0", "language=eng", "-metadata:s:s:1", "language=fre", "-disposition:s:0", "0",
+                     "-disposition:s:1", "default"});
+    }
     case Kind::Speech: {
         const QString target = cacheFolder() + QStringLiteral("/speech.wav");
         if (!QFile::exists(target)) {

@@ -21,6 +21,10 @@ public:
         // 4 s, 640×360 black, H.264 in MKV with two SubRip streams: "eng" saying
         // "HELLO ENGLISH" and "chi" saying "你好中文", each from 0.5 s to 3.5 s
         TwoEmbeddedSubtitles,
+        // 3 s, 320×240 black, H.264 in MKV with an "eng" SubRip stream ("HELLO" 0.5–1.5 s, "BYE"
+        // 2.0–2.8 s), a "fre" ASS stream marked default ("Bonjour\Nle monde" 1–2 s, in italics)
+        // and a picture (PGS) stream
+        MixedSubtitles,
     };
 
     static QString path(Kind kind);

@@ -1,12 +1,14 @@
 #include "translation/LLMClient.h"
 #include "translation/LLMWireFormat.h"
 #include "translation/LLMClientError.h"
+#include "translation/LLMNetwork.h"
 
 #include "support/LoopbackServer.h"
 #include "support/TestTask.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -303,6 +305,104 @@ TEST(LLMClientFailure, RefusedConnectionIsANetworkError)
     endpoint.baseURL = QStringLiteral("http://127.0.0.1:%1/v1").arg(port);
     endpoint.model = QStringLiteral("m");
     EXPECT_THROW(test::await(LLMClient{endpoint}.complete(systemAndUser, 0.2)), LLMNetworkError);
+}
+
+// Whatever goes wrong below the service's own answer is said in Chinese with its cause, in
+// every wire shape; none of the network layer's or the JSON reader's English reaches a user.
+struct WireShape {
+    const char *name;
+    LLMProviderID provider;
+    const char *base;  // the endpoint's base path
+    const char *route; // where its completions go
+};
+
+const WireShape wireShapes[] = {
+    {"OpenAI", LLMProviderID::Custom, "/v1", "/v1/chat/completions"},
+    {"Anthropic", LLMProviderID::Anthropic, "/v1", "/v1/messages"},
+    {"Gemini", LLMProviderID::Gemini, "/v1beta", "/v1beta/models/m:generateContent"},
+    {"Ollama", LLMProviderID::Ollama, "/v1", "/v1/chat/completions"},
+};
+
+// English words, beside the names the settings and the other messages show.
+bool hasLatinWords(QString text)
+{
+    static const QRegularExpression words(QStringLiteral("[A-Za-z]{4,}"));
+    text.remove(QStringLiteral("Base URL")).remove(QStringLiteral("API Key")).remove(QStringLiteral("JSON"));
+    return text.contains(words);
+}
+
+TEST(LLMClientFailure, NetworkAndReplyFailuresSayTheirCauseInChineseInEveryShape)
+{
+    quint16 closedPort = 0;
+    {
+        LoopbackServer gone;
+        closedPort = gone.port();
+    }
+    for (const WireShape &shape : wireShapes) {
+        SCOPED_TRACE(shape.name);
+        LoopbackServer server;
+        HttpResponse reset = HttpResponse::json(QByteArray(R"({"choices":[{"message":{"content":")") + QByteArray(4000, 'x') + R"("}}]})");
+        reset.dropAfterBodyBytes = 100;
+        server.route(QStringLiteral("/html") + shape.route,
+                     HttpResponse::text(200, "<!DOCTYPE html>\n<html><head><title>Welcome</title></head><body>nginx</body></html>",
+                                        "text/html"));
+        server.route(QStringLiteral("/reset") + shape.route, reset);
+        server.route(QStringLiteral("/garbage") + shape.route, HttpResponse::text(200, "ok then", "text/plain"));
+        const struct {
+            const char *base;
+            const char *starts;
+        } cases[] = {
+            {"/html", "接口返回了一个网页，而不是服务的回答，Base URL 可能填错了"},
+            {"/reset", "127.0.0.1 在回复途中断开了连接"},
+            {"/garbage", "接口返回的内容不是 JSON，无法读出服务的回答"},
+        };
+        for (const auto &c : cases) {
+            const LLMClient client{endpointAt(server, shape.provider, QString::fromUtf8(c.base) + shape.base, QStringLiteral("m"))};
+            try {
+                test::await(client.complete(systemAndUser, 0.2));
+                ADD_FAILURE() << c.base;
+            } catch (const AppError &error) {
+                EXPECT_TRUE(error.userMessage().startsWith(QString::fromUtf8(c.starts))) << c.base << ": " << error.userMessage().toStdString();
+                EXPECT_FALSE(hasLatinWords(error.userMessage())) << error.userMessage().toStdString();
+            }
+        }
+        LLMEndpoint refused;
+        refused.provider = shape.provider;
+        refused.baseURL = QStringLiteral("http://127.0.0.1:%1").arg(closedPort) + shape.base;
+        refused.model = QStringLiteral("m");
+        try {
+            test::await(LLMClient{refused}.complete(systemAndUser, 0.2));
+            ADD_FAILURE();
+        } catch (const LLMNetworkError &error) {
+            EXPECT_TRUE(error.userMessage().startsWith(QStringLiteral("无法连接到 127.0.0.1：对方拒绝了连接"))) << error.userMessage().toStdString();
+            EXPECT_FALSE(hasLatinWords(error.userMessage())) << error.userMessage().toStdString();
+            EXPECT_FALSE(error.detail().isEmpty());
+        }
+    }
+}
+
+TEST(LLMClientFailure, RetryAfterIsReadAsSecondsOrAnHttpDate)
+{
+    const QDateTime now = QDateTime::fromString(QStringLiteral("2026-12-28T10:00:00Z"), Qt::ISODate);
+    const struct {
+        const char *header;
+        std::optional<qint64> seconds;
+    } cases[] = {
+        {"2", 2},
+        {" 120 ", 120},
+        {"0", 0},
+        {"Mon, 28 Dec 2026 10:00:30 GMT", 30},
+        {"Mon, 28 Dec 2026 09:59:00 GMT", 0},
+        {"", std::nullopt},
+        {"-5", std::nullopt},
+        {"soon", std::nullopt},
+    };
+    for (const auto &c : cases) {
+        const std::optional<std::chrono::seconds> wait = LLMNetwork::retryAfter(c.header, now);
+        EXPECT_EQ(wait.has_value(), c.seconds.has_value()) << c.header;
+        if (wait && c.seconds)
+            EXPECT_EQ(wait->count(), *c.seconds) << c.header;
+    }
 }
 
 TEST(LLMClientFailure, CancellingAbortsTheRequest)

@@ -267,11 +267,12 @@ TEST_F(TranslatorFixture, ALineNeverTranslatedIsAskedForAloneThenLeftInItsSource
     t.cache = cache;
     const QList<SubtitleCue> cues = makeCues(2);
     const QList<SubtitleCue> result = run(t, cues);
-    // The batch once, then the missing line alone on every attempt.
+    // The batch on every attempt (line 1 lies beside the gap, so none of it counts), then each
+    // line alone: the first at once, the missing one on every attempt.
     QList<qsizetype> sizes;
     for (const HttpRequest &request : server.requests())
         sizes.append(linesOf(request).size());
-    EXPECT_EQ(sizes, (QList<qsizetype>{2, 1, 1, 1}));
+    EXPECT_EQ(sizes, (QList<qsizetype>{2, 2, 2, 1, 1, 1, 1}));
     EXPECT_EQ(result[0].text, QStringLiteral("一"));
     EXPECT_EQ(result[1].text, QStringLiteral("line 2"));
     EXPECT_EQ(untranslated, QList<qint64>{2});
@@ -280,7 +281,9 @@ TEST_F(TranslatorFixture, ALineNeverTranslatedIsAskedForAloneThenLeftInItsSource
 }
 
 // Services that leave lines out of long batches: what they drop or merge is asked for again
-// on its own, first together, then line by line.
+// on its own, first together, then line by line. A line beside a gap is asked again with it,
+// since a model that leaves a line out has most often merged it into a neighbour, and a reply
+// that gives one id twice is not taken at all.
 struct LossyService {
     const char *name;
     // Which lines of a batch the reply leaves out (by position); the first kept line of a
@@ -289,6 +292,7 @@ struct LossyService {
     bool merges = false;
     QList<qint64> untranslated;   // of 65 lines in batches of 30
     QList<qsizetype> firstBatchAsks; // the sizes of the requests lines 1 to 30 went out in
+    bool repeatsFirstID = false;  // the second item of a longer reply carries the first one's id
 };
 
 class TranslatorLossyService : public TranslatorFixture, public ::testing::WithParamInterface<LossyService> {};
@@ -306,7 +310,8 @@ TEST_P(TranslatorLossyService, AsksForTheLeftOutLinesOnTheirOwn)
             QString text = QStringLiteral("译") + lines[i].text;
             if (service.merges && out.contains(i + 1))
                 text += QStringLiteral(" 译") + lines[i + 1].text;
-            translations.append(TranslationResponseParser::Item{lines[i].id, text}.toJson());
+            const qint64 id = service.repeatsFirstID && i == 1 ? lines[0].id : lines[i].id;
+            translations.append(TranslationResponseParser::Item{id, text}.toJson());
         }
         return completion(QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("translations"), translations}}).toJson()));
     });
@@ -315,9 +320,11 @@ TEST_P(TranslatorLossyService, AsksForTheLeftOutLinesOnTheirOwn)
     const QList<SubtitleCue> result = run(t, cues);
 
     EXPECT_EQ(untranslated, service.untranslated) << service.name;
-    for (const SubtitleCue &cue : result) {
+    for (qsizetype i = 0; i < result.size(); ++i) {
+        const SubtitleCue &cue = result[i];
         const bool left = service.untranslated.contains(cue.id);
-        EXPECT_EQ(cue.text.startsWith(QStringLiteral("译")), !left) << service.name << " line " << cue.id;
+        // A translated line carries its own words only, never a neighbour's.
+        EXPECT_EQ(cue.text, (left ? QString() : QStringLiteral("译")) + cues[i].text) << service.name << " line " << cue.id;
     }
     QList<qsizetype> asks;
     for (const HttpRequest &request : server.requests()) {
@@ -329,13 +336,20 @@ TEST_P(TranslatorLossyService, AsksForTheLeftOutLinesOnTheirOwn)
     EXPECT_EQ(reports.last(), std::make_pair(int(65 - service.untranslated.size()), 65)) << service.name;
 }
 
+const QSet<qsizetype> keepsAll;
+
 INSTANTIATE_TEST_SUITE_P(DropsAndMerges, TranslatorLossyService, ::testing::Values(
     LossyService{"drops the last line of every request",
-                 [](qsizetype size) { return QSet<qsizetype>{size - 1}; }, false, {30, 60, 65}, {30, 1, 1, 1}},
+                 [](qsizetype size) { return QSet<qsizetype>{size - 1}; }, false, {29, 30, 59, 60, 64, 65},
+                 {30, 2, 2, 2, 1, 1, 1, 1, 1, 1}},
     LossyService{"drops the last line of long requests only",
-                 [](qsizetype size) { return size > 1 ? QSet<qsizetype>{size - 1} : QSet<qsizetype>{}; }, false, {}, {30, 1}},
+                 [](qsizetype size) { return size > 1 ? QSet<qsizetype>{size - 1} : keepsAll; }, false, {},
+                 {30, 2, 2, 2, 1, 1}},
     LossyService{"merges the last two lines of long requests",
-                 [](qsizetype size) { return size > 2 ? QSet<qsizetype>{size - 1} : QSet<qsizetype>{}; }, true, {}, {30, 1}},
+                 [](qsizetype size) { return size > 2 ? QSet<qsizetype>{size - 1} : keepsAll; }, true, {}, {30, 2}},
+    LossyService{"merges the first two lines of every request of two or more",
+                 [](qsizetype size) { return size > 1 ? QSet<qsizetype>{1} : keepsAll; }, true, {},
+                 {30, 3, 3, 3, 1, 1, 1}},
     LossyService{"answers only the first half of requests of four lines or more",
                  [](qsizetype size) {
                      QSet<qsizetype> out;
@@ -343,7 +357,10 @@ INSTANTIATE_TEST_SUITE_P(DropsAndMerges, TranslatorLossyService, ::testing::Valu
                          out.insert(i);
                      return out;
                  },
-                 false, {}, {30, 15, 1, 1, 1, 1, 1, 1, 1, 1}}),
+                 false, {}, {30, 16, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+    LossyService{"gives the first id twice in requests of two or more",
+                 [](qsizetype) { return keepsAll; }, false, {},
+                 QList<qsizetype>{30, 30, 30} + QList<qsizetype>(30, 1), true}),
     [](const auto &info) { return std::string("Case") + std::to_string(info.index); });
 
 TEST_F(TranslatorFixture, ServerErrorsAreTriedAtGrowingPausesThenFailWithoutALastPause)
@@ -372,6 +389,77 @@ TEST_F(TranslatorFixture, ServerErrorsAreTriedAtGrowingPausesThenFailWithoutALas
     EXPECT_NEAR(double(arrivals[1]), 1000.0, 400.0);
     EXPECT_NEAR(double(arrivals[2]), 3000.0, 600.0);
     EXPECT_LT(total - arrivals[2], 700);
+}
+
+// A service that asks to wait is waited for as long as it asks, within the ceiling, and the
+// wait is said while it lasts.
+TEST_F(TranslatorFixture, RetryAfterIsHonouredWithinTheCeilingAndSaid)
+{
+    const struct {
+        const char *header;
+        std::chrono::milliseconds ceiling;
+        qint64 waitsAtLeastMs;
+        qint64 waitsAtMostMs;
+        const char *said;
+    } cases[] = {
+        {"2", std::chrono::minutes(2), 1900, 3500, "服务要求稍候，2 秒后重试"},
+        {"3600", std::chrono::milliseconds(1500), 1400, 3000, "服务要求稍候，2 秒后重试"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.header);
+        QMutex mutex;
+        QList<qint64> arrivals;
+        QElapsedTimer clock;
+        clock.start();
+        server.route(completions, [&](const HttpRequest &request) {
+            QMutexLocker lock(&mutex);
+            arrivals.append(clock.elapsed());
+            if (arrivals.size() == 1)
+                return HttpResponse::text(429, "slow down").withHeader("Retry-After", c.header);
+            return translateAll(request);
+        });
+        SubtitleTranslator t = translator();
+        t.retryAfterCeiling = c.ceiling;
+        QList<SubtitleTranslator::Notice> notices;
+        t.notice = [&notices](const SubtitleTranslator::Notice &notice) { notices.append(notice); };
+        const QList<SubtitleCue> result = run(t, makeCues(3));
+        EXPECT_EQ(result[2].text, QStringLiteral("译line 3"));
+        ASSERT_EQ(arrivals.size(), 2);
+        EXPECT_GE(arrivals[1] - arrivals[0], c.waitsAtLeastMs);
+        EXPECT_LE(arrivals[1] - arrivals[0], c.waitsAtMostMs);
+        ASSERT_GE(notices.size(), 2);
+        EXPECT_EQ(notices.first().text, QString::fromUtf8(c.said));
+        EXPECT_FALSE(notices.first().slow);
+        EXPECT_TRUE(notices.last().text.isEmpty()) << "the wait is no longer said once it is over";
+        reports.clear();
+    }
+}
+
+// A service that sends nothing back for a while is said to be slow, with the run still going;
+// the word goes once a reply has come.
+TEST_F(TranslatorFixture, AServiceSilentForLongIsSaidToBeSlow)
+{
+    server.route(completions, [](const HttpRequest &request) {
+        HttpResponse response = translateAll(request);
+        response.bytesPerSecond = 100; // a drip of a reply, taking seconds
+        return response;
+    });
+    SubtitleTranslator t = translator();
+    t.slowAfter = std::chrono::milliseconds(1000);
+    QList<SubtitleTranslator::Notice> notices;
+    t.notice = [&notices](const SubtitleTranslator::Notice &notice) { notices.append(notice); };
+    const QList<SubtitleCue> result = run(t, makeCues(3));
+    EXPECT_EQ(result[0].text, QStringLiteral("译line 1"));
+    ASSERT_EQ(notices.size(), 2);
+    EXPECT_EQ(notices[0].text, QStringLiteral("服务回复很慢，已经 1 秒没有收到回复"));
+    EXPECT_TRUE(notices[0].slow);
+    EXPECT_TRUE(notices[1].text.isEmpty());
+
+    // A quick service is never called slow.
+    notices.clear();
+    server.route(completions, [](const HttpRequest &request) { return translateAll(request); });
+    run(t, makeCues(3));
+    EXPECT_TRUE(notices.isEmpty());
 }
 
 TEST_F(TranslatorFixture, ClientErrorsFailAtTheFirstAttempt)

@@ -29,7 +29,6 @@ INSTANTIATE_TEST_SUITE_P(Shapes, TranslationReplyParse, ::testing::Values(
     ReplyCase{"bare array in prose", R"(Result: [{"id":1,"text":"一"},{"id":2,"text":"二","note":"x"}] done)", oneTwo},
     ReplyCase{"other single key", R"({"lines":[{"id":1,"text":"一"},{"id":2,"text":"二"}]})", oneTwo},
     ReplyCase{"string note beside the array falls back to the array", R"({"note":"ok","translations":[{"id":1,"text":"一"},{"id":2,"text":"二"}]})", oneTwo},
-    ReplyCase{"later duplicate wins", R"({"translations":[{"id":1,"text":"old"},{"id":1,"text":"一"},{"id":2,"text":"二"}]})", oneTwo},
     ReplyCase{"blank text becomes empty", R"({"translations":[{"id":7,"text":" \n "}]})", {{7, QString()}}},
     ReplyCase{"empty translations", R"({"translations":[]})", {}},
     ReplyCase{"brace before the first brace is skipped", R"(} then [{"id":1,"text":"一"},{"id":2,"text":"二"}])", oneTwo}));
@@ -51,6 +50,25 @@ TEST(TranslationReplyParseFailure, ReplyWithoutUsableJsonIsInvalidFormat)
         } catch (const Failure &failure) {
             EXPECT_EQ(failure.kind(), Failure::Kind::InvalidFormat) << reply;
             EXPECT_EQ(failure.userMessage(), QStringLiteral("模型返回的内容不是有效的 JSON"));
+        }
+    }
+}
+
+// A model that gives a line twice has lost track of its lines: the reply is faulty, whichever
+// form it came in.
+TEST(TranslationReplyParseFailure, ARepeatedIDMakesTheReplyFaulty)
+{
+    const char *replies[] = {
+        R"({"translations":[{"id":1,"text":"一 二"},{"id":1,"text":"二"}]})",
+        R"(Here: [{"id":2,"text":"二"},{"id":3,"text":"三"},{"id":2,"text":"二"}])",
+    };
+    for (const char *reply : replies) {
+        try {
+            TranslationResponseParser::parse(QString::fromUtf8(reply));
+            ADD_FAILURE() << reply;
+        } catch (const Failure &failure) {
+            EXPECT_EQ(failure.kind(), Failure::Kind::RepeatedID) << reply;
+            EXPECT_TRUE(failure.userMessage().startsWith(QStringLiteral("模型把第 "))) << reply;
         }
     }
 }

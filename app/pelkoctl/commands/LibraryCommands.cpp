@@ -63,6 +63,9 @@ const RegisterCommand import({{"library", "import"}, "library import LIB FILE…
             try {
                 const pelko::MediaItem::Ptr item = pelko::blockingWait(service.importVideo(
                     file, link ? pelko::VideoImportMode::Link : pelko::VideoImportMode::Copy, context.interruptToken()));
+                // The subtitles inside the file join the film after it; they are part of the import.
+                pelko::blockingWait(service.waitForEmbeddedSubtitles(item));
+                context.interruptToken().throwIfCancelled();
                 context.print(QStringLiteral("%1 %2").arg(pelko::RecordJson::formatUuid(item->id()), item->folderPath()));
             } catch (const pelko::AppError &error) {
                 context.printError(QStringLiteral("%1: %2").arg(file, error.userMessage()));

@@ -87,9 +87,14 @@ const RegisterCommand modelsDownload({{"models", "download"}, "models download I
             throw AppError(QStringLiteral("没有这个语音模型：%1").arg(context.arg(0)));
         SpeechModelStore store({[endpoint] { return endpoint; }, {}, {}}, AppDirectories::modelsFolder());
         store.refresh();
+        // Only while the download runs: its end removes the state, which says nothing.
+        std::optional<SpeechModelStore::DownloadState> printed;
         QObject::connect(&store, &SpeechModelStore::downloadsChanged, &store, [&] {
-            const auto state = store.downloads().value(model->id);
-            context.printError(QStringLiteral("received %1 of %2").arg(state.received).arg(state.expected));
+            const auto state = store.downloads().constFind(model->id);
+            if (state == store.downloads().constEnd() || printed == *state)
+                return;
+            printed = *state;
+            context.printError(QStringLiteral("received %1 of %2").arg(state->received).arg(state->expected));
         });
         const CancelRegistration interrupt = context.interruptToken().onCancel([&store, model] {
             postToMainThread([&store, model] { store.cancelDownload(*model); });

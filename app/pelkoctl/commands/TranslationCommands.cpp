@@ -118,6 +118,10 @@ const RegisterCommand translate({{"translate"},
         const auto progress = [&context](int done, int total) {
             context.printError(QStringLiteral("%1 / %2").arg(done).arg(total));
         };
+        translator.notice = [&context](const pelko::SubtitleTranslator::Notice &notice) {
+            if (!notice.text.isEmpty())
+                context.printError(notice.text);
+        };
         const pelko::SubtitleTranslator::Outcome translated = pelko::blockingWait(
             translator.translate(cues, std::nullopt, std::nullopt, progress, context.interruptToken()));
         // Progress reports still queued belong before the result.

@@ -183,7 +183,8 @@ void DownloadSheetModel::confirm()
     if (!navigation || !pipeline || !context || navigation->pendingDownload().isEmpty())
         return;
     DownloadSubmission::submitDownloads(navigation->pendingDownload().join(QLatin1Char('\n')),
-                                        navigation->pendingDownloadReferer(), *context, *pipeline);
+                                        navigation->pendingDownloadReferer(), *context, *pipeline,
+                                        {navigation->pendingDownloadPageURL(), navigation->pendingDownloadPageTitle()});
     // Show the new jobs: a library narrowed to one source widens to the whole library.
     const auto &sidebar = navigation->sidebar();
     if (sidebar && sidebar->scope() && !sidebar->scope()->isAll())

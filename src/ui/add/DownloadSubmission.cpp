@@ -51,7 +51,7 @@ QStringList linksToSubmit(const QString &text)
 }
 
 bool submitDownloads(const QString &text, const std::optional<QString> &referer,
-                     const DownloadWorkflow::Context &context, PipelineCoordinator &pipeline)
+                     const DownloadWorkflow::Context &context, PipelineCoordinator &pipeline, const FoundOnPage &page)
 {
     const QStringList links = linksToSubmit(text);
     if (links.isEmpty())
@@ -84,6 +84,10 @@ bool submitDownloads(const QString &text, const std::optional<QString> &referer,
         request.subtitleLanguage = settings.targetLanguageCode();
         request.playsOnline = playsOnline;
         request.referer = referer;
+        if (links.size() == 1) {
+            request.pageURL = page.address;
+            request.pageTitle = page.title;
+        }
         QList<PipelineStep> jobSteps{steps::Download{request}};
         if (recognition || translation)
             jobSteps << steps::Transcribe{settings.whisperLanguage(), std::nullopt, std::nullopt};

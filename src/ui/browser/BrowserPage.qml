@@ -11,6 +11,9 @@ Item {
     property PipelineCoordinator pipeline: null
     property LibraryService library: null
     objectName: "browserPage"
+    // Room kept free at the toolbar's right end for what the window lays over the page there
+    // (the render jobs' button).
+    property real topRightReserve: 0
     // A film a found video is already in, to be opened in its player.
     signal playerRequested(string filmID)
 
@@ -180,7 +183,7 @@ Item {
             anchors.rightMargin: 8
             anchors.verticalCenter: parent.verticalCenter
             spacing: 5
-            visible: noticeText.text.length > 0 || popupText.text.length > 0 || blockerText.text.length > 0
+            visible: noticeText.text.length > 0 || popupText.text.length > 0 || blockerText.text.length > 0 || downloadText.visible
             // The page came before the blocker's rules were ready.
             Label {
                 id: blockerText
@@ -195,7 +198,7 @@ Item {
             Item {
                 width: 7
                 height: 1
-                visible: blockerText.visible && (popupText.visible || noticeText.text.length > 0)
+                visible: blockerText.visible && (popupText.visible || downloadText.visible || noticeText.text.length > 0)
             }
             // A pop-up the page opened by itself, held back, with the way to open it still.
             Label {
@@ -220,7 +223,25 @@ Item {
             Item {
                 width: 7
                 height: 1
-                visible: popupText.visible && noticeText.text.length > 0
+                visible: popupText.visible && (downloadText.visible || noticeText.text.length > 0)
+            }
+            // A download the page started, refused: this browser keeps only videos.
+            Label {
+                id: downloadText
+                objectName: "browserDownloadNotice"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: text.length > 0
+                width: Math.min(implicitWidth, Math.max(120, toolbar.width / 3))
+                elide: Text.ElideMiddle
+                text: page.downloadNotice
+                font.family: Darkroom.uiFontFamily
+                font.pixelSize: 12
+                color: Darkroom.amberSoft
+            }
+            Item {
+                width: 7
+                height: 1
+                visible: downloadText.visible && noticeText.text.length > 0
             }
             IconImage {
                 objectName: page.offer === "started" ? "browserNoticeCheck" : "browserNoticeWarning"
@@ -263,7 +284,7 @@ Item {
         Item {
             id: offerButton
             anchors.right: parent.right
-            anchors.rightMargin: 16
+            anchors.rightMargin: 16 + root.topRightReserve
             anchors.verticalCenter: parent.verticalCenter
             width: amber.visible ? amber.implicitWidth
                  : page.offer === "several" ? pill.implicitWidth : quiet.implicitWidth
@@ -399,6 +420,15 @@ Item {
                     webItem.anchors.fill = host
                 }
             }
+        }
+
+        PageDialogSheet {
+            anchors.fill: parent
+            z: 1
+            dialogs: root.browser.dialogs
+            visible: dialogs.shown && page.content === "page"
+            // Answered, the keys go back to the page (unless the user went to the address).
+            onVisibleChanged: if (!visible && host.webItem && !address.activeFocus) host.webItem.forceActiveFocus()
         }
 
         Column {

@@ -26,7 +26,7 @@ void BrowserPageModel::setBrowser(BrowserModel *browser)
     if (browser) {
         for (auto signal : {&BrowserModel::isShowingStartChanged, &BrowserModel::urlChanged, &BrowserModel::isLoadingChanged,
                             &BrowserModel::failedURLChanged, &BrowserModel::detectionChanged, &BrowserModel::blockedPopupChanged,
-                            &BrowserModel::loadedBeforeBlockerChanged})
+                            &BrowserModel::refusedDownloadChanged, &BrowserModel::loadedBeforeBlockerChanged})
             connect(browser, signal, this, &BrowserPageModel::changed);
         connect(browser, &BrowserModel::pendingSignInChanged, this, &BrowserPageModel::followPendingJob);
     }
@@ -123,8 +123,11 @@ MediaItem::Ptr BrowserPageModel::filmOf(const FoundVideo &video) const
     const QUrl wanted = normal(video.url);
     if (wanted.isEmpty())
         return nullptr;
+    // The one video of a page is that page's film once downloaded (it carries the page's address).
+    const bool onlyVideo = m_browser && m_browser->url() && m_browser->detection().videos.size() == 1;
+    const QUrl page = onlyVideo ? normal(m_browser->url()->toString(QUrl::FullyEncoded)) : QUrl();
     for (const MediaItem::Ptr &item : m_library->items()) {
-        if (item->sourceURL() && normal(*item->sourceURL()) == wanted)
+        if (item->sourceURL() && (normal(*item->sourceURL()) == wanted || (!page.isEmpty() && normal(*item->sourceURL()) == page)))
             return item;
     }
     return nullptr;
@@ -163,24 +166,29 @@ QStringList BrowserPageModel::texts() const
             t("打开")};
 }
 
+BrowserErrorText BrowserPageModel::errorText() const
+{
+    return m_browser ? BrowserErrorText::of(m_browser->failureCode(), m_browser->failedURLValue()) : BrowserErrorText::of(0);
+}
+
 QString BrowserPageModel::errorSymbol() const
 {
-    return BrowserErrorText::of(m_browser ? m_browser->failureCode() : 0).symbol;
+    return errorText().symbol;
 }
 
 QString BrowserPageModel::errorTitle() const
 {
-    return BrowserErrorText::of(m_browser ? m_browser->failureCode() : 0).title;
+    return errorText().title;
 }
 
 QString BrowserPageModel::errorHint() const
 {
-    return BrowserErrorText::of(m_browser ? m_browser->failureCode() : 0).hint;
+    return errorText().hint;
 }
 
 QString BrowserPageModel::errorAction() const
 {
-    return BrowserErrorText::of(m_browser ? m_browser->failureCode() : 0).action;
+    return errorText().action;
 }
 
 QString BrowserPageModel::popupNotice() const
@@ -188,6 +196,13 @@ QString BrowserPageModel::popupNotice() const
     if (!m_browser || m_browser->blockedPopup().isEmpty() || content() != QLatin1String("page"))
         return {};
     return QCoreApplication::translate("Browser", "已阻止弹出窗口");
+}
+
+QString BrowserPageModel::downloadNotice() const
+{
+    if (!m_browser || content() != QLatin1String("page"))
+        return {};
+    return BrowserToolbarRules::refusedDownloadNotice(m_browser->refusedDownload());
 }
 
 QString BrowserPageModel::blockerNotice() const
@@ -248,10 +263,12 @@ void BrowserPageModel::requestDownload(const QList<FoundVideo> &videos)
 {
     if (!m_browser || !m_navigation)
         return;
-    const std::optional<BrowserToolbarRules::DownloadHandOff> handOff = BrowserToolbarRules::handOff(m_browser->url(), videos);
+    const std::optional<BrowserToolbarRules::DownloadHandOff> handOff =
+        BrowserToolbarRules::handOff(m_browser->url(), videos, m_browser->pageTitle());
     if (!handOff)
         return;
     m_navigation->setPendingDownloadReferer(handOff->referer);
+    m_navigation->setPendingDownloadPage(handOff->pageURL, handOff->pageTitle);
     m_navigation->setPendingDownload(handOff->urls);
 }
 

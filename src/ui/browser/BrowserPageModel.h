@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BrowserErrorText.h"
 #include "BrowserToolbarRules.h"
 #include "DownloadMenuModel.h"
 #include "browser/BrowserModel.h"
@@ -41,6 +42,8 @@ class BrowserPageModel : public QObject {
     Q_PROPERTY(QString errorAction READ errorAction NOTIFY changed)
     // The notice of a pop-up held back; empty while there is none.
     Q_PROPERTY(QString popupNotice READ popupNotice NOTIFY changed)
+    // The notice of a download refused because it is no video; empty while there is none.
+    Q_PROPERTY(QString downloadNotice READ downloadNotice NOTIFY changed)
     // Said while a page shows that loaded before the blocker's rules were ready; else empty.
     Q_PROPERTY(QString blockerNotice READ blockerNotice NOTIFY changed)
     // The sign-in banner's sentence; empty while no banner shows.
@@ -79,6 +82,7 @@ public:
     QString errorHint() const;
     QString errorAction() const;
     QString popupNotice() const;
+    QString downloadNotice() const;
     QString blockerNotice() const;
     DownloadMenuModel *menu() { return &m_menu; }
 
@@ -104,6 +108,7 @@ signals:
 
 private:
     BrowserToolbarRules::Offer currentOffer() const;
+    BrowserErrorText errorText() const;
     BrowserToolbarRules::DownloadMark downloadMark(const FoundVideo &video) const;
     MediaItem::Ptr filmOf(const FoundVideo &video) const;
     void requestDownload(const QList<FoundVideo> &videos);

@@ -69,6 +69,13 @@ QString notice(Offer offer)
     }
 }
 
+QString refusedDownloadNotice(const QString &fileName)
+{
+    if (fileName.isEmpty())
+        return {};
+    return text("这里的浏览器只保存视频，没有下载“%1”").arg(fileName);
+}
+
 QString noticeSymbol(Offer offer)
 {
     switch (offer) {
@@ -111,7 +118,8 @@ QString displayText(const std::optional<QUrl> &url)
     return shown;
 }
 
-std::optional<DownloadHandOff> handOff(const std::optional<QUrl> &page, const QList<FoundVideo> &videos)
+std::optional<DownloadHandOff> handOff(const std::optional<QUrl> &page, const QList<FoundVideo> &videos,
+                                       const QString &pageTitle)
 {
     if (!page || page->isEmpty() || videos.isEmpty())
         return std::nullopt;
@@ -119,6 +127,11 @@ std::optional<DownloadHandOff> handOff(const std::optional<QUrl> &page, const QL
     for (const FoundVideo &video : videos)
         handOff.urls.append(video.url);
     handOff.referer = videos.first().referer.value_or(page->toString(QUrl::FullyEncoded));
+    if (videos.size() == 1) {
+        handOff.pageURL = page->toString(QUrl::FullyEncoded);
+        if (!pageTitle.trimmed().isEmpty())
+            handOff.pageTitle = pageTitle.trimmed();
+    }
     return handOff;
 }
 

@@ -33,6 +33,8 @@ struct PageState {
 Offer offer(const PageState &state, const std::function<DownloadMark(const FoundVideo &)> &mark);
 // The status notice beside the offer button; empty for none.
 QString notice(Offer offer);
+// The notice of a download the browser refused, naming the file; empty for none.
+QString refusedDownloadNotice(const QString &fileName);
 // The symbol before the notice: a warning for protected media and a failed download, a
 // check mark once the download started; empty for none.
 QString noticeSymbol(Offer offer);
@@ -47,8 +49,12 @@ QString displayText(const std::optional<QUrl> &url);
 struct DownloadHandOff {
     QStringList urls;
     QString referer;
+    // One video goes with the page shown, whose film it becomes; several keep their own names.
+    std::optional<QString> pageURL;
+    std::optional<QString> pageTitle;
 };
-std::optional<DownloadHandOff> handOff(const std::optional<QUrl> &page, const QList<FoundVideo> &videos);
+std::optional<DownloadHandOff> handOff(const std::optional<QUrl> &page, const QList<FoundVideo> &videos,
+                                       const QString &pageTitle = {});
 
 } // namespace BrowserToolbarRules
 

@@ -9,6 +9,7 @@ WebEngineView {
     property QtObject bridge: null
     property string snifferScript: ""
     property string pauseScript: ""
+    property string formScript: ""
     // Said by the main frame's document once it has been parsed.
     readonly property string readyMessage: "\u0001pelkoDocumentReady"
 
@@ -52,6 +53,36 @@ WebEngineView {
         else
             bridge.reportConsoleMessage(message)
     }
+    // The page's questions and sign-ins go to the program's own sheets; the view answers each
+    // request later, through the bridge.
+    onJavaScriptDialogRequested: (request) => {
+        request.accepted = true
+        if (bridge)
+            bridge.reportDialog(request, request.type, request.securityOrigin, request.message, request.defaultText)
+        else
+            request.dialogReject()
+    }
+    onAuthenticationDialogRequested: (request) => {
+        request.accepted = true
+        if (bridge)
+            bridge.reportSignIn(request, request.type, request.url, request.proxyHost, request.realm)
+        else
+            request.dialogReject()
+    }
+    // An untrusted certificate never leads on to the page; the load fails and says why.
+    onCertificateError: (error) => error.rejectCertificate()
+    // Only videos are kept: a download of the page is refused and reported.
+    Connections {
+        target: view.profile
+        function onDownloadRequested(download) {
+            if (download.view !== view)
+                return
+            const name = download.downloadFileName || download.suggestedFileName
+            download.cancel()
+            if (view.bridge)
+                view.bridge.reportDownload(download.url, name, download.mimeType)
+        }
+    }
     onRenderProcessTerminated: (status, exitCode) => {
         if (bridge && status !== WebEngineView.NormalTerminationStatus) bridge.reportProcessGone()
     }
@@ -71,6 +102,13 @@ WebEngineView {
         pause.worldId = WebEngineScript.ApplicationWorld
         pause.runsOnSubFrames = true
         view.userScripts.insert(pause)
+        const forms = WebEngine.script()
+        forms.name = "pelko-forms-in-tab"
+        forms.sourceCode = view.formScript
+        forms.injectionPoint = WebEngineScript.DocumentCreation
+        forms.worldId = WebEngineScript.ApplicationWorld
+        forms.runsOnSubFrames = true
+        view.userScripts.insert(forms)
         const ready = WebEngine.script()
         ready.name = "pelko-document-ready"
         ready.sourceCode = "console.log(" + JSON.stringify(view.readyMessage) + ")"

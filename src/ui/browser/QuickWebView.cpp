@@ -2,11 +2,15 @@
 
 #include "browser/MediaPause.h"
 #include "browser/MediaSniffer.h"
+#include "browser/PageForms.h"
 #include "common/Logging.h"
 
 #include <QFile>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
+
+#include <array>
 
 namespace pelko {
 namespace {
@@ -50,6 +54,7 @@ std::unique_ptr<QuickWebView> QuickWebView::create(QQmlEngine &engine, QObject *
         {QStringLiteral("profile"), QVariant::fromValue<QObject *>(profile)},
         {QStringLiteral("snifferScript"), snifferScript()},
         {QStringLiteral("pauseScript"), MediaPause::frameScript()},
+        {QStringLiteral("formScript"), PageForms::sameTabScript()},
     });
     auto *item = qobject_cast<QQuickItem *>(made);
     if (!item) {
@@ -88,6 +93,11 @@ QuickWebView::~QuickWebView()
 QUrl QuickWebView::url() const
 {
     return m_item ? m_item->property("url").toUrl() : QUrl();
+}
+
+QString QuickWebView::title() const
+{
+    return m_item ? m_item->property("title").toString() : QString();
 }
 
 bool QuickWebView::isLoading() const
@@ -187,6 +197,62 @@ void QuickWebView::reportLoading(const QUrl &url, int status, int errorCode)
         emit stateChanged();
         break;
     }
+}
+
+void QuickWebView::reportDialog(QObject *request, int type, const QUrl &origin, const QString &message,
+                                const QString &defaultText)
+{
+    if (!request)
+        return;
+    QQmlEngine::setObjectOwnership(request, QQmlEngine::CppOwnership);
+    // JavaScriptDialogRequest::DialogType: alert, confirm, prompt, before unload.
+    using Kind = PageDialogRequest::Kind;
+    static constexpr std::array<Kind, 4> kinds{Kind::Alert, Kind::Confirm, Kind::Prompt, Kind::Leave};
+    PageDialogRequest asked;
+    asked.kind = type >= 0 && type < int(kinds.size()) ? kinds[type] : Kind::Alert;
+    asked.origin = origin;
+    asked.message = message;
+    asked.defaultText = defaultText;
+    QPointer<QObject> pending(request);
+    QPointer<QuickWebView> self(this);
+    const bool leaving = asked.kind == Kind::Leave;
+    asked.answer = [pending, self, leaving](bool accepted, const QString &text, const QString &) {
+        if (pending) {
+            if (accepted)
+                QMetaObject::invokeMethod(pending, "dialogAccept", Q_ARG(QString, text));
+            else
+                QMetaObject::invokeMethod(pending, "dialogReject");
+            pending->deleteLater();
+        }
+        // The page stays: the load asked for will not come.
+        if (leaving && !accepted && self && std::exchange(self->m_loadAsked, false))
+            emit self->stateChanged();
+    };
+    ask(std::move(asked));
+}
+
+void QuickWebView::reportSignIn(QObject *request, int type, const QUrl &url, const QString &proxyHost, const QString &realm)
+{
+    if (!request)
+        return;
+    QQmlEngine::setObjectOwnership(request, QQmlEngine::CppOwnership);
+    PageDialogRequest asked;
+    // AuthenticationDialogRequest::AuthenticationType: HTTP, proxy.
+    asked.kind = type == 1 ? PageDialogRequest::Kind::ProxySignIn : PageDialogRequest::Kind::SignIn;
+    asked.origin = url;
+    asked.host = type == 1 ? proxyHost : url.port() > 0 ? QStringLiteral("%1:%2").arg(url.host()).arg(url.port()) : url.host();
+    asked.realm = realm;
+    QPointer<QObject> pending(request);
+    asked.answer = [pending](bool accepted, const QString &name, const QString &password) {
+        if (!pending)
+            return;
+        if (accepted)
+            QMetaObject::invokeMethod(pending, "dialogAccept", Q_ARG(QString, name), Q_ARG(QString, password));
+        else
+            QMetaObject::invokeMethod(pending, "dialogReject");
+        pending->deleteLater();
+    };
+    ask(std::move(asked));
 }
 
 bool QuickWebView::allowsNavigation(const QUrl &url, bool isMainFrame)

@@ -55,6 +55,7 @@ public:
     void setNavigationPolicy(NavigationPolicy policy) override { m_policy = std::move(policy); }
     void setAudioMuted(bool muted) override;
     QObject *item() const override { return m_item; }
+    QString title() const override;
     QObject *mediaHandler() { return &m_media; }
 
     // Called by the QML view.
@@ -66,6 +67,16 @@ public:
     Q_INVOKABLE void reportConsoleMessage(const QString &message) { emit consoleMessage(message); }
     Q_INVOKABLE void reportProcessGone() { emit renderProcessGone(); }
     Q_INVOKABLE void reportScriptResult(int id, const QVariant &result);
+    // A script's question (the engine's JavaScriptDialogRequest, with its type) and a sign-in
+    // (AuthenticationDialogRequest): the view answers the request once the user has. The
+    // request is the view's from here on.
+    Q_INVOKABLE void reportDialog(QObject *request, int type, const QUrl &origin, const QString &message,
+                                  const QString &defaultText);
+    Q_INVOKABLE void reportSignIn(QObject *request, int type, const QUrl &url, const QString &proxyHost, const QString &realm);
+    Q_INVOKABLE void reportDownload(const QUrl &url, const QString &fileName, const QString &mimeType)
+    {
+        emit downloadRefused(url, fileName, mimeType);
+    }
 
 private:
     QuickWebView();

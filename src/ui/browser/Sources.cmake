@@ -2,6 +2,7 @@
 list(APPEND PELKO_UI_QML_FILES
   browser/BrowserPage.qml
   browser/BrowserNavButton.qml
+  browser/PageDialogSheet.qml
   browser/DownloadMenu.qml
   browser/DownloadMenuRow.qml
   browser/BlockerButton.qml

@@ -2,6 +2,7 @@
 
 #include "common/AppError.h"
 #include "common/AtomicWrite.h"
+#include "export/ExportDestination.h"
 #include "export/FCPXMLWriter.h"
 #include "export/RenderEngine.h"
 #include "library/LibraryError.h"
@@ -22,6 +23,16 @@ ExportActions::ExportActions(PipelineCoordinator &pipeline, AppSettings &setting
                              QObject *parent)
     : QObject(parent), m_pipeline(pipeline), m_settings(settings), m_library(library)
 {
+}
+
+QString ExportActions::panelFolder() const
+{
+    return ExportDestination::startFolder(m_lastExportFolder, m_library.rootPath());
+}
+
+QString ExportActions::folderRefusal(const QString &folder) const
+{
+    return ExportDestination::refusal(folder, m_library.rootPath());
 }
 
 QVariantMap ExportActions::startedEventProperties(const ExportFilm &film, ExportChoice::Content content,

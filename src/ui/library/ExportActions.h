@@ -88,6 +88,19 @@ public:
     // subtitle files still to be written.
     QSet<QString> reservedOutputs() const;
 
+    // What the user last chose in an export sheet of this run (content and kind), which the
+    // next sheet opens with; none before the first choice.
+    using Choice = std::pair<ExportChoice::Content, ExportChoice::Kind>;
+    std::optional<Choice> lastChoice() const { return m_lastChoice; }
+    void rememberChoice(Choice choice) { m_lastChoice = choice; }
+
+    // Where the export panels open: the folder exported to last in this run while it is there,
+    // else the videos folder, else home; never a library folder.
+    QString panelFolder() const;
+    // Why `folder` may not take an export (it is a library folder or inside one), empty when it may.
+    QString folderRefusal(const QString &folder) const;
+    void rememberExportFolder(const QString &folder) { m_lastExportFolder = folder; }
+
 signals:
     // A subtitle export has written what it could; `note` is what the user was told.
     void subtitleFilesWritten(const QStringList &paths, const QString &note);
@@ -103,7 +116,9 @@ private:
     PipelineCoordinator &m_pipeline;
     AppSettings &m_settings;
     LibraryService &m_library;
+    QString m_lastExportFolder;
     QSet<QString> m_pendingFiles; // subtitle files named but not written yet
+    std::optional<Choice> m_lastChoice;
 };
 
 } // namespace pelko

@@ -14,7 +14,7 @@ Rectangle {
     color: Darkroom.panel
 
     Shortcut { sequence: "Escape"; onActivated: root.sheet.cancel() }
-    Shortcut { sequences: ["Return", "Enter"]; enabled: root.sheet.canExport; onActivated: root.sheet.startExport() }
+    Shortcut { sequences: ["Return", "Enter"]; enabled: root.sheet.canExport; onActivated: root.sheet.startExport(root.Window.window) }
 
     Column {
         id: stack
@@ -53,6 +53,7 @@ Rectangle {
                 width: parent.width
                 label: qsTranslate("Studio", "导出成")
                 AmberSegments {
+                    objectName: "kindSegments"
                     width: parent.width
                     quiet: true
                     options: ["video", "subtitles"]
@@ -126,6 +127,7 @@ Rectangle {
                             width: parent ? parent.width : 0
                             height: 36
                             ExportSheetCheck {
+                                objectName: "clipCheck"
                                 x: 10
                                 width: parent.width - 20
                                 anchors.verticalCenter: parent.verticalCenter
@@ -172,6 +174,7 @@ Rectangle {
                 width: parent.width
                 label: qsTranslate("Studio", "格式")
                 AmberSegments {
+                    objectName: "formatSegments"
                     width: parent.width
                     options: ["srt", "ass"]
                     titles: ["SRT", "ASS"]
@@ -195,6 +198,7 @@ Rectangle {
                 width: parent.width
                 label: qsTranslate("Studio", "字幕")
                 AmberSegments {
+                    objectName: "deliverySegments"
                     width: parent.width
                     options: ["burnIn", "sidecar", "none"]
                     //: Export without subtitles
@@ -208,6 +212,7 @@ Rectangle {
                 width: parent.width
                 label: qsTranslate("Studio", "画质")
                 AmberSegments {
+                    objectName: "qualitySegments"
                     width: parent.width
                     options: ["p720", "p1080", "original"]
                     titles: ["720p", "1080p", qsTranslate("Player", "原画")]
@@ -220,6 +225,7 @@ Rectangle {
                 width: parent.width
                 label: qsTranslate("Studio", "水印")
                 ExportSheetCheck {
+                    objectName: "watermarkCheck"
                     width: parent.width
                     checked: root.sheet.watermark
                     accessibleName: qsTranslate("Studio", "水印")
@@ -231,6 +237,7 @@ Rectangle {
                 width: parent.width
                 label: qsTranslate("Studio", "另附")
                 ExportSheetCheck {
+                    objectName: "timelineCheck"
                     width: parent.width
                     checked: root.sheet.exportsTimeline
                     accessibleName: timelineText.text
@@ -286,7 +293,7 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     text: root.sheet.exportTitle
                     enabled: root.sheet.canExport
-                    onClicked: root.sheet.startExport()
+                    onClicked: root.sheet.startExport(root.Window.window)
                 }
             }
         }

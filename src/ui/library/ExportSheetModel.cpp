@@ -6,6 +6,9 @@
 #include "common/TextFormat.h"
 #include "settings/AppSettings.h"
 
+#include <QFileInfo>
+#include <QWindow>
+
 
 namespace pelko {
 
@@ -47,6 +50,7 @@ void ExportSheetModel::setContent(const QString &content)
         return;
     m_content = value;
     refresh();
+    emit choiceMade(m_content, m_kind);
 }
 
 QString ExportSheetModel::kind() const
@@ -61,6 +65,7 @@ void ExportSheetModel::setKind(const QString &kind)
         return;
     m_kind = value;
     refresh();
+    emit choiceMade(m_content, m_kind);
 }
 
 void ExportSheetModel::setFormat(const QString &format)
@@ -163,7 +168,7 @@ void ExportSheetModel::refresh()
     emit changed();
 }
 
-void ExportSheetModel::startExport()
+void ExportSheetModel::startExport(QWindow *window)
 {
     if (!canExport() || !m_panels)
         return;
@@ -174,13 +179,18 @@ void ExportSheetModel::startExport()
     const bool clips = m_content == Content::Clips;
     const bool subtitles = m_kind == Kind::Subtitles;
     const QString extension = !subtitles ? QStringLiteral("mp4") : m_ass ? QStringLiteral("ass") : QStringLiteral("srt");
-    [](QPointer<ExportSheetModel> self, QPointer<FilePanels> panels, bool clips, bool subtitles, QString extension,
-       QString suggested) -> Task<> {
+    [](QPointer<ExportSheetModel> self, QPointer<FilePanels> panels, QPointer<QWindow> window, bool clips,
+       QString extension, QString suggested) -> Task<> {
+        ExportActions &actions = self->m_actions;
+        const FilePanels::FolderCheck check = [self](const QString &folder) {
+            return self ? self->m_actions.folderRefusal(folder) : QString();
+        };
+        const QString start = actions.panelFolder();
         std::optional<QUrl> place;
         if (clips)
-            place = co_await panels->chooseFolder(QUrl::fromLocalFile(AppDirectories::proposedVideosFolder()));
+            place = co_await panels->chooseFolder(QUrl::fromLocalFile(start), window, check);
         else
-            place = co_await panels->save(suggested + u'.' + extension, {extension});
+            place = co_await panels->save(suggested + u'.' + extension, {extension}, window, {start, check});
         if (!self)
             co_return;
         self->m_busy = false;
@@ -188,21 +198,28 @@ void ExportSheetModel::startExport()
             emit self->changed();
             co_return;
         }
-        ExportActions &actions = self->m_actions;
-        const SubtitleFileFormat format = self->m_ass ? SubtitleFileFormat::Ass : SubtitleFileFormat::Srt;
-        // Subtitle files are written after the sheet has gone; what fails reaches the user as
-        // an export notice.
-        if (clips && subtitles)
-            actions.exportClipsSubtitles(self->m_film, self->chosenClips(), place->toLocalFile(), format);
-        else if (subtitles)
-            actions.exportFilmSubtitles(self->m_film, place->toLocalFile(), format);
-        else if (clips)
-            actions.exportClipsVideo(self->m_film, self->chosenClips(), place->toLocalFile());
-        else
-            actions.exportFilmVideo(self->m_film, *place);
+        self->m_actions.rememberExportFolder(clips ? place->toLocalFile() : QFileInfo(place->toLocalFile()).absolutePath());
+        self->launch(*place);
         emit self->changed();
         emit self->closeRequested();
-    }(this, m_panels, clips, subtitles, extension, sanitizeFileName(m_film.item->title()));
+    }(this, m_panels, window, clips, extension, sanitizeFileName(m_film.item->title()));
+}
+
+void ExportSheetModel::launch(const QUrl &place)
+{
+    const bool clips = m_content == Content::Clips;
+    const bool subtitles = m_kind == Kind::Subtitles;
+    const SubtitleFileFormat format = m_ass ? SubtitleFileFormat::Ass : SubtitleFileFormat::Srt;
+    // Subtitle files are written after the sheet has gone; what fails reaches the user as an
+    // export notice.
+    if (clips && subtitles)
+        m_actions.exportClipsSubtitles(m_film, chosenClips(), place.toLocalFile(), format);
+    else if (subtitles)
+        m_actions.exportFilmSubtitles(m_film, place.toLocalFile(), format);
+    else if (clips)
+        m_actions.exportClipsVideo(m_film, chosenClips(), place.toLocalFile());
+    else
+        m_actions.exportFilmVideo(m_film, place);
 }
 
 } // namespace pelko

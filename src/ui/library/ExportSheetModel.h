@@ -10,6 +10,8 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+class QWindow;
+
 namespace pelko {
 
 class FilePanels;
@@ -88,17 +90,22 @@ public:
     QList<Clip> chosenClips() const;
     Q_INVOKABLE void setClipChosen(const QString &id, bool chosen);
 
-    // Asks for the destination and hands the work to the pipeline; a cancelled panel leaves
-    // the sheet as it was.
-    Q_INVOKABLE void startExport();
+    // Asks for the destination in a panel over `window` and hands the work to the pipeline; a
+    // cancelled panel leaves the sheet as it was. The panel opens where the last export went and
+    // refuses library folders.
+    Q_INVOKABLE void startExport(QWindow *window = nullptr);
     Q_INVOKABLE void cancel() { emit closeRequested(); }
 
 signals:
     void changed();
     void closeRequested();
+    // The user picked another content or kind.
+    void choiceMade(ExportChoice::Content content, ExportChoice::Kind kind);
 
 private:
     void refresh();
+    // Hands the export to the pipeline, into the place the panel answered.
+    void launch(const QUrl &place);
 
     ExportActions &m_actions;
     AppSettings &m_settings;

@@ -199,9 +199,10 @@ void FilmCard::refresh()
     emit faceChanged();
 }
 
-void FilmCard::useDetectedTool(ExternalTool tool)
+void FilmCard::useDetectedTool(ExternalTool tool, std::shared_ptr<PipelineJob> failed)
 {
-    [](QPointer<ToolManager> tools, QPointer<PipelineCoordinator> pipeline, ExternalTool tool) -> Task<> {
+    [](QPointer<ToolManager> tools, QPointer<PipelineCoordinator> pipeline, ExternalTool tool,
+       std::shared_ptr<PipelineJob> failed) -> Task<> {
         try {
             if (tools)
                 co_await tools->useDetectedCopy(tool);
@@ -210,9 +211,13 @@ void FilmCard::useDetectedTool(ExternalTool tool)
             co_return;
         }
         // Found: the jobs that waited for it go on. Nothing found: the plate offers the install.
-        if (tools && pipeline && tools->status(tool).isInstalled())
+        if (tools && pipeline && tools->status(tool).isInstalled()) {
             pipeline->installSetupRequirements();
-    }(QPointer<ToolManager>(&m_services.tools), QPointer<PipelineCoordinator>(&m_services.pipeline), tool);
+            // A job that failed for the gone copy starts again with the one found.
+            if (failed)
+                pipeline->retry(failed);
+        }
+    }(QPointer<ToolManager>(&m_services.tools), QPointer<PipelineCoordinator>(&m_services.pipeline), tool, std::move(failed));
 }
 
 void FilmCard::reveal(const QString &path)
@@ -627,6 +632,8 @@ void FilmCard::run(Command command)
             inputs.ffmpegCustom = m_services.tools.missingCustomPath(ExternalTool::FFmpeg);
             if (const auto missing = Plates::missingCustomTool(*job, inputs))
                 useDetectedTool(missing->first);
+            else if (const auto gone = Plates::goneToolOfFailure(*job, inputs))
+                useDetectedTool(gone->first, job);
         }
         break;
     case Command::Feedback:

@@ -88,7 +88,9 @@ private:
     void reveal(const QString &path);
     // The chosen copy of `tool` is gone: detection without it, and the waiting job goes on when
     // it found one.
-    void useDetectedTool(ExternalTool tool);
+    // Drops the custom path for the copy found without it; `failed`, a job that could not start the
+    // gone copy, is retried with it.
+    void useDetectedTool(ExternalTool tool, std::shared_ptr<PipelineJob> failed = nullptr);
     QVariantMap computeFace() const;
     // The one plate over the cover now: a fix plate, an online notice or the missing original.
     PlateContent currentPlate() const;

@@ -13,6 +13,9 @@
 
 #include <QPointer>
 
+#include <memory>
+#include <vector>
+
 namespace pelko {
 
 namespace {
@@ -101,19 +104,29 @@ void ImportSheetModel::confirm()
     const VideoImportMode mode = m_mode;
     QPointer<PipelineCoordinator> pipeline(&m_pipeline);
     QPointer<ImportSheetModel> self(this);
-    [](VideoImporter &importer, QList<QUrl> urls, VideoImportMode mode, auto onFilm,
-       QPointer<ImportSheetModel> self) -> Task<> {
+    // The subtitles inside a file decide whether its film needs recognition: each film's job
+    // waits for them to be read, and the run ends when every job is made.
+    auto jobsMade = std::make_shared<std::vector<Task<>>>();
+    auto onFilm = [pipeline, plan, target, spoken, provider, jobsMade,
+                   library = QPointer<LibraryService>(&m_library)](const MediaItem::Ptr &item) {
+        jobsMade->push_back([](QPointer<LibraryService> library, QPointer<PipelineCoordinator> pipeline, MediaItem::Ptr item,
+                               DownloadSubtitlePlan plan, QString target, QString spoken, LLMProviderID provider) -> Task<> {
+            if (library)
+                co_await library->waitForEmbeddedSubtitles(item);
+            if (!pipeline)
+                co_return;
+            if (auto job = importSubtitleJob(*item, plan, target, spoken, provider))
+                pipeline->add(job);
+        }(library, pipeline, item, plan, target, spoken, provider));
+    };
+    [](VideoImporter &importer, QList<QUrl> urls, VideoImportMode mode, VideoImporter::FilmAction onFilm,
+       std::shared_ptr<std::vector<Task<>>> jobsMade, QPointer<ImportSheetModel> self) -> Task<> {
         const QList<MediaItem::Ptr> films = co_await importer.importVideoFiles(urls, mode, onFilm);
+        for (Task<> &made : *jobsMade)
+            co_await std::move(made);
         if (self)
             emit self->importFinished(int(films.size()));
-    }(m_importer, urls, mode,
-      [pipeline, plan, target, spoken, provider](const MediaItem::Ptr &item) {
-          if (!pipeline)
-              return;
-          if (auto job = importSubtitleJob(*item, plan, target, spoken, provider))
-              pipeline->add(job);
-      },
-      self);
+    }(m_importer, urls, mode, onFilm, jobsMade, self);
     m_navigation.setPendingImport({});
 }
 

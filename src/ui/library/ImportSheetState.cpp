@@ -71,6 +71,10 @@ std::optional<ImportFailureAlert> importFailureAlert(const QList<ImportFailure> 
         alert.message = libraryText("有 %lld 个视频没能导入").replace(QLatin1String("%lld"), QString::number(failures.size()));
     QStringList lines;
     for (const ImportFailure &failure : failures) {
+        if (!failure.fileName.isEmpty() && failure.message.contains(failure.fileName)) {
+            lines.append(failure.message); // it names its file already
+            continue;
+        }
         // Both values are put in at once, so a "%@" inside a file name stays as it is.
         QString line = libraryText("%@：%@");
         const qsizetype first = line.indexOf(QLatin1String("%@"));

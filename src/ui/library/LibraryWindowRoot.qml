@@ -146,6 +146,13 @@ Item {
             function onPlayerRequested(filmID) { root.openPlayer(filmID) }
             function onFeedbackRequested(source, lines) { windowModel.requestFeedback(source, lines) }
         }
+        // The browser's toolbar keeps clear of the render jobs' button, named the same way.
+        Binding {
+            target: page.item
+            property: "topRightReserve"
+            when: windowModel.pageKind === "browser" && page.status === Loader.Ready
+            value: queueButton.item && queueButton.item.visible ? queueButton.item.width + queueButton.anchors.rightMargin : 0
+        }
 
         // What the window shows later is made when first wanted (LazyLayer): the render jobs'
         // button with the first job (it hides itself while there are none), the export notice,

@@ -17,6 +17,7 @@ bool deliverLinkText(const QString &text, PipelineCoordinator &pipeline, AppNavi
         return true;
     case LinkExtraction::Route::Kind::Download:
         navigation.setPendingDownloadReferer(std::nullopt);
+        navigation.setPendingDownloadPage(std::nullopt, std::nullopt);
         navigation.setPendingDownload(route.links);
         return true;
     }

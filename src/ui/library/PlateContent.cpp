@@ -1,13 +1,17 @@
 #include "PlateContent.h"
 
+#include "common/SecretMasking.h"
 #include "common/TextFormat.h"
 #include "online/SiteClassification.h"
 #include "pipeline/FailureReasons.h"
 #include "pipeline/PipelineJob.h"
+#include "pipeline/PipelineStep.h"
 #include "speech/SpeechModel.h"
 #include "speech/WhisperError.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QStringList>
 #include <QUrl>
 
 #include <algorithm>
@@ -176,6 +180,23 @@ std::optional<std::pair<ExternalTool, MissingCustomPath>> missingCustomTool(cons
     return std::nullopt;
 }
 
+std::optional<std::pair<ExternalTool, MissingCustomPath>> goneToolOfFailure(const PipelineJob &job, const PlateInputs &inputs)
+{
+    if (job.state() != PipelineJob::State::Failed)
+        return std::nullopt;
+    const QString detail = job.failureDetail();
+    for (const auto &[tool, missing] : {std::pair{ExternalTool::YtDlp, &inputs.ytDlpCustom},
+                                        std::pair{ExternalTool::FFmpeg, &inputs.ffmpegCustom}}) {
+        if (!*missing)
+            continue;
+        for (const QString &command : {toolExecutableName(tool), QFileInfo((*missing)->path).fileName()}) {
+            if (detail.contains(QCoreApplication::translate("App", "无法启动 %1：").arg(command)))
+                return std::pair{tool, **missing};
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<double> toolsProgress(const PlateInputs &inputs)
 {
     if (const auto *working = inputs.ytDlp.workingState())
@@ -237,8 +258,33 @@ PlateContent forJob(const PipelineJob &job, const PlateInputs &inputs)
         if (job.failureDetail() == WhisperError::engineMissingText())
             return plate(Kind::EngineMissing, WhisperError::engineMissingTitle(), WhisperError::engineMissingHint(),
                          {quiet(Action::Remove, "移除")});
+        QList<Button> buttons{quiet(Action::Remove, "移除"), amber(Action::Retry, "重试")};
+        // A chosen copy that is gone cannot start on a retry: as on the setup plate, the copy
+        // found without it is offered, else automatic detection beside the retry.
+        if (const auto gone = goneToolOfFailure(job, inputs)) {
+            if (gone->second.detected)
+                buttons = {quiet(Action::Remove, "移除"),
+                           Button{Action::UseDetectedTool,
+                                  QCoreApplication::translate("Library", "使用系统中的 %1").arg(toolDisplayName(gone->first)), true}};
+            else
+                buttons = {quiet(Action::Retry, "重试"), amber(Action::UseDetectedTool, "恢复自动检测")};
+        }
         PlateContent content = plate(Kind::Failure, job.failureTitle(), failureDetail(job.failureDetail(), job.detailText()),
-                                     {quiet(Action::Remove, "移除"), amber(Action::Retry, "重试")});
+                                     buttons);
+        // A failed translation reads as the player's row does: how far it got and why, whole.
+        const PipelineStep *step = job.currentStep();
+        if (step && stepAs<steps::Translate>(*step)) {
+            content.title = QCoreApplication::translate("Player", "翻译失败");
+            QString reason = job.failureTitle().trimmed();
+            if (reason.isEmpty() || reason == QCoreApplication::translate("Downloads", "失败"))
+                reason = failureDetail(job.failureDetail(), {});
+            QStringList parts;
+            for (const QString &part : {job.failureReached(), maskSecrets(reason)}) {
+                if (!part.trimmed().isEmpty())
+                    parts << part.trimmed();
+            }
+            content.detail = parts.join(QStringLiteral(" · "));
+        }
         content.offersFeedback = !content.detail.isEmpty();
         return content;
     }

@@ -88,6 +88,9 @@ QString blockerNames(const QList<SetupRequirement> &requirements);
 // The first tool the job waits for whose chosen path is gone and whose install failed for it,
 // with what discovery finds instead.
 std::optional<std::pair<ExternalTool, MissingCustomPath>> missingCustomTool(const PipelineJob &job, const PlateInputs &inputs);
+// The tool whose chosen path is gone and which a failed job could not start, with what
+// discovery finds instead.
+std::optional<std::pair<ExternalTool, MissingCustomPath>> goneToolOfFailure(const PipelineJob &job, const PlateInputs &inputs);
 // The progress of the installing plate: yt-dlp's while it works, else FFmpeg's, else absent.
 std::optional<double> toolsProgress(const PlateInputs &inputs);
 

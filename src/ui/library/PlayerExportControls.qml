@@ -32,8 +32,15 @@ Row {
         id: sheetPopup
         objectName: "exportSheetPopup"
         parent: Overlay.overlay
-        anchors.centerIn: parent
+        // Hung below the toolbar, centred across: a choice that makes the sheet shorter or
+        // taller grows or shrinks its foot only, so its controls do not move from under the
+        // pointer, and it opens where it opened before. It rises only to stay inside the window.
+        readonly property real room: parent ? parent.height : 600
+        x: Math.round(((parent ? parent.width : 460) - width) / 2)
+        y: Math.max(12, Math.min(48, room - height - 12))
         modal: true
+        // The sheet takes the keys while it shows: Tab walks its own controls only.
+        focus: true
         padding: 0
         visible: controls.exports.sheet !== null
         closePolicy: Popup.NoAutoClose  // Escape and the cancel button go through the sheet

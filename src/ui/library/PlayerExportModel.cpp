@@ -145,9 +145,13 @@ void PlayerExportModel::openSheet()
         film.selection = m_player->transcriptSelection();
         film.playerDuration = m_player->duration();
     }
-    const auto content = film.item->clips().isEmpty() ? ExportChoice::Content::Film : ExportChoice::Content::Clips;
-    m_sheet = new ExportSheetModel(*m_actions, *m_settings, m_panels, std::move(film), content, ExportChoice::Kind::Video, this);
+    // The sheet falls back from clips or subtitle files the film does not have.
+    const auto [content, kind] = m_actions->lastChoice().value_or(ExportActions::Choice{
+        film.item->clips().isEmpty() ? ExportChoice::Content::Film : ExportChoice::Content::Clips, ExportChoice::Kind::Video});
+    m_sheet = new ExportSheetModel(*m_actions, *m_settings, m_panels, std::move(film), content, kind, this);
     connect(m_sheet, &ExportSheetModel::closeRequested, this, &PlayerExportModel::closeSheet);
+    connect(m_sheet, &ExportSheetModel::choiceMade, m_actions,
+            [actions = m_actions](ExportChoice::Content made, ExportChoice::Kind as) { actions->rememberChoice({made, as}); });
     emit sheetChanged();
 }
 

@@ -77,8 +77,9 @@ public:
     QString exportTitle() const;
     ExportSheetModel *sheet() const { return m_sheet; }
 
-    // Opens the sheet on the film's clips when it has any, else on the whole film, as video;
-    // the sheet reads the transcript and settings as they are now.
+    // Opens the sheet on the choice last made in a sheet of this run, else on the film's clips
+    // when it has any, else on the whole film, as video; the sheet reads the transcript and
+    // settings as they are now.
     Q_INVOKABLE void openSheet();
     Q_INVOKABLE void closeSheet();
 

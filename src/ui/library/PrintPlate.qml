@@ -33,29 +33,42 @@ Item {
             anchors.topMargin: 10
             spacing: 7
 
-            Row {
+            // The title and the actions share a line while the whole title fits beside them;
+            // a longer title keeps the line and the actions go below it.
+            Flow {
                 id: header
                 width: parent.width
                 spacing: 7
-                Rectangle {
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: 6; height: 6; radius: 3
-                    color: Darkroom.amber
-                }
-                Text {
-                    objectName: "plateTitle"
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: Math.max(0, header.width - 13 - actions.width - 4)
-                    text: root.plate.title || ""
-                    color: Darkroom.text
-                    font.pixelSize: 13
-                    font.weight: Font.DemiBold
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
+                readonly property bool actionsBelow: 13 + titleText.implicitWidth + 4 + actions.width > header.width
+                Item {
+                    width: header.actionsBelow ? header.width : Math.max(0, header.width - actions.width - 7)
+                    height: header.actionsBelow ? titleText.implicitHeight : Math.max(titleText.implicitHeight, actions.height)
+                    Rectangle {
+                        id: dot
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 6; height: 6; radius: 3
+                        color: Darkroom.amber
+                    }
+                    Text {
+                        id: titleText
+                        objectName: "plateTitle"
+                        anchors.left: dot.right
+                        anchors.leftMargin: 7
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: root.plate.title || ""
+                        color: Darkroom.text
+                        font.pixelSize: 13
+                        font.weight: Font.DemiBold
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        HoverHandler { id: titleHover }
+                        ToolTip.visible: titleHover.hovered && truncated
+                        ToolTip.text: text
+                    }
                 }
                 Row {
                     id: actions
-                    anchors.verticalCenter: parent.verticalCenter
                     spacing: 6
                     PlatePill {
                         id: browserPill
@@ -136,6 +149,9 @@ Item {
                     wrapMode: Text.Wrap
                     elide: Text.ElideRight
                     maximumLineCount: 3
+                    HoverHandler { id: detailHover }
+                    ToolTip.visible: detailHover.hovered && truncated
+                    ToolTip.text: text
                 }
                 // Opens the feedback form about the job; the report is built when clicked.
                 FeedbackLink {

@@ -31,6 +31,7 @@ list(APPEND PELKO_UI_SOURCES
   library/VideoImporter.h library/VideoImporter.cpp
   library/LibraryPrompter.h
   library/QuickPrompter.h library/QuickPrompter.cpp
+  library/PromptFront.h library/PromptFront.cpp
   library/LibraryActions.h library/LibraryActions.cpp
   library/LibraryIcons.h library/LibraryIcons.cpp
   library/LibraryWindowModel.h library/LibraryWindowModel.cpp)

@@ -1,6 +1,7 @@
 #include "VideoImporter.h"
 
 #include "common/AppError.h"
+#include "common/Logging.h"
 #include "library/LibraryService.h"
 
 #include <QCoreApplication>
@@ -61,6 +62,7 @@ Task<QList<MediaItem::Ptr>> VideoImporter::importVideoFiles(QList<QUrl> urls, Vi
         if (cancelled || token.isCancelled())
             co_return imported;
         if (failure) {
+            qCInfo(lcLibrary).noquote() << "not imported:" << path << *failure;
             failures.append({url.fileName(), *failure});
             continue;
         }

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <algorithm>
+
 namespace pelko::FilmInfo {
 namespace {
 
@@ -29,7 +31,22 @@ QString metaLine(const MediaItem &item)
     return parts.join(QStringLiteral(" · "));
 }
 
-QList<Fact> facts(const MediaItem &item)
+QString embeddedSubtitleNote(const MediaItem &item, const EmbeddedCount &embedded)
+{
+    QStringList parts;
+    // A download's site tracks are not the file's: only a local film's are counted against it.
+    if (!item.sourceURL()) {
+        const qsizetype taken = std::count_if(item.subtitleTracks().begin(), item.subtitleTracks().end(),
+                                              [](const SubtitleTrack &t) { return t.effectiveOrigin() == SubtitleOrigin::Platform; });
+        if (const qsizetype left = embedded.textStreams - taken; left > 0)
+            parts << tr("%1 条文字字幕未加入").arg(left);
+    }
+    if (embedded.pictureStreams > 0)
+        parts << tr("%1 条图形字幕无法显示").arg(embedded.pictureStreams);
+    return parts.join(QCoreApplication::translate("Player", "；", "Clause separator"));
+}
+
+QList<Fact> facts(const MediaItem &item, const std::optional<EmbeddedCount> &embedded)
 {
     QList<Fact> rows;
     if (const std::optional<QUrl> video = item.videoURL()) {
@@ -45,6 +62,10 @@ QList<Fact> facts(const MediaItem &item)
     for (const SubtitleTrack &track : item.orderedTracks())
         tracks << track.displayName();
     rows << Fact{tr("字幕"), tracks.isEmpty() ? tr("无") : tracks.join(QCoreApplication::translate("Player", "、", "List separator"))};
+    if (embedded) {
+        if (const QString note = embeddedSubtitleNote(item, *embedded); !note.isEmpty())
+            rows << Fact{tr("内嵌"), note};
+    }
     if (item.sourceURL()) {
         // Only web pages become links: any other scheme is shown as plain text.
         const QUrl url(*item.sourceURL(), QUrl::StrictMode);

@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <optional>
 
 namespace pelko {
 
@@ -32,7 +33,19 @@ struct Fact {
     bool operator==(const Fact &) const = default;
 };
 
-QList<Fact> facts(const MediaItem &item);
+// What the film's file holds of subtitles besides its tracks: picture subtitles the player
+// cannot draw, text streams that were not taken in. Counted from the file's header.
+struct EmbeddedCount {
+    int textStreams = 0;
+    int pictureStreams = 0;
+    bool operator==(const EmbeddedCount &) const = default;
+};
+
+// With `embedded`, a row "内嵌" says what the file holds that the film's tracks do not:
+// "1 条文字字幕未加入" (too large, beyond the count, or empty), "2 条图形字幕无法显示".
+QList<Fact> facts(const MediaItem &item, const std::optional<EmbeddedCount> &embedded = std::nullopt);
+// That row's text; empty when the tracks hold all the file's subtitles.
+QString embeddedSubtitleNote(const MediaItem &item, const EmbeddedCount &embedded);
 
 // What the file manager selects for the film: its video while it can play, else its folder.
 QString revealTarget(const MediaItem &item);

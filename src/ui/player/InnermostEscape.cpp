@@ -11,8 +11,9 @@ namespace {
 // QQuickPopup::CloseOnEscape.
 constexpr int closesOnEscape = 0x10;
 
-// The item a popup shows itself in, on the window's overlay.
-QQuickItem *popupItem(const QObject *popup)
+} // namespace
+
+QQuickItem *InnermostEscape::popupItem(const QObject *popup)
 {
     for (const char *part : {"contentItem", "background"}) {
         if (auto *item = popup->property(part).value<QQuickItem *>(); item && item->parentItem())
@@ -20,8 +21,6 @@ QQuickItem *popupItem(const QObject *popup)
     }
     return nullptr;
 }
-
-} // namespace
 
 void InnermostEscape::setWindow(QQuickWindow *window)
 {

@@ -24,6 +24,8 @@ public:
 
     // The popups the window shows, the innermost last.
     static QList<QObject *> shownPopups(const QQuickWindow *window);
+    // The item a popup shows itself in, on the window's overlay; null while it has none.
+    static QQuickItem *popupItem(const QObject *popup);
 
 signals:
     void windowChanged();

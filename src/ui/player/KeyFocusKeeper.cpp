@@ -98,6 +98,21 @@ void KeyFocusKeeper::focusMoved()
     });
     if (cameByKeyboard(m_watched) && !isInPopup(m_watched))
         m_reachedByKeyboard = m_watched;
+    if (isInPopup(m_watched)) {
+        if (!std::exchange(m_popupHasKeys, true))
+            m_pressesWhenPopupTookKeys = m_presses;
+    } else if (m_popupHasKeys && m_watched == m_reachedByKeyboard) {
+        m_popupHasKeys = false;
+        // Closed by its keys (Escape, Return, Space): the control takes the ring back, as a
+        // control reached with Tab shows it. After the focus event, which sets the reason it
+        // brought.
+        if (m_pressesWhenPopupTookKeys == m_presses) {
+            QTimer::singleShot(0, this, [control = QPointer<QQuickItem>(m_watched)] {
+                if (control && control->hasActiveFocus() && !control->property("visualFocus").toBool())
+                    control->setProperty("focusReason", int(Qt::TabFocusReason));
+            });
+        }
+    }
     if (!keepsFocus(m_watched, m_keys) && !backFromPopup(m_watched))
         reclaimLater();
 }
@@ -125,6 +140,7 @@ bool KeyFocusKeeper::eventFilter(QObject *watched, QEvent *event)
     if (watched != m_window || !m_keys)
         return false;
     if (event->type() == QEvent::MouseButtonPress) {
+        ++m_presses;
         const auto *press = static_cast<QMouseEvent *>(event);
         QQuickItem *focused = m_window->activeFocusItem();
         // A press inside the field places its cursor; a click on any control, the one with the

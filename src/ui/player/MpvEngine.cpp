@@ -9,6 +9,7 @@
 
 #include <mpv/client.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstring>
 #include <cmath>
@@ -73,8 +74,9 @@ MpvEngine::MpvEngine(Options options, QObject *parent) : PlaybackEngine(parent),
     if (const int error = mpv_initialize(mpv); error < 0)
         qFatal("mpv could not start: %s", mpv_error_string(error));
 
-    // The reason a file does not play, for the user, comes from mpv's error messages.
-    mpv_request_log_messages(mpv, "error");
+    // The reason a file does not play, for the user, comes from mpv's error messages; its
+    // warnings show a file that stops decoding while it plays.
+    mpv_request_log_messages(mpv, "warn");
     m_silent = m_options.audioOutput == QLatin1String("null");
     mpv_observe_property(mpv, TimePos, "time-pos", MPV_FORMAT_DOUBLE);
     mpv_observe_property(mpv, PausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
@@ -95,6 +97,31 @@ QString MpvEngine::failureReason(const QString &lastMessage, const QString &erro
     if (const std::optional<QString> cause = toolOutputReason(lastMessage + QLatin1Char('\n') + errorString))
         return *cause;
     return QCoreApplication::translate("Player", "播放器打不开这个文件");
+}
+
+bool MpvEngine::endsEarly(double time, double duration)
+{
+    if (!std::isfinite(time) || !std::isfinite(duration) || duration <= 0)
+        return false;
+    return time < duration - std::max(2.0, duration * 0.05);
+}
+
+void MpvEngine::failWhilePlaying()
+{
+    if (m_failed)
+        return;
+    m_failed = true;
+    qCWarning(lcMpv).noquote() << "the file failed while playing at" << m_time << "of" << m_duration << m_lastError;
+    // The play head stops where the file failed, as a pause the user can see.
+    if (!m_paused) {
+        m_paused = true;
+        setFlag("pause", true);
+        m_ticker.stop();
+    }
+    report();
+    const std::optional<QString> cause = toolOutputReason(m_lastError);
+    emit itemFailed(cause ? *cause
+                          : QCoreApplication::translate("Player", "播放中读取文件出错：文件已损坏，或在打开后被改动"));
 }
 
 MpvEngine::~MpvEngine()
@@ -132,6 +159,8 @@ void MpvEngine::issueLoad(const PlaybackSource &source)
     mpv_handle *mpv = m_mpv.get();
     m_source = source;
     m_lastError.clear();
+    m_decodeErrorsInPlace = 0;
+    m_failed = false;
     m_fileLoaded = false;
     m_seeking = false;
     m_queuedSteps = 0;
@@ -271,6 +300,8 @@ void MpvEngine::handleEvent(const mpv_event &event)
         switch (event.reply_userdata) {
         case TimePos:
             if (has) {
+                if (number != m_time)
+                    m_decodeErrorsInPlace = 0;
                 m_time = number;
                 // A step landed. While a seek is on its way, a position from before it is no
                 // news: the seek's landing reports.
@@ -304,6 +335,11 @@ void MpvEngine::handleEvent(const mpv_event &event)
                 m_ticker.stop();
                 report();
             }
+            // The end of a local file well before its duration: the file was cut or changed
+            // since it was opened.
+            if (flag && m_fileLoaded && m_source && m_source->url.isLocalFile()
+                && endsEarly(m_time, m_duration))
+                failWhilePlaying();
             break;
         }
         break;
@@ -340,10 +376,15 @@ void MpvEngine::handleEvent(const mpv_event &event)
     }
     case MPV_EVENT_LOG_MESSAGE: {
         const auto *message = static_cast<const mpv_event_log_message *>(event.data);
+        const QByteArray prefix(message->prefix);
         // Messages about the audio device are not about the file.
         const QString text = QString::fromUtf8(message->text).trimmed();
-        if (!QByteArray(message->prefix).startsWith("ao") && !text.contains(QLatin1String("audio device")))
+        if (message->log_level <= MPV_LOG_LEVEL_ERROR && !prefix.startsWith("ao")
+            && !text.contains(QLatin1String("audio device")))
             m_lastError = text;
+        if ((prefix == "vd" || prefix == "ad") && text.startsWith(QLatin1String("Error while decoding frame"))
+            && m_fileLoaded && !m_loading && !m_paused && ++m_decodeErrorsInPlace >= decodeErrorsToFail)
+            failWhilePlaying();
         break;
     }
     case MPV_EVENT_COMMAND_REPLY:

@@ -55,8 +55,16 @@ public:
     // string, the cause they name in Chinese, else a plain Chinese sentence; the log keeps mpv's
     // own words.
     static QString failureReason(const QString &lastMessage, const QString &errorString);
+    // Whether playback that ended at `time` stopped short of the file's duration: more than
+    // 2 s or 5 % before it.
+    static bool endsEarly(double time, double duration);
 
 private:
+    // Decoding errors in a row, with the play head standing, that make a playing file failed.
+    static constexpr int decodeErrorsToFail = 48;
+    // The file stopped reading or decoding while it played: the play head stops and the
+    // failure is said as at opening, once.
+    void failWhilePlaying();
     void drainEvents();
     void handleEvent(const mpv_event &event);
     void issueLoad(const PlaybackSource &source);
@@ -87,6 +95,10 @@ private:
     double m_defaultRate = 1;
     double m_time = 0;
     double m_duration = qQNaN();
+    // Decoding errors since the play head last moved: a file that went bad under a playing
+    // film makes mpv fail every frame while the clock stands.
+    int m_decodeErrorsInPlace = 0;
+    bool m_failed = false; // said once per load
 };
 
 } // namespace pelko

@@ -12,13 +12,19 @@
 #include "speech/SpeechModel.h"
 #include "speech/WhisperError.h"
 
+#include "async/MainThread.h"
+#include "platform/EmbeddedSubtitles.h"
+
 #include <QDesktopServices>
+#include <QPointer>
 
 namespace pelko {
 
 PlayerFilmModel::PlayerFilmModel(PlayerWindowModel &window) : QObject(&window), m_window(window)
 {
     connect(&window, &PlayerWindowModel::filmChanged, this, &PlayerFilmModel::filmChanged);
+    connect(this, &PlayerFilmModel::filmChanged, this, &PlayerFilmModel::infoFactsChanged);
+    connect(this, &PlayerFilmModel::filmChanged, this, &PlayerFilmModel::countEmbeddedSubtitles);
     connect(&window, &PlayerWindowModel::servicesChanged, this, &PlayerFilmModel::servicesChanged);
     connect(&window, &PlayerWindowModel::jobsChanged, this, &PlayerFilmModel::regenerateChanged);
 }
@@ -34,11 +40,34 @@ QVariantList PlayerFilmModel::infoFacts() const
     QVariantList rows;
     if (!m_window.item())
         return rows;
-    for (const FilmInfo::Fact &fact : FilmInfo::facts(*m_window.item()))
+    // While the import still reads the file's subtitles, they are not missing.
+    const LibraryService *library = m_window.libraryService();
+    const bool reading = library && library->isReadingEmbeddedSubtitles(m_window.item()->id());
+    for (const FilmInfo::Fact &fact : FilmInfo::facts(*m_window.item(), reading ? std::nullopt : m_embedded))
         rows << QVariantMap{{QStringLiteral("label"), fact.label}, {QStringLiteral("value"), fact.value},
                             {QStringLiteral("link"), fact.link}, {QStringLiteral("revealPath"), fact.revealPath},
                             {QStringLiteral("warning"), fact.warning}};
     return rows;
+}
+
+void PlayerFilmModel::countEmbeddedSubtitles()
+{
+    const MediaItem::Ptr &item = m_window.item();
+    const std::optional<QUrl> video = item ? item->videoURL() : std::nullopt;
+    const QString file = video && video->isLocalFile() ? video->toLocalFile() : QString();
+    if (file == m_countedFile)
+        return;
+    m_countedFile = file;
+    m_embedded.reset();
+    if (file.isEmpty())
+        return;
+    [](QPointer<PlayerFilmModel> self, QString file) -> Task<> {
+        const EmbeddedSubtitles::Census census = co_await runOnWorker([file] { return EmbeddedSubtitles::census(file); });
+        if (!self || self->m_countedFile != file)
+            co_return;
+        self->m_embedded = FilmInfo::EmbeddedCount{census.textStreams, census.pictureStreams};
+        emit self->infoFactsChanged();
+    }(QPointer<PlayerFilmModel>(this), file);
 }
 
 bool PlayerFilmModel::canDelete() const

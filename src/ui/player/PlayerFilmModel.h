@@ -1,9 +1,13 @@
 #pragma once
 
+#include "FilmInfo.h"
+
 #include <QObject>
 #include <QUrl>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
+
+#include <optional>
 
 namespace pelko {
 
@@ -17,7 +21,7 @@ class PlayerFilmModel : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("made by the player window")
     Q_PROPERTY(QString infoMetaLine READ infoMetaLine NOTIFY filmChanged)
-    Q_PROPERTY(QVariantList infoFacts READ infoFacts NOTIFY filmChanged)
+    Q_PROPERTY(QVariantList infoFacts READ infoFacts NOTIFY infoFactsChanged)
     // Deleting needs the coordinator, the alert presenter and the library actions.
     Q_PROPERTY(bool canDelete READ canDelete NOTIFY servicesChanged)
     // [{id, label}] in the film's track order; empty disables the submenu.
@@ -70,11 +74,17 @@ public:
 
 signals:
     void filmChanged();
+    void infoFactsChanged();
     void servicesChanged();
     void regenerateChanged();
 
 private:
+    void countEmbeddedSubtitles();
+
     PlayerWindowModel &m_window;
+    // The subtitle streams of the film's file, counted on a worker once per film and file.
+    QString m_countedFile;
+    std::optional<FilmInfo::EmbeddedCount> m_embedded;
 };
 
 } // namespace pelko

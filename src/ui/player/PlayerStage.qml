@@ -42,6 +42,15 @@ Item {
         }
     }
 
+    // Where the video surface stands among the stage's layers: above the cover, below the
+    // subtitles, the large play button and the controls. It comes back here from the studio.
+    Item {
+        id: surfaceSlot
+        objectName: "videoSurfaceSlot"
+        width: stage.width
+        height: stage.height - stage.vm.chrome.band
+    }
+
     // The renderer takes its engine when it first draws and keeps it: a player built anew (on
     // a relocated or copied file) gets a surface of its own.
     Repeater {
@@ -50,11 +59,11 @@ Item {
             required property PlaybackEngine modelData
             objectName: "videoSurface"
             // The studio shows this same surface in its picture: mpv draws into one at a time.
-            parent: stage.pictureHost !== null ? stage.pictureHost : stage
+            parent: stage.pictureHost !== null ? stage.pictureHost : surfaceSlot
             x: 0
             y: 0
-            width: stage.pictureHost !== null ? stage.pictureHost.width : stage.width
-            height: stage.pictureHost !== null ? stage.pictureHost.height : stage.height - stage.vm.chrome.band
+            width: stage.pictureHost !== null ? stage.pictureHost.width : surfaceSlot.width
+            height: stage.pictureHost !== null ? stage.pictureHost.height : surfaceSlot.height
             visible: stage.vm.streamLive && !stage.vm.playbackFailed
             engine: modelData
         }

@@ -6,6 +6,7 @@
 #include "pipeline/PipelineCoordinator.h"
 #include "settings/AppSettings.h"
 #include "settings/UserDefaults.h"
+#include "speech/SpeechModelStore.h"
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
@@ -106,8 +107,14 @@ void PlayerTranscriptModel::refreshSubtitleWork()
 {
     PipelineCoordinator *pipeline = m_window.pipelineCoordinator();
     const MediaItem::Ptr &item = m_window.item();
-    const SubtitleWorkState::State state =
-        pipeline && item ? SubtitleWorkState::of(subtitleWork(pipeline->jobs(), item->id())) : SubtitleWorkState::State{};
+    SubtitleWorkState::ModelDownloads downloads;
+    if (m_models) {
+        downloads.downloads = m_models->downloads();
+        downloads.failures = m_models->downloadFailures();
+    }
+    const SubtitleWorkState::State state = pipeline && item
+        ? SubtitleWorkState::of(subtitleWork(pipeline->jobs(), item->id()), downloads)
+        : SubtitleWorkState::State{};
     if (state == m_subtitleWork)
         return;
     m_subtitleWork = state;
@@ -117,8 +124,29 @@ void PlayerTranscriptModel::refreshSubtitleWork()
 void PlayerTranscriptModel::acceptGeneratingOffer()
 {
     PipelineCoordinator *pipeline = m_window.pipelineCoordinator();
-    if (pipeline && m_subtitleWork.offer == SubtitleWorkState::Offer::InstallSetup)
+    if (pipeline && m_subtitleWork.offer != SubtitleWorkState::Offer::None)
         pipeline->installSetupRequirements();
+}
+
+QObject *PlayerTranscriptModel::models() const
+{
+    return m_models;
+}
+
+void PlayerTranscriptModel::setModels(QObject *models)
+{
+    auto *store = qobject_cast<SpeechModelStore *>(models);
+    if (m_models == store)
+        return;
+    if (m_models)
+        disconnect(m_models, nullptr, this, nullptr);
+    m_models = store;
+    if (m_models) {
+        for (auto signal : {&SpeechModelStore::downloadsChanged, &SpeechModelStore::lastErrorChanged})
+            connect(m_models, signal, this, &PlayerTranscriptModel::refreshSubtitleWork);
+    }
+    refreshSubtitleWork();
+    emit subtitleWorkChanged();
 }
 
 void PlayerTranscriptModel::cancelGenerating()

@@ -6,12 +6,14 @@
 
 #include <QFont>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 namespace pelko {
 
 class PlayerWindowModel;
+class SpeechModelStore;
 class TranscriptListModel;
 
 // The transcript side of one player window: its lines, the summary over them, what the tab
@@ -41,6 +43,8 @@ class PlayerTranscriptModel : public QObject {
     Q_PROPERTY(QString generatingOfferTitle READ generatingOfferTitle NOTIFY subtitleWorkChanged)
     Q_PROPERTY(QString generatingCancelTitle READ generatingCancelTitle CONSTANT)
     Q_PROPERTY(bool generatingIsWaiting READ generatingIsWaiting NOTIFY subtitleWorkChanged)
+    // The speech models, whose download a job held for a model shows here.
+    Q_PROPERTY(QObject *models READ models WRITE setModels NOTIFY subtitleWorkChanged)
     Q_PROPERTY(bool showsTranscript READ showsTranscript WRITE setShowsTranscript NOTIFY showsTranscriptChanged)
     Q_PROPERTY(QString sidebarButtonText READ sidebarButtonText NOTIFY showsTranscriptChanged)
     // "transcript", "highlights" or "style".
@@ -70,6 +74,8 @@ public:
     // The waiting state's controls: install what the job waits for; stop the job.
     Q_INVOKABLE void acceptGeneratingOffer();
     Q_INVOKABLE void cancelGenerating();
+    QObject *models() const;
+    void setModels(QObject *models);
 
     bool showsTranscript() const;
     void setShowsTranscript(bool shows);
@@ -92,6 +98,7 @@ private:
     PlayerWindowModel &m_window;
     TranscriptListModel *m_lines;
     SubtitleWorkState::State m_subtitleWork;
+    QPointer<SpeechModelStore> m_models;
     double m_summaryWidth = 0;
 };
 

@@ -49,6 +49,7 @@ DarkroomWindow {
         usage: window.usage
         navigation: window.navigation
         chrome.windowFullScreen: window.visibility === Window.FullScreen
+        transcript.models: window.models
         exports.tools: window.tools
         exports.actions: window.exportActions
         exports.panels: window.panels
@@ -143,6 +144,8 @@ DarkroomWindow {
     ReturnPressesButton { window: window }
     // A control reached with Tab in a scrolled panel scrolls into sight.
     FocusInSight { window: window }
+    // Tab walks the controls as they stand on screen, from the key area and back to it.
+    ScreenTabOrder { window: window; home: keys }
 
     Item {
         id: keys

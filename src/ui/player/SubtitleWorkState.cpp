@@ -1,5 +1,6 @@
 #include "SubtitleWorkState.h"
 
+#include "common/TextFormat.h"
 #include "pipeline/PipelineJob.h"
 
 #include <QCoreApplication>
@@ -13,12 +14,27 @@ namespace {
 QString player(const char *text) { return QCoreApplication::translate("Player", text); }
 
 // A job held for a component waits; it is not making anything yet.
-void describeBlocker(State &state, const std::optional<SetupRequirement> &blocker)
+void describeBlocker(State &state, const std::optional<SetupRequirement> &blocker, const ModelDownloads &downloads)
 {
     using Kind = SetupRequirement::Kind;
     const Kind kind = blocker ? blocker->kind : Kind::Tool;
     switch (kind) {
     case Kind::WhisperModel:
+        if (const auto running = downloads.downloads.constFind(blocker->modelID); running != downloads.downloads.constEnd()) {
+            const double fraction = running->expected > 0 ? double(running->received) / double(running->expected) : 0.0;
+            state.progress = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;
+            state.barOpacity = running->expected > 0 ? 1 : 0.35;
+            state.title = player("正在下载语音模型 · %1%").arg(int(std::floor(state.progress * 100)));
+            state.detail = formatByteCount(running->received) + QStringLiteral(" / ") + formatByteCount(running->expected)
+                           + QStringLiteral(" · ") + player("模型下好后自动开始识别");
+            return;
+        }
+        if (const auto failed = downloads.failures.constFind(blocker->modelID); failed != downloads.failures.constEnd()) {
+            state.title = player("语音模型没有下载成功");
+            state.detail = *failed;
+            state.offer = Offer::Retry;
+            return;
+        }
         state.title = player("等待下载语音模型…");
         state.detail = player("模型下好后自动开始识别");
         state.offer = Offer::InstallSetup;
@@ -38,7 +54,7 @@ void describeBlocker(State &state, const std::optional<SetupRequirement> &blocke
 
 } // namespace
 
-State of(const QList<SubtitleWork> &work)
+State of(const QList<SubtitleWork> &work, const ModelDownloads &downloads)
 {
     using Phase = SubtitleWork::Phase;
     const auto kept = std::find_if(work.begin(), work.end(), [](const SubtitleWork &entry) {
@@ -52,7 +68,7 @@ State of(const QList<SubtitleWork> &work)
         state.job = kept->job->id();
     switch (kept->phase) {
     case Phase::Blocked:
-        describeBlocker(state, kept->blocker);
+        describeBlocker(state, kept->blocker, downloads);
         return state;
     case Phase::Waiting:
         state.title = player("排队等待…");
@@ -82,7 +98,15 @@ QString detail()
 
 QString offerTitle(Offer offer)
 {
-    return offer == Offer::InstallSetup ? player("下载") : QString();
+    switch (offer) {
+    case Offer::InstallSetup:
+        return player("下载");
+    case Offer::Retry:
+        return player("重试");
+    case Offer::None:
+        break;
+    }
+    return {};
 }
 
 QString cancelTitle()

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "pipeline/SubtitleWork.h"
+#include "speech/SpeechModelStore.h"
+
+#include <QHash>
 
 #include <QList>
 #include <QString>
@@ -12,8 +15,14 @@ namespace pelko {
 // shows it.
 namespace SubtitleWorkState {
 
-// What the waiting state offers besides 取消.
-enum class Offer { None, InstallSetup };
+// What the waiting state offers besides 取消: 下载, or 重试 after a failed download.
+enum class Offer { None, InstallSetup, Retry };
+
+// The speech-model downloads a job held for a model reads: SpeechModelStore's.
+struct ModelDownloads {
+    QHash<QString, SpeechModelStore::DownloadState> downloads;
+    QHash<QString, QString> failures;
+};
 
 struct State {
     bool generating = false; // some work of the film is running, blocked or waiting
@@ -26,11 +35,13 @@ struct State {
     bool operator==(const State &) const = default;
 };
 
-State of(const QList<SubtitleWork> &work);
+// A job held for a speech model shows that model's download: its progress while it runs, its
+// failure's reason with 重试 after it failed.
+State of(const QList<SubtitleWork> &work, const ModelDownloads &downloads = {});
 
 QString title();  // "正在生成字幕…"
 QString detail(); // "生成好的部分会出现在这里"
-QString offerTitle(Offer offer); // "下载", or empty
+QString offerTitle(Offer offer); // "下载", "重试", or empty
 QString cancelTitle();           // "取消"
 
 } // namespace SubtitleWorkState

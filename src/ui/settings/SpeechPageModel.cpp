@@ -113,7 +113,8 @@ QVariantMap SpeechPageModel::rowMap(const SpeechModel &model) const
             {"recommended", model.id == QLatin1String(AppSettings::defaultWhisperModelID)},
             {"speakers", model.engine == SpeechModel::Engine::Moss},
             // A model whose engine this build lacks offers no download: it could never run.
-            {"canDownload", !m_models || m_models->engineAvailable(model)},
+            {"canDownload", !m_models || (m_models->engineAvailable(model)
+                                          && (model.engine != SpeechModel::Engine::Moss || m_models->mossEngineAvailable()))},
             {"state", QString::fromLatin1(states[int(look.state)])},
             {"progress", look.progress},
             {"progressText", look.progressText},
@@ -135,7 +136,8 @@ void SpeechPageModel::updateSections()
             rows.append(rowMap(model));
         KeyedRows &rowModel = whisper ? m_whisperRows : m_mossRows;
         rowModel.update(rows);
-        const bool engineMissing = whisper && m_models && !m_models->whisperEngineAvailable();
+        const bool engineMissing =
+            m_models && (whisper ? !m_models->whisperEngineAvailable() : !m_models->mossEngineAvailable());
         // A failed download is told under its own engine's list.
         QString failure;
         for (const SpeechModel &model : SpeechModel::models(engine)) {
@@ -151,7 +153,7 @@ void SpeechPageModel::updateSections()
         if (!failure.isEmpty())
             footer = failure;
         else if (engineMissing)
-            footer = WhisperError::engineMissingText();
+            footer = whisper ? WhisperError::engineMissingText() : WhisperError::mossEngineMissingText();
         else
             footer = whisper ? text("自动识别语言，支持智能断句。越大越准，也越慢、越占空间；不确定就用推荐的。")
                              : text("能识别说话人：文稿按人分段，字幕可以标出名字。访谈、播客、会议更准；中文和英文效果最好。");

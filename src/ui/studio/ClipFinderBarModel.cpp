@@ -54,6 +54,7 @@ ClipFinderBar::Inputs ClipFinderBarModel::readInputs() const
     in.hasSuggestions = !m_studio.item().clipSuggestions().isEmpty();
     in.isSuggesting = m_studio.isSuggesting();
     in.error = m_studio.suggestionError();
+    in.errorAdvice = m_studio.suggestionErrorAdvice();
     in.foundNothing = m_studio.foundNoSuggestions();
     in.transcriptLines = m_studio.player().transcript().size();
     in.sentLines = m_studio.suggestionSentLines();

@@ -118,7 +118,7 @@ State state(const Inputs &in)
     s.findButton = hadProblem ? tr("重试") : tr("找精彩片段");
     if (!in.error.isEmpty()) {
         s.message = Message::Error;
-        s.messageText = in.error + QLatin1Char(' ') + tr("可以重试，或换一个模型。");
+        s.messageText = in.error + QLatin1Char(' ') + (in.errorAdvice.isEmpty() ? tr("可以重试，或换一个模型。") : in.errorAdvice);
     } else if (in.foundNothing) {
         s.message = Message::NothingFound;
         s.messageText = tr("没有找到合适的片段，换个模型试试。");

@@ -39,6 +39,7 @@ struct Inputs {
     bool hasSuggestions = false;
     bool isSuggesting = false;
     QString error; // empty: the last request did not fail
+    QString errorAdvice; // what to do about it; empty: try again or another model
     bool foundNothing = false;
     qsizetype transcriptLines = 0;
     qsizetype sentLines = 0; // what the running or last request sent of them

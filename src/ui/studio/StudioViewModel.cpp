@@ -4,6 +4,8 @@
 #include "StudioOnlineNotice.h"
 #include "StudioTransportTexts.h"
 #include "StudioViewerGeometry.h"
+#include "export/WatermarkLabel.h"
+#include "settings/AppSettings.h"
 #include "library/LibraryService.h"
 #include "player/PlayerModel.h"
 #include "studio/TimelinePanelModel.h"
@@ -58,6 +60,10 @@ StudioViewModel::StudioViewModel(MediaItem::Ptr item, PlayerModel &player, Servi
     connect(&player, &PlayerModel::transcriptIndexChanged, this, &StudioViewModel::relayoutCue);
     if (m_services.library)
         connect(m_services.library, &LibraryService::subtitleStyleChanged, this, &StudioViewModel::relayoutCue);
+    if (m_services.settings) {
+        connect(m_services.settings, &AppSettings::studioWatermarkChanged, this, &StudioViewModel::relayoutCue);
+        connect(m_services.settings, &AppSettings::studioSubtitleDeliveryChanged, this, &StudioViewModel::relayoutCue);
+    }
 }
 
 StudioViewModel::~StudioViewModel() = default;
@@ -231,7 +237,11 @@ void StudioViewModel::relayoutCue()
     }
     if (cue)
         cue = shown.arrange({*cue}).first();
-    const double margin = double(m_margin.value_or(shown.marginVertical));
+    double margin = double(m_margin.value_or(shown.marginVertical));
+    // As the export burns them: subtitles burned in with the watermark stand above it.
+    if (m_services.settings && m_services.settings->studioWatermark()
+        && m_services.settings->studioSubtitleDelivery() == SubtitleDelivery::BurnIn)
+        margin = std::max(margin, double(WatermarkLabel::subtitleClearance(m_picture.width(), m_picture.height())));
     const double inset = StudioViewerGeometry::bottomInset(margin, m_picture.height());
     const double scale = double(shown.translation.size) / 1080;
     m_block = SubtitleLayout::overlay(cue, m_picture.width(), m_picture.height(), scale, inset, shown);

@@ -24,17 +24,19 @@ QString runningText(const TrackStatusInput &row, const SubtitleWork &work)
     const bool redo = row.track.has_value();
     const QString base = row.isOriginal ? (redo ? player("重新识别中") : player("识别中"))
                                         : (redo ? player("重新翻译中") : player("翻译中"));
-    if (work.progress)
-        return progressText(*work.progress, base);
-    return work.status.isEmpty() ? base : work.status;
+    QString text = work.progress ? progressText(*work.progress, base) : (work.status.isEmpty() ? base : work.status);
+    if (!work.notice.isEmpty())
+        text += separator + work.notice;
+    return text;
 }
 
-// The failure's own words: the hint's title unless it is the bare "失败", else the first
-// line of the error.
+// The failure's own words: the hint's title unless it is a bare "失败" or "无法继续", which
+// name no cause, else the first line of the error.
 QString failureReason(const SubtitleWork &work)
 {
     const QString title = work.status.trimmed();
-    if (!title.isEmpty() && title != QCoreApplication::translate("Downloads", "失败"))
+    if (!title.isEmpty() && title != QCoreApplication::translate("Downloads", "失败")
+        && title != QCoreApplication::translate("Downloads", "无法继续"))
         return title;
     for (const QString &line : work.detail.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         if (!line.trimmed().isEmpty())
@@ -86,6 +88,10 @@ SourceTrackStatus workStatus(const TrackStatusInput &row, const SubtitleWork &wo
     using Kind = SourceTrackStatus::Kind;
     switch (work.phase) {
     case Phase::Running: {
+        // A service that has gone quiet: stopping is offered in words, beside the reason.
+        if (work.noticeIsWarning && !work.notice.isEmpty())
+            return SourceTrackStatus::of(Kind::warning, runningText(row, work),
+                                         SourceTrackAction{player("取消"), {}, TrackAction::stopWork});
         std::optional<double> fraction;
         if (work.progress)
             fraction = clampedFraction(*work.progress);

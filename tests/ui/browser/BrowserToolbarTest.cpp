@@ -92,7 +92,7 @@ TEST(BrowserToolbarOffer, FollowsThePageAndTheDetection)
     EXPECT_EQ(notice(Offer::InLibrary), QString::fromUtf8("已在资料库中"));
 }
 
-TEST(BrowserErrorView, ACrashedPageStoppedWorkingAndEveryOtherFailureIsTheNetworks)
+TEST(BrowserErrorView, ACrashedPageStoppedWorkingAnUntrustedSiteIsNamedAndEveryOtherFailureIsTheNetworks)
 {
     struct Case {
         int code;
@@ -102,12 +102,15 @@ TEST(BrowserErrorView, ACrashedPageStoppedWorkingAndEveryOtherFailureIsTheNetwor
     };
     for (const Case &c : {Case{LoadFailure::renderProcessGone, "exclamationmark.triangle", "这个网页停止运行了", "重新载入"},
                           Case{-1004, "wifi.slash", "打不开这个网页", "重试"}, Case{-1200, "wifi.slash", "打不开这个网页", "重试"},
-                          Case{-1005, "wifi.slash", "打不开这个网页", "重试"}}) {
-        const BrowserErrorText text = BrowserErrorText::of(c.code);
+                          Case{-1005, "wifi.slash", "打不开这个网页", "重试"},
+                          Case{LoadFailure::untrustedCertificate, "shield.slash", "这个网站的安全证书不受信任", "重试"}}) {
+        const BrowserErrorText text = BrowserErrorText::of(c.code, QUrl("https://secure.test:8443/login"));
         EXPECT_EQ(text.symbol, QString::fromLatin1(c.symbol)) << c.code;
         EXPECT_EQ(text.title, QString::fromUtf8(c.title)) << c.code;
         EXPECT_EQ(text.action, QString::fromUtf8(c.action)) << c.code;
-        EXPECT_EQ(text.hint.contains(QString::fromUtf8("网络")), c.code != LoadFailure::renderProcessGone) << c.code;
+        const bool network = c.code != LoadFailure::renderProcessGone && c.code != LoadFailure::untrustedCertificate;
+        EXPECT_EQ(text.hint.contains(QString::fromUtf8("网络")), network) << c.code;
+        EXPECT_EQ(text.hint.contains("secure.test"), c.code == LoadFailure::untrustedCertificate) << "the host is named";
     }
     EXPECT_FALSE(LoadFailure::browserCode(-100) == LoadFailure::renderProcessGone) << "no closed connection reads as a crash";
 }
@@ -122,6 +125,22 @@ TEST(BrowserToolbarHandOff, TheFirstVideosRefererElseThePage)
     EXPECT_EQ(handOff(page, {video("https://cdn.test/b.m3u8", "https://frame.test/")})->referer, "https://frame.test/");
     EXPECT_FALSE(handOff(std::nullopt, {video("https://cdn.test/a.m3u8")}));
     EXPECT_FALSE(handOff(page, {}));
+}
+
+// One video goes with the page shown, whose film it becomes; several keep their own names.
+TEST(BrowserToolbarHandOff, OneVideoCarriesThePagesAddressAndTitle)
+{
+    const QUrl page("https://site.test/walk");
+    const auto one = handOff(page, {video("https://cdn.test/river.mp4", "https://frame.test/")}, " 江边散步\n");
+    ASSERT_TRUE(one);
+    EXPECT_EQ(one->pageURL, std::optional<QString>("https://site.test/walk"));
+    EXPECT_EQ(one->pageTitle, std::optional<QString>("江边散步"));
+    EXPECT_EQ(one->referer, "https://frame.test/");
+    EXPECT_EQ(handOff(page, {video("https://cdn.test/river.mp4")}, "  ")->pageTitle, std::nullopt);
+    const auto several = handOff(page, {video("https://cdn.test/a.mp4"), video("https://cdn.test/b.mp4")}, "江边散步");
+    ASSERT_TRUE(several);
+    EXPECT_EQ(several->pageURL, std::nullopt);
+    EXPECT_EQ(several->pageTitle, std::nullopt);
 }
 
 TEST(DownloadMenuDuration, RoundsHalvesUpAndShowsHoursOnlyWhenThereAreAny)

@@ -6,12 +6,14 @@
 #include "WindowRouter.h"
 #include "browser/BrowserModel.h"
 #include "common/Darkroom.h"
+#include "library/ExportActions.h"
 #include "library/LibraryService.h"
 #include "library/LibraryTestSupport.h"
 #include "online/WebProfile.h"
 #include "pipeline/PipelineCoordinator.h"
 #include "pipeline/PipelineJob.h"
 #include "platform/KeychainStore.h"
+#include "process/ToolManager.h"
 #include "settings/AppSettings.h"
 #include "settings/UserDefaults.h"
 #include "shell/AppEnvironment.h"
@@ -385,6 +387,223 @@ TEST_F(BrowserWindow, PopUpsAPageOpensByItselfAreHeldBackBehindANotice)
     EXPECT_TRUE(loaded(pushy));
 }
 
+// The address typed into the field by a hand: a click on it, all selected, the keys, Return.
+void typeIntoAddress(ScreenshotHarness &screen, const QString &text)
+{
+    handClick(screen.find("browserAddress"));
+    QTest::keyClick(screen.window(), Qt::Key_A, Qt::ControlModifier);
+    typeText(screen.window(), text);
+    QTest::keyClick(screen.window(), Qt::Key_Return);
+}
+
+bool sheetShows(const ScreenshotHarness &screen, const QString &title)
+{
+    QQuickItem *sheet = screen.find("pageDialog");
+    return sheet && sheet->isVisible() && itemText(screen, "pageDialogTitle") == title;
+}
+
+QString pageTitle(BrowserModel &browser, ScreenshotHarness &screen)
+{
+    std::optional<QVariant> title;
+    bool done = false;
+    browser.existingWebView()->runScript("document.title", [&](std::optional<QVariant> value) {
+        title = std::move(value);
+        done = true;
+    });
+    screen.waitUntil([&] { return done; });
+    return title ? title->toString() : QString();
+}
+
+// A page that asks before it is left: the sheet asks "离开此网页？"; 留下 keeps the page with
+// the toolbar at rest, 离开 goes to the typed address.
+TEST_F(BrowserWindow, APageThatAsksBeforeItIsLeftCanAlwaysBeLeft)
+{
+    site.route("/draft", html("<textarea style=\"width:600px;height:300px\"></textarea>"
+                              "<script>addEventListener('beforeunload', (e) => { e.preventDefault(); e.returnValue = ''; })</script>"));
+    site.route("/next", html("<p>next</p>"));
+    for (const QSize size : {QSize(960, 600), QSize(1600, 1000)}) {
+        const QString suffix = QString("%1x%2").arg(size.width()).arg(size.height());
+        ASSERT_TRUE(showBrowser(size));
+        const QString draft = address("draft.test", "/draft");
+        ASSERT_TRUE(typeAddress(draft));
+        // A click on the page: the page may now ask before it goes.
+        handClick(screen.window(), screen.sceneRect("browserWebHost").topLeft() + QPointF(100, 100));
+        const QString next = address("next.test", "/next");
+        typeIntoAddress(screen, next);
+        ASSERT_TRUE(screen.waitUntil([&] { return sheetShows(screen, QString::fromUtf8("离开此网页？")); }, 30000));
+        EXPECT_EQ(itemText(screen, "pageDialogConfirm"), QString::fromUtf8("离开"));
+        EXPECT_EQ(itemText(screen, "pageDialogCancel"), QString::fromUtf8("留下"));
+        ASSERT_TRUE(screen.settle());
+        screen.grab("leave_" + suffix);
+
+        ASSERT_TRUE(handClick(screen.find("pageDialogCancel")));
+        ASSERT_TRUE(screen.waitUntil([&] { return !visibleItem(screen, "pageDialog") && !browser().isLoading(); }))
+            << "the toolbar comes to rest on the page that stayed";
+        EXPECT_EQ(browser().url(), QUrl(draft));
+
+        typeIntoAddress(screen, next);
+        ASSERT_TRUE(screen.waitUntil([&] { return sheetShows(screen, QString::fromUtf8("离开此网页？")); }, 30000));
+        // The hand aims at the sheet once it is drawn.
+        ASSERT_TRUE(screen.settle());
+        ASSERT_TRUE(handClick(screen.find("pageDialogConfirm")));
+        EXPECT_TRUE(loaded(next));
+        EXPECT_FALSE(visibleItem(screen, "pageDialog"));
+        screen.window()->close();
+    }
+}
+
+// A prompt takes the typed answer and Return; a page that asks in a loop is silenced from its
+// second question and the tab goes on to the next address.
+TEST_F(BrowserWindow, APromptIsAnsweredByKeysAndAQuestionLoopIsSilenced)
+{
+    site.route("/prompt", html("<script>setTimeout(() => { document.title = 'got:' + prompt('几个？', '7') }, 0)</script>"));
+    site.route("/loop", html("<script>setTimeout(() => { let n = 0; while (true) confirm('再来一次？' + (++n)); }, 0)</script>"));
+    site.route("/next", html("<p>next</p>"));
+    for (const QSize size : {QSize(960, 600), QSize(1600, 1000)}) {
+        const QString suffix = QString("%1x%2").arg(size.width()).arg(size.height());
+        ASSERT_TRUE(showBrowser(size));
+        const QString prompt = address("ask.test", "/prompt");
+        typeIntoAddress(screen, prompt);
+        const QString title = QStringLiteral("ask.test:%1 显示").arg(site.port());
+        ASSERT_TRUE(screen.waitUntil([&] { return sheetShows(screen, title); }, 30000));
+        QQuickItem *field = screen.find("pageDialogText");
+        ASSERT_TRUE(screen.waitUntil([&] { return field->hasActiveFocus(); })) << "the answer takes the keys";
+        EXPECT_EQ(field->property("text").toString(), "7");
+        ASSERT_TRUE(screen.settle());
+        screen.grab("prompt_" + suffix);
+        typeText(screen.window(), "42"); // over the selected default
+        QTest::keyClick(screen.window(), Qt::Key_Return);
+        EXPECT_TRUE(screen.waitUntil([&] { return pageTitle(browser(), screen) == "got:42"; }));
+
+        typeIntoAddress(screen, address("loop.test", "/loop"));
+        ASSERT_TRUE(screen.waitUntil([&] { return visibleItem(screen, "pageDialog"); }, 30000));
+        EXPECT_FALSE(visibleItem(screen, "pageDialogSilence"));
+        QTest::keyClick(screen.window(), Qt::Key_Escape);
+        ASSERT_TRUE(screen.waitUntil([&] { return visibleItem(screen, "pageDialogSilence"); }));
+        EXPECT_EQ(itemText(screen, "pageDialogSilence"), QString::fromUtf8("不再显示此网页的对话框"));
+        ASSERT_TRUE(screen.settle());
+        screen.grab("loop_" + suffix);
+        ASSERT_TRUE(handClick(screen.find("pageDialogSilence")));
+        ASSERT_TRUE(handClick(screen.find("pageDialogCancel")));
+        EXPECT_TRUE(screen.waitUntil([&] { return !visibleItem(screen, "pageDialog"); }));
+        const QString next = address("next.test", "/next");
+        typeIntoAddress(screen, next);
+        EXPECT_TRUE(loaded(next));
+        screen.window()->close();
+    }
+}
+
+// A site behind Basic sign-in: the sheet names host and realm, asks again after a wrong
+// password and lets the right one in.
+TEST_F(BrowserWindow, ASignInSheetLetsTheUserIntoASiteBehindBasicSignIn)
+{
+    site.route("/private", [](const HttpRequest &request) {
+        if (request.header("authorization") == "Basic " + QByteArray("ann:secret").toBase64())
+            return html("<h1>welcome</h1>");
+        return HttpResponse::text(401, "<p>401 Unauthorized</p>", "text/html")
+            .withHeader("WWW-Authenticate", "Basic realm=\"Staff only\"");
+    });
+    ASSERT_TRUE(showBrowser(QSize(960, 600)));
+    const QString page = address("intranet.test", "/private");
+    typeIntoAddress(screen, page);
+    ASSERT_TRUE(screen.waitUntil([&] { return sheetShows(screen, QString::fromUtf8("登录")); }, 30000));
+    EXPECT_EQ(itemText(screen, "pageDialogMessage"),
+              QString::fromUtf8("“intranet.test:%1”要求输入用户名和密码（Staff only）。").arg(site.port()));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("pageDialogName")->hasActiveFocus(); }));
+    typeText(screen.window(), "ann");
+    QTest::keyClick(screen.window(), Qt::Key_Tab);
+    typeText(screen.window(), "wrong");
+    ASSERT_TRUE(screen.settle());
+    screen.grab("signIn_960x600");
+    QTest::keyClick(screen.window(), Qt::Key_Return);
+    ASSERT_TRUE(screen.waitUntil([&] { return visibleItem(screen, "pageDialogRetry"); }, 30000));
+    screen.grab("signInAgain_960x600");
+    typeText(screen.window(), "ann");
+    QTest::keyClick(screen.window(), Qt::Key_Tab);
+    typeText(screen.window(), "secret");
+    ASSERT_TRUE(handClick(screen.find("pageDialogConfirm")));
+    EXPECT_TRUE(loaded(page));
+    EXPECT_FALSE(visibleItem(screen, "pageDialog"));
+}
+
+// A form sent to a new window goes once, as itself: its method and body reach the server.
+TEST_F(BrowserWindow, APostFormToANewWindowIsSentOnceAsItself)
+{
+    site.route("/order", html("<form method=post action=/form-post target=_blank><input type=hidden name=q value=hello>"
+                              "<button style=\"position:fixed;left:0;top:0;width:400px;height:200px\">send</button></form>"));
+    site.route("/form-post", [](const HttpRequest &request) {
+        return request.method == "POST" ? html("<p>posted</p>") : HttpResponse::text(404, "not found");
+    });
+    ASSERT_TRUE(showBrowser(QSize(1600, 1000)));
+    const QString order = address("shop.test", "/order");
+    ASSERT_TRUE(typeAddress(order));
+    handClick(screen.window(), screen.sceneRect("browserWebHost").topLeft() + QPointF(100, 100));
+    ASSERT_TRUE(loaded(address("shop.test", "/form-post")));
+    const QList<HttpRequest> sent = site.requestsTo("/form-post");
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.first().method, "POST");
+    EXPECT_EQ(sent.first().body, "q=hello");
+    ASSERT_TRUE(handClick(screen.find("browserBack")));
+    EXPECT_TRUE(loaded(order)) << "back returns to the form";
+}
+
+// After an export the render queue's pill stays at the window's top right: the browser's
+// toolbar gives it room, and the download offer shows whole beside it.
+TEST_F(BrowserWindow, TheRenderQueuesPillNeverCoversTheDownloadOffer)
+{
+    const MediaItem::Ptr film =
+        await(environment->library().importVideo(MediaFixtures::path(MediaFixtures::Kind::SilentVideo), VideoImportMode::Copy));
+    ASSERT_TRUE(film);
+    ExportActions exports(environment->pipeline(), environment->settings(), environment->library());
+    const auto job = exports.exportFilmVideo(ExportFilm{film, {}, 0, 0, std::nullopt},
+                                             QUrl::fromLocalFile(TestEnvironment::makeFolder("exports") + "/film.mp4"));
+    const QByteArray clip = readFile(MediaFixtures::path(MediaFixtures::Kind::SilentVideo));
+    site.route("/clip.mp4", HttpResponse::file(clip, "video/mp4"));
+    site.route("/one", html("<h1>One video</h1><video src=\"clip.mp4\"></video>"));
+    for (const QSize size : {QSize(960, 600), QSize(1600, 1000)}) {
+        ASSERT_TRUE(showBrowser(size));
+        ASSERT_TRUE(screen.waitUntil([&] { return !job->isActive(); }, 60'000));
+        ASSERT_TRUE(screen.waitUntil([&] { return visibleItem(screen, "queueCapsule"); }));
+        ASSERT_TRUE(typeAddress(address("videos.test", "/one")));
+        ASSERT_TRUE(screen.waitUntil([&] { return browser().foundCount() == 1; }, 30000));
+        ASSERT_TRUE(screen.waitUntil([&] { return visibleItem(screen, "browserDownloadSeveral"); }));
+        ASSERT_TRUE(screen.settle());
+        screen.grab(QString("pill_%1x%2").arg(size.width()).arg(size.height()));
+        const QRectF pill = screen.sceneRect("queueCapsule");
+        for (const char *name : {"browserDownloadSeveral", "browserAddress"}) {
+            const QRectF control = screen.sceneRect(name);
+            EXPECT_FALSE(pill.intersects(control)) << name << " at " << size.width() << "x" << size.height() << ": pill "
+                                                   << pill.left() << "…" << pill.right() << ", control " << control.left()
+                                                   << "…" << control.right();
+        }
+        EXPECT_GE(screen.sceneRect("browserDownloadSeveral").left(), screen.sceneRect("browserAddress").right())
+            << "the offer is whole";
+        screen.window()->close();
+    }
+}
+
+// A link to a file that is no video: the toolbar's notices name it, whole beside the offer.
+TEST_F(BrowserWindow, ARefusedDownloadIsNamedInTheToolbarsNotices)
+{
+    site.route("/files", html("<a id=zip href=/get style=\"display:block;width:400px;height:200px\">report</a>"));
+    site.route("/get", HttpResponse::file(QByteArray(4096, 'z'), "application/zip")
+                           .withHeader("Content-Disposition", "attachment; filename=\"季度报告.zip\""));
+    for (const QSize size : {QSize(960, 600), QSize(1600, 1000)}) {
+        ASSERT_TRUE(showBrowser(size));
+        const QString files = address("files.test", "/files");
+        ASSERT_TRUE(typeAddress(files));
+        handClick(screen.window(), screen.sceneRect("browserWebHost").topLeft() + QPointF(100, 100));
+        ASSERT_TRUE(screen.waitUntil([&] { return visibleItem(screen, "browserDownloadNotice"); }, 30000));
+        EXPECT_EQ(itemText(screen, "browserDownloadNotice"), QString::fromUtf8("这里的浏览器只保存视频，没有下载“季度报告.zip”"));
+        ASSERT_TRUE(screen.waitUntil([&] { return !browser().isLoading() && browser().detectionKind() != "searching"; }, 30000));
+        ASSERT_TRUE(screen.settle());
+        screen.grab(QString("download_%1x%2").arg(size.width()).arg(size.height()));
+        EXPECT_LE(screen.sceneRect("browserAddress").right(), screen.sceneRect("browserDownloadNotice").left());
+        EXPECT_EQ(browser().url(), QUrl(files)) << "the page stays";
+        screen.window()->close();
+    }
+}
+
 // A page that plays its video at once and keeps its body coming offers the video, and says
 // it is looking, while it still loads.
 TEST_F(BrowserWindow, APageStillLoadingOffersItsPlayingVideoAndSaysItIsLooking)
@@ -489,6 +708,52 @@ TEST_F(BrowserWindow, AFailedDownloadAndAFilmInTheLibraryAreSaidSo)
     ASSERT_TRUE(screen.activate());
     ASSERT_TRUE(handClick(screen.find("browserDownloadAnyway")));
     EXPECT_EQ(environment->navigation().pendingDownload(), QStringList{kept});
+}
+
+// The page's one video, downloaded from the offer, becomes the page's film: the page's title
+// and address, as the page's link pasted would give, not the media file's name and address.
+TEST_F(BrowserWindow, AVideoDownloadedFromTheOfferIsThePagesFilm)
+{
+    await(environment->tools().refreshStatus(ExternalTool::YtDlp));
+    await(environment->tools().refreshStatus(ExternalTool::FFmpeg));
+    if (!environment->tools().status(ExternalTool::YtDlp).isInstalled()
+        || !environment->tools().status(ExternalTool::FFmpeg).isInstalled())
+        GTEST_SKIP() << "yt-dlp and FFmpeg are needed";
+    site.route("/river.mp4", HttpResponse::file(readFile(MediaFixtures::path(MediaFixtures::Kind::SilentVideo)), "video/mp4"));
+    site.route("/walk", HttpResponse::text(200, "<!doctype html><html><head><meta charset=\"utf-8\"><title>江边散步</title></head>"
+                                                "<body><video src=\"/river.mp4\"></video></body></html>",
+                                           "text/html; charset=utf-8"));
+    ASSERT_TRUE(showBrowser(QSize(1600, 1000)));
+    const QString page = address("127.0.0.1", "/walk");
+    ASSERT_TRUE(typeAddress(page));
+    ASSERT_TRUE(screen.waitUntil([&] { return browser().foundCount() == 1 && !browser().isLoading(); }, 30000));
+    // A page of no known video site offers its video in the menu: 视频 1 → 下载.
+    ASSERT_TRUE(screen.waitUntil([&] { return visibleItem(screen, "browserDownloadSeveral"); })) << "no offer";
+    ASSERT_TRUE(screen.settle());
+    ASSERT_TRUE(handClick(screen.find("browserDownloadSeveral")));
+    ASSERT_TRUE(screen.waitUntil([&] { return visibleItem(screen, "downloadMenuRows"); })) << (screen.grab("offer_nomenu"), "no menu");
+    ASSERT_TRUE(screen.settle());
+    screen.grab("offer_menu");
+    QTest::keyClick(screen.window(), Qt::Key_Down);
+    QTest::keyClick(screen.window(), Qt::Key_Return);
+    ASSERT_TRUE(screen.waitUntil([&] { return environment->navigation().pendingDownload() == QStringList{address("127.0.0.1", "/river.mp4")}; }));
+    ASSERT_TRUE(screen.waitUntil([&] { return visibleItem(screen, "downloadConfirm"); })) << "no download dialog";
+    ASSERT_TRUE(screen.settle());
+    screen.grab("offer_dialog");
+    ASSERT_TRUE(handClick(screen.find("downloadConfirm")));
+    ASSERT_TRUE(screen.waitUntil([&] { return !environment->library().items().isEmpty(); }, 60000)) << [&] {
+        std::string jobs;
+        for (const auto &job : environment->pipeline().jobs())
+            jobs += job->statusText().toStdString() + " / " + job->failureDetail().toStdString() + "; ";
+        return "no film; jobs: " + jobs;
+    }();
+    const MediaItem::Ptr film = environment->library().items().first();
+    EXPECT_EQ(film->title(), QString::fromUtf8("江边散步"));
+    EXPECT_EQ(film->sourceURL().value_or(QString()), page);
+    const auto jobs = environment->pipeline().jobs();
+    ASSERT_EQ(jobs.size(), 1);
+    EXPECT_EQ(jobs.first()->title(), QString::fromUtf8("江边散步"));
+    ASSERT_TRUE(screen.waitUntil([&] { return !jobs.first()->isActive(); }, 60000));
 }
 
 TEST_F(BrowserWindow, CtrlLWithTheDownloadMenuOpenTakesTheTypedAddress)

@@ -147,7 +147,9 @@ TEST_F(FilePanelTest, AFolderIsAnsweredOnlyWhenConfirmed)
     QQuickItem *list = named("folderDialogListView");
     ASSERT_TRUE(list);
     ASSERT_TRUE(host.waitUntil([&] { return list->property("count").toInt() == 1; }));
-    list->setProperty("currentIndex", 0);
+    ASSERT_TRUE(host.settle());
+    ASSERT_TRUE(handClick(named("folderDialogDelegate0"))); // the row chosen by hand
+    ASSERT_TRUE(host.waitUntil([&] { return list->property("currentIndex").toInt() == 0; }));
     host.grab(QStringLiteral("folderPanel"));
     QQuickItem *bar = itemIn(host.window()->contentItem(), [](QQuickItem *item) { return item->inherits("QQuickFolderBreadcrumbBar"); });
     ASSERT_TRUE(bar);
@@ -424,13 +426,149 @@ TEST_F(FilePanelTest, SavingOverAFileThatIsThereAsksFirst)
     EXPECT_EQ(await(std::move(saved)).value_or(QUrl()).toLocalFile(), videos + QStringLiteral("/Talk.mp4"));
 }
 
+// Asked for without a window, the panel belongs to the focused one; the question about a file
+// that is there takes the focus, and the panel that comes back after 取消 is drawn in the same
+// window again, not in the question's, which is going away.
+TEST_F(FilePanelTest, APanelShownAgainAfterTheQuestionKeepsItsWindow)
+{
+    AlertPresenter alerts{host.engine()};
+    panels.setAlerts(&alerts);
+    const QString videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    ASSERT_TRUE(QDir().mkpath(videos));
+    QFile kept(videos + QStringLiteral("/Talk.mp4"));
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.close();
+    ASSERT_TRUE(host.activate());
+
+    Task<std::optional<QUrl>> saved = panels.save(QStringLiteral("Talk.mp4"), {QStringLiteral("mp4")});
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+        SCOPED_TRACE(int(key));
+        ASSERT_TRUE(dialog());
+        EXPECT_EQ(dialog()->property("parentWindow").value<QWindow *>(), host.window());
+        ASSERT_TRUE(host.settle());
+        QQuickItem *button = nullptr;
+        ASSERT_TRUE(host.waitUntil([&] { return (button = saveButton(host.window())) != nullptr && button->isEnabled(); }));
+        ASSERT_TRUE(handClick(button));
+        ASSERT_TRUE(host.waitUntil([&] { return alerts.showing(); })) << "nothing asked";
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(alerts.window()));
+        alerts.window()->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(alerts.window(), 20000));
+        QTest::keyClick(alerts.window(), key);
+        ASSERT_TRUE(host.waitUntil([&] { return !alerts.showing() && dialog(); })) << "the panel did not come back";
+        EXPECT_EQ(dialog()->property("parentWindow").value<QWindow *>(), host.window());
+        EXPECT_EQ(dialog()->property("currentFolder").toUrl(), QUrl::fromLocalFile(videos));
+    }
+    QTest::keyClick(host.window(), Qt::Key_Escape);
+    EXPECT_EQ(await(std::move(saved)), std::nullopt);
+    // And the next one opens.
+    Task<QList<QUrl>> next = panels.chooseMediaFiles(host.window());
+    ASSERT_TRUE(dialog());
+    QMetaObject::invokeMethod(dialog(), "reject");
+    EXPECT_TRUE(await(std::move(next)).isEmpty());
+}
+
+// A panel whose window closes, or goes, answers "cancelled", and the next panel opens.
+TEST_F(FilePanelTest, APanelWhoseWindowClosesOrGoesLetsTheNextOneOpen)
+{
+    for (const bool destroyed : {false, true}) {
+        SCOPED_TRACE(destroyed ? "destroyed" : "closed");
+        auto other = std::make_unique<ScreenshotHarness>();
+        ASSERT_TRUE(other->showQml("Item { width: 10; height: 10 }", {}, QSize(700, 500)));
+        Task<std::optional<QUrl>> asked = panels.chooseFolder({}, other->window());
+        ASSERT_TRUE(dialog());
+        ASSERT_TRUE(other->settle());
+        if (destroyed)
+            other.reset();
+        else
+            other->window()->close();
+        EXPECT_EQ(await(std::move(asked)), std::nullopt);
+        EXPECT_EQ(dialog(), nullptr);
+        Task<std::optional<QUrl>> next = panels.chooseFolder({}, host.window());
+        ASSERT_TRUE(dialog()) << "the next panel did not open";
+        QMetaObject::invokeMethod(dialog(), "reject");
+        EXPECT_EQ(await(std::move(next)), std::nullopt);
+    }
+}
+
+QQuickItem *folderRow(QQuickWindow *window, const QString &name)
+{
+    return itemIn(window->contentItem(), [&](QQuickItem *item) {
+        return item->objectName().startsWith(QLatin1String("folderDialogDelegate")) && item->property("fileName").toString() == name;
+    });
+}
+
+// The folder panel chooses no row for the user: 打开 takes the folder shown, also after a folder
+// is opened; a row clicked is the answer. A folder the check refuses brings the panel back where
+// it was, with the reason under its title.
+TEST_F(FilePanelTest, AFolderPanelTakesTheShownFolderUntilARowIsPickedAndRefusesWhatItsCheckRefuses)
+{
+    InterfaceLanguage::install(*QCoreApplication::instance(), AppLanguage::SimplifiedChinese);
+    const QString start = TestEnvironment::makeFolder(QStringLiteral("home"));
+    for (const char *name : {"影视库.pelko/江边散步", "出片/夏天"})
+        ASSERT_TRUE(QDir().mkpath(start + u'/' + QString::fromUtf8(name)));
+    const FilePanels::FolderCheck check = [](const QString &folder) {
+        return folder.contains(QStringLiteral(".pelko")) ? QStringLiteral("资料库里不能存放导出的文件。") : QString();
+    };
+    QQuickItem *list = nullptr;
+    const auto listed = [&](int count) {
+        return host.waitUntil([&] {
+            list = namedIn(host.window(), "folderDialogListView");
+            return list && list->property("count").toInt() == count;
+        });
+    };
+
+    // 打开 with nothing picked, in the folder opened and in the one it starts in.
+    Task<std::optional<QUrl>> asked = panels.chooseFolder(QUrl::fromLocalFile(start), host.window(), check);
+    ASSERT_TRUE(dialog());
+    ASSERT_TRUE(listed(2));
+    ASSERT_TRUE(host.settle());
+    EXPECT_EQ(list->property("currentIndex").toInt(), -1);
+    EXPECT_EQ(dialog()->property("selectedFolder").toUrl(), QUrl::fromLocalFile(start));
+    ASSERT_TRUE(handDoubleClick(folderRow(host.window(), QStringLiteral("出片"))));
+    ASSERT_TRUE(host.waitUntil([&] { return dialog()->property("currentFolder").toUrl() == QUrl::fromLocalFile(start + QStringLiteral("/出片")); }));
+    ASSERT_TRUE(listed(1));
+    ASSERT_TRUE(host.settle());
+    EXPECT_EQ(list->property("currentIndex").toInt(), -1);
+    host.grab(QStringLiteral("folderPanelNothingChosen"));
+    QMetaObject::invokeMethod(dialog(), "accept");
+    EXPECT_EQ(await(std::move(asked)), std::optional<QUrl>(QUrl::fromLocalFile(start + QStringLiteral("/出片"))));
+
+    // A library picked by hand is refused: the panel shows again in the same folder with the reason.
+    Task<std::optional<QUrl>> picked = panels.chooseFolder(QUrl::fromLocalFile(start), host.window(), check);
+    ASSERT_TRUE(dialog());
+    ASSERT_TRUE(listed(2));
+    ASSERT_TRUE(host.settle());
+    ASSERT_TRUE(handClick(folderRow(host.window(), QStringLiteral("影视库.pelko"))));
+    ASSERT_TRUE(host.waitUntil([&] { return dialog()->property("selectedFolder").toUrl() == QUrl::fromLocalFile(start + QStringLiteral("/影视库.pelko")); }));
+    QObject *first = dialog();
+    QMetaObject::invokeMethod(dialog(), "accept");
+    ASSERT_TRUE(host.waitUntil([&] { return dialog() && dialog() != first; })) << "the panel did not stay";
+    EXPECT_EQ(dialog()->property("currentFolder").toUrl(), QUrl::fromLocalFile(start));
+    ASSERT_TRUE(host.settle());
+    EXPECT_TRUE(textsIn(host.window()->contentItem()).contains(QStringLiteral("资料库里不能存放导出的文件。")));
+    host.grab(QStringLiteral("folderPanelRefused"));
+    ASSERT_TRUE(listed(2));
+    ASSERT_TRUE(handClick(folderRow(host.window(), QStringLiteral("出片"))));
+    ASSERT_TRUE(host.waitUntil([&] { return dialog()->property("selectedFolder").toUrl() == QUrl::fromLocalFile(start + QStringLiteral("/出片")); }));
+    QMetaObject::invokeMethod(dialog(), "accept");
+    EXPECT_EQ(await(std::move(picked)), std::optional<QUrl>(QUrl::fromLocalFile(start + QStringLiteral("/出片"))));
+}
+
 TEST_F(FilePanelTest, MediaFilesAndExecutablePanelsAndOnePanelAtATime)
 {
     Task<QList<QUrl>> media = panels.chooseMediaFiles(host.window());
     ASSERT_TRUE(dialog());
     EXPECT_EQ(dialog()->property("fileMode").toInt(), 1); // several files
     EXPECT_TRUE(dialog()->property("nameFilters").toStringList().value(0).contains(QStringLiteral("*.mp4")));
-    EXPECT_TRUE(dialog()->property("title").toString().isEmpty());
+    EXPECT_EQ(dialog()->property("title").toString(), QStringLiteral("导入本地视频")); // as 本地文件's
+    // The type list shows the filter's name alone: its hundred patterns would be cut.
+    ASSERT_TRUE(host.settle());
+    QQuickItem *types = itemIn(host.window()->contentItem(), [](QQuickItem *item) { return item->inherits("QQuickComboBox") && item->isVisible(); });
+    ASSERT_TRUE(types);
+    EXPECT_EQ(types->property("displayText").toString(), QStringLiteral("视频和音频"));
+    EXPECT_EQ(FilePanelStyle::filterName(FilePanels::mediaNameFilter()), QStringLiteral("视频和音频"));
+    EXPECT_EQ(FilePanelStyle::filterName(QStringLiteral("*.mp4")), QStringLiteral("*.mp4"));
+    host.grab(QStringLiteral("mediaPanel"));
     // While one panel shows, another request answers "cancelled" at once.
     EXPECT_EQ(await(panels.chooseExecutable(host.window())), std::nullopt);
     QMetaObject::invokeMethod(dialog(), "reject");

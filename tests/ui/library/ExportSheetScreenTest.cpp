@@ -197,7 +197,7 @@ TEST(ExportSheetScreen, WritesSubtitleFilesThroughThePanels)
     sheet.startExport();
     ASSERT_TRUE(panels.currentDialog());
     const QString whole = panels.currentDialog()->property("selectedFile").toUrl().toLocalFile();
-    EXPECT_EQ(whole, movies + u'/' + title + QStringLiteral(".ass"));
+    EXPECT_EQ(whole, folder + u'/' + title + QStringLiteral(".ass")) << "the folder exported to last, not " << movies.toStdString();
     QMetaObject::invokeMethod(panels.currentDialog(), "accept"); // the suggested name
     ASSERT_TRUE(closes.count() == 1 || closes.wait());
     ASSERT_TRUE(written.count() == 2 || written.wait());

@@ -68,6 +68,15 @@ TEST(ImportFailureAlert, OneFailureNamesTheFileSeveralAreCounted)
               (ImportFailureAlert{"有 2 个视频没能导入", "a%@.mp4：坏了\nb.mp4：读不出"}));
 }
 
+// A reason that names its file already is the whole line: the file is not named twice.
+TEST(ImportFailureAlert, AReasonThatNamesTheFileIsNotPrefixedWithIt)
+{
+    EXPECT_EQ(importFailureAlert({{"text.mp4", "「text.mp4」不是可以播放的视频或音频文件"}}),
+              (ImportFailureAlert{"无法导入「text.mp4」", "「text.mp4」不是可以播放的视频或音频文件"}));
+    EXPECT_EQ(importFailureAlert({{"a.mp4", "无法读取文件：/v/a.mp4"}, {"b.mp4", "磁盘已满"}}),
+              (ImportFailureAlert{"有 2 个视频没能导入", "无法读取文件：/v/a.mp4\nb.mp4：磁盘已满"}));
+}
+
 struct PlanCase {
     DownloadSubtitlePlan wanted;
     bool recognitionBlocked;
@@ -193,8 +202,9 @@ TEST_F(ImportSheetRun, FailedFilesAreReportedInOneAlertAndStartNoJob)
     EXPECT_EQ(prompter.requests.first().message, "有 2 个视频没能导入");
     const QStringList lines = prompter.requests.first().informative.split('\n');
     ASSERT_EQ(lines.size(), 2);
-    EXPECT_TRUE(lines[0].startsWith("gone.mp4：")) << lines[0].toStdString();
-    EXPECT_TRUE(lines[1].startsWith("missing.mov：")) << lines[1].toStdString();
+    // Each line names its file once: the reason says which file it could not read.
+    EXPECT_EQ(lines[0].count("gone.mp4"), 1) << lines[0].toStdString();
+    EXPECT_EQ(lines[1].count("missing.mov"), 1) << lines[1].toStdString();
     EXPECT_TRUE(prompter.requests.first().offersFeedback);
     EXPECT_EQ(library.service->items().size(), 1);
     // The plan asks for a recognition and nothing is known to block it here.

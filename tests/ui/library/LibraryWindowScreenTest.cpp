@@ -611,6 +611,16 @@ TEST_F(LibraryWindowScreen, InstallOnThePlateWithAMissingCustomPathSaysSo)
     // With a yt-dlp on the system the plate offers it in place of a retry that fails again.
     EXPECT_EQ(textOf("plateButton0"), QFileInfo(QStringLiteral("/usr/bin/yt-dlp")).isExecutable() ? "使用系统中的 yt-dlp" : "重试");
     EXPECT_EQ(job->state(), PipelineJob::State::WaitingForSetup);
+    // The title stays whole beside its buttons, on the narrowest cards too (five columns of
+    // them at 1600 × 1000).
+    for (const QSize size : {QSize(1600, 1000), QSize(960, 600)}) {
+        screen.window()->resize(size);
+        ASSERT_TRUE(screen.waitUntil([&] { return screen.window()->size() == size; }));
+        ASSERT_TRUE(screen.settle());
+        screen.grab(QString("missingPath_%1x%2").arg(size.width()).arg(size.height()));
+        EXPECT_FALSE(screen.find("plateTitle")->property("truncated").toBool()) << size.width() << ": " << textOf("plateTitle").toStdString();
+        EXPECT_TRUE(screen.find("plateButton0")->isVisible());
+    }
     environment->pipeline().cancelAll();
 }
 

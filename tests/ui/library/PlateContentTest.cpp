@@ -220,6 +220,41 @@ INSTANTIATE_TEST_SUITE_P(Plates, SetupPlateChoice, ::testing::Values(
               },
               Kind::ToolsFailed, "yt-dlp 安装失败", "无法连接到服务器", {"重试*"}, false, {}}));
 
+// A download that could not start the chosen yt-dlp, removed while the program ran: its failed
+// card offers what the setup plate of a gone path offers, not a retry of the same path.
+TEST(FailedPlate, AToolThatCouldNotStartFromAGonePathOffersTheCopyFound)
+{
+    struct Case {
+        const char *what;
+        const char *failure;
+        std::optional<MissingCustomPath> gone;
+        QStringList buttons;
+    };
+    for (const Case &c : {Case{"with a copy on the system", "无法启动 yt-dlp：execve: 此文件或目录不存在",
+                               MissingCustomPath{"/home/u/bin/yt-dlp", QString("/usr/bin/yt-dlp")},
+                               {"移除", "使用系统中的 yt-dlp*"}},
+                          Case{"a copy under another name", "无法启动 yt-dlp_linux：execve: 此文件或目录不存在",
+                               MissingCustomPath{"/opt/yt/yt-dlp_linux", QString("/usr/bin/yt-dlp")},
+                               {"移除", "使用系统中的 yt-dlp*"}},
+                          Case{"with no copy anywhere", "无法启动 yt-dlp：execve: 此文件或目录不存在",
+                               MissingCustomPath{"/home/u/bin/yt-dlp", std::nullopt}, {"重试", "恢复自动检测*"}},
+                          Case{"a path that is still there", "无法启动 yt-dlp：execve: 权限不够", std::nullopt, {"移除", "重试*"}},
+                          Case{"another failure", "网络连接中断", MissingCustomPath{"/home/u/bin/yt-dlp", QString("/usr/bin/yt-dlp")},
+                               {"移除", "重试*"}}}) {
+        PipelineJob job(QStringLiteral("link"), roadSteps(QStringLiteral("https://www.youtube.com/watch?v=abc")));
+        job.setFailed(QStringLiteral("下载失败"), QString::fromUtf8(c.failure));
+        PlateInputs inputs;
+        inputs.ytDlp = ToolStatus::missing();
+        inputs.ytDlpCustom = c.gone;
+        const PlateContent plate = Plates::forJob(job, inputs);
+        EXPECT_EQ(plate.kind, Kind::Failure) << c.what;
+        EXPECT_EQ(buttonTitles(plate), c.buttons) << c.what;
+        EXPECT_EQ(Plates::goneToolOfFailure(job, inputs).has_value(), c.buttons.contains("恢复自动检测*") ||
+                                                                          c.buttons.contains("使用系统中的 yt-dlp*"))
+            << c.what;
+    }
+}
+
 TEST(SetupPlate, BlockerNamesOfUnknownModelsAreTheirIds)
 {
     EXPECT_EQ(Plates::blockerNames({SetupRequirement::whisperModel(QStringLiteral("gone-model")), SetupRequirement::translation()}),
@@ -245,3 +280,34 @@ TEST(MissingVideoPlate, NamesTheFileAndOffersNothingToRelocate)
 }
 
 } // namespace
+
+// A failed translation reads on the card as on the player's row: how far it got and why,
+// whole; a failure without a count still says why.
+TEST(FailurePlate, AFailedTranslationSaysHowFarItGotAndWhyAsTheRowDoes)
+{
+    const struct {
+        const char *what;
+        const char *title;
+        const char *failure;
+        const char *reached;
+        const char *detail;
+    } cases[] = {
+        {"part way", "服务暂时出错（HTTP 500）：scripted failure", "接口返回 HTTP 500：scripted failure", "已译 58/60 行",
+         "已译 58/60 行 · 服务暂时出错（HTTP 500）：scripted failure"},
+        {"at once", "API Key 无效或没有权限（HTTP 401）", "接口返回 HTTP 401：bad key", "", "API Key 无效或没有权限（HTTP 401）"},
+        {"a bare title takes the error's line", "失败", "\n模型把第 3 行翻译了不止一次，这次回复不可信", "已译 2/6 行",
+         "已译 2/6 行 · 模型把第 3 行翻译了不止一次，这次回复不可信"},
+    };
+    for (const auto &c : cases) {
+        PipelineJob job(QStringLiteral("link"), roadSteps());
+        job.setCurrentStepIndex(2);
+        job.setDetailText(QStringLiteral("稍后重试"));
+        job.setFailed(QString::fromUtf8(c.title), QString::fromUtf8(c.failure));
+        job.setFailureReached(QString::fromUtf8(c.reached));
+        const PlateContent plate = Plates::forJob(job, {});
+        EXPECT_EQ(plate.kind, Kind::Failure) << c.what;
+        EXPECT_EQ(plate.title, QStringLiteral("翻译失败")) << c.what;
+        EXPECT_EQ(plate.detail, QString::fromUtf8(c.detail)) << c.what;
+        EXPECT_EQ(buttonTitles(plate), (QStringList{"移除", "重试*"})) << c.what;
+    }
+}

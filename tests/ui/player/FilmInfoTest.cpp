@@ -55,6 +55,41 @@ TEST(FilmInfo, LinksOnlyWebSourcesAndListsTracksOrNone)
     }
 }
 
+// What the film's file holds that its tracks do not: picture subtitles the player cannot draw,
+// text streams left out; a download's site tracks are not counted against its file.
+TEST(FilmInfo, SaysWhichSubtitlesOfTheFileTheFilmDoesNotShow)
+{
+    SubtitleTrack embedded{"en", {}, true, "video.en.srt", 3};
+    embedded.origin = SubtitleOrigin::Platform;
+    const struct {
+        const char *film;
+        std::optional<QString> source;
+        QList<SubtitleTrack> tracks;
+        FilmInfo::EmbeddedCount count;
+        const char *note; // nullptr: no row
+    } table[] = {
+        {"all taken in", std::nullopt, {embedded}, {1, 0}, nullptr},
+        {"pictures", std::nullopt, {embedded}, {1, 2}, "2 条图形字幕无法显示"},
+        {"left out", std::nullopt, {embedded}, {33, 0}, "32 条文字字幕未加入"},
+        {"both", std::nullopt, {}, {1, 1},
+         "1 条文字字幕未加入；1 条图形字幕无法显示"},
+        {"download", QString("https://videos.example/1"), {}, {2, 0}, nullptr},
+    };
+    for (const auto &row : table) {
+        SCOPED_TRACE(row.film);
+        auto item = film(row.source);
+        item->setSubtitleTracks(row.tracks);
+        std::optional<QString> shown;
+        for (const FilmInfo::Fact &fact : FilmInfo::facts(*item, row.count)) {
+            if (fact.label == QString::fromUtf8("内嵌"))
+                shown = fact.value;
+        }
+        EXPECT_EQ(shown, row.note ? std::optional<QString>(QString::fromUtf8(row.note)) : std::nullopt);
+        for (const FilmInfo::Fact &fact : FilmInfo::facts(*item))
+            EXPECT_NE(fact.label, QString::fromUtf8("内嵌")) << "not counted yet";
+    }
+}
+
 TEST(FilmInfo, ShowsTheFileSizeAndRevealsTheVideoWhileItCanPlay)
 {
     auto item = film(std::nullopt);

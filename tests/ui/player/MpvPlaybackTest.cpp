@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace pelko;
 using pelko::test::FakeScreenSaver;
@@ -130,6 +131,46 @@ TEST(MpvPlayback, PlaysSoundAloneWithoutADeviceAndSaysWhyAFileDoesNotPlay)
     ASSERT_TRUE(failed.wait(15000));
     EXPECT_EQ(failed.first().first().toString(), "文件已损坏，或不是可以识别的音视频格式");
     EXPECT_FALSE(engine->isLoading());
+}
+
+// A film whose file goes bad after it opened: cut short, or overwritten with zeros. The play
+// head stops where the file failed and the failure is said, as at opening; never a clock that
+// stands while the film reads as playing.
+TEST(MpvPlayback, AFileThatFailsWhilePlayingStopsThePlayHeadAndSaysWhy)
+{
+    const QString source = test::MediaFixtures::make("long24.mp4", {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=24:duration=40",
+                                                                    "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
+    const struct {
+        const char *damage;
+        std::function<void(const QString &)> apply;
+    } table[] = {
+        {"cut", [](const QString &path) { ASSERT_TRUE(QFile::resize(path, 300'000)); }},
+        {"zeros", [](const QString &path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(file.seek(300'000));
+             const QByteArray zeros(int(file.size() - 300'000), '\0');
+             ASSERT_EQ(file.write(zeros), zeros.size());
+         }},
+    };
+    for (const auto &row : table) {
+        SCOPED_TRACE(row.damage);
+        const QString path = test::TestEnvironment::makeFolder(QStringLiteral("bad-%1").arg(row.damage)) + "/film.mp4";
+        ASSERT_TRUE(QFile::copy(source, path));
+        auto made = silentEngine();
+        MpvEngine *engine = made.get();
+        QSignalSpy failed(engine, &PlaybackEngine::itemFailed);
+        PlayerModel model(film(), std::move(made), {QUrl::fromLocalFile(path), {}}, {}, 1.0f, [] {}, nullptr);
+        ASSERT_TRUE(waitFor(engine, [&] { return !engine->isLoading() && model.duration() > 39; }));
+        model.play();
+        ASSERT_TRUE(waitFor(engine, [&] { return engine->itemTime() > 0.5; }));
+        row.apply(path);
+        ASSERT_TRUE(failed.wait(30000) || !failed.isEmpty());
+        EXPECT_EQ(failed.size(), 1);
+        EXPECT_EQ(failed.first().first().toString(), "播放中读取文件出错：文件已损坏，或在打开后被改动");
+        EXPECT_EQ(engine->rate(), 0);
+        EXPECT_LT(engine->itemTime(), 30);
+    }
 }
 
 TEST(MpvPlayback, HoldsTheScreenSaverOffExactlyWhilePlaying)

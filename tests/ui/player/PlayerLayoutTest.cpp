@@ -2,6 +2,7 @@
 #include "PlayerKeys.h"
 #include "SubtitleLayout.h"
 #include "SubtitleWorkState.h"
+#include "common/TextFormat.h"
 #include "pipeline/PipelineJob.h"
 #include "TranscriptFollow.h"
 
@@ -272,6 +273,39 @@ TEST(SubtitleWorkState, WaitingSaysWhatForAndOffersTheDownloadOrCancel)
     EXPECT_EQ(SubtitleWorkState::offerTitle(Offer::InstallSetup), QStringLiteral("下载"));
     EXPECT_EQ(SubtitleWorkState::offerTitle(Offer::None), QString());
     EXPECT_EQ(SubtitleWorkState::cancelTitle(), QStringLiteral("取消"));
+}
+
+// A job held for a speech model shows the model's download where the user pressed 下载: its
+// progress while it runs, then the failure's reason with 重试.
+TEST(SubtitleWorkState, AHeldJobShowsItsModelsDownloadAndItsFailure)
+{
+    using Offer = SubtitleWorkState::Offer;
+    SubtitleWork entry;
+    entry.phase = SubtitleWork::Phase::Blocked;
+    entry.blocker = SetupRequirement::whisperModel(QStringLiteral("tiny"));
+    entry.job = std::make_shared<PipelineJob>(QStringLiteral("片子"), QList<PipelineStep>{});
+
+    SubtitleWorkState::ModelDownloads downloads;
+    downloads.downloads.insert(QStringLiteral("tiny"), {25 * 1024 * 1024, 75 * 1024 * 1024});
+    SubtitleWorkState::State state = SubtitleWorkState::of({entry}, downloads);
+    EXPECT_EQ(state.title, QStringLiteral("正在下载语音模型 · 33%"));
+    EXPECT_NEAR(state.progress, 1.0 / 3.0, 1e-9);
+    EXPECT_EQ(state.barOpacity, 1);
+    EXPECT_TRUE(state.detail.startsWith(formatByteCount(25 * 1024 * 1024))) << state.detail.toStdString();
+    EXPECT_EQ(state.offer, Offer::None);
+
+    downloads.downloads.clear();
+    downloads.failures.insert(QStringLiteral("tiny"), QStringLiteral("Tiny 下载失败：下载中断：网络连接已断开"));
+    state = SubtitleWorkState::of({entry}, downloads);
+    EXPECT_EQ(state.title, QStringLiteral("语音模型没有下载成功"));
+    EXPECT_EQ(state.detail, QStringLiteral("Tiny 下载失败：下载中断：网络连接已断开"));
+    EXPECT_EQ(state.offer, Offer::Retry);
+    EXPECT_EQ(SubtitleWorkState::offerTitle(Offer::Retry), QStringLiteral("重试"));
+
+    // Another model's download is not this job's.
+    downloads.failures.clear();
+    downloads.downloads.insert(QStringLiteral("base"), {1, 2});
+    EXPECT_EQ(SubtitleWorkState::of({entry}, downloads).title, QStringLiteral("等待下载语音模型…"));
 }
 
 } // namespace

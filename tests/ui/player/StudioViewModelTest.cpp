@@ -4,7 +4,12 @@
 #include "FakePlaybackEngine.h"
 #include "PlayerModel.h"
 #include "library/LibraryTestSupport.h"
+#include "export/WatermarkLabel.h"
+#include "platform/KeychainStore.h"
+#include "settings/AppSettings.h"
+#include "settings/UserDefaults.h"
 #include "studio/StudioViewModel.h"
+#include "support/TestEnvironment.h"
 
 #include <QSignalSpy>
 
@@ -106,6 +111,34 @@ TEST(StudioViewModel, ThePictureIsFittedAsSixteenByNineUntilItsSizeIsKnownAndThe
     const double bottom = s.studio->cueBottom();
     s.studio->setSubtitleMargin(int(s.library.service->subtitleStyle().marginVertical) + 108);
     EXPECT_NEAR(s.studio->cueBottom() - bottom, 108 * 562.5 / 1080, 0.5);
+}
+
+// The picture shows the subtitle where the export burns it: above a burned-in watermark, and at
+// the style's margin without one.
+TEST(StudioViewModel, TheSubtitleStandsAboveTheWatermarkItIsBurnedInWith)
+{
+    UserDefaults defaults(TestEnvironment::makeFolder(QStringLiteral("studio-watermark")) + "/settings.json");
+    InMemoryKeychain keychain;
+    AppSettings settings(defaults, keychain);
+    StudioOverPlayer s(QStringLiteral("video.mp4"));
+    s.studio = std::make_unique<StudioViewModel>(s.film, *s.player, StudioViewModel::Services{s.library.service.get(), &settings});
+    s.studio->setPictureArea(1000, 700);
+    s.studio->model().setInspectorTab(StudioModel::InspectorTab::Style);
+    const double styleBottom = double(s.library.service->subtitleStyle().marginVertical) * 562.5 / 1080;
+    const double clear = double(WatermarkLabel::subtitleClearance(1000, 562.5)) * 562.5 / 1080;
+    ASSERT_GT(clear, styleBottom);
+    struct Case {
+        bool watermark;
+        SubtitleDelivery delivery;
+        double bottom;
+    };
+    for (const Case &c : {Case{true, SubtitleDelivery::BurnIn, clear}, Case{false, SubtitleDelivery::BurnIn, styleBottom},
+                          Case{true, SubtitleDelivery::Sidecar, styleBottom}, Case{true, SubtitleDelivery::BurnIn, clear}}) {
+        SCOPED_TRACE(std::to_string(c.watermark) + " " + std::to_string(int(c.delivery)));
+        settings.setStudioWatermark(c.watermark);
+        settings.setStudioSubtitleDelivery(c.delivery);
+        EXPECT_NEAR(s.studio->cueBottom(), c.bottom, 0.5);
+    }
 }
 
 } // namespace

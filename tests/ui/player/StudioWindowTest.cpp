@@ -27,6 +27,8 @@
 #include "studio/StudioViewModel.h"
 #include "studio/TimelinePanelModel.h"
 #include "support/ClipFixtures.h"
+#include "support/FocusWalk.h"
+#include "support/TabWalk.h"
 #include "support/HandInput.h"
 #include "support/LoopbackServer.h"
 #include "support/MediaFixtures.h"
@@ -349,12 +351,12 @@ TEST_F(StudioWindowTest, TheWatchPictureComesBackAfterTheStudio)
 
     QTest::keyClick(window, Qt::Key_2, Qt::ControlModifier);
     ASSERT_TRUE(screen.waitUntil([&] { return screen.find(QStringLiteral("studioView")) != nullptr; }));
-    ASSERT_TRUE(screen.waitUntil([&] { return surface->parentItem() != stage; }));
+    ASSERT_TRUE(screen.waitUntil([&] { return !stage->isAncestorOf(surface); }));
     ASSERT_TRUE(drawsWhilePlaying()) << "the studio's picture does not play";
 
     QTest::keyClick(window, Qt::Key_1, Qt::ControlModifier);
     ASSERT_TRUE(screen.waitUntil([&] { return screen.find(QStringLiteral("studioView")) == nullptr; }));
-    EXPECT_EQ(surface->parentItem(), stage);
+    EXPECT_TRUE(stage->isAncestorOf(surface));
     EXPECT_TRUE(surface->isVisible());
     EXPECT_TRUE(vm->player()->isPlaying());
     ASSERT_TRUE(drawsWhilePlaying()) << "the watch picture stays black after the studio";
@@ -364,31 +366,94 @@ TEST_F(StudioWindowTest, TheWatchPictureComesBackAfterTheStudio)
     EXPECT_GT(middle.red() + middle.green() + middle.blue(), 60) << middle.name().toStdString();
 }
 
+// The picture lent to the studio comes back under the subtitles and the large play button,
+// however often the user goes to the studio and back: both are drawn over a film of one flat
+// colour, where every lighter pixel is theirs.
+TEST_F(StudioWindowTest, TheSubtitlesAndThePlayButtonStayOverThePictureAfterStudioRoundTrips)
+{
+    const QString flat = MediaFixtures::make("studio-flat.mp4",
+        {"-f", "lavfi", "-i", "color=c=0x1e3a5f:size=640x360:rate=25:duration=12", "-c:v", "libx264", "-preset",
+         "ultrafast", "-pix_fmt", "yuv420p"});
+    QFile::remove(film->folderPath() + "/video.mp4");
+    ASSERT_TRUE(QFile::copy(flat, film->folderPath() + "/video.mp4"));
+    ASSERT_NO_FATAL_FAILURE(openFilm({960, 600}));
+    auto *surface = qobject_cast<MpvVideoItem *>(screen.find(QStringLiteral("videoSurface")));
+    ASSERT_TRUE(surface);
+    QQuickItem *stage = screen.find(QStringLiteral("playerStage"));
+    PlayerModel *player = vm->player();
+    ASSERT_TRUE(screen.waitUntil([&] { return player->transcript().size() == 6; }));
+
+    const QColor picture(0x1e, 0x3a, 0x5f);
+    // Pixels well lighter than the film's colour: a line of text or the button's glyph.
+    const auto lighter = [&](const QRectF &rect) {
+        const QImage image = screen.grab();
+        const QRect area = rect.toAlignedRect().intersected(image.rect());
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor p = image.pixelColor(x, y);
+                count += p.red() + p.green() + p.blue() > picture.red() + picture.green() + picture.blue() + 240;
+            }
+        }
+        return count;
+    };
+    const auto checkWatchPicture = [&](const QString &round) {
+        player->pause();
+        ASSERT_NO_FATAL_FAILURE(seek(player, 1));
+        ASSERT_TRUE(screen.waitUntil([&] { return !vm->property("cueFirstRich").toString().isEmpty(); })) << round.toStdString();
+        const int drawn = surface->renderCount();
+        ASSERT_TRUE(screen.waitUntil([&] { return surface->renderCount() > drawn; }, 10000)) << round.toStdString();
+        ASSERT_TRUE(screen.settle());
+        screen.grab(round);
+        const QRectF shown = screen.sceneRect(surface);
+        EXPECT_TRUE(screen.pixelNear(QPointF(shown.left() + 40, shown.center().y()), picture, 12))
+            << round.toStdString() << ": the picture is not drawn";
+        QQuickItem *line = screen.find(QStringLiteral("subtitleFirstLine"));
+        QQuickItem *play = screen.find(QStringLiteral("bigPlayButton"));
+        ASSERT_TRUE(line && line->isVisible() && play && play->isVisible()) << round.toStdString();
+        EXPECT_GT(lighter(screen.sceneRect(line)), 40) << round.toStdString() << ": no subtitle over the picture";
+        EXPECT_GT(lighter(screen.sceneRect(play)), 20) << round.toStdString() << ": no play button over the picture";
+    };
+
+    ASSERT_NO_FATAL_FAILURE(checkWatchPicture(QStringLiteral("before-studio")));
+    for (int round = 1; round <= 3; ++round) {
+        QTest::keyClick(window, Qt::Key_2, Qt::ControlModifier);
+        ASSERT_TRUE(screen.waitUntil([&] { return screen.find(QStringLiteral("studioView")) != nullptr; }));
+        ASSERT_TRUE(screen.waitUntil([&] { return !stage->isAncestorOf(surface); }));
+        QTest::keyClick(window, Qt::Key_1, Qt::ControlModifier);
+        ASSERT_TRUE(screen.waitUntil([&] { return screen.find(QStringLiteral("studioView")) == nullptr; }));
+        ASSERT_TRUE(screen.waitUntil([&] { return stage->isAncestorOf(surface); }));
+        ASSERT_NO_FATAL_FAILURE(checkWatchPicture(QStringLiteral("after-studio-%1").arg(round)));
+    }
+}
+
 // The keyboard in the studio: Tab walks every control in the order they stand, from the
 // transcript over the transport to the clip finder, the suggestions, the clips and the
 // inspector's style tab, each drawing the theme's ring; Space and Return press the focused one
 // as a click does, Escape closes only the menu it opened, and after a click on no control Space
 // plays and pauses again.
+// The named item the focus is on (or its nearest named ancestor); a segment is named after its
+// segmented control too.
+QString focusStopName(const QQuickItem *item)
+{
+    QString name;
+    for (const QQuickItem *at = item; at; at = at->parentItem()) {
+        if (at->objectName().isEmpty())
+            continue;
+        if (name.isEmpty()) {
+            name = at->objectName();
+            if (!name.startsWith(QStringLiteral("segment")) && !name.startsWith(QStringLiteral("step")))
+                return name;
+        } else {
+            return at->objectName() + u'/' + name;
+        }
+    }
+    return name;
+}
+
 class StudioKeys : public StudioWindowTest, public ::testing::WithParamInterface<QSize> {
 protected:
-    // The named item the focus is on (or its nearest named ancestor); a segment is named
-    // after its segmented control too.
-    static QString stopName(const QQuickItem *item)
-    {
-        QString name;
-        for (const QQuickItem *at = item; at; at = at->parentItem()) {
-            if (at->objectName().isEmpty())
-                continue;
-            if (name.isEmpty()) {
-                name = at->objectName();
-                if (!name.startsWith(QStringLiteral("segment")) && !name.startsWith(QStringLiteral("step")))
-                    return name;
-            } else {
-                return at->objectName() + u'/' + name;
-            }
-        }
-        return name;
-    }
+    static QString stopName(const QQuickItem *item) { return focusStopName(item); }
 
     // Amber pixels on and around an item's rectangle.
     static int ringInk(const QImage &image, const QRectF &rect)
@@ -596,6 +661,316 @@ INSTANTIATE_TEST_SUITE_P(Sizes, StudioKeys, ::testing::Values(QSize(960, 600), Q
                          [](const ::testing::TestParamInfo<QSize> &info) {
                              return QStringLiteral("W%1x%2").arg(info.param.width()).arg(info.param.height()).toStdString();
                          });
+
+// Tab walks the film window and the studio as their controls stand on screen: the toolbar left
+// to right, then each panel beside or below it, its rows from the top and each row left to
+// right. The walk is the same every round, and Shift+Tab retraces it exactly.
+struct TabOrderCase {
+    const char *mode; // the window's mode: "watch" or "studio"
+    QSize size;
+    // The stops after the window's own keys: panels, each a list of rows of stops.
+    QList<QList<QStringList>> panels;
+};
+
+class ScreenTabWalk : public StudioWindowTest, public ::testing::WithParamInterface<TabOrderCase> {
+protected:
+    struct Stop {
+        QString name;
+        QRectF rect;
+    };
+
+    // From the window's keys round to them again, with Tab or with Shift+Tab as X sends it.
+    void walk(bool backwards, QList<Stop> &stops)
+    {
+        QQuickItem *keys = screen.find(QStringLiteral("playerKeys"));
+        ASSERT_TRUE(keys);
+        keys->forceActiveFocus();
+        ASSERT_TRUE(screen.settle());
+        for (int i = 0; i < 150; ++i) {
+            if (backwards)
+                QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+            else
+                QTest::keyClick(window, Qt::Key_Tab);
+            ASSERT_TRUE(screen.settle(1));
+            QQuickItem *focus = window->activeFocusItem();
+            ASSERT_TRUE(focus);
+            if (focus == keys)
+                return;
+            stops.append({focusStopName(focus), screen.sceneRect(focus)});
+        }
+        FAIL() << "Tab never came back to the window's keys";
+    }
+
+    static QStringList names(const QList<Stop> &stops)
+    {
+        QStringList out;
+        for (const Stop &stop : stops)
+            out << stop.name;
+        return out;
+    }
+    static QString listed(const QList<Stop> &stops)
+    {
+        QStringList out;
+        for (const Stop &stop : stops)
+            out << QStringLiteral("%1@%2,%3").arg(stop.name).arg(stop.rect.x()).arg(stop.rect.y());
+        return out.join(u' ');
+    }
+};
+
+TEST_P(ScreenTabWalk, FollowsTheScreenTheSameEveryRoundAndBackwardsExactly)
+{
+    const TabOrderCase &c = GetParam();
+    Clip opening;
+    opening.id = QUuid::createUuid();
+    opening.title = QStringLiteral("开场");
+    opening.start = 0;
+    opening.end = 2;
+    film->setClips({opening});
+    environment.library().save(film);
+    defaults.setValue(QStringLiteral("playerMode"), QString::fromLatin1(c.mode));
+    ASSERT_NO_FATAL_FAILURE(openFilm(c.size));
+    if (QString::fromLatin1(c.mode) == QStringLiteral("studio")) {
+        ASSERT_TRUE(screen.waitUntil([&] { return screen.find(QStringLiteral("studioView")) != nullptr; }));
+        ASSERT_TRUE(screen.waitUntil([&] { return vm->studio()->model().videoSize().has_value(); }, 10000));
+        ASSERT_TRUE(screen.waitUntil([&] { return screen.find(QStringLiteral("clipRow0")) != nullptr; }));
+    } else {
+        ASSERT_TRUE(screen.waitUntil([&] { return vm->player()->transcript().size() == 6; }));
+    }
+    ASSERT_TRUE(screen.settle());
+    screen.grab(QStringLiteral("%1-%2x%3").arg(c.mode).arg(c.size.width()).arg(c.size.height()));
+
+    QList<Stop> first, second, backwards;
+    ASSERT_NO_FATAL_FAILURE(walk(false, first));
+    ASSERT_NO_FATAL_FAILURE(walk(false, second));
+    ASSERT_NO_FATAL_FAILURE(walk(true, backwards));
+    std::reverse(backwards.begin(), backwards.end());
+    EXPECT_EQ(names(second), names(first)) << "another round";
+    EXPECT_EQ(names(backwards), names(first)) << "Shift+Tab";
+
+    QStringList expected;
+    for (const QList<QStringList> &panel : c.panels)
+        for (const QStringList &row : panel)
+            expected << row;
+    ASSERT_EQ(names(first), expected) << listed(first).toStdString();
+
+    // The table against the screen: each row's stops side by side from the left, each row of a
+    // panel below the one before, each panel beside (to the right of) or below the one before.
+    qsizetype at = 0;
+    QRectF panelBefore;
+    for (const QList<QStringList> &panel : c.panels) {
+        QRectF panelBox;
+        QRectF rowBefore;
+        for (const QStringList &row : panel) {
+            QRectF rowBox;
+            for (qsizetype i = 0; i < row.size(); ++i, ++at) {
+                const QRectF rect = first[at].rect;
+                if (i > 0) {
+                    const QRectF left = first[at - 1].rect;
+                    EXPECT_GE(rect.left(), left.right() - 1) << row[i].toStdString() << " after " << row[i - 1].toStdString();
+                    EXPECT_LT(rect.top(), left.bottom()) << row[i].toStdString() << " beside " << row[i - 1].toStdString();
+                    EXPECT_GT(rect.bottom(), left.top()) << row[i].toStdString() << " beside " << row[i - 1].toStdString();
+                }
+                rowBox = rowBox.isNull() ? rect : rowBox.united(rect);
+            }
+            if (!rowBefore.isNull())
+                EXPECT_GT(rowBox.center().y(), rowBefore.center().y()) << row.first().toStdString() << " below the row before";
+            rowBefore = rowBox;
+            panelBox = panelBox.isNull() ? rowBox : panelBox.united(rowBox);
+        }
+        if (!panelBefore.isNull())
+            EXPECT_TRUE(panelBox.left() >= panelBefore.right() - 1 || panelBox.top() >= panelBefore.bottom() - 1)
+                << panel.first().first().toStdString() << " beside or below the panel before";
+        panelBefore = panelBox;
+    }
+}
+
+// The toolbar, the stage (the large play button over its controls), the transcript.
+const QList<QList<QStringList>> watchWalk{
+    {{"mode-watch", "mode-studio", "subtitleMenu", "infoButton", "sidebarButton"}},
+    {{"bigPlayButton"}, {"playPauseButton", "speedMenuButton", "fullScreenButton"}},
+    {{"sidebarTabs/segment0", "sidebarTabs/segment1", "sidebarTabs/segment2"}, {"copyTranscriptButton"}, {"transcriptKeys"}}};
+// The toolbar, the transcript column, the viewer (the watermark's close button on the picture,
+// then the transport under it), the inspector, the timeline.
+const QList<QList<QStringList>> studioWalk{
+    {{"mode-watch", "mode-studio", "playerExportButton", "infoButton"}},
+    {{"copyTranscript"}, {"trackSwitcherButton"}},
+    {{"watermarkClose"}, {"studioStepBack", "studioPlayPause", "studioStepForward", "speedMenuButton"}},
+    {{"inspectorTabs/segment0", "inspectorTabs/segment1"}, {"clipFinderModel", "clipFinderAmount"}, {"clipFinderFind"}, {"clipRow0"}},
+    {{"zoomOutButton", "zoomSlider", "zoomInButton"}}};
+
+INSTANTIATE_TEST_SUITE_P(Windows, ScreenTabWalk, ::testing::Values(
+    TabOrderCase{"watch", {960, 600}, watchWalk},
+    TabOrderCase{"watch", {1600, 1000}, watchWalk},
+    TabOrderCase{"studio", {960, 600}, studioWalk},
+    TabOrderCase{"studio", {1600, 1000}, studioWalk}),
+    [](const ::testing::TestParamInfo<TabOrderCase> &info) {
+        return QStringLiteral("%1_%2x%3").arg(info.param.mode).arg(info.param.size.width()).arg(info.param.size.height()).toStdString();
+    });
+
+// The keyboard alone, in the studio: a clip marked with I, O and Ctrl+B, Tab to 导出 and Return;
+// the sheet keeps Tab inside itself with the ring on every control (clips, the kind, the
+// quality, the watermark); 字幕文件 chosen with Space; Escape gives the ring back to 导出; the
+// sheet opens again on that choice, and Return exports the clip's subtitle file.
+TEST_F(StudioWindowTest, TheExportSheetKeepsTheKeysAndTheLastChoice)
+{
+    blockingWait(environment.tools().refreshStatus(ExternalTool::FFmpeg));
+    if (!environment.tools().status(ExternalTool::FFmpeg).isInstalled())
+        GTEST_SKIP() << "FFmpeg is needed";
+    environment.settings().setStudioWatermark(true);
+    environment.settings().setStudioExportQuality(ExportQuality::Original);
+    defaults.setValue(QStringLiteral("playerMode"), QStringLiteral("studio"));
+    ASSERT_NO_FATAL_FAILURE(openFilm({960, 600}));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find(QStringLiteral("studioView")) != nullptr; }));
+    StudioModel &studio = vm->studio()->model();
+    ASSERT_TRUE(screen.waitUntil([&] { return studio.videoSize().has_value(); }, 10000));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->player()->transcriptSelection().primary.has_value(); }));
+    auto *exports = window->findChild<PlayerExportModel *>();
+    ASSERT_TRUE(exports);
+    QQuickItem *keys = screen.find(QStringLiteral("playerKeys"));
+    const auto focusName = [&] { return window->activeFocusItem() ? focusStopName(window->activeFocusItem()) : QString(); };
+    const auto tabTo = [&](const QString &name) {
+        for (int i = 0; i < 90 && focusName() != name; ++i)
+            QTest::keyClick(window, Qt::Key_Tab);
+        return focusName() == name;
+    };
+
+    // A clip from 0:00 to 0:02, by keys.
+    ASSERT_TRUE(keys->hasActiveFocus());
+    QTest::keyClick(window, Qt::Key_I);
+    QTest::keyClick(window, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(window, Qt::Key_Right, Qt::ShiftModifier);
+    ASSERT_TRUE(screen.waitUntil([&] { return std::abs(vm->player()->engine()->itemTime() - 2) < 0.05; }));
+    QTest::keyClick(window, Qt::Key_O);
+    QTest::keyClick(window, Qt::Key_B, Qt::ControlModifier);
+    ASSERT_EQ(film->clips().size(), 1);
+
+    ASSERT_TRUE(tabTo(QStringLiteral("playerExportButton"))) << focusName().toStdString();
+    QTest::keyClick(window, Qt::Key_Return);
+    QObject *popup = window->findChild<QObject *>(QStringLiteral("exportSheetPopup"));
+    ASSERT_TRUE(popup);
+    ASSERT_TRUE(screen.waitUntil([&] { return exports->sheet() && popup->property("opened").toBool(); }));
+    ASSERT_TRUE(screen.settle());
+    screen.grab(QStringLiteral("sheet-by-keys"));
+    QQuickItem *frame = screen.find(QStringLiteral("exportSheetFrame"));
+    const QRectF placed = screen.sceneRect(frame);
+
+    // Every control of the sheet, in the order they stand, and nothing behind it.
+    const auto sheetWalk = [&] {
+        QStringList names;
+        QString first;
+        for (int i = 0; i < 40; ++i) {
+            QTest::keyClick(window, Qt::Key_Tab);
+            QQuickItem *focus = window->activeFocusItem();
+            if (!focus || !frame->isAncestorOf(focus))
+                return names << QStringLiteral("outside: %1").arg(focus ? focusStopName(focus) : QStringLiteral("none"));
+            const QString name = focusStopName(focus);
+            if (name == first)
+                return names;
+            if (first.isEmpty())
+                first = name;
+            names << name;
+        }
+        return names << QStringLiteral("no way round");
+    };
+    EXPECT_EQ(sheetWalk(), (QStringList{"contentSegments/segment0", "contentSegments/segment1", "kindSegments/segment0",
+                                        "kindSegments/segment1", "clipCheck", "deliverySegments/segment0",
+                                        "deliverySegments/segment1", "deliverySegments/segment2", "qualitySegments/segment0",
+                                        "qualitySegments/segment1", "qualitySegments/segment2", "watermarkCheck",
+                                        "timelineCheck", "sheetCancelButton", "exportButton"}));
+    const QList<TabStop> ringed = walkWithTab(screen, frame, 20);
+    ASSERT_EQ(ringed.size(), 15) << stopNames(ringed).toStdString();
+    for (const TabStop &stop : ringed) {
+        EXPECT_TRUE(stop.inside) << stop.name.toStdString();
+        EXPECT_GT(stop.ringInk, 30) << stop.name.toStdString();
+    }
+
+    // A quality and no watermark, then subtitle files, by Space.
+    ASSERT_TRUE(tabTo(QStringLiteral("qualitySegments/segment0")));
+    QTest::keyClick(window, Qt::Key_Space);
+    EXPECT_EQ(environment.settings().studioExportQuality(), ExportQuality::P720);
+    ASSERT_TRUE(tabTo(QStringLiteral("watermarkCheck")));
+    QTest::keyClick(window, Qt::Key_Space);
+    EXPECT_FALSE(environment.settings().studioWatermark());
+    ASSERT_TRUE(tabTo(QStringLiteral("kindSegments/segment1")));
+    QTest::keyClick(window, Qt::Key_Space);
+    ASSERT_EQ(exports->sheet()->kind(), QStringLiteral("subtitles"));
+    ASSERT_TRUE(screen.settle());
+    screen.grab(QStringLiteral("sheet-by-keys-subtitles"));
+
+    // Escape closes it; the ring is back on 导出.
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(screen.waitUntil([&] { return !exports->sheet() && !popup->property("visible").toBool(); }));
+    ASSERT_TRUE(screen.waitUntil([&] { return focusName() == QStringLiteral("playerExportButton"); })) << focusName().toStdString();
+    EXPECT_TRUE(window->activeFocusItem()->property("visualFocus").toBool());
+    EXPECT_GT(focusInk(screen, window->activeFocusItem(), keys), 30);
+
+    // Opened again, it stands where it stood, on the choice last made; Return exports.
+    handMove(window, QPointF(40, 560));
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(screen.waitUntil([&] { return exports->sheet() && popup->property("opened").toBool(); }));
+    ASSERT_TRUE(screen.settle());
+    screen.grab(QStringLiteral("sheet-again"));
+    EXPECT_EQ(exports->sheet()->content(), QStringLiteral("clips"));
+    EXPECT_EQ(exports->sheet()->kind(), QStringLiteral("subtitles"));
+    frame = screen.find(QStringLiteral("exportSheetFrame"));
+    EXPECT_EQ(screen.sceneRect(frame).topLeft(), placed.topLeft());
+    // At the large size it hangs below the toolbar too, whole inside the window.
+    window->resize(1600, 1000);
+    ASSERT_TRUE(screen.waitUntil([&] { return window->size() == QSize(1600, 1000); }));
+    ASSERT_TRUE(screen.settle());
+    screen.grab(QStringLiteral("sheet-1600x1000"));
+    EXPECT_EQ(screen.sceneRect(frame).top(), placed.top());
+    EXPECT_TRUE(QRectF(0, 0, 1600, 1000).contains(screen.sceneRect(frame)));
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(screen.waitUntil([&] { return panels.currentDialog() != nullptr; }));
+    const QString folder = TestEnvironment::makeFolder(QStringLiteral("字幕出片"));
+    panels.currentDialog()->setProperty("selectedFolder", QUrl::fromLocalFile(folder));
+    QMetaObject::invokeMethod(panels.currentDialog(), "accept");
+    ASSERT_TRUE(screen.waitUntil([&] { return exports->sheet() == nullptr; }));
+    ASSERT_TRUE(screen.waitUntil([&] { return QDir(folder).entryList({QStringLiteral("*.srt")}, QDir::Files).size() == 1; }));
+    screen.grab(QStringLiteral("sheet-exported"));
+}
+
+// A popup that the keyboard closes gives the ring back to the control it opened from: the
+// subtitle popover of the film window and the speed menu of the studio.
+TEST_F(StudioWindowTest, APopupClosedByTheKeyboardLeavesTheRingOnItsControl)
+{
+    ASSERT_NO_FATAL_FAILURE(openFilm({960, 600}));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->player()->transcript().size() == 6; }));
+    QQuickItem *keys = screen.find(QStringLiteral("playerKeys"));
+    struct Case {
+        const char *mode;
+        const char *control;
+        const char *popup;
+    };
+    for (const Case c : {Case{"watch", "subtitleMenu", "subtitlePopover"}, Case{"studio", "speedMenuButton", "speedMenu"}}) {
+        SCOPED_TRACE(c.control);
+        if (QString::fromLatin1(c.mode) == QStringLiteral("studio")) {
+            QTest::keyClick(window, Qt::Key_2, Qt::ControlModifier);
+            ASSERT_TRUE(screen.waitUntil([&] { return screen.find(QStringLiteral("studioView")) != nullptr; }));
+            ASSERT_TRUE(screen.settle());
+        }
+        keys->forceActiveFocus();
+        bool reached = false;
+        for (int i = 0; i < 90 && !reached; ++i) {
+            QTest::keyClick(window, Qt::Key_Tab);
+            reached = focusStopName(window->activeFocusItem()) == QString::fromLatin1(c.control);
+        }
+        ASSERT_TRUE(reached);
+        QQuickItem *control = window->activeFocusItem();
+        QObject *popup = control->findChild<QObject *>(QString::fromLatin1(c.popup));
+        ASSERT_TRUE(popup);
+        QTest::keyClick(window, Qt::Key_Space);
+        ASSERT_TRUE(screen.waitUntil([&] { return popup->property("opened").toBool(); }));
+        QTest::keyClick(window, Qt::Key_Escape);
+        ASSERT_TRUE(screen.waitUntil([&] { return !popup->property("visible").toBool(); }));
+        ASSERT_TRUE(screen.waitUntil([&] { return window->activeFocusItem() == control; }));
+        ASSERT_TRUE(screen.settle());
+        screen.grab(QStringLiteral("ring-after-%1").arg(c.popup));
+        EXPECT_TRUE(control->property("visualFocus").toBool());
+        EXPECT_GT(focusInk(screen, control, keys), 30);
+    }
+}
 
 // The popovers that open from the studio, from the keyboard: Space on the track switcher or
 // the export queue opens its popover, Tab walks the controls inside it with the ring, Escape

@@ -2,6 +2,7 @@
 
 #include "settings/SettingsFixture.h"
 #include "speech/SpeechModelStore.h"
+#include "speech/WhisperError.h"
 #include "support/LoopbackServer.h"
 
 #include <QCryptographicHash>
@@ -63,6 +64,8 @@ protected:
                                 [this] { return settings->whisperModelID(); },
                                 [this](const QString &id) { settings->storeWhisperModelID(id); }},
             folder);
+        // A machine with the MOSS engine, unless a test says otherwise.
+        store->setMossEngineAvailable(true);
         page.setSettings(settings.get());
         page.setModels(store.get());
     }
@@ -162,6 +165,34 @@ TEST_F(SpeechPage, APlainHttpSourceIsRefusedAndShownUnderWhisper)
     page.choose(moss.id);
     EXPECT_TRUE(row(moss.id)["chosen"].toBool());
     EXPECT_EQ(row(moss.id)["state"], "missing") << "a chosen model need not be downloaded";
+}
+
+// Without the MOSS engine's library a MOSS model could never run: none is offered for
+// download, and the list says why; with it, they are.
+TEST_F(SpeechPage, MossModelsAreOfferedOnlyWhereTheirEngineIsThere)
+{
+    const QString library = TestEnvironment::makeFolder("ctranscribe") + "/libctranscribe.so";
+    qputenv("PELKO_CTRANSCRIBE_LIBRARY", library.toLocal8Bit());
+    store->clearMossEngineOverride();
+    store->refresh();
+    page.setModels(nullptr);
+    page.setModels(store.get());
+    const SpeechModel moss = SpeechModel::models(SpeechModel::Engine::Moss).first();
+    EXPECT_FALSE(row(moss.id)["canDownload"].toBool());
+    QVariantMap mossSection = page.sections()[1].toMap();
+    EXPECT_TRUE(mossSection["footerIsError"].toBool());
+    EXPECT_EQ(mossSection["footer"].toString(), WhisperError::mossEngineMissingText());
+
+    QFile file(library);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    store->refresh();
+    page.setModels(nullptr);
+    page.setModels(store.get());
+    EXPECT_TRUE(row(moss.id)["canDownload"].toBool());
+    mossSection = page.sections()[1].toMap();
+    EXPECT_FALSE(mossSection["footerIsError"].toBool());
+    qunsetenv("PELKO_CTRANSCRIBE_LIBRARY");
 }
 
 } // namespace

@@ -58,6 +58,56 @@ TEST(ClipFinderBarModel, AFailureOffersARetry)
     EXPECT_EQ(bar.bar->feedbackContext().source, FeedbackContext::Source::ClipsFailed);
 }
 
+// Each way a service can let the finder down gets its own words and its own advice: a refused
+// key points to the settings, a reply in prose is not "nothing found", a web page is named.
+struct FinderFailure {
+    const char *name;
+    HttpResponse response;
+    ClipFinderBarModel::Message message;
+    const char *says;    // the start of the message
+    const char *advises; // its end
+};
+
+class ClipFinderFailure : public ::testing::TestWithParam<FinderFailure> {};
+
+TEST_P(ClipFinderFailure, SaysTheCauseAndWhatToDo)
+{
+    const FinderFailure &c = GetParam();
+    Bar bar;
+    bar.server.route(completions, c.response);
+    bar.connectProvider();
+    bar.bar->find();
+    bar.waitUntilIdle();
+    const QString text = bar.bar->messageText();
+    EXPECT_EQ(bar.bar->message(), c.message) << c.name;
+    EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.says))) << c.name << ": " << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QString::fromUtf8(c.advises))) << c.name << ": " << text.toStdString();
+    for (const char *qtWords : {"illegal value", "Connection", "非法值", "没有找到合适的片段"})
+        EXPECT_FALSE(text.contains(QString::fromUtf8(qtWords))) << c.name << ": " << text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Services, ClipFinderFailure, ::testing::Values(
+    FinderFailure{"refused key", HttpResponse::text(401, R"({"error":{"message":"Invalid API key"}})"),
+                  ClipFinderBarModel::ErrorMessage, "接口返回 HTTP 401", "请在 设置 › AI 服务 中检查 API Key。"},
+    FinderFailure{"forbidden", HttpResponse::text(403, "forbidden"),
+                  ClipFinderBarModel::ErrorMessage, "接口返回 HTTP 403", "请在 设置 › AI 服务 中检查 API Key。"},
+    FinderFailure{"prose instead of the asked form", chatReply(QStringLiteral("第 2 句到第 4 句最精彩，可以剪成一段。")),
+                  ClipFinderBarModel::ErrorMessage, "模型没有按要求的格式回答", "可以重试，或换一个模型。"},
+    FinderFailure{"a web page with 200", HttpResponse::text(200, "<!DOCTYPE html><html><body>Welcome</body></html>", "text/html"),
+                  ClipFinderBarModel::ErrorMessage, "接口返回了一个网页", "请在 设置 › AI 服务 中检查 Base URL。"}),
+    [](const auto &info) { return std::string("Case") + std::to_string(info.index); });
+
+TEST(ClipFinderBarModel, AWholeAnswerWithoutClipsIsNothingFound)
+{
+    Bar bar;
+    bar.server.route(completions, chatReply(QStringLiteral(R"({"clips": []})")));
+    bar.connectProvider();
+    bar.bar->find();
+    bar.waitUntilIdle();
+    EXPECT_EQ(bar.bar->message(), ClipFinderBarModel::NothingFoundMessage);
+    EXPECT_EQ(bar.bar->messageText(), QStringLiteral("没有找到合适的片段，换个模型试试。"));
+}
+
 TEST(ClipFinderBarModel, ModelMenuChoosesTheFinderModel)
 {
     Bar bar;

@@ -318,15 +318,19 @@ TEST_F(SubtitleMenuScreens, LinesTheServiceDropsAreCountedAndRetriedAlone)
     ASSERT_TRUE(popover);
 
     ASSERT_TRUE(screen.waitUntil([&] { return japanese().has_value(); }, 120000));
-    EXPECT_EQ(japanese()->untranslatedLines, 20);
+    // The line before each dropped one came from a reply with a gap beside it: it is asked
+    // again with it, and this service never answers a line asked for alone.
+    EXPECT_EQ(japanese()->untranslatedLines, 40);
     const QList<SubtitleCue> saved = SRTCodec::parseFile(film->subtitleFileURL(*japanese()).toLocalFile());
     ASSERT_EQ(saved.size(), 600);
+    EXPECT_EQ(saved[27].text, QStringLiteral("译English line 28"));
+    EXPECT_EQ(saved[28].text, QStringLiteral("English line 29"));
     EXPECT_EQ(saved[29].text, QStringLiteral("English line 30"));
     EXPECT_EQ(saved[30].text, QStringLiteral("译English line 31"));
     QVariantMap row;
     ASSERT_TRUE(screen.waitUntil([&] {
         row = popover->translationRows().value(0).toMap();
-        return row.value("statusText") == QStringLiteral("有 20 句没有译出");
+        return row.value("statusText") == QStringLiteral("有 40 句没有译出");
     })) << row.value("statusText").toString().toStdString();
     EXPECT_EQ(row.value("statusKind"), QStringLiteral("warning"));
     EXPECT_EQ(row.value("actionTitle"), QStringLiteral("重试"));
@@ -351,7 +355,7 @@ TEST_F(SubtitleMenuScreens, LinesTheServiceDropsAreCountedAndRetriedAlone)
     std::sort(sent.begin(), sent.end());
     QList<qint64> dropped;
     for (qint64 id = 30; id <= 600; id += 30)
-        dropped << id;
+        dropped << id - 1 << id;
     EXPECT_EQ(sent, dropped);
     EXPECT_EQ(SRTCodec::parseFile(film->subtitleFileURL(*japanese()).toLocalFile())[29].text, QStringLiteral("译English line 30"));
 }
@@ -443,6 +447,78 @@ TEST_F(SubtitleMenuScreens, WaitingForASpeechModelSaysSoAndCanBeCancelled)
 
     handClick(window, cancel->mapToScene(QPointF(cancel->width() / 2, cancel->height() / 2)).toPoint());
     ASSERT_TRUE(screen.waitUntil([&] { return job->state() == PipelineJob::State::Cancelled; }));
+}
+
+// A model download started where the transcript waits for it shows there: its progress, and
+// after a host that resets a third of the way in, its reason and 重试.
+TEST_F(SubtitleMenuScreens, AModelDownloadStartedInTheTranscriptShowsItsProgressAndItsFailure)
+{
+    LoopbackServer host;
+    std::atomic<int> asked{0};
+    std::atomic<bool> resets{true};
+    host.setFallback([&asked, &resets](const HttpRequest &) {
+        ++asked;
+        HttpResponse response = HttpResponse::file(QByteArray(300 * 1024, 'm'));
+        if (resets)
+            response.dropAfterBodyBytes = 100 * 1024; // a third of the way in, on every try
+        else
+            response.bytesPerSecond = 20 * 1024; // after 重试: slow enough to be seen
+        return response;
+    });
+    environment.settings().setHuggingFaceEndpoint(host.url(QStringLiteral("/")).toString());
+    environment.settings().storeWhisperModelID(SpeechConstants::mossQ8ModelID());
+    QQuickWindow *window = router.openPlayer(film->id());
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.attach(window));
+    window->resize(1600, 1000);
+    ASSERT_TRUE(screen.waitUntil([&] { return window->size() == QSize(1600, 1000); }));
+    ASSERT_TRUE(screen.settle());
+    handClick(window, screen.centreOf("subtitleMenu").toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("recognizeOriginalEntry") && screen.find("recognizeOriginalEntry")->isVisible(); }));
+    ASSERT_TRUE(screen.settle());
+    handClick(window, screen.centreOf("recognizeOriginalEntry").toPoint());
+    QQuickItem *confirm = nullptr;
+    ASSERT_TRUE(screen.waitUntil([&] { return (confirm = button(window->contentItem(), QStringLiteral("识别"))) != nullptr; }));
+    ASSERT_TRUE(screen.settle());
+    handClick(window, confirm->mapToScene(QPointF(confirm->width() / 2, confirm->height() / 2)).toPoint());
+    QQuickItem *waiting = nullptr;
+    ASSERT_TRUE(screen.waitUntil([&] { return (waiting = screen.find("generatingSubtitles")) && waiting->isVisible(); }, 30000));
+    ASSERT_TRUE(screen.settle());
+    const auto texts = [&waiting] {
+        QStringList found;
+        collectTexts(waiting, found);
+        return found.join(QStringLiteral(" | "));
+    };
+    QQuickItem *download = nullptr;
+    ASSERT_TRUE(screen.waitUntil([&] {
+        return environment.pipeline().setupRequest() && (download = button(waiting, QStringLiteral("下载"))) != nullptr;
+    })) << texts().toStdString();
+    ASSERT_TRUE(screen.settle());
+    handClick(window, download->mapToScene(QPointF(download->width() / 2, download->height() / 2)).toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] { return environment.pipeline().isInstallingSetup() || asked > 0; }))
+        << "the click on 下载 started nothing: " << texts().toStdString();
+
+    ASSERT_TRUE(screen.waitUntil([&] { return texts().contains(QStringLiteral("语音模型没有下载成功")); }, 60000))
+        << texts().toStdString() << " · the host was asked " << asked << " times";
+    EXPECT_TRUE(texts().contains(QStringLiteral("下载失败："))) << texts().toStdString();
+    QQuickItem *retry = button(waiting, QStringLiteral("重试"));
+    ASSERT_TRUE(retry);
+    EXPECT_FALSE(button(waiting, QStringLiteral("下载")));
+    ASSERT_TRUE(screen.settle());
+    screen.grab("model-download-failed-in-transcript");
+    window->resize(960, 600);
+    ASSERT_TRUE(screen.waitUntil([&] { return window->size() == QSize(960, 600); }));
+    ASSERT_TRUE(screen.settle());
+    screen.grab("model-download-failed-in-transcript-960");
+
+    resets = false;
+    handClick(window, retry->mapToScene(QPointF(retry->width() / 2, retry->height() / 2)).toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] { return texts().contains(QStringLiteral("正在下载语音模型 · ")); }, 30000)) << texts().toStdString();
+    ASSERT_TRUE(screen.settle());
+    screen.grab("model-downloading-in-transcript");
+    environment.models().cancelDownload(SpeechModel::modelOrDefault(SpeechConstants::mossQ8ModelID()));
 }
 
 } // namespace

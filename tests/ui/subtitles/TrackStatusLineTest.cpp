@@ -319,7 +319,35 @@ INSTANTIATE_TEST_SUITE_P(, FailedLine, ::testing::Values(
                 QStringLiteral("识别失败：语音助手意外退出（信号 9）"), {}, QStringLiteral("识别失败 · 语音助手意外退出（信号 9）")},
     FailureCase{"a key in the error is masked", false, false, QStringLiteral("失败"),
                 QStringLiteral("bad key sk-abcdefghijklmnopqrstuvwx"), {}, QStringLiteral("翻译失败 · bad key sk-••••")},
-    FailureCase{"nothing known", false, false, {}, {}, {}, QStringLiteral("翻译失败")}));
+    FailureCase{"nothing known", false, false, {}, {}, {}, QStringLiteral("翻译失败")},
+    FailureCase{"recognition that cannot go on says why at once", true, false, QStringLiteral("无法继续"),
+                QStringLiteral("识别失败：模型文件无法使用，请重新下载"), {},
+                QStringLiteral("识别失败 · 模型文件无法使用，请重新下载")}));
+
+// What a running translation waits on is said after its progress; a service gone quiet offers
+// 取消 in words.
+TEST(RunningLine, SaysWhatTheWorkWaitsOn)
+{
+    TrackStatusInput row;
+    SubtitleWork w = work(Phase::Running, chinese);
+    w.progress = 0.4;
+    w.notice = QStringLiteral("服务要求稍候，2 秒后重试");
+    row.work = w;
+    row.works = {w};
+    SourceTrackStatus status = trackStatus(row, {}, now);
+    EXPECT_EQ(status.kind, Kind::progress);
+    EXPECT_EQ(status.text, QStringLiteral("翻译中 · 40% · 服务要求稍候，2 秒后重试"));
+    EXPECT_EQ(status.action, stop);
+
+    w.notice = QStringLiteral("服务回复很慢，已经 30 秒没有收到回复");
+    w.noticeIsWarning = true;
+    row.work = w;
+    row.works = {w};
+    status = trackStatus(row, {}, now);
+    EXPECT_EQ(status.kind, Kind::warning);
+    EXPECT_EQ(status.text, QStringLiteral("翻译中 · 40% · 服务回复很慢，已经 30 秒没有收到回复"));
+    EXPECT_EQ(status.action, (SourceTrackAction{QStringLiteral("取消"), {}, TrackAction::stopWork}));
+}
 
 TEST(UntranslatedLinesLine, CountsThemAndRetriesOnlyThose)
 {

@@ -1,0 +1,79 @@
+#include "FolderPanelChoice.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QUrl>
+
+namespace pelko {
+namespace {
+
+QQuickItem *findBelow(QQuickItem *item, QLatin1String objectName)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == objectName)
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (child->inherits("QQuickPopupItem") && !child->isVisible())
+            continue; // a panel closed a moment ago
+        if (QQuickItem *found = findBelow(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+FolderPanelChoice::FolderPanelChoice(QObject *dialog, QQuickWindow *window)
+    : QObject(dialog), m_dialog(dialog), m_window(window)
+{
+    if (!m_window)
+        return;
+    m_list = findBelow(m_window->contentItem(), QLatin1String("folderDialogListView"));
+    if (!m_list)
+        return;
+    m_window->installEventFilter(this);
+    // The list fills after its folder is shown, and chooses its first row as it fills.
+    connect(dialog, SIGNAL(currentFolderChanged()), this, SLOT(folderShown()));
+    connect(m_list, SIGNAL(countChanged()), this, SLOT(clear()));
+    connect(m_list, SIGNAL(currentIndexChanged()), this, SLOT(clear()));
+    folderShown();
+}
+
+void FolderPanelChoice::folderShown()
+{
+    m_picked = false;
+    clear();
+}
+
+void FolderPanelChoice::clear()
+{
+    if (m_picked || !m_dialog || !m_list || m_clearing)
+        return;
+    m_clearing = true;
+    m_list->setProperty("currentIndex", -1);
+    m_dialog->setProperty("selectedFolder", m_dialog->property("currentFolder").toUrl());
+    m_clearing = false;
+}
+
+bool FolderPanelChoice::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_window || !m_list || !m_dialog)
+        return false;
+    if (event->type() == QEvent::MouseButtonPress) {
+        const QPointF at = m_list->mapFromScene(static_cast<QMouseEvent *>(event)->scenePosition());
+        if (m_list->isVisible() && m_list->contains(at))
+            m_picked = true;
+    } else if (event->type() == QEvent::KeyPress) {
+        QQuickItem *focused = m_window->activeFocusItem();
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        const bool moves = key != Qt::Key_Tab && key != Qt::Key_Backtab && key != Qt::Key_Escape;
+        if (moves && focused && (focused == m_list || m_list->isAncestorOf(focused)))
+            m_picked = true;
+    }
+    return false;
+}
+
+} // namespace pelko

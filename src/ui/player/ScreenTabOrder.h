@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRectF>
+#include <QtQml/qqmlregistration.h>
+
+namespace pelko {
+
+// Tab and Shift+Tab in a window walk its controls as they stand on screen, not in the order
+// the views happen to have been built or re-parented: top to bottom, and left to right within
+// a row. Groups keep together: the controls of one panel or bar are walked before the panel
+// beside or below it, each panel placed by its own bounds. Shift+Tab retraces the
+// same walk exactly. An open sheet (a modal popup) and a popup holding the keys keep the walk
+// inside themselves until they close; `home` (the window's key area) begins and ends the walk
+// of the window itself. Menus keep their own keys. Main thread.
+class ScreenTabOrder : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QQuickWindow *window READ window WRITE setWindow NOTIFY windowChanged)
+    Q_PROPERTY(QQuickItem *home READ home WRITE setHome NOTIFY homeChanged)
+public:
+    using QObject::QObject;
+
+    QQuickWindow *window() const { return m_window; }
+    void setWindow(QQuickWindow *window);
+    QQuickItem *home() const { return m_home; }
+    void setHome(QQuickItem *home);
+
+    // The reading order of boxes on screen: rows from the top, each row left to right. A box
+    // joins the row of the topmost box still unplaced when at least half of the lower of the
+    // two overlaps it vertically. Ties keep the given order.
+    static QList<int> readingOrder(const QList<QRectF> &boxes);
+    // The controls Tab stops on under `root`, in walking order; popups' own items are left out.
+    static QList<QQuickItem *> stops(QQuickItem *root);
+    // The walk Tab takes in the window now: the innermost sheet's or focused popup's stops,
+    // else `home` followed by the window's stops. Empty when a menu holds the keys.
+    static QList<QQuickItem *> walk(QQuickWindow *window, QQuickItem *home);
+    // Moves the focus one stop on (or back), as Tab (Shift+Tab) does; false when nothing moved.
+    static bool step(QQuickWindow *window, QQuickItem *home, bool backwards);
+
+signals:
+    void windowChanged();
+    void homeChanged();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QPointer<QQuickWindow> m_window;
+    QPointer<QQuickItem> m_home;
+};
+
+} // namespace pelko

@@ -68,6 +68,12 @@ Item {
         }
     }
 
+    // The room the render jobs' button takes at the top right of a page, while it shows.
+    function queueButtonReserve() {
+        const button = queueButton.item as Item
+        return button && button.visible ? button.width + queueButton.anchors.rightMargin : 0
+    }
+
     function openPlayer(filmID) {
         if (root.router)
             root.router.open("player", filmID)
@@ -151,7 +157,7 @@ Item {
             target: page.item
             property: "topRightReserve"
             when: windowModel.pageKind === "browser" && page.status === Loader.Ready
-            value: queueButton.item && queueButton.item.visible ? queueButton.item.width + queueButton.anchors.rightMargin : 0
+            value: root.queueButtonReserve()
         }
 
         // What the window shows later is made when first wanted (LazyLayer): the render jobs'

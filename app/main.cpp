@@ -45,6 +45,7 @@
 #include <QQmlComponent>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <algorithm>
@@ -168,6 +169,9 @@ int main(int argc, char *argv[])
     const QQmlComponent mainWindowAhead(&engine, mainScene->source, QQmlComponent::Asynchronous);
     const QQmlComponent libraryPageAhead(&engine, QUrl(QStringLiteral("qrc:/Pelko/Ui/library/LibraryPage.qml")),
                                          QQmlComponent::Asynchronous);
+    // The library page's labels read the media filter of its file panel with their texts as the
+    // window is made, and the filter walks the MIME database: it is walked meanwhile on the pool.
+    QThreadPool::globalInstance()->start([] { pelko::FilePanels::mediaPatterns(); });
 
     pelko::AppLaunch::initialise(pelko::UserDefaults::standard());
     // Usage analytics when the build or the environment names a service; otherwise events go nowhere.

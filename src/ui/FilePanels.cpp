@@ -111,19 +111,24 @@ QString FilePanels::mediaFilterName()
 
 QStringList FilePanels::mediaPatterns()
 {
-    std::set<QString> patterns;
-    for (const QMimeType &type : QMimeDatabase().allMimeTypes()) {
-        bool media = type.name().startsWith(QLatin1String("video/")) || type.name().startsWith(QLatin1String("audio/"));
-        for (const QString &parent : type.allAncestors())
-            media = media || parent.startsWith(QLatin1String("video/")) || parent.startsWith(QLatin1String("audio/"));
-        if (!media)
-            continue;
-        for (const QString &pattern : type.globPatterns()) {
-            if (pattern.startsWith(QLatin1String("*.")))
-                patterns.insert(pattern.toLower());
+    // Walked once: it reads the definition file of every audio and video type, and the library
+    // page's labels ask for the filter on the way to the window's first frame.
+    static const QStringList walked = [] {
+        std::set<QString> patterns;
+        for (const QMimeType &type : QMimeDatabase().allMimeTypes()) {
+            bool media = type.name().startsWith(QLatin1String("video/")) || type.name().startsWith(QLatin1String("audio/"));
+            for (const QString &parent : type.allAncestors())
+                media = media || parent.startsWith(QLatin1String("video/")) || parent.startsWith(QLatin1String("audio/"));
+            if (!media)
+                continue;
+            for (const QString &pattern : type.globPatterns()) {
+                if (pattern.startsWith(QLatin1String("*.")))
+                    patterns.insert(pattern.toLower());
+            }
         }
-    }
-    return QStringList(patterns.begin(), patterns.end());
+        return QStringList(patterns.begin(), patterns.end());
+    }();
+    return walked;
 }
 
 Task<std::optional<QUrl>> FilePanels::save(QString suggestedName, QStringList suffixes, QWindow *over, SavePlace place)

@@ -68,6 +68,12 @@ Item {
         }
     }
 
+    // The room the render jobs' button takes at the top right of a page, while it shows.
+    function queueButtonReserve() {
+        const button = queueButton.item as Item
+        return button && button.visible ? button.width + queueButton.anchors.rightMargin : 0
+    }
+
     function openPlayer(filmID) {
         if (root.router)
             root.router.open("player", filmID)
@@ -129,24 +135,29 @@ Item {
             readonly property string key: windowModel.ready && content.visible ? windowModel.pageKey : ""
             onKeyChanged: root.showPage()
             onLoaded: {
-                const settingsPage = page.item as SettingsPage
-                if (settingsPage)
-                    settingsPage.feedbackRequested.connect(windowModel.requestFeedback)
-                const browserPage = page.item as BrowserPage
-                if (browserPage) {
-                    browserPage.topRightReserve = Qt.binding(() => queueButton.item && queueButton.item.visible
-                                                              ? queueButton.item.width + queueButton.anchors.rightMargin : 0)
-                    browserPage.playerRequested.connect(root.openPlayer)
-                }
                 const library = page.item as LibraryPage
                 if (library) {
                     library.topRightReserve = Qt.binding(() => queueButton.item && queueButton.item.visible
                                                           ? queueButton.item.width + queueButton.anchors.rightMargin : 0)
-                    library.playerRequested.connect(root.openPlayer)
                     library.page.feedbackRequested.connect(windowModel.requestFeedback)
                     library.page.signInRequested.connect(windowModel.requestSignIn)
                 }
             }
+        }
+        // The pages' requests are taken by their signals' names: naming the browser's or the
+        // settings' type here would load its files, and all they use, before the first frame.
+        Connections {
+            target: page.item
+            ignoreUnknownSignals: true
+            function onPlayerRequested(filmID) { root.openPlayer(filmID) }
+            function onFeedbackRequested(source, lines) { windowModel.requestFeedback(source, lines) }
+        }
+        // The browser's toolbar keeps clear of the render jobs' button, named the same way.
+        Binding {
+            target: page.item
+            property: "topRightReserve"
+            when: windowModel.pageKind === "browser" && page.status === Loader.Ready
+            value: root.queueButtonReserve()
         }
 
         // What the window shows later is made when first wanted (LazyLayer): the render jobs'

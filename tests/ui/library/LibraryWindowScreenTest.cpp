@@ -51,12 +51,52 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
+#include <QMutex>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 namespace pelko::test {
 namespace {
+
+// What the QML engine says, while this lives, of the files and types it resolves (its import
+// log, from the loader's thread as well as the window's).
+class QmlImportLog {
+public:
+    QmlImportLog()
+    {
+        s_previous = qInstallMessageHandler(&QmlImportLog::take);
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.qml.import.debug=true"));
+    }
+    ~QmlImportLog()
+    {
+        QLoggingCategory::setFilterRules(QString());
+        qInstallMessageHandler(s_previous);
+    }
+    QmlImportLog(const QmlImportLog &) = delete;
+    QmlImportLog &operator=(const QmlImportLog &) = delete;
+
+    QStringList linesWith(const QString &part) const
+    {
+        const QMutexLocker lock(&s_mutex);
+        return s_lines.filter(part);
+    }
+
+private:
+    static void take(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (context.category && qstrcmp(context.category, "qt.qml.import") == 0) {
+            const QMutexLocker lock(&s_mutex);
+            s_lines.append(message);
+        } else if (s_previous) {
+            s_previous(type, context, message);
+        }
+    }
+    static inline QMutex s_mutex;
+    static inline QStringList s_lines;
+    static inline QtMessageHandler s_previous = nullptr;
+};
 
 // A library of three real films (one copied in, one linked, one fetched from a loopback
 // "site"), opened by a whole program environment, and the library window over it.
@@ -231,6 +271,28 @@ TEST_F(LibraryWindowScreen, ChoosingARowShowsItsPageAndASwitchResetsTheSource)
 
 // What the window shows later (the import sheet, the menus, the page's questions, the queue and
 // the export notice) is made when first wanted, not with the window; the wall's cards are.
+// The window loads the files of what it shows: the browser's and the settings' pages, and all
+// they use, are loaded when one is chosen, not on the way to the library's first frame.
+TEST_F(LibraryWindowScreen, TheBrowserAndSettingsPagesAreLoadedWhenFirstChosen)
+{
+    const QmlImportLog imports;
+    ASSERT_TRUE(showMain(QSize(1280, 800)));
+    ASSERT_TRUE(screen.waitUntil([&] { return windowModel() && windowModel()->ready() && screen.find("wallGrid"); }));
+    for (const char *folder : {"qrc:/Pelko/Ui/browser/", "qrc:/Pelko/Ui/settings/"}) {
+        const QStringList lines = imports.linesWith(QString::fromLatin1(folder));
+        EXPECT_TRUE(lines.isEmpty()) << folder << " first: " << lines.value(0).toStdString();
+    }
+
+    // Chosen, the settings page is loaded then and still hands its reports to the window.
+    environment->navigation().showSettings(SettingsPane::General);
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("settingsPage") != nullptr; }));
+    EXPECT_FALSE(imports.linesWith(QStringLiteral("qrc:/Pelko/Ui/settings/")).isEmpty());
+    QMetaObject::invokeMethod(screen.find("settingsPage"), "feedbackRequested", Q_ARG(QString, QStringLiteral("component_failed")),
+                              Q_ARG(QVariant, QVariant(QStringList{QStringLiteral("设置页的报告")})));
+    EXPECT_TRUE(screen.waitUntil([&] { return screen.find("feedbackPopover") != nullptr; }));
+    FeedbackCenter::shared().dismiss();
+}
+
 TEST_F(LibraryWindowScreen, TheWindowMakesItsSheetsAndMenusWhenFirstWanted)
 {
     ASSERT_TRUE(showMain(QSize(1280, 800)));

@@ -12,7 +12,12 @@
 namespace pelko {
 
 QuitConfirmation::QuitConfirmation(PipelineCoordinator &pipeline, LibraryActions &actions, QObject *parent)
-    : QObject(parent), m_pipeline(&pipeline), m_actions(actions), m_quit([] { QCoreApplication::quit(); })
+    : QObject(parent), m_pipeline(&pipeline), m_actions(actions), m_quit([] {
+          // Qt's quit asks every window first and gives up when one refuses (an open alert
+          // does): the user or the session has already decided, so the loop ends regardless.
+          QCoreApplication::quit();
+          QCoreApplication::exit(0);
+      })
 {
     QCoreApplication::instance()->installEventFilter(this);
     connect(&m_terminationSignals, &TerminationSignals::received, this, [this] { stopWorkAndQuit(); });

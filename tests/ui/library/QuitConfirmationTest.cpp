@@ -189,3 +189,35 @@ TEST(QuitConfirmationWindows, OnlyOtherOpenWindowsOfTheirOwnKeepTheProgramRunnin
             << check.what;
     }
 }
+
+namespace {
+// A window that will not close, as an open alert does while it waits for its answer.
+class RefusingWindow : public QWindow
+{
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::Close) {
+            event->ignore();
+            return true;
+        }
+        return QWindow::event(event);
+    }
+};
+} // namespace
+
+TEST_F(QuitConfirmationTest, ASignalEndsTheProgramWhileAWindowRefusesToClose)
+{
+    RefusingWindow alert;
+    alert.show();
+    QuitConfirmation confirmation(pipeline.coordinator, actions);
+    bool gaveUp = false;
+    QTimer::singleShot(0, [] { ::kill(::getpid(), SIGTERM); });
+    QTimer::singleShot(30000, [&] {
+        gaveUp = true;
+        QCoreApplication::exit(1);
+    });
+    const int status = QCoreApplication::exec();
+    EXPECT_FALSE(gaveUp) << "the program went on after SIGTERM";
+    EXPECT_EQ(status, 0);
+}

@@ -138,6 +138,16 @@ void handDrag(QWindow *window, QPointF from, QPointF to, Qt::KeyboardModifiers m
     QCoreApplication::processEvents();
 }
 
+void handKey(QWindow *window, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QTest::keyPress(window, key, modifiers);
+    QTest::qWait(handHoldMs);
+    // The press may have moved the keys to another window (a panel of its own, an alert).
+    QWindow *focus = QGuiApplication::focusWindow();
+    QTest::keyRelease(focus ? focus : window, key, modifiers);
+    QCoreApplication::processEvents();
+}
+
 bool handClick(QQuickItem *item, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
 {
     if (!usable(item, item ? qPrintable(item->objectName()) : "the item"))

@@ -10,6 +10,9 @@
 //   pelko::test::handDoubleClick(window, rowCentre);
 //
 // QTest::mouseClick stays for tests that are about a quick press and release.
+//
+// Keys the same way: handKey presses, lets events run while the key is held, then releases,
+// so that what the press opens (a popup, a panel) is there when the release comes.
 
 #include <QPointF>
 #include <QString>
@@ -43,6 +46,9 @@ void handDoubleClick(QWindow *window, QPointF point, Qt::MouseButton button = Qt
 void handDoubleClickOnScreen(QWindow *window, QPointF point, const std::function<void()> &between = {});
 // Presses at `from`, drags to `to` in steps while events run, releases there.
 void handDrag(QWindow *window, QPointF from, QPointF to, Qt::KeyboardModifiers modifiers = {});
+
+// Presses `key` in `window`, runs events for handHoldMs, releases it.
+void handKey(QWindow *window, Qt::Key key, Qt::KeyboardModifiers modifiers = {});
 
 // The centre of an item (false and a test failure when it is missing or not visible).
 bool handClick(QQuickItem *item, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers modifiers = {});

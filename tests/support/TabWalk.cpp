@@ -1,5 +1,6 @@
 #include "TabWalk.h"
 
+#include "HandInput.h"
 #include "ScreenshotHarness.h"
 #include "common/Darkroom.h"
 
@@ -97,6 +98,36 @@ QList<TabStop> walkWithTab(ScreenshotHarness &screen, QQuickItem *within, int ma
         last.ringInk = std::max(last.ringInk, lastInk - amberAround(screen.grab(), last.rect));
     }
     return stops;
+}
+
+TabSearch tabUntil(ScreenshotHarness &screen, const std::function<bool(QQuickItem *)> &wanted, int maxStops,
+                   bool backwards)
+{
+    TabSearch search;
+    QQuickWindow *window = screen.window();
+    if (!window)
+        return search;
+    screen.settle();
+    const QImage before = screen.grab().copy();
+    for (int i = 0; i < maxStops; ++i) {
+        handKey(window, backwards ? Qt::Key_Backtab : Qt::Key_Tab);
+        QQuickItem *focus = window->activeFocusItem();
+        if (!focus)
+            break;
+        TabStop stop;
+        stop.name = nameOf(focus);
+        stop.rect = screen.sceneRect(focus);
+        stop.inside = true;
+        search.reached = wanted(focus);
+        if (search.reached) {
+            screen.settle();
+            stop.ringInk = amberAround(screen.grab(), stop.rect) - amberAround(before, stop.rect);
+        }
+        search.stops << stop;
+        if (search.reached)
+            break;
+    }
+    return search;
 }
 
 QString stopNames(const QList<TabStop> &stops)

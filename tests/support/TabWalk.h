@@ -12,6 +12,8 @@
 #include <QRectF>
 #include <QString>
 
+#include <functional>
+
 class QQuickItem;
 
 namespace pelko::test {
@@ -29,6 +31,16 @@ struct TabStop {
 // come back to the first stop. `within` is any item of the region that must keep the keys
 // (its popup, for a sheet); null takes the whole window.
 QList<TabStop> walkWithTab(ScreenshotHarness &screen, QQuickItem *within, int maxStops, bool backwards = false);
+
+// A keyboard user looking for one control: presses Tab (held as a hand holds it) until the
+// control with the keys is one that `wanted` accepts, at most `maxStops` times. Every stop is
+// named; the ring is measured at the last one only, against the picture before the first press.
+struct TabSearch {
+    QList<TabStop> stops;
+    bool reached = false;
+};
+TabSearch tabUntil(ScreenshotHarness &screen, const std::function<bool(QQuickItem *)> &wanted, int maxStops,
+                   bool backwards = false);
 
 // The stops' names, for messages.
 QString stopNames(const QList<TabStop> &stops);

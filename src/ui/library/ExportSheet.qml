@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Pelko.Ui
@@ -120,10 +122,13 @@ Rectangle {
                         }
                     }
                     Repeater {
-                        model: root.sheet.content === "clips" ? root.sheet.clipRows : []
+                        // By count: a row stays while its data changes, and its check keeps the
+                        // keys (and the ring) through a toggle.
+                        model: root.sheet.content === "clips" ? root.sheet.clipRows.length : 0
                         delegate: Item {
                             id: clipRow
-                            required property var modelData
+                            required property int index
+                            readonly property var modelData: root.sheet.clipRows[clipRow.index] || ({})
                             width: parent ? parent.width : 0
                             height: 36
                             ExportSheetCheck {

@@ -10,6 +10,7 @@
 #include "PlayerExportModel.h"
 #include "PlayerWindowModel.h"
 #include "WindowRouter.h"
+#include "common/Darkroom.h"
 #include "library/LibraryActions.h"
 #include "library/LibraryService.h"
 #include "library/LibraryWindowModel.h"
@@ -47,7 +48,7 @@ constexpr const char *filmSubtitles = "1\n00:00:00,500 --> 00:00:01,800\n大家�
                                       "2\n00:00:04,500 --> 00:00:05,800\n谢谢大家\n\n";
 
 // The program as main() assembles it, on a fresh home: no settings, no library.
-class KeyboardRoad : public ::testing::Test {
+class KeyboardRoad : public ::testing::TestWithParam<QSize> {
 protected:
     static void SetUpTestSuite()
     {
@@ -142,8 +143,9 @@ protected:
     LibraryActions libraryActions{environment.library(), environment.settings(), environment.pipeline(), windowPrompter};
 };
 
-TEST_F(KeyboardRoad, FromAFreshHomeToAClipsSubtitlesOutsideTheLibrary)
+TEST_P(KeyboardRoad, FromAFreshHomeToAClipsSubtitlesOutsideTheLibrary)
 {
+    const QSize size = GetParam();
     const QString videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
     ASSERT_TRUE(QDir().mkpath(videos));
     // The film the user has in their videos folder: a picture, a tone and a Chinese SubRip stream.
@@ -167,8 +169,8 @@ TEST_F(KeyboardRoad, FromAFreshHomeToAClipsSubtitlesOutsideTheLibrary)
     ASSERT_TRUE(main);
     ScreenshotHarness screen;
     ASSERT_TRUE(screen.attach(main));
-    main->resize(960, 600);
-    ASSERT_TRUE(screen.waitUntil([&] { return main->size() == QSize(960, 600); }));
+    main->resize(size);
+    ASSERT_TRUE(screen.waitUntil([&] { return main->size() == size; }));
     ASSERT_TRUE(shows(screen, "libraryStep"));
     ASSERT_TRUE(screen.activate(20000));
     ASSERT_TRUE(tabTo(screen, "newLibraryButton"));
@@ -249,8 +251,8 @@ TEST_F(KeyboardRoad, FromAFreshHomeToAClipsSubtitlesOutsideTheLibrary)
     ScreenshotHarness filmScreen;
     ASSERT_TRUE(filmScreen.attach(player));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(player));
-    player->resize(960, 600);
-    ASSERT_TRUE(filmScreen.waitUntil([&] { return player->size() == QSize(960, 600); }));
+    player->resize(size);
+    ASSERT_TRUE(filmScreen.waitUntil([&] { return player->size() == size; }));
     auto *vm = player->findChild<PlayerWindowModel *>();
     ASSERT_TRUE(vm);
     ASSERT_TRUE(filmScreen.waitUntil([&] { return vm->player() && !vm->player()->engine()->isLoading(); }, 30000));
@@ -307,8 +309,18 @@ TEST_F(KeyboardRoad, FromAFreshHomeToAClipsSubtitlesOutsideTheLibrary)
     ASSERT_TRUE(toSecond.reached) << stopNames(toSecond.stops).toStdString();
     EXPECT_GT(toSecond.stops.last().ringInk, 30) << stopNames(toSecond.stops).toStdString();
     handKey(player, Qt::Key_Space);
+    ASSERT_TRUE(filmScreen.waitUntil([&] { return exports->sheet()->chosenClips().size() == 1; }));
+    // The check keeps the keys and its ring, so that Tab goes on from there.
+    QQuickItem *kept = player->activeFocusItem();
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->objectName(), "clipCheck") << focusName(player).toStdString();
+    EXPECT_EQ(kept->property("accessibleName").toString(), second);
     ASSERT_TRUE(filmScreen.settle());
     filmScreen.grab("12-export-sheet");
+    const QRectF checkRect = toSecond.stops.last().rect;
+    EXPECT_GT(filmScreen.countPixels(checkRect.adjusted(-5, -5, 5, 5), Darkroom::amber(), 40)
+                  - filmScreen.countPixels(checkRect.adjusted(1, 1, -1, -1), Darkroom::amber(), 40), 30)
+        << "the ring left the check";
     ASSERT_TRUE(tabTo(filmScreen, "exportButton"));
     EXPECT_EQ(filmScreen.find("exportButton")->property("text").toString(), "导出 1 个字幕文件…");
     handKey(player, Qt::Key_Space);
@@ -353,6 +365,11 @@ TEST_F(KeyboardRoad, FromAFreshHomeToAClipsSubtitlesOutsideTheLibrary)
     ASSERT_TRUE(filmScreen.settle());
     filmScreen.grab("15-exported");
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, KeyboardRoad, ::testing::Values(QSize(960, 600), QSize(1600, 1000)),
+                         [](const ::testing::TestParamInfo<QSize> &info) {
+                             return QStringLiteral("W%1x%2").arg(info.param.width()).arg(info.param.height()).toStdString();
+                         });
 
 } // namespace
 } // namespace pelko::test

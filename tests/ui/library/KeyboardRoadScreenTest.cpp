@@ -15,9 +15,7 @@
 #include "library/LibraryService.h"
 #include "library/LibraryWindowModel.h"
 #include "library/QuickPrompter.h"
-#include "model/SRTCodec.h"
 #include "pipeline/PipelineCoordinator.h"
-#include "pipeline/PipelineJob.h"
 #include "platform/KeychainStore.h"
 #include "player/AlertPrompter.h"
 #include "settings/AppSettings.h"
@@ -30,7 +28,6 @@
 #include "support/ScreenshotHarness.h"
 #include "support/TabWalk.h"
 #include "support/TestEnvironment.h"
-#include "support/TestTask.h"
 
 #include <QDir>
 #include <QFile>
@@ -187,7 +184,7 @@ TEST_P(KeyboardRoad, FromAFreshHomeToAClipsSubtitlesOutsideTheLibrary)
     handKey(main, Qt::Key_Return);
     ASSERT_TRUE(screen.waitUntil([&] { return environment.library().isOpen(); }));
     const QString library = environment.library().rootPath();
-    EXPECT_EQ(QFileInfo(library).absolutePath(), QFileInfo(videos).absoluteFilePath());
+    EXPECT_EQ(QFileInfo(library).absoluteFilePath(), QFileInfo(videos).absoluteFilePath() + "/影视库.pelko");
 
     // The subtitle step: no subtitles for downloads, by its skip button.
     ASSERT_TRUE(shows(screen, "subtitleStep"));

@@ -2,6 +2,8 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QUrl>
@@ -24,6 +26,27 @@ QQuickItem *findBelow(QQuickItem *item, QLatin1String objectName)
     return nullptr;
 }
 
+// With no row chosen nothing in the list shows that it holds the keys: the theme's ring runs
+// along its inside edge while it does. Made once per list; it goes with the list.
+void ringTheList(QQuickItem *list)
+{
+    if (list->findChild<QQuickItem *>(QStringLiteral("folderListRing"), Qt::FindDirectChildrenOnly))
+        return;
+    QQmlEngine *engine = qmlEngine(list);
+    if (!engine)
+        return;
+    QQmlComponent component(engine);
+    component.setData(QByteArrayLiteral("import QtQuick\nimport Pelko.Ui\n"
+                                        "FocusRing { objectName: \"folderListRing\"; outset: 0; z: 1\n"
+                                        "    shown: parent !== null && parent.activeFocus && parent.currentIndex < 0 }"),
+                      QUrl(QStringLiteral("qrc:/Pelko/Ui/FolderListRing.qml")));
+    auto *ring = qobject_cast<QQuickItem *>(component.createWithInitialProperties({{QStringLiteral("parent"), QVariant::fromValue(list)}}));
+    if (!ring)
+        return;
+    ring->setParent(list);
+    QQmlEngine::setObjectOwnership(ring, QQmlEngine::CppOwnership);
+}
+
 } // namespace
 
 FolderPanelChoice::FolderPanelChoice(QObject *dialog, QQuickWindow *window)
@@ -34,6 +57,7 @@ FolderPanelChoice::FolderPanelChoice(QObject *dialog, QQuickWindow *window)
     m_list = findBelow(m_window->contentItem(), QLatin1String("folderDialogListView"));
     if (!m_list)
         return;
+    ringTheList(m_list);
     m_window->installEventFilter(this);
     // The list fills after its folder is shown, and chooses its first row as it fills.
     connect(dialog, SIGNAL(currentFolderChanged()), this, SLOT(folderShown()));

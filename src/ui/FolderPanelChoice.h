@@ -11,7 +11,8 @@ namespace pelko {
 // Qt's own folder panel chooses the first row of every folder it lists, so that 打开 takes a
 // folder the user never picked (the library folder at the top of the home folder). This keeps no
 // row chosen and the shown folder as the panel's answer until the user picks a row: a press on
-// the list or a key while it has the focus. Watches the panel's window while `dialog` lives.
+// the list or a key while it has the focus. While the list holds the keys with no row chosen, a
+// ring along its edge shows where they are. Watches the panel's window while `dialog` lives.
 // Main thread.
 class FolderPanelChoice : public QObject {
     Q_OBJECT

@@ -327,6 +327,12 @@ TEST_P(KeyboardRoad, FromAFreshHomeToAClipsSubtitlesOutsideTheLibrary)
     EXPECT_EQ(panels.currentDialog()->property("currentFolder").toUrl(), QUrl::fromLocalFile(videos));
     ASSERT_TRUE(filmScreen.settle());
     filmScreen.grab("13-folder-panel");
+    // No row is chosen for the user; the list that holds the keys shows its ring.
+    QQuickItem *list = filmScreen.find("folderDialogListView");
+    ASSERT_TRUE(list && list->hasActiveFocus()) << focusName(player).toStdString();
+    const QRectF listRect = filmScreen.sceneRect(list);
+    EXPECT_GT(filmScreen.countPixels(QRectF(listRect.left() + 8, listRect.top(), listRect.width() - 16, 2), Darkroom::amber(), 40),
+              listRect.width() / 2) << "the list holds the keys unseen";
     // Down picks the first row, 出片; Tab goes on to 打开, and Space exports there.
     handKey(player, Qt::Key_Down);
     ASSERT_TRUE(filmScreen.waitUntil([&] {

@@ -117,7 +117,7 @@ TabSearch tabUntil(ScreenshotHarness &screen, const std::function<bool(QQuickIte
         TabStop stop;
         stop.name = nameOf(focus);
         stop.rect = screen.sceneRect(focus);
-        stop.inside = true;
+        stop.inside = true; // no region is kept here
         search.reached = wanted(focus);
         if (search.reached) {
             screen.settle();

@@ -481,6 +481,52 @@ TEST_F(FirstStartScreen, TheTickedSubtitlesAreSetUpThroughTheDownloadSheet)
     const QList<SubtitleCue> cues = SRTCodec::parseFile(film->folderPath() + "/" + translated->fileName);
     ASSERT_FALSE(cues.isEmpty());
     EXPECT_TRUE(cues.first().text.startsWith("译：")) << cues.first().text.toStdString();
+
+    // A local file chosen with 本地文件 follows the same plan: its rail shows both steps on, and
+    // its film gets both tracks.
+    ASSERT_TRUE(screen.waitUntil([&] { QQuickItem *title = screen.find("downloadTitle"); return !title || !title->isVisible(); }));
+    click("localFilesButton");
+    QObject *panel = nullptr;
+    ASSERT_TRUE(screen.waitUntil([&] {
+        panel = screen.window()->findChild<QObject *>("importFilesDialog");
+        return panel && panel->property("visible").toBool();
+    }));
+    // The panel opened on a folder holding the one film: a click picks it, Return opens it.
+    const QString clips = TestEnvironment::makeFolder("clips");
+    ASSERT_TRUE(QFile::copy(MediaFixtures::path(MediaFixtures::Kind::VideoWithSound), clips + "/散步.mp4"));
+    panel->setProperty("currentFolder", QUrl::fromLocalFile(clips));
+    ASSERT_TRUE(screen.waitUntil([&] {
+        QQuickItem *row = screen.find("fileDialogDelegate0");
+        return row && row->isVisible() && row->property("fileName").toString() == "散步.mp4";
+    })) << (screen.find("fileDialogDelegate0") ? screen.find("fileDialogDelegate0")->property("fileName").toString().toStdString() : "no row");
+    ASSERT_TRUE(screen.settle());
+    click("fileDialogDelegate0");
+    QTest::keyClick(screen.window(), Qt::Key_Return);
+    QQuickItem *importRail = nullptr;
+    ASSERT_TRUE(screen.waitUntil([&] {
+        importRail = screen.find("importRail");
+        return importRail && importRail->isVisible() && screen.find("step-translation-switch", importRail);
+    }));
+    ASSERT_TRUE(screen.settle());
+    screen.grab("importSheet");
+    EXPECT_TRUE(screen.find("step-recognition-switch", importRail)->property("checked").toBool());
+    EXPECT_TRUE(screen.find("step-translation-switch", importRail)->property("checked").toBool());
+    click("importConfirm");
+    std::shared_ptr<PipelineJob> imported;
+    ASSERT_TRUE(screen.waitUntil([&] {
+        for (const auto &made : environment->pipeline().jobs()) {
+            if (made != job)
+                imported = made;
+        }
+        return imported != nullptr;
+    }, 30'000)) << environment->pipeline().jobs().size() << " jobs, " << environment->library().items().size() << " films";
+    ASSERT_TRUE(screen.waitUntil([&] { return !imported->isActive(); }, 120'000)) << imported->statusText().toStdString();
+    ASSERT_EQ(imported->state(), PipelineJob::State::Completed) << imported->failureDetail().toStdString();
+    const MediaItem::Ptr local = environment->library().item(*imported->mediaID());
+    ASSERT_TRUE(local);
+    ASSERT_TRUE(local->originalTrack());
+    ASSERT_TRUE(local->track(settings.targetLanguageCode()));
+    EXPECT_EQ(local->track(settings.targetLanguageCode())->origin, SubtitleOrigin::Translated);
 }
 
 // A returning user whose library is gone sees the library step alone, naming the library;

@@ -302,10 +302,11 @@ TEST_F(FirstStartScreen, TheKeyboardAloneLeadsFromAFreshHomeToTheImportPanel)
     EXPECT_TRUE(focusIn("librarySwitcher")) << focusName().toStdString();
 }
 
-// What the subtitle step's ticks choose is set up where the download sheet asks for it: from
-// a fresh home, 转译 and 翻译字幕 ticked, the sheet of a pasted link blocks both steps with their
-// notices; 下载 fetches the model, 去设置 opens the AI-service page; with a model and a service in
-// place the next download makes both tracks.
+// What the subtitle step's ticks choose is set up where the download sheet asks for it. From a
+// fresh home with 转译 and 翻译字幕 ticked, a pasted link's sheet asks for the speech model and says
+// translation waits for it; 下载 fetches the model (a first try the hub fails says why), then the
+// translation box asks for a service and 去设置 opens its page. With a model and a service in
+// place, a download and a file chosen with 本地文件 each end with both tracks.
 TEST_F(FirstStartScreen, TheTickedSubtitlesAreSetUpThroughTheDownloadSheet)
 {
     AppSettings &settings = environment->settings();

@@ -347,7 +347,7 @@ TEST_F(FirstStartScreen, TheTickedSubtitlesAreSetUpThroughTheDownloadSheet)
     ASSERT_TRUE(screen.waitUntil([&] { return screen.find("localFilesButton") && !screen.find("onboardingView"); }));
     EXPECT_EQ(settings.downloadSubtitlePlan(), DownloadSubtitlePlan::Translated);
 
-    // A pasted link: the sheet's recognition box asks for the model, its translation box for a service.
+    // A pasted link opens the sheet; the lambdas find its notices and bring them into sight.
     const auto paste = [&](const QString &link) {
         screen.window()->requestActivate();
         ASSERT_TRUE(QTest::qWaitForWindowActive(screen.window(), 20000));
@@ -409,7 +409,7 @@ TEST_F(FirstStartScreen, TheTickedSubtitlesAreSetUpThroughTheDownloadSheet)
         QQuickItem *notice = noticeIn("step-recognition", "modelNotice");
         return notice && notice->property("message").toString() == *models.downloadFailure(model.id);
     })) << models.downloadFailure(model.id)->toStdString();
-    EXPECT_TRUE(models.downloadFailure(model.id)->startsWith(model.name + " 下载失败：")) << models.downloadFailure(model.id)->toStdString();
+    EXPECT_EQ(*models.downloadFailure(model.id), model.name + " 下载失败：HTTP 404（127.0.0.1）");
     EXPECT_EQ(screen.find("modelNoticeButton", noticeIn("step-recognition", "modelNotice"))->property("text").toString(),
               "下载 " + formatByteCount(model.sizeBytes));
     expectShown("step-recognition", noticeIn("step-recognition", "modelNotice"));

@@ -52,7 +52,14 @@ protected:
     std::unique_ptr<AppMenuCommands> commands;
     ScreenshotHarness screen; // last: its window goes before the objects it binds to
 
-    void SetUp() override { start({}); }
+    void SetUp() override
+    {
+        // Tool installs (QuickJS follows yt-dlp by itself) reach a closed loopback port, as they
+        // would an unreachable site, never the public one.
+        qputenv("PELKO_RELEASE_HOST", "http://127.0.0.1:9");
+        qputenv("PELKO_RELEASE_API_HOST", "http://127.0.0.1:9");
+        start({});
+    }
 
     void start(const QJsonObject &seeded)
     {

@@ -222,7 +222,7 @@ TEST_P(KeyboardRoad, FromAFreshHomeToAClipsSubtitlesOutsideTheLibrary)
     ASSERT_TRUE(screen.settle());
     screen.grab("7-import-panel-film");
     handKey(main, Qt::Key_Return);
-    ASSERT_TRUE(screen.waitUntil([&] { return !importPanel || !importPanel->property("visible").toBool(); })) << "Return left the panel";
+    ASSERT_TRUE(screen.waitUntil([&] { return !importPanel || !importPanel->property("visible").toBool(); })) << "Return on the film did not close the panel";
 
     // The import sheet: Return imports, as its default button does.
     ASSERT_TRUE(shows(screen, "importConfirm"));

@@ -259,6 +259,12 @@ int main(int argc, char *argv[])
             copy, pelko::UserDefaults::standard().damagedCopyWasNoFile(), environment.library().isOpen());
         std::fprintf(stderr, "pelko: the settings file was damaged; its copy is %s\n", qPrintable(copy));
         alerts.ask({notice.title, notice.message, {}}, main);
+    } else if (const std::optional<int> failure = pelko::UserDefaults::standard().readFailure()) {
+        // Said once: the program runs on defaults and leaves the file it could not read alone.
+        const pelko::AppLaunch::Notice notice = pelko::AppLaunch::unreadableSettingsNotice(
+            pelko::UserDefaults::standard().filePath(), *failure, environment.library().isOpen());
+        std::fprintf(stderr, "pelko: %s\n", qPrintable(notice.message));
+        alerts.ask({notice.title, notice.message, {}}, main);
     }
 
     pelko::SchemeRequestHandler schemeRequests(environment.library(), router);

@@ -244,8 +244,8 @@ int main(int argc, char *argv[])
     });
     afterFirstFrame.startAfterFirstFrameOf(*main);
     QObject::connect(&environment.library(), &pelko::LibraryService::recordsRebuilt, &alerts,
-                     [&alerts, main](const QStringList &titles) {
-                         const pelko::RecordRepair::Notice notice = pelko::RecordRepair::notice(titles);
+                     [&alerts, main](const QStringList &titles, const QStringList &withoutCopy) {
+                         const pelko::RecordRepair::Notice notice = pelko::RecordRepair::notice(titles, withoutCopy);
                          alerts.ask({notice.title, notice.message, {}}, main);
                      });
     QObject::connect(&environment.library(), &pelko::LibraryService::recordRepairsUnsaved, &alerts,

@@ -201,6 +201,7 @@ struct BrokenHost {
     const char *name;
     bool reset;        // RST rather than an orderly close
     bool servesRanges; // a resumed request is answered from where it starts
+    bool untilClose;   // the length is not announced: the body ends with the connection
 };
 
 class ModelHostBreaksPartWay : public ::testing::TestWithParam<BrokenHost> {};
@@ -224,6 +225,7 @@ TEST_P(ModelHostBreaksPartWay, SaysTheConnectionBrokeAndKeepsThePartialForTheRes
             const qint64 from = response.acceptsRanges ? request.header("range").mid(6).split('-').value(0).toLongLong() : 0;
             response.dropAfterBodyBytes = std::max<qint64>(0, third - from);
             response.resetOnDrop = c.reset;
+            response.untilClose = c.untilClose;
         }
         return response;
     });
@@ -254,8 +256,9 @@ TEST_P(ModelHostBreaksPartWay, SaysTheConnectionBrokeAndKeepsThePartialForTheRes
 }
 
 INSTANTIATE_TEST_SUITE_P(Breaks, ModelHostBreaksPartWay,
-                         ::testing::Values(BrokenHost{"closed", false, true}, BrokenHost{"reset", true, true},
-                                           BrokenHost{"resetWithoutRanges", true, false}),
+                         ::testing::Values(BrokenHost{"closed", false, true, false}, BrokenHost{"reset", true, true, false},
+                                           BrokenHost{"resetWithoutRanges", true, false, false},
+                                           BrokenHost{"resetWithoutLength", true, true, true}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(SpeechModelStore, DeleteRemovesTheFileAndItsPartial)
@@ -306,6 +309,7 @@ TEST(ModelsDownloadCommand, SaysTheConnectionBrokeAndKeepsThePartial)
         const qint64 from = request.header("range").mid(6).split('-').value(0).toLongLong();
         response.dropAfterBodyBytes = std::max<qint64>(0, body.size() / 3 - from);
         response.resetOnDrop = true;
+        response.untilClose = true;
         return response;
     });
     QProcess process;

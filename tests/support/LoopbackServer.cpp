@@ -214,7 +214,9 @@ struct LoopbackServer::Worker : QObject {
                          response.generatedBodyBytes, response.chunked);
                 return;
             }
-            if (!hasLength)
+            if (response.untilClose)
+                head += "Connection: close\r\n";
+            else if (!hasLength)
                 head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
             head += "\r\n";
             guard->write(head);
@@ -233,6 +235,8 @@ struct LoopbackServer::Worker : QObject {
                 return;
             }
             guard->write(body);
+            if (response.untilClose)
+                guard->disconnectFromHost();
         };
         if (response.delayMs > 0)
             QTimer::singleShot(response.delayMs, socket, send);

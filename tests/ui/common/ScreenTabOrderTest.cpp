@@ -1,5 +1,7 @@
 #include "ScreenTabOrder.h"
 
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
 
 #include <gtest/gtest.h>
@@ -112,6 +114,43 @@ INSTANTIATE_TEST_SUITE_P(Windows, ScreenStops, ::testing::Values(
         std::string name = info.param.name;
         for (char &c : name)
             c = c == ' ' ? '_' : c;
+        return name;
+    });
+
+// Which controls keep Tab for themselves rather than give it to the walk.
+struct KeeperCase {
+    const char *name;
+    const char *qml; // the control, objectName "control", inside an Item
+    bool keeps;
+};
+
+class TabKeepers : public ::testing::TestWithParam<KeeperCase> {};
+
+TEST_P(TabKeepers, KeepTabOnlyWhereItIsTheirs)
+{
+    const KeeperCase &c = GetParam();
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData(QByteArray("import QtQuick\nimport QtQuick.Controls\nItem {\n") + c.qml + "\nItem { id: other }\n}", {});
+    std::unique_ptr<QObject> root(component.create());
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    auto *control = root->findChild<QQuickItem *>("control");
+    ASSERT_TRUE(control) << c.name;
+    EXPECT_EQ(ScreenTabOrder::keepsTab(control) == control, c.keeps) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, TabKeepers, ::testing::Values(
+    KeeperCase{"editor typing tabs", "TextEdit { objectName: 'control' }", true},
+    KeeperCase{"text area that Tab leaves", "TextArea { objectName: 'control' }", false},
+    KeeperCase{"read-only text", "TextEdit { objectName: 'control'; readOnly: true }", false},
+    KeeperCase{"own Tab navigation", "TextField { objectName: 'control'; KeyNavigation.tab: other }", true},
+    KeeperCase{"own Shift+Tab navigation", "TextField { objectName: 'control'; KeyNavigation.backtab: other }", true},
+    KeeperCase{"other keys navigated", "TextField { objectName: 'control'; KeyNavigation.down: other }", false},
+    KeeperCase{"button", "Button { objectName: 'control' }", false}),
+    [](const ::testing::TestParamInfo<KeeperCase> &info) {
+        std::string name = info.param.name;
+        for (char &c : name)
+            c = c == ' ' || c == '-' || c == '+' ? '_' : c;
         return name;
     });
 

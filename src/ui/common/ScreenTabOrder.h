@@ -13,8 +13,10 @@ namespace pelko {
 // Tab and Shift+Tab in a window walk its controls as they stand on screen, not in the order
 // the views happen to have been built or re-parented: top to bottom, and left to right within
 // a row. Groups keep together: the controls of one panel or bar are walked before the panel
-// beside or below it, each panel placed by its own bounds. Shift+Tab retraces the
-// same walk exactly. An open sheet (a modal popup) and a popup holding the keys keep the walk
+// beside or below it, each panel placed by its own bounds, and a part laid over a panel from
+// elsewhere (a layer's button over a page) is walked inside that panel, where it stands. A
+// control that shows only once the one before it loses the keys is the next stop. Shift+Tab
+// retraces the same walk exactly. An open sheet (a modal popup) and a popup holding the keys keep the walk
 // inside themselves until they close; `home` (the window's key area) begins and ends the walk
 // of the window itself. Menus keep their own keys, and so do the controls that take Tab for
 // themselves: a web page walks its own links and fields (and hands the keys back to the walk,

@@ -890,6 +890,47 @@ TEST_P(BrowserTabOrder, TheToolbarAndThePageFollowTheScreen)
     screen.grab(QString("tabOrder_%1x%2").arg(size.width()).arg(size.height()));
 }
 
+// A page built between the controls around it in another order than they stand: Tab past its
+// last element goes on to the control below it, Shift+Tab before its first to the one above.
+TEST(WebPageTabExit, TheWalkGoesOnFromWhereThePageStands)
+{
+    ScreenshotHarness screen;
+    QQuickItem *root = screen.showQml(R"(import QtWebEngine
+        Item {
+            id: root
+            width: 600; height: 420
+            ScreenTabOrder { window: root.Window.window }
+            Button { objectName: "below"; y: 370; text: "下"; focusPolicy: Qt.TabFocus }
+            WebEngineView {
+                objectName: "page"
+                y: 60; width: 600; height: 280
+                url: "data:text/html,<a href=a>a</a> <input>"
+            }
+            Button { objectName: "above"; y: 10; text: "上"; focusPolicy: Qt.TabFocus }
+        })", {}, QSize(600, 420));
+    ASSERT_TRUE(root);
+    ASSERT_TRUE(screen.activate());
+    QQuickItem *page = screen.find("page");
+    ASSERT_TRUE(screen.waitUntil([&] { return !page->property("loading").toBool() && page->property("loadProgress").toInt() == 100; }, 30000));
+    QQuickWindow *window = screen.window();
+    const auto inPage = [&] { return window->activeFocusItem() && page->isAncestorOf(window->activeFocusItem()); };
+    const auto pressUntilLeft = [&](bool backwards) {
+        for (int i = 0; i < 4 && inPage(); ++i) {
+            QTest::keyClick(window, backwards ? Qt::Key_Backtab : Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+            screen.waitUntil([&] { return !inPage(); }, 3000);
+        }
+    };
+    screen.find("above")->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window, Qt::Key_Tab);
+    ASSERT_TRUE(screen.waitUntil(inPage));
+    pressUntilLeft(false);
+    EXPECT_TRUE(screen.waitUntil([&] { return window->activeFocusItem() == screen.find("below"); }, 5000));
+    QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_TRUE(screen.waitUntil(inPage));
+    pressUntilLeft(true);
+    EXPECT_TRUE(screen.waitUntil([&] { return window->activeFocusItem() == screen.find("above"); }, 5000));
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, BrowserTabOrder, ::testing::Values(QSize(960, 600), QSize(1600, 1000)),
     [](const ::testing::TestParamInfo<QSize> &info) {
         return QString("%1x%2").arg(info.param.width()).arg(info.param.height()).toStdString();

@@ -151,8 +151,12 @@ void SpeechModelStore::finishDownload(const SpeechModel &model, std::exception_p
             rethrowIfCancelled();
             description = subtitlesText("未知错误");
         }
-        setFailure(model.id, model.name + subtitlesText(" 下载失败：") + description);
-        setLastError(model.name + subtitlesText(" 下载失败：") + description);
+        // A download error already says it failed ("下载失败：HTTP 404…"): say it once.
+        const QString failed = subtitlesText(" 下载失败：");
+        if (description.startsWith(failed.trimmed()))
+            description = description.mid(failed.trimmed().size());
+        setFailure(model.id, model.name + failed + description);
+        setLastError(model.name + failed + description);
     }
     setDownload(model.id, std::nullopt);
     m_tasks.remove(model.id);

@@ -124,7 +124,8 @@ TEST(SpeechModelStore, ReportsFailuresAndBadEndpoints)
     f.endpoint = server.url("/").toString();
     EXPECT_FALSE(test::await(f.store.ensureInstalled(tiny())));
     ASSERT_TRUE(f.store.lastError());
-    EXPECT_TRUE(f.store.lastError()->startsWith(QStringLiteral("Tiny 下载失败：下载失败：HTTP 404"))) << f.store.lastError()->toStdString();
+    // The reason is not prefixed twice with the same words.
+    EXPECT_EQ(*f.store.lastError(), QStringLiteral("Tiny 下载失败：HTTP 404（127.0.0.1）"));
 
     f.endpoint = "not a url";
     f.store.download(tiny());

@@ -60,6 +60,18 @@ QVariantMap toolsNotice(const Context &context)
             {QStringLiteral("action"), tr("安装")}};
 }
 
+// Why the last try to download this model came to nothing: its own failure, or a download
+// source that was refused before anything started. Shown where the download was asked for.
+std::optional<QString> modelDownloadFailure(const SpeechModelStore &models, const SpeechModel &model)
+{
+    if (auto failure = models.downloadFailure(model.id))
+        return failure;
+    const auto &error = models.lastError();
+    if (error && !models.downloadFailures().values().contains(*error))
+        return error;
+    return std::nullopt;
+}
+
 QVariantMap recognitionBox(const Context &context, Source source)
 {
     const StepState state = stepState(Step::Recognition, source, context);
@@ -112,7 +124,7 @@ QVariantMap recognitionBox(const Context &context, Source source)
             box.insert(QStringLiteral("pauseTitle"), tr("暂停"));
         } else {
             const auto &partial = context.models.partialBytes();
-            box.insert(QStringLiteral("noticeMessage"), tr("模型还没下载，只需下载一次。"));
+            box.insert(QStringLiteral("noticeMessage"), modelDownloadFailure(context.models, model).value_or(tr("模型还没下载，只需下载一次。")));
             box.insert(QStringLiteral("noticeAction"),
                        partial.contains(model.id) ? tr("继续下载（已下载 %1）").arg(formatByteCount(partial.value(model.id)))
                                                   : tr("下载 %1").arg(formatByteCount(model.sizeBytes)));
@@ -201,7 +213,7 @@ void WorkflowRail::setServices(AppSettings *settings, ToolManager *tools, Speech
         m_connections << connect(tools, &ToolManager::statusChanged, this, &WorkflowRail::refresh);
     if (models) {
         for (auto signal : {&SpeechModelStore::installedModelIDsChanged, &SpeechModelStore::downloadsChanged,
-                            &SpeechModelStore::partialBytesChanged})
+                            &SpeechModelStore::partialBytesChanged, &SpeechModelStore::lastErrorChanged})
             m_connections << connect(models, signal, this, &WorkflowRail::refresh);
     }
     refresh();

@@ -1,6 +1,7 @@
 #include "ImportSheetModel.h"
 
 #include "ImportSubtitleJob.h"
+#include "DownloadWorkflow.h"
 #include "VideoImporter.h"
 #include "library/LibraryService.h"
 #include "pipeline/PipelineCoordinator.h"
@@ -77,14 +78,21 @@ void ImportSheetModel::setLinkMode(bool link)
 
 DownloadSubtitlePlan ImportSheetModel::subtitlePlan() const
 {
-    // What keeps the subtitle steps from running now: the audio tool, the speech model, and
-    // for a translation a usable translation service.
-    const bool ffmpegMissing = m_tools && !m_tools->status(ExternalTool::FFmpeg).isInstalled();
-    const bool modelMissing = m_models && !m_models->installedModelIDs().contains(m_settings.whisperModelID());
-    const bool recognitionBlocked = ffmpegMissing || modelMissing;
+    // A subtitle step runs exactly when the rail shows its switch on: the rail's own rules, so
+    // that a blocked step (no speech model or engine, no usable service) is left out and nothing
+    // the rail shows on is dropped.
+    if (m_tools && m_models) {
+        const DownloadWorkflow::Context context{m_settings, *m_tools, *m_models};
+        if (DownloadWorkflow::isStepEnabled(DownloadWorkflow::Step::Translation, context))
+            return DownloadSubtitlePlan::Translated;
+        if (DownloadWorkflow::isStepEnabled(DownloadWorkflow::Step::Recognition, context))
+            return DownloadSubtitlePlan::Original;
+        return DownloadSubtitlePlan::None;
+    }
+    // Without the tools and models nothing is known to block recognition.
     const std::optional<LLMProviderID> provider = m_settings.providers()->activeTranslationProvider();
-    const bool translationBlocked = recognitionBlocked || !provider || !m_settings.providers()->isProviderReady(*provider);
-    return importSubtitlePlan(m_settings.downloadSubtitlePlan(), recognitionBlocked, translationBlocked);
+    const bool translationBlocked = !provider || !m_settings.providers()->isProviderReady(*provider);
+    return importSubtitlePlan(m_settings.downloadSubtitlePlan(), false, translationBlocked);
 }
 
 void ImportSheetModel::confirm()

@@ -19,11 +19,21 @@
 #include "support/TestEnvironment.h"
 
 #include "library/LibraryTestSupport.h"
+#include "pipeline/RealPipeline.h"
+#include "support/LoopbackServer.h"
+#include "support/SpeechModelFixtures.h"
+#include "common/TextFormat.h"
+#include "model/SRTCodec.h"
+#include "pipeline/PipelineCoordinator.h"
+#include "pipeline/PipelineJob.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -42,7 +52,14 @@ protected:
     std::unique_ptr<AppMenuCommands> commands;
     ScreenshotHarness screen; // last: its window goes before the objects it binds to
 
-    void SetUp() override { start({}); }
+    void SetUp() override
+    {
+        // Tool installs (QuickJS follows yt-dlp by itself) reach a closed loopback port, as they
+        // would an unreachable site, never the public one.
+        qputenv("PELKO_RELEASE_HOST", "http://127.0.0.1:9");
+        qputenv("PELKO_RELEASE_API_HOST", "http://127.0.0.1:9");
+        start({});
+    }
 
     void start(const QJsonObject &seeded)
     {
@@ -90,6 +107,26 @@ protected:
     void click(const QString &objectName)
     {
         handClick(screen.window(), screen.centreOf(objectName).toPoint());
+    }
+
+    // Rolls the wheel over the view that holds `item` until it stands whole in sight.
+    bool scrollIntoSight(QQuickItem *item)
+    {
+        QQuickItem *view = item->parentItem();
+        while (view && !view->inherits("QQuickFlickable"))
+            view = view->parentItem();
+        const auto inSight = [&] { return !view || screen.sceneRect(view).contains(screen.sceneRect(item)); };
+        for (int turn = 0; turn < 20 && !inSight(); ++turn) {
+            const QRectF seen = screen.sceneRect(view);
+            const QPointF at = seen.center();
+            handMove(screen.window(), at);
+            const QRectF wanted = screen.sceneRect(item);
+            QWheelEvent wheel(at, screen.window()->mapToGlobal(at), QPoint(), QPoint(0, wanted.bottom() > seen.bottom() ? -120 : 120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(screen.window(), &wheel);
+            screen.waitUntil([&] { return inSight(); }, 300);
+        }
+        return inSight();
     }
 
     // Nothing of the step sticks out of the window or sits under the step indicator.
@@ -270,6 +307,234 @@ TEST_F(FirstStartScreen, TheKeyboardAloneLeadsFromAFreshHomeToTheImportPanel)
     // The empty wall has nothing to show the keys on: Tab passes it by, back to the sidebar.
     QTest::keyClick(screen.window(), Qt::Key_Tab);
     EXPECT_TRUE(focusIn("librarySwitcher")) << focusName().toStdString();
+}
+
+// What the subtitle step's ticks choose is set up where the download sheet asks for it. From a
+// fresh home with 转译 and 翻译字幕 ticked, a pasted link's sheet asks for the speech model and says
+// translation waits for it; 下载 fetches the model (a first try the hub fails says why), then the
+// translation box asks for a service and 去设置 opens its page. With a model and a service in
+// place, a download and a file chosen with 本地文件 each end with both tracks.
+TEST_F(FirstStartScreen, TheTickedSubtitlesAreSetUpThroughTheDownloadSheet)
+{
+    AppSettings &settings = environment->settings();
+    SpeechModelStore &models = environment->models();
+    LoopbackServer hub;
+    const SpeechModel model = SpeechModel::defaultModel();
+    const QString modelPath = "/" + model.repositoryName() + "/resolve/main/" + model.fileName();
+    settings.setHuggingFaceEndpoint(hub.url("/").toString());
+    LoopbackServer site;
+    QFile video(MediaFixtures::path(MediaFixtures::Kind::VideoWithSound));
+    ASSERT_TRUE(video.open(QIODevice::ReadOnly));
+    site.route("/walk.mp4", HttpResponse::file(video.readAll(), "video/mp4"));
+    LoopbackServer translator;
+    translator.route("/v1/chat/completions", [](const HttpRequest &request) { return translationReply(request); });
+
+    ASSERT_TRUE(showMain(QSize(960, 600)));
+    ASSERT_TRUE(shows("libraryStep"));
+    click("newLibraryButton");
+    ASSERT_TRUE(screen.waitUntil([&] { return windowModel()->prompter()->kind() == "saveFile"; }));
+    windowModel()->prompter()->saveInto(QUrl::fromLocalFile(TestEnvironment::makeFolder("shelf")), "影视库.pelko");
+    ASSERT_TRUE(shows("subtitleStep"));
+    click("subtitleChoice-0");
+    EXPECT_EQ(settings.downloadSubtitlePlan(), DownloadSubtitlePlan::Original);
+    click("subtitleChoice-1");
+    EXPECT_EQ(settings.downloadSubtitlePlan(), DownloadSubtitlePlan::Translated);
+    for (const QSize size : {QSize(960, 600), QSize(1600, 1000)}) {
+        ASSERT_TRUE(showMain(size));
+        ASSERT_TRUE(shows("targetLanguageMenu"));
+        screen.grab(QString("ticked_%1x%2").arg(size.width()).arg(size.height()));
+        EXPECT_TRUE(screen.find("subtitleChoice-0")->property("selected").toBool());
+        EXPECT_TRUE(screen.find("subtitleChoice-1")->property("selected").toBool());
+        expectFits("subtitleStep", size);
+    }
+    click("subtitleContinue");
+    ASSERT_TRUE(shows("componentsStep"));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("componentsPrimary")->isEnabled(); }, 20'000));
+    click("componentsPrimary");
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("localFilesButton") && !screen.find("onboardingView"); }));
+    EXPECT_EQ(settings.downloadSubtitlePlan(), DownloadSubtitlePlan::Translated);
+
+    // A pasted link opens the sheet; the lambdas find its notices and bring them into sight.
+    const auto paste = [&](const QString &link) {
+        screen.window()->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(screen.window(), 20000));
+        QGuiApplication::clipboard()->setText(link);
+        QTest::keyClick(screen.window(), Qt::Key_V, Qt::ControlModifier);
+        ASSERT_TRUE(screen.waitUntil([&] {
+            QQuickItem *title = screen.find("downloadTitle");
+            return title && title->isVisible() && screen.find("step-translation");
+        }));
+    };
+    const auto noticeIn = [&](const char *step, const char *notice) {
+        QQuickItem *row = screen.find(step);
+        QQuickItem *found = row ? screen.find(notice, row) : nullptr;
+        return found && found->isVisible() ? found : nullptr;
+    };
+    const QString link = site.url("/walk.mp4").toString();
+    const auto captionOf = [&](const char *step) {
+        return screen.find(step)->property("row").toMap().value("caption").toString();
+    };
+    // A notice whole in the sheet's view (rolled into it as a person does), in its own step's box,
+    // above the buttons, and readable.
+    const auto expectShown = [&](const char *step, QQuickItem *notice) {
+        ASSERT_TRUE(scrollIntoSight(notice)) << step;
+        const QRectF box = screen.sceneRect(notice);
+        EXPECT_TRUE(screen.sceneRect(step).contains(box)) << step;
+        EXPECT_TRUE(screen.sceneRect("downloadSheetFrame").contains(box)) << step;
+        EXPECT_LE(box.bottom(), screen.sceneRect("downloadConfirm").top()) << step;
+        ASSERT_TRUE(screen.settle());
+        screen.grab();
+        EXPECT_GT(screen.countPixels(box, Darkroom::amberSoft(), 40), 40) << step;
+    };
+    const QList<QSize> sizes{QSize(960, 600), QSize(1600, 1000)};
+    for (const QSize size : sizes) {
+        ASSERT_TRUE(showMain(size));
+        ASSERT_TRUE(screen.waitUntil([&] { return screen.find("localFilesButton"); }));
+        paste(link);
+        ASSERT_TRUE(screen.waitUntil([&] { return noticeIn("step-recognition", "modelNotice"); }));
+        QQuickItem *modelNotice = noticeIn("step-recognition", "modelNotice");
+        EXPECT_EQ(modelNotice->property("message").toString(), "模型还没下载，只需下载一次。");
+        EXPECT_EQ(screen.find("modelNoticeButton", modelNotice)->property("text").toString(),
+                  "下载 " + formatByteCount(model.sizeBytes));
+        // Translation waits for the recognition it builds on, and says so.
+        EXPECT_EQ(captionOf("step-translation"), "语音识别准备好后可用");
+        EXPECT_FALSE(noticeIn("step-translation", "aiServiceNotice"));
+        EXPECT_FALSE(screen.find("step-recognition-switch")->isEnabled());
+        EXPECT_FALSE(screen.find("step-translation-switch")->isEnabled());
+        expectShown("step-recognition", modelNotice);
+        screen.grab(QString("modelNotice_%1x%2").arg(size.width()).arg(size.height()));
+        handClick(screen.window(), screen.centreOf("downloadCancel").toPoint());
+        ASSERT_TRUE(screen.waitUntil([&] { return environment->navigation().pendingDownload().isEmpty(); }));
+    }
+
+    // 下载 while the hub lacks the file: the notice says why, and offers the download again.
+    paste(link);
+    ASSERT_TRUE(screen.waitUntil([&] { return noticeIn("step-recognition", "modelNotice"); }));
+    ASSERT_TRUE(handClick(screen.find("modelNoticeButton", noticeIn("step-recognition", "modelNotice"))));
+    ASSERT_TRUE(screen.waitUntil([&] { return models.downloadFailure(model.id).has_value(); }, 30'000));
+    ASSERT_TRUE(screen.waitUntil([&] {
+        QQuickItem *notice = noticeIn("step-recognition", "modelNotice");
+        return notice && notice->property("message").toString() == *models.downloadFailure(model.id);
+    })) << models.downloadFailure(model.id)->toStdString();
+    EXPECT_EQ(*models.downloadFailure(model.id), model.name + " 下载失败：HTTP 404（127.0.0.1）");
+    EXPECT_EQ(screen.find("modelNoticeButton", noticeIn("step-recognition", "modelNotice"))->property("text").toString(),
+              "下载 " + formatByteCount(model.sizeBytes));
+    expectShown("step-recognition", noticeIn("step-recognition", "modelNotice"));
+    screen.grab("modelFailed");
+
+    // 下载 fetches the chosen model from the hub; once it is there the recognition step is on,
+    // and the translation box asks for a service.
+    hub.route(modelPath, HttpResponse::file(test::SpeechModelFixtures::whisperModelBytes()));
+    ASSERT_TRUE(handClick(screen.find("modelNoticeButton", noticeIn("step-recognition", "modelNotice"))));
+    ASSERT_TRUE(screen.waitUntil([&] { return models.installedModelIDs().contains(model.id); }, 30'000))
+        << models.lastErrorText().toStdString();
+    EXPECT_EQ(hub.requestsTo(modelPath).size(), 2);
+    EXPECT_EQ(settings.downloadSubtitlePlan(), DownloadSubtitlePlan::Translated);
+    for (const QSize size : sizes) {
+        if (size != sizes.first()) {
+            handClick(screen.window(), screen.centreOf("downloadCancel").toPoint());
+            ASSERT_TRUE(screen.waitUntil([&] { return environment->navigation().pendingDownload().isEmpty(); }));
+            ASSERT_TRUE(showMain(size));
+            ASSERT_TRUE(screen.waitUntil([&] { return screen.find("localFilesButton"); }));
+            paste(link);
+        }
+        ASSERT_TRUE(screen.waitUntil([&] {
+            return !noticeIn("step-recognition", "modelNotice") && noticeIn("step-translation", "aiServiceNotice");
+        }));
+        EXPECT_TRUE(screen.find("step-recognition-switch")->isEnabled());
+        EXPECT_TRUE(screen.find("step-recognition-switch")->property("checked").toBool());
+        EXPECT_EQ(captionOf("step-translation"), "需要一个 AI 服务");
+        QQuickItem *serviceNotice = noticeIn("step-translation", "aiServiceNotice");
+        EXPECT_EQ(serviceNotice->property("message").toString(), "启用一个 AI 服务并填好 API Key 后就能翻译。");
+        EXPECT_EQ(screen.find("aiServiceNoticeButton", serviceNotice)->property("text").toString(), "去设置");
+        expectShown("step-translation", serviceNotice);
+        screen.grab(QString("serviceNotice_%1x%2").arg(size.width()).arg(size.height()));
+    }
+    // 去设置 closes the sheet and shows the AI-service page.
+    ASSERT_TRUE(handClick(screen.find("aiServiceNoticeButton", noticeIn("step-translation", "aiServiceNotice"))));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("aiProviderPage") && screen.find("aiProviderPage")->isVisible(); }));
+    EXPECT_TRUE(environment->navigation().pendingDownload().isEmpty());
+    EXPECT_EQ(environment->navigation().sidebar(), SidebarItem::settings(SettingsPane::AiProviders));
+    ASSERT_TRUE(screen.waitUntil([&] { QQuickItem *title = screen.find("downloadTitle"); return !title || !title->isVisible(); }));
+    screen.grab("aiServicePage");
+
+    // With a model that speaks and a loopback service enabled, the next download makes both tracks.
+    installMossStandIn(models, "Hello there, this is a test of the speech engine.");
+    settings.storeWhisperModelID("moss-q5_k_m");
+    settings.providers()->setBaseURLForProvider(translator.url("/v1").toString(), LLMProviderID::OpenAI);
+    settings.providers()->setModelForProvider("gpt-test", LLMProviderID::OpenAI);
+    settings.providers()->setProviderEnabled(true, LLMProviderID::OpenAI);
+    settings.providers()->storeTranslationProvider(LLMProviderID::OpenAI);
+    environment->navigation().setSidebar(SidebarItem::library(LibraryScope::all()));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.find("localFilesButton"); }));
+    paste(link);
+    ASSERT_TRUE(screen.waitUntil([&] {
+        return screen.find("step-recognition-switch")->property("checked").toBool()
+            && screen.find("step-translation-switch")->property("checked").toBool();
+    }));
+    EXPECT_FALSE(noticeIn("step-translation", "aiServiceNotice"));
+    handClick(screen.window(), screen.centreOf("downloadConfirm").toPoint());
+    ASSERT_TRUE(screen.waitUntil([&] { return environment->pipeline().jobs().size() == 1; }));
+    const auto job = environment->pipeline().jobs().first();
+    ASSERT_TRUE(screen.waitUntil([&] { return !job->isActive(); }, 120'000)) << job->statusText().toStdString();
+    ASSERT_EQ(job->state(), PipelineJob::State::Completed) << job->failureDetail().toStdString();
+    const MediaItem::Ptr film = environment->library().item(*job->mediaID());
+    ASSERT_TRUE(film);
+    const auto original = film->originalTrack();
+    ASSERT_TRUE(original);
+    EXPECT_EQ(original->origin, SubtitleOrigin::Recognized);
+    const auto translated = film->track(settings.targetLanguageCode());
+    ASSERT_TRUE(translated);
+    EXPECT_EQ(translated->origin, SubtitleOrigin::Translated);
+    const QList<SubtitleCue> cues = SRTCodec::parseFile(film->folderPath() + "/" + translated->fileName);
+    ASSERT_FALSE(cues.isEmpty());
+    EXPECT_TRUE(cues.first().text.startsWith("译：")) << cues.first().text.toStdString();
+
+    // A local file chosen with 本地文件 follows the same plan: its rail shows both steps on, and
+    // its film gets both tracks.
+    ASSERT_TRUE(screen.waitUntil([&] { QQuickItem *title = screen.find("downloadTitle"); return !title || !title->isVisible(); }));
+    click("localFilesButton");
+    QObject *panel = nullptr;
+    ASSERT_TRUE(screen.waitUntil([&] {
+        panel = screen.window()->findChild<QObject *>("importFilesDialog");
+        return panel && panel->property("visible").toBool();
+    }));
+    // The panel opened on a folder holding the one film: a click picks it, Return opens it.
+    const QString clips = TestEnvironment::makeFolder("clips");
+    ASSERT_TRUE(QFile::copy(MediaFixtures::path(MediaFixtures::Kind::VideoWithSound), clips + "/散步.mp4"));
+    panel->setProperty("currentFolder", QUrl::fromLocalFile(clips));
+    ASSERT_TRUE(screen.waitUntil([&] {
+        QQuickItem *row = screen.find("fileDialogDelegate0");
+        return row && row->isVisible() && row->property("fileName").toString() == "散步.mp4";
+    })) << (screen.find("fileDialogDelegate0") ? screen.find("fileDialogDelegate0")->property("fileName").toString().toStdString() : "no row");
+    ASSERT_TRUE(screen.settle());
+    click("fileDialogDelegate0");
+    QTest::keyClick(screen.window(), Qt::Key_Return);
+    QQuickItem *importRail = nullptr;
+    ASSERT_TRUE(screen.waitUntil([&] {
+        importRail = screen.find("importRail");
+        return importRail && importRail->isVisible() && screen.find("step-translation-switch", importRail);
+    }));
+    ASSERT_TRUE(screen.settle());
+    screen.grab("importSheet");
+    EXPECT_TRUE(screen.find("step-recognition-switch", importRail)->property("checked").toBool());
+    EXPECT_TRUE(screen.find("step-translation-switch", importRail)->property("checked").toBool());
+    click("importConfirm");
+    std::shared_ptr<PipelineJob> imported;
+    ASSERT_TRUE(screen.waitUntil([&] {
+        for (const auto &made : environment->pipeline().jobs()) {
+            if (made != job)
+                imported = made;
+        }
+        return imported != nullptr;
+    }, 30'000)) << environment->pipeline().jobs().size() << " jobs, " << environment->library().items().size() << " films";
+    ASSERT_TRUE(screen.waitUntil([&] { return !imported->isActive(); }, 120'000)) << imported->statusText().toStdString();
+    ASSERT_EQ(imported->state(), PipelineJob::State::Completed) << imported->failureDetail().toStdString();
+    const MediaItem::Ptr local = environment->library().item(*imported->mediaID());
+    ASSERT_TRUE(local);
+    ASSERT_TRUE(local->originalTrack());
+    ASSERT_TRUE(local->track(settings.targetLanguageCode()));
+    EXPECT_EQ(local->track(settings.targetLanguageCode())->origin, SubtitleOrigin::Translated);
 }
 
 // A returning user whose library is gone sees the library step alone, naming the library;

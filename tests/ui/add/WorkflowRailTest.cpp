@@ -3,6 +3,9 @@
 #include "WorkflowRail.h"
 #include "settings/AppSettings.h"
 #include "shell/AppNavigation.h"
+#include "common/TextFormat.h"
+#include "support/LoopbackServer.h"
+#include "support/TestEnvironment.h"
 
 #include <QSignalSpy>
 
@@ -121,6 +124,53 @@ TEST(ImportRail, WithoutTheWhisperEngineRecognitionSaysWhyAndOffersNoDownload)
     }
     // Nothing recognises: the plan the settings hold does not turn the step on.
     EXPECT_FALSE(isStepEnabled(Step::Recognition, fixture.context));
+}
+
+} // namespace
+
+namespace {
+
+// A download asked for in the model notice that comes to nothing says why in that notice, which
+// offers the download again; another model's failure is not the chosen one's.
+TEST(DownloadRail, TheModelNoticeSaysWhyItsDownloadCameToNothing)
+{
+    pelko::test::LoopbackServer hub; // holds no model: every file is 404
+    const SpeechModel chosen = SpeechModel::defaultModel();
+    struct Case {
+        const char *name;
+        QString endpoint;
+        QString tried;
+        std::optional<QString> message; // none: the chosen model's own failure
+    };
+    for (const Case &c : {Case{"hub without the file", hub.url("/").toString(), chosen.id, std::nullopt},
+                          Case{"source refused", "http://models.example", chosen.id, "模型下载地址必须以 https:// 开头"},
+                          Case{"another model failed", hub.url("/").toString(), "tiny", "模型还没下载，只需下载一次。"}}) {
+        SCOPED_TRACE(c.name);
+        WorkflowFixture fixture;
+        AppNavigation navigation;
+        SpeechModelStore models{SpeechModelSettings{[&] { return c.endpoint; }, [] { return QString(); }, [](const QString &) {}},
+                                pelko::test::TestEnvironment::makeFolder("models")};
+        models.setWhisperEngineAvailable(true);
+        fixture.pipeline.settings.setDownloadSubtitlePlan(DownloadSubtitlePlan::Original);
+        WorkflowRail rail(Source::Download);
+        rail.setServices(&fixture.pipeline.settings, &fixture.tools, &models, &navigation);
+        QSignalSpy ended(&models, &SpeechModelStore::downloadEnded);
+        if (c.tried == chosen.id)
+            rail.downloadModel();
+        else
+            models.download(SpeechModel::modelOrDefault(c.tried));
+        if (!models.lastError())
+            ASSERT_TRUE(ended.wait(20'000));
+        const QVariantMap box = rowOf(rail, "recognition").value("recognition").toMap();
+        const QString message = box.value("noticeMessage").toString();
+        if (c.message) {
+            EXPECT_EQ(message, *c.message);
+        } else {
+            EXPECT_TRUE(message.startsWith(chosen.name + " 下载失败：")) << message.toStdString();
+            EXPECT_EQ(message, models.downloadFailure(chosen.id).value_or(QString()));
+        }
+        EXPECT_EQ(box.value("noticeAction"), "下载 " + formatByteCount(chosen.sizeBytes));
+    }
 }
 
 } // namespace

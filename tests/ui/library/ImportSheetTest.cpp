@@ -9,6 +9,10 @@
 #include "shell/AppNavigation.h"
 #include "settings/SettingsFixture.h"
 #include "support/MediaFixtures.h"
+#include "ui/add/WorkflowFixture.h"
+#include "WorkflowRail.h"
+
+#include <functional>
 
 #include <QSignalSpy>
 
@@ -253,4 +257,47 @@ TEST_F(ImportSheetRun, AFileBeingImportedIsNotImportedASecondTime)
     EXPECT_FALSE(importer.isImporting(same));
     EXPECT_EQ(library.service->items().size(), 1);
     EXPECT_TRUE(prompter.requests.isEmpty());
+}
+
+// What an import confirms is what its rail's switches show: a subtitle step the rail shows on
+// runs, one it shows off or blocked does not.
+TEST(ImportSheetPlan, IsWhatTheRailsSwitchesShow)
+{
+    struct Case {
+        const char *name;
+        DownloadSubtitlePlan wanted;
+        std::function<void(WorkflowFixture &)> arrange;
+        DownloadSubtitlePlan expected;
+    };
+    const auto withModel = [](WorkflowFixture &f) { f.installModel(SpeechModel::defaultModel().id); };
+    const std::vector<Case> cases{
+        {"model installed", P::Original, withModel, P::Original},
+        {"model missing", P::Translated, [](WorkflowFixture &) {}, P::None},
+        {"a stored model name the catalogue no longer has",
+         P::Original, [&](WorkflowFixture &f) { withModel(f); f.pipeline.settings.storeWhisperModelID("retired-model"); }, P::Original},
+        {"FFmpeg missing", P::Original, [&](WorkflowFixture &f) { withModel(f); f.makeMissing(ExternalTool::FFmpeg); }, P::Original},
+        {"no speech engine in this build",
+         P::Original, [&](WorkflowFixture &f) { withModel(f); f.pipeline.models.setWhisperEngineAvailable(false); }, P::None},
+        {"no translation service", P::Translated, withModel, P::Original},
+        {"a translation service ready", P::Translated, [&](WorkflowFixture &f) { withModel(f); f.makeTranslationReady(); }, P::Translated},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkflowFixture fixture;
+        QDir(fixture.pipeline.models.modelsFolder()).removeRecursively(); // the data folder outlives a case
+        fixture.pipeline.models.refresh();
+        fixture.pipeline.settings.setDownloadSubtitlePlan(c.wanted);
+        c.arrange(fixture);
+        AppNavigation navigation;
+        ScriptedPrompter prompter;
+        VideoImporter importer{fixture.pipeline.library, prompter};
+        ImportSheetModel sheet{navigation, fixture.pipeline.settings, fixture.pipeline.library, fixture.pipeline.coordinator,
+                               &fixture.tools, &fixture.pipeline.models, fixture.pipeline.usage, importer};
+        QHash<QString, bool> on;
+        for (const QVariant &row : sheet.rail()->rows())
+            on.insert(row.toMap().value("step").toString(), row.toMap().value("isOn").toBool());
+        EXPECT_EQ(on.value("recognition"), c.expected != P::None);
+        EXPECT_EQ(on.value("translation"), c.expected == P::Translated);
+        EXPECT_EQ(sheet.subtitlePlan(), c.expected);
+    }
 }

@@ -244,8 +244,8 @@ int main(int argc, char *argv[])
     });
     afterFirstFrame.startAfterFirstFrameOf(*main);
     QObject::connect(&environment.library(), &pelko::LibraryService::recordsRebuilt, &alerts,
-                     [&alerts, main](const QStringList &titles) {
-                         const pelko::RecordRepair::Notice notice = pelko::RecordRepair::notice(titles);
+                     [&alerts, main](const QStringList &titles, const QStringList &withoutCopy) {
+                         const pelko::RecordRepair::Notice notice = pelko::RecordRepair::notice(titles, withoutCopy);
                          alerts.ask({notice.title, notice.message, {}}, main);
                      });
     QObject::connect(&environment.library(), &pelko::LibraryService::recordRepairsUnsaved, &alerts,
@@ -258,6 +258,12 @@ int main(int argc, char *argv[])
         const pelko::AppLaunch::Notice notice = pelko::AppLaunch::damagedSettingsNotice(
             copy, pelko::UserDefaults::standard().damagedCopyWasNoFile(), environment.library().isOpen());
         std::fprintf(stderr, "pelko: the settings file was damaged; its copy is %s\n", qPrintable(copy));
+        alerts.ask({notice.title, notice.message, {}}, main);
+    } else if (const std::optional<int> failure = pelko::UserDefaults::standard().readFailure()) {
+        // Said once: the program runs on defaults and leaves the file it could not read alone.
+        const pelko::AppLaunch::Notice notice = pelko::AppLaunch::unreadableSettingsNotice(
+            pelko::UserDefaults::standard().filePath(), *failure, environment.library().isOpen());
+        std::fprintf(stderr, "pelko: %s\n", qPrintable(notice.message));
         alerts.ask({notice.title, notice.message, {}}, main);
     }
 

@@ -129,8 +129,9 @@ signals:
     void storageFailed(const QUuid &itemID, const QString &message);
     void reloadFinished(); // the rescan loop went idle
     void embeddedSubtitlesRead(const QUuid &itemID);
-    // A rescan found films whose records no longer read and rebuilt them (their titles).
-    void recordsRebuilt(const QStringList &titles);
+    // A rescan found films whose records no longer read and rebuilt them (their titles);
+    // `withoutCopy` are those whose record was gone, so that nothing of it was kept aside.
+    void recordsRebuilt(const QStringList &titles, const QStringList &withoutCopy);
     // Films whose records were rebuilt but could not be written (a read-only library): shown
     // repaired for this run. Said once per film folder while the library stays open.
     void recordRepairsUnsaved(const QStringList &titles);

@@ -78,19 +78,22 @@ Task<> LibraryService::performReload(QPointer<LibraryService> self)
     for (const MediaItem::Ptr &copy : self->merge(*scanned, start))
         self->save(copy);
     QStringList rebuilt;
+    QStringList withoutCopy;
     QStringList unsaved;
     for (const ScannedFolder &folder : std::as_const(*scanned)) {
         if (!folder.recordRebuilt)
             continue;
-        if (!folder.repairUnsaved)
+        if (!folder.repairUnsaved) {
             rebuilt << folder.record.title;
-        else if (!self->m_unsavedRepairsTold.contains(folder.folder)) {
+            if (folder.damagedRecordCopy.isEmpty())
+                withoutCopy << folder.record.title;
+        } else if (!self->m_unsavedRepairsTold.contains(folder.folder)) {
             self->m_unsavedRepairsTold.insert(folder.folder);
             unsaved << folder.record.title;
         }
     }
     if (!rebuilt.isEmpty())
-        emit self->recordsRebuilt(rebuilt);
+        emit self->recordsRebuilt(rebuilt, withoutCopy);
     if (!unsaved.isEmpty())
         emit self->recordRepairsUnsaved(unsaved);
     co_await self->refreshLinks();

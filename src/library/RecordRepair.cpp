@@ -163,27 +163,48 @@ std::optional<MediaItemRecord> rebuild(const QByteArray &bytes, const QString &f
     return record;
 }
 
-Notice notice(const QStringList &titles)
+namespace {
+
+// "《A》、《B》、《C》等"
+QString namedFilms(const QStringList &titles)
 {
-    const QString heading = QCoreApplication::translate("Library", "已修复损坏的影片记录");
     QStringList quoted;
     for (const QString &title : titles.mid(0, 3))
         quoted << QStringLiteral("《%1》").arg(title);
-    const QString named = quoted.join(QStringLiteral("、")) + (titles.size() > 3 ? QCoreApplication::translate("Library", "等") : QString());
-    return {heading,
-            QCoreApplication::translate("Library", "%1 部影片（%2）的记录文件 item.json 已损坏或丢失，已根据记录中还能读出的内容和影片文件夹中的视频、封面和字幕重建；"
-                                                   "读不出的信息可能已丢失。损坏的文件另存为“item.json.damaged-…”，"
-                                                   "在各自的影片文件夹中。")
-                .arg(titles.size())
-                .arg(named)};
+    return quoted.join(QStringLiteral("、")) + (titles.size() > 3 ? QCoreApplication::translate("Library", "等") : QString());
+}
+
+} // namespace
+
+Notice notice(const QStringList &titles, const QStringList &withoutCopy)
+{
+    QStringList damaged = titles;
+    QStringList lost;
+    for (const QString &title : withoutCopy) {
+        if (damaged.removeOne(title))
+            lost << title;
+    }
+    QString message;
+    if (!damaged.isEmpty())
+        message = QCoreApplication::translate("Library", "%1 部影片（%2）的记录文件 item.json 已损坏或丢失，已根据记录中还能读出的内容和影片文件夹中的视频、封面和字幕重建；"
+                                                         "读不出的信息可能已丢失。损坏的文件另存为“item.json.damaged-…”，"
+                                                         "在各自的影片文件夹中。")
+                      .arg(damaged.size())
+                      .arg(namedFilms(damaged));
+    // A record that was deleted left nothing to keep or read: the folder's files are all there was.
+    if (!lost.isEmpty())
+        message += QCoreApplication::translate("Library", "%1 部影片（%2）的记录文件 item.json 已丢失，已根据影片文件夹中的视频、封面和字幕重建；"
+                                                          "记录里的其他信息（如播放位置和片段）无法找回。")
+                       .arg(lost.size())
+                       .arg(namedFilms(lost));
+    const QString heading = damaged.isEmpty() ? QCoreApplication::translate("Library", "已重建丢失的影片记录")
+                                              : QCoreApplication::translate("Library", "已修复损坏的影片记录");
+    return {heading, message};
 }
 
 Notice unsavedNotice(const QStringList &titles)
 {
-    QStringList quoted;
-    for (const QString &title : titles.mid(0, 3))
-        quoted << QStringLiteral("《%1》").arg(title);
-    const QString named = quoted.join(QStringLiteral("、")) + (titles.size() > 3 ? QCoreApplication::translate("Library", "等") : QString());
+    const QString named = namedFilms(titles);
     return {QCoreApplication::translate("Library", "影片记录的修复无法保存"),
             QCoreApplication::translate("Library", "%1 部影片（%2）的记录文件 item.json 已损坏或丢失。影片已根据还能读出的内容修复并显示，"
                                                    "但资料库所在的位置不能写入，修复没有保存，本次退出后不会保留。"

@@ -32,12 +32,13 @@ std::optional<MediaItemRecord> rebuild(const QByteArray &bytes, const QString &f
 // film only then.
 bool holdsVideo(const QString &folder);
 
-// What the library window says once after a rescan rebuilt these films' records.
+// What the library window says once after a rescan rebuilt these films' records; a copy of the
+// damaged record is spoken of only for the films not in `withoutCopy` (records that were gone).
 struct Notice {
     QString title;
     QString message;
 };
-Notice notice(const QStringList &titles);
+Notice notice(const QStringList &titles, const QStringList &withoutCopy = {});
 // What it says once when the repaired records could not be written (a library on a read-only
 // disk): the films are shown as repaired for this run.
 Notice unsavedNotice(const QStringList &titles);

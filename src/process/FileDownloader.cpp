@@ -130,6 +130,11 @@ struct Attempt {
     std::int64_t expected = 0;
     bool responseHandled = false;
     bool alreadyComplete = false;
+    // This attempt asks whether a body that ended with its connection was whole.
+    bool confirming = false;
+    // The body's end is only where the connection ended: HTTP/1 without a length or chunks,
+    // where a reset reads as a clean end.
+    bool endsWithConnection = false;
     bool abortedByUs = false;
     bool cancelledByToken = false;
     std::exception_ptr failure;
@@ -170,10 +175,17 @@ struct Attempt {
         const int status = statusValue.toInt();
         const std::int64_t length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
         try {
-            if (status == 200) {
+            if (status == 200 && confirming) {
+                // A server that does not resume cannot say more: the staged body is taken as it is.
+                alreadyComplete = true;
+                refuse(reply);
+            } else if (status == 200) {
                 openPartial(true);
                 received = 0;
                 expected = length >= 1 ? length : 0;
+                endsWithConnection = !reply->hasRawHeader("Content-Length")
+                                     && !reply->rawHeader("Transfer-Encoding").toLower().contains("chunked")
+                                     && !reply->attribute(QNetworkRequest::Http2WasUsedAttribute).toBool();
                 storeValidator(destination, validatorOf(*reply));
             } else if (status == 416 && offset > 0) {
                 // Complete only when the server's total is exactly what is staged.
@@ -260,7 +272,10 @@ struct Attempt {
     }
 };
 
-Task<> runAttempt(QUrl url, QString destination, DownloadProgress progress, CancelToken token, DownloadOptions options)
+// True once the destination is in place; false when the body ended with its connection and
+// the staging file waits for a confirming attempt.
+Task<bool> runAttempt(QUrl url, QString destination, DownloadProgress progress, CancelToken token, DownloadOptions options,
+                      bool confirming)
 {
     token.throwIfCancelled();
     const QString folder = QFileInfo(destination).absolutePath();
@@ -274,6 +289,7 @@ Task<> runAttempt(QUrl url, QString destination, DownloadProgress progress, Canc
     attempt->progress = std::move(progress);
     attempt->offset = FileDownloader::partialSize(destination).value_or(0);
     attempt->received = attempt->offset;
+    attempt->confirming = confirming;
 
     QNetworkRequest request(url);
     request.setTransferTimeout(static_cast<int>(options.requestTimeout.count()));
@@ -325,7 +341,10 @@ Task<> runAttempt(QUrl url, QString destination, DownloadProgress progress, Canc
     }
     if (!attempt->alreadyComplete && attempt->expected >= 1 && attempt->received < attempt->expected)
         throw NetworkError(NetworkError::Kind::ConnectionLost, url, QStringLiteral("short body"));
+    if (attempt->endsWithConnection && attempt->received > 0)
+        co_return false;
     attempt->finish();
+    co_return true;
 }
 
 bool isRetryable(const std::exception_ptr &error)
@@ -373,17 +392,26 @@ std::chrono::milliseconds FileDownloader::retryDelay(int attempt, std::chrono::m
 Task<> FileDownloader::download(QUrl url, QString destination, DownloadProgress progress, CancelToken token,
                                 DownloadOptions options)
 {
+    bool confirming = false;
     for (int attempt = 1;; ++attempt) {
         std::exception_ptr error;
         bool restart = false;
         try {
-            co_await runAttempt(url, destination, progress, token, options);
+            if (co_await runAttempt(url, destination, progress, token, options, confirming))
+                co_return;
+            // Nothing failed: the next attempt asks for what would follow the staged bytes, which
+            // a whole body answers with 416 and a broken one with the rest.
+            confirming = true;
+            if (attempt < options.maxAttempts)
+                continue;
+            co_await runAttempt(url, destination, progress, token, options, true);
             co_return;
         } catch (const RestartRequired &) {
             restart = true;
         } catch (...) {
             error = std::current_exception();
         }
+        confirming = false;
         if (restart)
             removePartialFile(destination);
         else if (attempt >= options.maxAttempts || !isRetryable(error))

@@ -28,8 +28,11 @@ struct DownloadOptions {
 // An interrupted download resumes from the staging file with "Range: bytes=N-" and If-Range
 // carrying the ETag or Last-Modified stored with it, so a changed resource restarts from
 // zero. Transient failures (HTTP 429 and 5xx, broken or timed-out connections) are retried
-// with back-off. The destination is replaced only by a complete body. The staging file
-// survives failures and cancellation.
+// with back-off. The destination is replaced only by a complete body: one whose length was not
+// announced ends where its connection ends, where a reset reads as a clean end, so it is
+// confirmed by asking for what would follow it (416 says it was whole, 206 continues it, a
+// server that does not resume answers 200 and the staged body is taken as it is). The staging
+// file survives failures and cancellation.
 class FileDownloader {
 public:
     // Throws CancelledError, HttpStatusError, NetworkError, DownloadRestartError or

@@ -33,9 +33,12 @@ AppSettings::AppSettings(UserDefaults &defaults, KeychainStore &keychain, UsageE
 {
     load();
     // Noted apart from the settings file too, so that a start whose file was lost still finds
-    // the library.
-    connect(this, &AppSettings::libraryPathChanged, this,
-            [this] { LastLibraryFile::remember(m_defaults.filePath(), m_libraryPath); });
+    // the library. Left alone beside a file that could not be read: it is then what finds the
+    // user's library at the next start.
+    connect(this, &AppSettings::libraryPathChanged, this, [this] {
+        if (!m_defaults.readFailure())
+            LastLibraryFile::remember(m_defaults.filePath(), m_libraryPath);
+    });
 }
 
 QStringList AppSettings::secretItemNames()

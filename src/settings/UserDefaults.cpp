@@ -166,10 +166,16 @@ QJsonObject UserDefaults::readFile()
     // Without blocking, so that a FIFO is seen for what it is; the type is asked of the opened file.
     const int fd = ::open(QFile::encodeName(m_filePath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
-        if (errno != ENOENT && errno != EISDIR)
-            qWarning("Pelko: cannot read the settings file %s: %s", qPrintable(m_filePath), std::strerror(errno));
-        if (errno != EISDIR)
-            return {};
+        const int error = errno;
+        if (error == ENOENT)
+            return m_readFailure ? m_values : QJsonObject();
+        if (error != EISDIR) {
+            if (!m_readFailure)
+                qWarning("Pelko: cannot read the settings file %s: %s; running on defaults, nothing is written over it",
+                         qPrintable(m_filePath), std::strerror(error));
+            m_readFailure = error;
+            return m_values;
+        }
     }
     struct stat info {};
     const bool isFile = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
@@ -224,6 +230,10 @@ void UserDefaults::writeFile(const QJsonObject &values) const
 {
     if (m_keepsDamagedFile) {
         qWarning("Pelko: the settings are not written over the damaged file %s", qPrintable(m_filePath));
+        return;
+    }
+    if (m_readFailure) {
+        qWarning("Pelko: the settings are not written over the unreadable file %s", qPrintable(m_filePath));
         return;
     }
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());

@@ -42,6 +42,10 @@ public:
     const QString &damagedCopyPath() const { return m_damagedCopyPath; }
     // Set when what was kept aside was no file at all (a folder in its place): nothing of it was read.
     bool damagedCopyWasNoFile() const { return m_damagedCopyWasNoFile; }
+    // Why a settings file that is there could not be opened (an errno: EACCES for a file the
+    // account may not read). Once set, the store runs on the values it holds in memory and
+    // never writes over the file for the rest of the run, since its content is unknown.
+    std::optional<int> readFailure() const { return m_readFailure; }
 
     // Typed readers; each gives no value when the key is absent or holds another type.
     std::optional<QString> string(const QString &key) const;
@@ -68,6 +72,7 @@ private:
     bool m_damagedCopyWasNoFile = false;
     // The damaged file could not be copied: it is left as it is, and nothing is written over it.
     bool m_keepsDamagedFile = false;
+    std::optional<int> m_readFailure;
 };
 
 } // namespace pelko

@@ -31,6 +31,9 @@ struct Notice {
 // file, a folder, stood in its place) and was kept aside at `copyPath`; `libraryReopened`
 // tells whether the library was found again.
 Notice damagedSettingsNotice(const QString &copyPath, bool wasNoFile, bool libraryReopened);
+// What is said once when the settings file at `filePath` is there but could not be opened
+// (`error`, an errno): the program runs on defaults and leaves the file as it is.
+Notice unreadableSettingsNotice(const QString &filePath, int error, bool libraryReopened);
 
 } // namespace AppLaunch
 

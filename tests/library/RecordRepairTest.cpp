@@ -169,11 +169,15 @@ TEST_P(GoneFilmRecord, AFolderWithItsVideoIsRebuiltFromWhatItHolds)
     ASSERT_EQ(rebuilt.size(), 1) << c.name;
     EXPECT_EQ(rebuilt.first().first().toStringList(), QStringList{QStringLiteral("Concert")});
 
-    // The record is written anew; what stood in its place is kept aside.
+    // The record is written anew; what stood in its place is kept aside, and the alert speaks of
+    // a kept copy only when there is one.
     library.flush();
     EXPECT_EQ(MediaItemRecord::decode(readFile(folder + QStringLiteral("/item.json"))).id, film->id());
-    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("item.json.damaged-*")}, QDir::AllEntries).size(),
-              QByteArray(c.name) == "deleted" ? 0 : 1) << c.name;
+    const bool copyKept = QByteArray(c.name) != "deleted";
+    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("item.json.damaged-*")}, QDir::AllEntries).size(), copyKept ? 1 : 0) << c.name;
+    const RecordRepair::Notice notice = RecordRepair::notice(rebuilt.first().at(0).toStringList(), rebuilt.first().at(1).toStringList());
+    EXPECT_TRUE(notice.message.startsWith(QStringLiteral("1 部影片（《Concert》）的记录文件 item.json "))) << notice.message.toStdString();
+    EXPECT_EQ(notice.message.contains(QStringLiteral("item.json.damaged-")), copyKept) << c.name << ": " << notice.message.toStdString();
     library.rescan();
     EXPECT_EQ(rebuilt.size(), 1) << c.name << ": said once";
     ASSERT_EQ(library.service->items().size(), 1);

@@ -304,3 +304,46 @@ TEST(RecordRepair, TheNoticeNamesTheFilmsAndWhereTheCopiesAre)
     const RecordRepair::Notice many = RecordRepair::notice({"A", "B", "C", "D"});
     EXPECT_TRUE(many.message.startsWith(QStringLiteral("4 部影片（《A》、《B》、《C》等）"))) << many.message.toStdString();
 }
+
+namespace {
+
+struct RebuiltMix {
+    const char *name;
+    QStringList titles;
+    QStringList withoutCopy;
+    const char *heading;
+    const char *damagedPart; // empty when no film had a damaged record
+    const char *lostPart;    // empty when no record was gone
+};
+
+class RecordRepairNotice : public ::testing::TestWithParam<RebuiltMix> {};
+
+} // namespace
+
+// A record that was deleted left no copy: the alert says only what was done for it.
+TEST_P(RecordRepairNotice, SpeaksOfACopyOnlyWhereOneWasKept)
+{
+    const RebuiltMix &c = GetParam();
+    const RecordRepair::Notice notice = RecordRepair::notice(c.titles, c.withoutCopy);
+    EXPECT_EQ(notice.title, QString::fromUtf8(c.heading)) << c.name;
+    const QString damaged = QString::fromUtf8(c.damagedPart);
+    const QString lost = QString::fromUtf8(c.lostPart);
+    EXPECT_EQ(notice.message.contains(QStringLiteral("item.json.damaged-")), !damaged.isEmpty()) << c.name << ": " << notice.message.toStdString();
+    if (!damaged.isEmpty())
+        EXPECT_TRUE(notice.message.startsWith(damaged)) << c.name << ": " << notice.message.toStdString();
+    if (!lost.isEmpty())
+        EXPECT_TRUE(notice.message.contains(lost)) << c.name << ": " << notice.message.toStdString();
+    else
+        EXPECT_FALSE(notice.message.contains(QStringLiteral("已丢失，已根据影片文件夹"))) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mixes, RecordRepairNotice,
+    ::testing::Values(
+        RebuiltMix{"damaged", {"Talk"}, {}, "已修复损坏的影片记录", "1 部影片（《Talk》）的记录文件 item.json 已损坏或丢失", ""},
+        RebuiltMix{"deleted", {"Talk"}, {"Talk"}, "已重建丢失的影片记录", "",
+                   "1 部影片（《Talk》）的记录文件 item.json 已丢失，已根据影片文件夹中的视频、封面和字幕重建；"
+                   "记录里的其他信息（如播放位置和片段）无法找回。"},
+        RebuiltMix{"both", {"Talk", "Walk", "Talk"}, {"Talk"}, "已修复损坏的影片记录",
+                   "2 部影片（《Walk》、《Talk》）的记录文件 item.json 已损坏或丢失", "1 部影片（《Talk》）的记录文件 item.json 已丢失"}),
+    [](const auto &info) { return std::string(info.param.name); });

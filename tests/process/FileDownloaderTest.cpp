@@ -175,6 +175,53 @@ TEST_F(FileDownloaderTest, ARangeThatDoesNotContinueRestartsUntilAttemptsRunOut)
     EXPECT_FALSE(FileDownloader::partialSize(destination).has_value());
 }
 
+namespace {
+
+struct UnannouncedBody {
+    const char *name;
+    bool firstIsReset;  // the first answer is cut by a reset a third of the way in
+    bool servesRanges;
+    QList<QByteArray> ranges; // asked for, in order
+};
+
+class BodyWithoutLength : public FileDownloaderTest, public ::testing::WithParamInterface<UnannouncedBody> {};
+
+} // namespace
+
+// A body whose length is not announced ends with its connection, and a reset there reads as a
+// clean end: what follows the staged bytes is asked for before the file is taken as whole.
+TEST_P(BodyWithoutLength, IsConfirmedByAskingForWhatFollows)
+{
+    const UnannouncedBody &c = GetParam();
+    const QByteArray body = payload(30000);
+    int calls = 0;
+    server.route(QStringLiteral("/file"), [&](const HttpRequest &) {
+        HttpResponse response = HttpResponse::file(body);
+        response.acceptsRanges = c.servesRanges;
+        response.untilClose = true;
+        if (++calls == 1 && c.firstIsReset) {
+            response.dropAfterBodyBytes = body.size() / 3;
+            response.resetOnDrop = true;
+        }
+        return response;
+    });
+    download();
+    EXPECT_TRUE(readFile(destination) == body) << c.name << ": " << readFile(destination).size() << " bytes";
+    EXPECT_FALSE(QFile::exists(FileDownloader::partialPath(destination))) << c.name;
+    QList<QByteArray> ranges;
+    for (const HttpRequest &request : server.requestsTo(QStringLiteral("/file")))
+        ranges << request.header("range");
+    EXPECT_EQ(ranges, c.ranges) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, BodyWithoutLength,
+    ::testing::Values(UnannouncedBody{"resetThenResumed", true, true, {"", "bytes=10000-"}},
+                      UnannouncedBody{"wholeConfirmedBy416", false, true, {"", "bytes=30000-"}},
+                      // A server that does not resume cannot confirm: its body is taken as it came.
+                      UnannouncedBody{"wholeFromAServerWithoutRanges", false, false, {"", "bytes=30000-"}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(FileDownloaderTest, AnEmptyStagingFileSendsNoRange)
 {
     writeFile(FileDownloader::partialPath(destination), {});

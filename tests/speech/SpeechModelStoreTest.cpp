@@ -1,5 +1,6 @@
 #include "speech/SpeechModelStore.h"
 
+#include "platform/AppDirectories.h"
 #include "support/LoopbackServer.h"
 #include "support/SpeechModelFixtures.h"
 #include "support/TestEnvironment.h"
@@ -7,7 +8,10 @@
 
 #include <QCoroSignal>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+
+#include <atomic>
 
 #include <gtest/gtest.h>
 
@@ -192,6 +196,72 @@ TEST(SpeechModelStore, CancelKeepsThePartialBytesAndNoMessage)
     EXPECT_TRUE(f.store.partialBytes().isEmpty());
 }
 
+namespace {
+
+struct BrokenHost {
+    const char *name;
+    bool reset;        // RST rather than an orderly close
+    bool servesRanges; // a resumed request is answered from where it starts
+    bool untilClose;   // the length is not announced: the body ends with the connection
+};
+
+class ModelHostBreaksPartWay : public ::testing::TestWithParam<BrokenHost> {};
+
+} // namespace
+
+// A host that breaks the connection a third of the way into the model, on every try: the user
+// reads that the connection broke, and what was received is kept for 继续下载, which resumes
+// from it.
+TEST_P(ModelHostBreaksPartWay, SaysTheConnectionBrokeAndKeepsThePartialForTheResume)
+{
+    const BrokenHost &c = GetParam();
+    const QByteArray body = test::SpeechModelFixtures::wholeWhisperModelBytes();
+    const qint64 third = body.size() / 3;
+    std::atomic<bool> breaks{true};
+    LoopbackServer server;
+    server.route("/ggerganov/whisper.cpp/resolve/main/ggml-tiny.bin", [&](const test::HttpRequest &request) {
+        HttpResponse response = HttpResponse::file(body);
+        response.acceptsRanges = c.servesRanges || !breaks;
+        if (breaks) {
+            const qint64 from = response.acceptsRanges ? request.header("range").mid(6).split('-').value(0).toLongLong() : 0;
+            response.dropAfterBodyBytes = std::max<qint64>(0, third - from);
+            response.resetOnDrop = c.reset;
+            response.untilClose = c.untilClose;
+        }
+        return response;
+    });
+    StoreFixture f;
+    f.endpoint = server.url("/").toString();
+
+    EXPECT_FALSE(test::await(f.store.ensureInstalled(tiny()))) << c.name;
+    EXPECT_EQ(f.store.lastError(), QStringLiteral("Tiny 下载失败：下载中断：网络连接已断开")) << c.name;
+    EXPECT_EQ(f.store.downloadFailure(tiny().id), f.store.lastError()) << c.name;
+    EXPECT_FALSE(QFile::exists(f.folder + "/ggml-tiny.bin")) << c.name;
+    const qint64 kept = f.store.partialBytes().value("tiny");
+    EXPECT_GT(kept, 0) << c.name;
+    EXPECT_LE(kept, third) << c.name;
+    QFile partial(f.folder + "/ggml-tiny.bin.part");
+    ASSERT_TRUE(partial.open(QIODevice::ReadOnly)) << c.name;
+    EXPECT_EQ(partial.readAll(), body.left(kept)) << c.name << ": the partial holds the start of the model";
+    partial.close();
+
+    breaks = false;
+    server.clearLog();
+    EXPECT_TRUE(test::await(f.store.ensureInstalled(tiny()))) << c.name << ": " << f.store.lastErrorText().toStdString();
+    const auto requests = server.requestsTo("/ggerganov/whisper.cpp/resolve/main/ggml-tiny.bin");
+    ASSERT_EQ(requests.size(), 1) << c.name;
+    EXPECT_EQ(requests[0].header("range"), "bytes=" + QByteArray::number(kept) + "-") << c.name;
+    QFile file(f.folder + "/ggml-tiny.bin");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll() == body) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Breaks, ModelHostBreaksPartWay,
+                         ::testing::Values(BrokenHost{"closed", false, true, false}, BrokenHost{"reset", true, true, false},
+                                           BrokenHost{"resetWithoutRanges", true, false, false},
+                                           BrokenHost{"resetWithoutLength", true, true, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 TEST(SpeechModelStore, DeleteRemovesTheFileAndItsPartial)
 {
     StoreFixture f;
@@ -227,4 +297,31 @@ TEST(ModelsDownloadCommand, PrintsTheBytesReceivedOfTheWhole)
             ++partWay;
     }
     EXPECT_GE(partWay, 2) << err.toStdString();
+}
+
+// The developer helper ends a download whose host breaks a third of the way in, on every try, as
+// the settings page does: the broken connection, and the partial kept for the resume.
+TEST(ModelsDownloadCommand, SaysTheConnectionBrokeAndKeepsThePartial)
+{
+    LoopbackServer server;
+    const QByteArray body = test::SpeechModelFixtures::wholeWhisperModelBytes();
+    server.route("/ggerganov/whisper.cpp/resolve/main/ggml-tiny.bin", [&body](const test::HttpRequest &request) {
+        HttpResponse response = HttpResponse::file(body);
+        const qint64 from = request.header("range").mid(6).split('-').value(0).toLongLong();
+        response.dropAfterBodyBytes = std::max<qint64>(0, body.size() / 3 - from);
+        response.resetOnDrop = true;
+        response.untilClose = true;
+        return response;
+    });
+    QProcess process;
+    process.start(test::TestEnvironment::binFolder() + "/pelkoctl",
+                  {"models", "download", "tiny", "--endpoint", server.url("/").toString()});
+    ASSERT_TRUE(process.waitForFinished(90000));
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_NE(process.exitCode(), 0) << err.toStdString();
+    EXPECT_TRUE(err.trimmed().endsWith(QStringLiteral("Tiny 下载失败：下载中断：网络连接已断开"))) << err.toStdString();
+    const QFileInfo partial(AppDirectories::modelsFolder() + "/ggml-tiny.bin.part");
+    EXPECT_GT(partial.size(), 0) << partial.filePath().toStdString();
+    EXPECT_LE(partial.size(), body.size() / 3);
+    EXPECT_FALSE(QFileInfo::exists(AppDirectories::modelsFolder() + "/ggml-tiny.bin"));
 }

@@ -9,6 +9,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <sys/socket.h>
+
 namespace pelko::test {
 
 HttpResponse HttpResponse::text(int status, QByteArray body, QByteArray type)
@@ -212,7 +214,9 @@ struct LoopbackServer::Worker : QObject {
                          response.generatedBodyBytes, response.chunked);
                 return;
             }
-            if (!hasLength)
+            if (response.untilClose)
+                head += "Connection: close\r\n";
+            else if (!hasLength)
                 head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
             head += "\r\n";
             guard->write(head);
@@ -220,7 +224,10 @@ struct LoopbackServer::Worker : QObject {
             if (response.dropAfterBodyBytes >= 0 && response.dropAfterBodyBytes < body.size()) {
                 guard->write(body.left(response.dropAfterBodyBytes));
                 guard->flush();
-                guard->disconnectFromHost();
+                if (response.resetOnDrop)
+                    resetOnceWritten(guard);
+                else
+                    guard->disconnectFromHost();
                 return;
             }
             if (response.bytesPerSecond > 0) {
@@ -228,11 +235,28 @@ struct LoopbackServer::Worker : QObject {
                 return;
             }
             guard->write(body);
+            if (response.untilClose)
+                guard->disconnectFromHost();
         };
         if (response.delayMs > 0)
             QTimer::singleShot(response.delayMs, socket, send);
         else
             send();
+    }
+
+    // Resets the connection once what was written has left for the client: a zero linger
+    // makes the close send RST instead of FIN.
+    static void resetOnceWritten(QPointer<QTcpSocket> socket)
+    {
+        const auto reset = [socket] {
+            if (!socket || socket->bytesToWrite() > 0)
+                return;
+            const ::linger zero{1, 0};
+            ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &zero, sizeof zero);
+            socket->abort();
+        };
+        connect(socket.data(), &QTcpSocket::bytesWritten, socket.data(), reset);
+        reset();
     }
 
     // Writes `total` bytes of `piece` repeated, topping the socket up as it drains.

@@ -32,6 +32,8 @@ struct HttpResponse {
     int delayMs = 0;               // before the status line
     int bytesPerSecond = 0;        // throttles the body when set
     qint64 dropAfterBodyBytes = -1; // closes the connection after that many body bytes
+    bool resetOnDrop = false;       // that close is a reset (RST), as a failing host or middlebox sends
+    bool untilClose = false;        // no Content-Length: the body ends where the connection does
     bool dropWithoutAnswer = false;
     // A body made on the fly instead of `body`: this many bytes of `body` repeated (or of
     // "x"), never held whole, with Content-Length or as a chunked transfer. The server writes

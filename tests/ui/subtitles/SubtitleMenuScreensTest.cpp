@@ -456,13 +456,17 @@ TEST_F(SubtitleMenuScreens, AModelDownloadStartedInTheTranscriptShowsItsProgress
     LoopbackServer host;
     std::atomic<int> asked{0};
     std::atomic<bool> resets{true};
-    host.setFallback([&asked, &resets](const HttpRequest &) {
+    host.setFallback([&asked, &resets](const HttpRequest &request) {
         ++asked;
-        HttpResponse response = HttpResponse::file(QByteArray(300 * 1024, 'm'));
-        if (resets)
-            response.dropAfterBodyBytes = 100 * 1024; // a third of the way in, on every try
-        else
+        HttpResponse response = HttpResponse::file(QByteArray("GGUF\x03\0\0\0", 8) + QByteArray(300 * 1024, 'm'));
+        if (resets) {
+            // A third of the way into the model on every try, resumed ones included.
+            const qint64 from = request.header("range").mid(6).split('-').value(0).toLongLong();
+            response.dropAfterBodyBytes = std::max<qint64>(0, 100 * 1024 - from);
+            response.resetOnDrop = true;
+        } else {
             response.bytesPerSecond = 20 * 1024; // after 重试: slow enough to be seen
+        }
         return response;
     });
     environment.settings().setHuggingFaceEndpoint(host.url(QStringLiteral("/")).toString());
@@ -502,7 +506,7 @@ TEST_F(SubtitleMenuScreens, AModelDownloadStartedInTheTranscriptShowsItsProgress
 
     ASSERT_TRUE(screen.waitUntil([&] { return texts().contains(QStringLiteral("语音模型没有下载成功")); }, 60000))
         << texts().toStdString() << " · the host was asked " << asked << " times";
-    EXPECT_TRUE(texts().contains(QStringLiteral("下载失败："))) << texts().toStdString();
+    EXPECT_TRUE(texts().contains(QStringLiteral("下载失败：下载中断：网络连接已断开"))) << texts().toStdString();
     QQuickItem *retry = button(waiting, QStringLiteral("重试"));
     ASSERT_TRUE(retry);
     EXPECT_FALSE(button(waiting, QStringLiteral("下载")));

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -44,5 +45,16 @@ TabSearch tabUntil(ScreenshotHarness &screen, const std::function<bool(QQuickIte
 
 // The stops' names, for messages.
 QString stopNames(const QList<TabStop> &stops);
+
+// The order a window's controls take the keys in, as a table: panels (a bar, a column), each of
+// rows from the top, each of names from the left.
+using ScreenOrder = QList<QList<QStringList>>;
+
+// From `start` (given the keys first) round with Tab, and again, and back with Shift+Tab: each
+// round stops on the table's controls in its order, the same every round, and Shift+Tab retraces
+// it exactly; the stops stand on screen as the table says (each row's side by side from the
+// left, each row below the one before, each panel beside or below the one before). Failures
+// are reported to the running test, with the stops and where they stood.
+void expectTabFollowsScreen(ScreenshotHarness &screen, QQuickItem *start, const ScreenOrder &order);
 
 } // namespace pelko::test

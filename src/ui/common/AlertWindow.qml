@@ -26,6 +26,8 @@ Window {
     maximumHeight: height
 
     onClosing: (close) => { close.accepted = false; window.alerts.dismiss() }
+    // Tab walks the controls as they stand on screen.
+    ScreenTabOrder { window: window }
 
     ColumnLayout {
         id: content

@@ -4,7 +4,11 @@ import Pelko.Ui
 
 // The ground of every window: the dark ground, the interface font, and the controls' palette
 // (menu bar, menus, fields, tooltips) in the Darkroom colours whatever the desktop's theme.
+// Tab walks the controls as they stand on screen.
 ApplicationWindow {
+    id: darkroomWindow
+    // Where the window's Tab walk begins and ends (a key area of the window's own), if any.
+    property Item tabHome: null
     color: Darkroom.base
     font.family: Darkroom.uiFontFamily
     palette.window: Darkroom.panel
@@ -31,4 +35,6 @@ ApplicationWindow {
     palette.disabled.windowText: Darkroom.textFaint
     palette.disabled.text: Darkroom.textFaint
     palette.disabled.buttonText: Darkroom.textFaint
+
+    ScreenTabOrder { window: darkroomWindow; home: darkroomWindow.tabHome }
 }

@@ -15,6 +15,8 @@ Window {
     color: "transparent"
     width: 440
     height: card.implicitHeight
+    // Tab walks the controls as they stand on screen.
+    ScreenTabOrder { window: window }
 
     Rectangle {
         id: card

@@ -25,6 +25,8 @@ list(APPEND PELKO_UI_SOURCES
   common/PathIconSource.h common/PathIconSource.cpp
   common/KeyedRows.h common/KeyedRows.cpp
   common/FocusInSight.h common/FocusInSight.cpp
+  common/InnermostEscape.h common/InnermostEscape.cpp
+  common/ScreenTabOrder.h common/ScreenTabOrder.cpp
   common/SummaryFitting.h common/SummaryFitting.cpp
   common/PathBreaks.h common/PathBreaks.cpp
   common/Motion.h common/Motion.cpp

@@ -144,8 +144,8 @@ DarkroomWindow {
     ReturnPressesButton { window: window }
     // A control reached with Tab in a scrolled panel scrolls into sight.
     FocusInSight { window: window }
-    // Tab walks the controls as they stand on screen, from the key area and back to it.
-    ScreenTabOrder { window: window; home: keys }
+    // Tab walks the controls from the key area and back to it.
+    tabHome: keys
 
     Item {
         id: keys

@@ -10,9 +10,7 @@ list(APPEND PELKO_UI_SOURCES
   player/HighlightScrubberModel.h player/HighlightScrubberModel.cpp
   player/HighlightSpans.h player/HighlightSpans.cpp
   player/KeyFocusKeeper.h player/KeyFocusKeeper.cpp
-  player/InnermostEscape.h player/InnermostEscape.cpp
   player/ReturnPressesButton.h player/ReturnPressesButton.cpp
-  player/ScreenTabOrder.h player/ScreenTabOrder.cpp
   player/PlaybackEngine.h player/NoVideoEngine.h
   player/MpvEngine.h player/MpvEngine.cpp
   player/MpvVideoItem.h player/MpvVideoItem.cpp

@@ -567,5 +567,33 @@ TEST_F(FirstStartScreen, AReturningUserWithoutALibraryPicksARecentOne)
     EXPECT_EQ(textOf("libraryName"), "家庭影院");
 }
 
+// Tab walks the library step of a returning user as it stands on screen, at both sizes, the same
+// every round and backwards exactly: the two buttons side by side, then the recent libraries below (the gone one, greyed, is
+// passed by).
+class FirstStartTabOrder : public FirstStartScreen, public ::testing::WithParamInterface<QSize> {};
+
+TEST_P(FirstStartTabOrder, TheLibraryStepFollowsTheScreen)
+{
+    const QSize size = GetParam();
+    const QString gone = TestEnvironment::makeFolder("unplugged") + "/旧片库.pelko";
+    const QString there = LibraryService::create(TestEnvironment::makeFolder("shelf") + "/家庭影院");
+    const QString other = LibraryService::create(TestEnvironment::makeFolder("shelf2") + "/纪录片");
+    start({{"currentLibraryPath", gone}, {"hasCompletedOnboarding", true},
+           {"recentLibraryPaths", QJsonArray{gone, there, other}}});
+    ASSERT_TRUE(showMain(size));
+    ASSERT_TRUE(shows("libraryStep"));
+    ASSERT_TRUE(screen.activate());
+    ASSERT_TRUE(screen.settle());
+    const ScreenOrder order{{{"newLibraryButton", "openLibraryButton"}, {"recentLibrary-1"}, {"recentLibrary-2"}}};
+    expectTabFollowsScreen(screen, screen.find(order.first().first().first()), order);
+    ASSERT_TRUE(screen.settle());
+    screen.grab(QString("tabOrder_%1x%2").arg(size.width()).arg(size.height()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, FirstStartTabOrder, ::testing::Values(QSize(960, 600), QSize(1600, 1000)),
+    [](const ::testing::TestParamInfo<QSize> &info) {
+        return QString("%1x%2").arg(info.param.width()).arg(info.param.height()).toStdString();
+    });
+
 } // namespace
 } // namespace pelko::test

@@ -24,6 +24,7 @@
 #include "support/LoopbackServer.h"
 #include "support/MediaFixtures.h"
 #include "support/ScreenshotHarness.h"
+#include "support/TabWalk.h"
 
 #include <QDir>
 #include <QFile>
@@ -836,6 +837,104 @@ TEST_F(BrowserWindow, TheToolbarWalksWithTheKeysAndEscapeClosesOnlyItsMenus)
         screen.window()->close();
     }
 }
+
+// Tab walks the browser as it stands on screen, at both sizes, the same every round and back
+// exactly: the sidebar, the toolbar from the left (the shield inside the address field's end, the
+// download pill last), then the page, which walks its own link and field before Tab leaves it,
+// and Shift+Tab at its first element goes back to the toolbar.
+class BrowserTabOrder : public BrowserWindow, public ::testing::WithParamInterface<QSize> {};
+
+TEST_P(BrowserTabOrder, TheToolbarAndThePageFollowTheScreen)
+{
+    const QSize size = GetParam();
+    const QByteArray film = readFile(MediaFixtures::path(MediaFixtures::Kind::SilentVideo));
+    for (const char *name : {"/a.mp4", "/b.mp4"})
+        site.route(name, HttpResponse::file(film, "video/mp4"));
+    site.route("/one", html("<p>one</p>"));
+    site.route("/two", html("<a href=\"/one\" onfocus=\"document.title='link'\" onblur=\"document.title='none'\">one</a>"
+                            "<input onfocus=\"document.title='field'\" onblur=\"document.title='none'\">"
+                            "<video src=\"a.mp4\"></video><video src=\"b.mp4\"></video>"));
+    ASSERT_TRUE(showBrowser(size));
+    ASSERT_TRUE(typeAddress(address("videos.test", "/one")));
+    ASSERT_TRUE(typeAddress(address("videos.test", "/two")));
+    ASSERT_TRUE(screen.waitUntil([&] { return visibleItem(screen, "browserDownloadSeveral") && visibleItem(screen, "blockerButton"); }, 30000));
+    ASSERT_TRUE(screen.settle());
+    const ScreenOrder order{{{"librarySwitcher"}, {"sidebarPages"}, {"feedbackCard"}},
+                            {{"browserBack", "browserReload", "browserClose", "browserAddress", "blockerButton", "browserDownloadSeveral"}},
+                            {{"webPage"}}};
+    expectTabFollowsScreen(screen, screen.find("librarySwitcher"), order);
+
+    // Into the page and through its own controls, out of it at either end.
+    QQuickWindow *window = screen.window();
+    QObject *page = browser().viewItem();
+    ASSERT_TRUE(page);
+    const auto inPage = [&] {
+        QQuickItem *focus = window->activeFocusItem();
+        return focus && qobject_cast<QQuickItem *>(page)->isAncestorOf(focus);
+    };
+    const auto focused = [&](const QString &title) {
+        return screen.waitUntil([&] { return inPage() && page->property("title").toString() == title; }, 10000);
+    };
+    QQuickItem *pill = screen.find("browserDownloadSeveral");
+    pill->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window, Qt::Key_Tab);
+    EXPECT_TRUE(focused("link")) << page->property("title").toString().toStdString();
+    QTest::keyClick(window, Qt::Key_Tab);
+    EXPECT_TRUE(focused("field")) << page->property("title").toString().toStdString();
+    screen.grab(QString("pageField_%1x%2").arg(size.width()).arg(size.height()));
+    QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(focused("link")) << page->property("title").toString().toStdString();
+    QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(screen.waitUntil([&] { return window->activeFocusItem() == pill; }, 10000));
+    ASSERT_TRUE(screen.settle());
+    screen.grab(QString("tabOrder_%1x%2").arg(size.width()).arg(size.height()));
+}
+
+// A page built between the controls around it in another order than they stand: Tab past its
+// last element goes on to the control below it, Shift+Tab before its first to the one above.
+TEST(WebPageTabExit, TheWalkGoesOnFromWhereThePageStands)
+{
+    ScreenshotHarness screen;
+    QQuickItem *root = screen.showQml(R"(import QtWebEngine
+        Item {
+            id: root
+            width: 600; height: 420
+            ScreenTabOrder { window: root.Window.window }
+            Button { objectName: "below"; y: 370; text: "下"; focusPolicy: Qt.TabFocus }
+            WebEngineView {
+                objectName: "page"
+                y: 60; width: 600; height: 280
+                url: "data:text/html,<a href=a>a</a> <input>"
+            }
+            Button { objectName: "above"; y: 10; text: "上"; focusPolicy: Qt.TabFocus }
+        })", {}, QSize(600, 420));
+    ASSERT_TRUE(root);
+    ASSERT_TRUE(screen.activate());
+    QQuickItem *page = screen.find("page");
+    ASSERT_TRUE(screen.waitUntil([&] { return !page->property("loading").toBool() && page->property("loadProgress").toInt() == 100; }, 30000));
+    QQuickWindow *window = screen.window();
+    const auto inPage = [&] { return window->activeFocusItem() && page->isAncestorOf(window->activeFocusItem()); };
+    const auto pressUntilLeft = [&](bool backwards) {
+        for (int i = 0; i < 4 && inPage(); ++i) {
+            QTest::keyClick(window, backwards ? Qt::Key_Backtab : Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+            screen.waitUntil([&] { return !inPage(); }, 3000);
+        }
+    };
+    screen.find("above")->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window, Qt::Key_Tab);
+    ASSERT_TRUE(screen.waitUntil(inPage));
+    pressUntilLeft(false);
+    EXPECT_TRUE(screen.waitUntil([&] { return window->activeFocusItem() == screen.find("below"); }, 5000));
+    QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_TRUE(screen.waitUntil(inPage));
+    pressUntilLeft(true);
+    EXPECT_TRUE(screen.waitUntil([&] { return window->activeFocusItem() == screen.find("above"); }, 5000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, BrowserTabOrder, ::testing::Values(QSize(960, 600), QSize(1600, 1000)),
+    [](const ::testing::TestParamInfo<QSize> &info) {
+        return QString("%1x%2").arg(info.param.width()).arg(info.param.height()).toStdString();
+    });
 
 } // namespace
 } // namespace pelko::test

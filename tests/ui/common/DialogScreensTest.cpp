@@ -4,6 +4,7 @@
 #include "common/Darkroom.h"
 #include "support/HandInput.h"
 #include "support/ScreenshotHarness.h"
+#include "support/TabWalk.h"
 #include "support/TestEnvironment.h"
 #include "support/TestTask.h"
 #include "settings/InterfaceLanguage.h"
@@ -79,6 +80,27 @@ TEST_F(AlertTest, EscapeAndReturnChooseTheCancelAndTheDefaultButtons)
     ASSERT_TRUE(QTest::qWaitForWindowActive(alerts.window(), 20000));
     QTest::keyClick(alerts.window(), Qt::Key_Return);
     EXPECT_EQ(await(std::move(second)), QStringLiteral("keep"));
+}
+
+// The alert's buttons take Tab from the left, round and back, each with its ring.
+TEST_F(AlertTest, TabWalksTheButtonsAsTheyStand)
+{
+    Task<QString> asked = alerts.ask(removal(), host.window());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(alerts.window()));
+    alerts.window()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(alerts.window(), 20000));
+    ScreenshotHarness screen;
+    ASSERT_TRUE(screen.attach(alerts.window()));
+    const ScreenOrder order{{{"alertButton_cancel", "alertButton_delete", "alertButton_keep"}}};
+    expectTabFollowsScreen(screen, screen.find(QStringLiteral("alertButton_cancel")), order);
+    screen.find(QStringLiteral("alertButton_keep"))->forceActiveFocus(Qt::TabFocusReason);
+    const QList<TabStop> stops = walkWithTab(screen, nullptr, 4);
+    ASSERT_EQ(stops.size(), 3) << stopNames(stops).toStdString();
+    for (const TabStop &stop : stops)
+        EXPECT_GT(stop.ringInk, 40) << stopNames(stops).toStdString();
+    screen.grab(QStringLiteral("tabOrder"));
+    alerts.dismiss();
+    EXPECT_EQ(await(std::move(asked)), QStringLiteral("cancel"));
 }
 
 TEST_F(AlertTest, LaterAlertsWaitTheirTurnAndAClosedPresenterCancelsThem)

@@ -1643,5 +1643,71 @@ TEST_F(LibraryWindowWithFilms, TheQuestionsAndThePanelShowWhichControlHasTheKeys
     }
 }
 
+// Tab walks the library window as it stands on screen, at both sizes, the same every round and
+// backwards exactly: the sidebar from the switcher down to its card, then the page from its
+// link field to the wall; after an export, the render jobs' button at the page's top right (a
+// little above the field) and the export notice at its foot take their places in the page; an
+// open import sheet is walked alone, from its top.
+struct WallOrder {
+    enum class State { Wall, Exported, ImportSheet };
+    const char *name;
+    QSize size;
+    State state;
+    ScreenOrder order;
+};
+
+class LibraryWindowTabOrder : public LibraryWindowWithFilms, public ::testing::WithParamInterface<WallOrder> {};
+
+TEST_P(LibraryWindowTabOrder, FollowsTheScreen)
+{
+    const WallOrder &c = GetParam();
+    ASSERT_TRUE(showMain(c.size));
+    ASSERT_TRUE(screen.waitUntil([&] { return windowModel() && windowModel()->ready() && screen.find("wallGrid"); }));
+    ASSERT_TRUE(screen.waitUntil([&] { return wall() && wall()->rowCount() == 3 && screen.find(cardName(2)); }));
+    std::unique_ptr<ExportActions> exports;
+    if (c.state == WallOrder::State::ImportSheet) {
+        windowModel()->dropFiles({QUrl::fromLocalFile(MediaFixtures::path(MediaFixtures::Kind::Portrait))});
+        ASSERT_TRUE(screen.waitUntil([&] {
+            QQuickItem *title = screen.find("importTitle");
+            return title && title->isVisible() && screen.find("step-recognition");
+        }));
+    }
+    if (c.state == WallOrder::State::Exported) {
+        windowModel()->notice()->setClock([] { return qint64(0); });
+        exports = std::make_unique<ExportActions>(environment->pipeline(), environment->settings(), environment->library());
+        const auto job = exports->exportFilmVideo(ExportFilm{environment->library().items().first(), {}, 0, 0, std::nullopt},
+                                                  QUrl::fromLocalFile(TestEnvironment::makeFolder("exports") + "/film.mp4"));
+        ASSERT_TRUE(screen.waitUntil([&] { return !job->isActive(); }, 60'000));
+        ASSERT_TRUE(screen.waitUntil([&] { return screen.find("noticeReveal") && screen.find("queueCapsule"); }));
+    }
+    ASSERT_TRUE(screen.activate());
+    ASSERT_TRUE(screen.settle());
+    expectTabFollowsScreen(screen, screen.find(c.order.first().first().first()), c.order);
+    screen.find(c.order.last().last().last())->forceActiveFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(screen.settle());
+    screen.grab(QString("tabOrder_%1_%2x%3").arg(c.name).arg(c.size.width()).arg(c.size.height()));
+}
+
+const ScreenOrder wallOrder{{{"librarySwitcher"}, {"sidebarPages"}, {"feedbackCard"}},
+                            {{"linkInput", "localFilesButton"}, {"wallGrid"}}};
+const ScreenOrder exportedOrder{{{"librarySwitcher"}, {"sidebarPages"}, {"feedbackCard"}},
+                                {{"queueCapsule"}, {"linkInput", "localFilesButton"}, {"wallGrid"},
+                                 {"noticeFeedback", "noticeClose", "noticeReveal"}}};
+// The import sheet keeps the walk inside itself: the two tiles, the recognition's language and
+// model (its switch waits for the model), the model's download, the sheet's buttons.
+const ScreenOrder importSheetOrder{{{"copyTile", "linkTile"}, {"step-recognition"}, {"step-recognition"}, {"modelNoticeButton"},
+                                    {"importCancel", "importConfirm"}}};
+
+INSTANTIATE_TEST_SUITE_P(States, LibraryWindowTabOrder, ::testing::Values(
+    WallOrder{"wall", {960, 600}, WallOrder::State::Wall, wallOrder},
+    WallOrder{"wall", {1600, 1000}, WallOrder::State::Wall, wallOrder},
+    WallOrder{"exported", {960, 600}, WallOrder::State::Exported, exportedOrder},
+    WallOrder{"exported", {1600, 1000}, WallOrder::State::Exported, exportedOrder},
+    WallOrder{"importSheet", {960, 600}, WallOrder::State::ImportSheet, importSheetOrder},
+    WallOrder{"importSheet", {1600, 1000}, WallOrder::State::ImportSheet, importSheetOrder}),
+    [](const ::testing::TestParamInfo<WallOrder> &info) {
+        return QString("%1_%2x%3").arg(info.param.name).arg(info.param.size.width()).arg(info.param.size.height()).toStdString();
+    });
+
 } // namespace
 } // namespace pelko::test

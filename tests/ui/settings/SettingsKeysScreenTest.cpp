@@ -14,6 +14,7 @@
 #include "support/HandInput.h"
 #include "support/LoopbackServer.h"
 #include "support/ScreenshotHarness.h"
+#include "support/TabWalk.h"
 #include "support/TestEnvironment.h"
 #include "support/TestTask.h"
 
@@ -248,6 +249,27 @@ TEST_P(DeleteQuestionKeys, TheKeyAnswersTheQuestionAlone)
 INSTANTIATE_TEST_SUITE_P(Keys, DeleteQuestionKeys, ::testing::Values(QuestionCase{"ReturnDeletes", Qt::Key_Return, true},
                                                                     QuestionCase{"EscapeKeeps", Qt::Key_Escape, false}),
                          [](const ::testing::TestParamInfo<QuestionCase> &info) { return std::string(info.param.name); });
+
+// Tab walks a settings page as it stands on screen, at both sizes, the same every round and back
+// exactly: the sidebar, then the page's rows from the top, each row's controls from the left.
+class SettingsTabOrder : public SettingsKeys, public ::testing::WithParamInterface<QSize> {};
+
+TEST_P(SettingsTabOrder, TheTranslationPageFollowsTheScreen)
+{
+    const QSize size = GetParam();
+    ASSERT_TRUE(showPane(SettingsPane::Translation, "translationPage", size));
+    const ScreenOrder order{{{"librarySwitcher"}, {"sidebarPages"}, {"feedbackCard"}},
+                            {{"targetLanguagePicker"}, {"fullContextHelpButton", "fullContextSwitch"}, {"promptEditor"}, {"clearCache"}}};
+    expectTabFollowsScreen(screen, screen.find("librarySwitcher"), order);
+    screen.find("fullContextSwitch")->forceActiveFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(screen.settle());
+    screen.grab(QString("tabOrder_%1x%2").arg(size.width()).arg(size.height()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SettingsTabOrder, ::testing::Values(QSize(960, 600), QSize(1600, 1000)),
+    [](const ::testing::TestParamInfo<QSize> &info) {
+        return QString("%1x%2").arg(info.param.width()).arg(info.param.height()).toStdString();
+    });
 
 } // namespace
 } // namespace pelko::test

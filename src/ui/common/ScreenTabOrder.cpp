@@ -2,6 +2,7 @@
 
 #include "InnermostEscape.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 
 #include <algorithm>
@@ -20,6 +21,37 @@ bool isStop(const QQuickItem *item)
 bool isPopupLayer(const QQuickItem *item)
 {
     return item->inherits("QQuickPopupItem") || item->inherits("QQuickOverlay");
+}
+
+// A web page is one stop: its links and fields are the page's own to walk.
+bool isWebPage(const QQuickItem *item)
+{
+    return item->inherits("QQuickWebEngineView");
+}
+
+QQuickItem *webPageOf(QQuickItem *item)
+{
+    for (; item; item = item->parentItem()) {
+        if (isWebPage(item))
+            return item;
+    }
+    return nullptr;
+}
+
+// Where KeyNavigation names a control for Tab (or Shift+Tab), that is where it goes.
+bool navigatesTab(const QQuickItem *item, bool backwards)
+{
+    for (const QObject *child : item->children()) {
+        if (child->inherits("QQuickKeyNavigationAttached"))
+            return child->property(backwards ? "backtab" : "tab").value<QQuickItem *>() != nullptr;
+    }
+    return false;
+}
+
+// An editor of several lines that Tab does not leave types it.
+bool typesTab(const QQuickItem *item)
+{
+    return item->inherits("QQuickTextEdit") && !item->activeFocusOnTab() && !item->property("readOnly").toBool();
 }
 
 QRectF sceneRect(const QQuickItem *item)
@@ -41,6 +73,8 @@ Group gather(QQuickItem *item)
     Group group{item, isStop(item), {}, sceneRect(item), {}};
     if (group.stop)
         group.stops = group.own;
+    if (isWebPage(item))
+        return group;
     for (QQuickItem *child : item->childItems()) {
         if (!child->isVisible() || isPopupLayer(child))
             continue;
@@ -68,16 +102,54 @@ QRectF placeOf(const Group &child, const QRectF &parent)
     return own;
 }
 
-void flatten(const Group &group, QList<QQuickItem *> &out)
+qreal area(const QRectF &box)
+{
+    return box.width() * box.height();
+}
+
+// `guests` are parts laid over this group from outside it (a button floated over a page by a
+// layer of the window): they are walked with the group's own parts, where they stand.
+void flatten(const Group &group, QList<QQuickItem *> &out, const QList<const Group *> &guests = {})
 {
     if (group.stop)
         out.append(group.item);
-    QList<QRectF> boxes;
-    boxes.reserve(group.children.size());
+    QList<const Group *> parts;
+    parts.reserve(group.children.size() + guests.size());
     for (const Group &child : group.children)
-        boxes.append(placeOf(child, group.own));
-    for (const int at : ScreenTabOrder::readingOrder(boxes))
-        flatten(group.children[at], out);
+        parts.append(&child);
+    parts.append(guests);
+    QList<QRectF> boxes;
+    boxes.reserve(parts.size());
+    for (const Group *part : parts)
+        boxes.append(placeOf(*part, group.own));
+    // A part lying wholly over a larger part with controls of its own is walked inside it.
+    const auto covers = [&](qsizetype host, qsizetype part) {
+        return host != part && !parts[host]->children.isEmpty() && area(boxes[host]) > area(boxes[part]) &&
+               boxes[host].adjusted(-1, -1, 1, 1).contains(boxes[part]);
+    };
+    QList<bool> covered(parts.size(), false);
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        for (qsizetype j = 0; j < parts.size() && !covered[i]; ++j)
+            covered[i] = covers(j, i);
+    }
+    QList<QList<const Group *>> hosted(parts.size());
+    QList<QRectF> placed;
+    QList<qsizetype> placedParts;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        qsizetype host = -1;
+        for (qsizetype j = 0; j < parts.size() && covered[i]; ++j) {
+            if (!covered[j] && covers(j, i) && (host < 0 || area(boxes[j]) < area(boxes[host])))
+                host = j;
+        }
+        if (host >= 0) {
+            hosted[host].append(parts[i]);
+        } else {
+            placed.append(boxes[i]);
+            placedParts.append(i);
+        }
+    }
+    for (const int at : ScreenTabOrder::readingOrder(placed))
+        flatten(*parts[placedParts[at]], out, hosted[placedParts[at]]);
 }
 
 bool inside(const QQuickItem *scope, const QQuickItem *item)
@@ -91,12 +163,31 @@ void ScreenTabOrder::setWindow(QQuickWindow *window)
 {
     if (m_window == window)
         return;
-    if (m_window)
+    if (m_window) {
         m_window->removeEventFilter(this);
+        disconnect(m_window, nullptr, this, nullptr);
+    }
     m_window = window;
-    if (m_window)
+    m_leftPage = nullptr;
+    if (m_window) {
         m_window->installEventFilter(this);
+        connect(m_window, &QQuickWindow::activeFocusItemChanged, this, &ScreenTabOrder::focusMoved);
+    }
     emit windowChanged();
+}
+
+// Tab has left a web page in Qt's own order of the items: the walk goes on from the page.
+void ScreenTabOrder::focusMoved()
+{
+    QPointer<QQuickItem> page = m_leftPage;
+    m_leftPage = nullptr;
+    if (!page || !m_window || webPageOf(m_window->activeFocusItem()) == page)
+        return;
+    // After Qt has finished its own move, never inside it.
+    QMetaObject::invokeMethod(this, [this, page, backwards = m_leftBackwards] {
+        if (page && m_window && webPageOf(m_window->activeFocusItem()) != page)
+            step(m_window, m_home, backwards, page);
+    }, Qt::QueuedConnection);
 }
 
 void ScreenTabOrder::setHome(QQuickItem *home)
@@ -181,22 +272,56 @@ QList<QQuickItem *> ScreenTabOrder::walk(QQuickWindow *window, QQuickItem *home)
     return all;
 }
 
-bool ScreenTabOrder::step(QQuickWindow *window, QQuickItem *home, bool backwards)
+QQuickItem *ScreenTabOrder::keepsTab(QQuickItem *focus)
+{
+    if (!focus)
+        return nullptr;
+    if (QQuickItem *page = webPageOf(focus))
+        return page;
+    if (typesTab(focus) || navigatesTab(focus, false) || navigatesTab(focus, true))
+        return focus;
+    return nullptr;
+}
+
+bool ScreenTabOrder::step(QQuickWindow *window, QQuickItem *home, bool backwards, QQuickItem *from)
 {
     const QList<QQuickItem *> all = walk(window, home);
     if (all.isEmpty())
         return false;
     qsizetype at = -1;
-    for (QQuickItem *item = window->activeFocusItem(); item && at < 0; item = item->parentItem())
+    for (QQuickItem *item = from ? from : window->activeFocusItem(); item && at < 0; item = item->parentItem())
         at = all.indexOf(item);
-    const qsizetype count = all.size();
-    const qsizetype next = at < 0 ? (backwards ? count - 1 : 0) : (at + (backwards ? count - 1 : 1)) % count;
-    all[next]->forceActiveFocus(backwards ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+    const auto after = [backwards](const QList<QQuickItem *> &list, qsizetype index) {
+        return index < 0 ? (backwards ? list.size() - 1 : 0) : (index + (backwards ? list.size() - 1 : 1)) % list.size();
+    };
+    const Qt::FocusReason reason = backwards ? Qt::BacktabFocusReason : Qt::TabFocusReason;
+    QQuickItem *target = all[after(all, at)];
+    target->forceActiveFocus(reason);
+    // A control that shows only while the one it follows has not the keys (a button inside a
+    // field, hidden while the field is edited) is the next stop once it shows.
+    if (at >= 0) {
+        const QList<QQuickItem *> now = walk(window, home);
+        const qsizetype was = now.indexOf(all[at]);
+        if (was >= 0 && now.contains(target)) {
+            QQuickItem *shown = now[after(now, was)];
+            if (shown != target && !all.contains(shown))
+                shown->forceActiveFocus(reason);
+        }
+    }
     return true;
 }
 
 bool ScreenTabOrder::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::FocusOut && watched != m_window) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) {
+            m_leftPage = webPageOf(qobject_cast<QQuickItem *>(watched));
+            m_leftBackwards = reason == Qt::BacktabFocusReason;
+        }
+        watched->removeEventFilter(this);
+        return false;
+    }
     if (watched != m_window || event->type() != QEvent::KeyPress)
         return false;
     auto *key = static_cast<QKeyEvent *>(event);
@@ -206,6 +331,14 @@ bool ScreenTabOrder::eventFilter(QObject *watched, QEvent *event)
     const bool backwards = key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && key->modifiers() & Qt::ShiftModifier);
     if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab)
         return false;
+    QQuickItem *focus = m_window->activeFocusItem();
+    if (QQuickItem *keeper = keepsTab(focus)) {
+        // The page hands the keys on by itself, later, in Qt's order: its last control's
+        // losing them says where the walk goes on from.
+        if (isWebPage(keeper))
+            focus->installEventFilter(this);
+        return false;
+    }
     if (!step(m_window, m_home, backwards))
         return false;
     key->accept();

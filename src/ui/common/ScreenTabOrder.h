@@ -13,10 +13,16 @@ namespace pelko {
 // Tab and Shift+Tab in a window walk its controls as they stand on screen, not in the order
 // the views happen to have been built or re-parented: top to bottom, and left to right within
 // a row. Groups keep together: the controls of one panel or bar are walked before the panel
-// beside or below it, each panel placed by its own bounds. Shift+Tab retraces the
-// same walk exactly. An open sheet (a modal popup) and a popup holding the keys keep the walk
+// beside or below it, each panel placed by its own bounds, and a part laid over a panel from
+// elsewhere (a layer's button over a page) is walked inside that panel, where it stands. A
+// control that shows only once the one before it loses the keys is the next stop. Shift+Tab
+// retraces the same walk exactly. An open sheet (a modal popup) and a popup holding the keys keep the walk
 // inside themselves until they close; `home` (the window's key area) begins and ends the walk
-// of the window itself. Menus keep their own keys. Main thread.
+// of the window itself. Menus keep their own keys, and so do the controls that take Tab for
+// themselves: a web page walks its own links and fields (and hands the keys back to the walk,
+// from its place on screen, when Tab leaves its last one or Shift+Tab its first), a text editor
+// that is no stop of the walk types the Tab, and a control with its own KeyNavigation for Tab
+// goes where that says. Main thread.
 class ScreenTabOrder : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -39,8 +45,11 @@ public:
     // The walk Tab takes in the window now: the innermost sheet's or focused popup's stops,
     // else `home` followed by the window's stops. Empty when a menu holds the keys.
     static QList<QQuickItem *> walk(QQuickWindow *window, QQuickItem *home);
-    // Moves the focus one stop on (or back), as Tab (Shift+Tab) does; false when nothing moved.
-    static bool step(QQuickWindow *window, QQuickItem *home, bool backwards);
+    // Moves the focus one stop on (or back) from `from` (the item with the keys when null), as
+    // Tab (Shift+Tab) does; false when nothing moved.
+    static bool step(QQuickWindow *window, QQuickItem *home, bool backwards, QQuickItem *from = nullptr);
+    // The control holding `focus` that takes Tab for itself (see above), or null.
+    static QQuickItem *keepsTab(QQuickItem *focus);
 
 signals:
     void windowChanged();
@@ -50,8 +59,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void focusMoved();
+
     QPointer<QQuickWindow> m_window;
     QPointer<QQuickItem> m_home;
+    // The web page that Tab (Shift+Tab with `m_leftBackwards`) has just left, in Qt's own order.
+    QPointer<QQuickItem> m_leftPage;
+    bool m_leftBackwards = false;
 };
 
 } // namespace pelko

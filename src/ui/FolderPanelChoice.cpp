@@ -90,11 +90,27 @@ bool FolderPanelChoice::eventFilter(QObject *watched, QEvent *event)
         const QPointF at = m_list->mapFromScene(static_cast<QMouseEvent *>(event)->scenePosition());
         if (m_list->isVisible() && m_list->contains(at))
             m_picked = true;
+    } else if (event->type() == QEvent::KeyRelease && m_swallowRelease) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            m_swallowRelease = false;
+            return true;
+        }
     } else if (event->type() == QEvent::KeyPress) {
         QQuickItem *focused = m_window->activeFocusItem();
-        const int key = static_cast<QKeyEvent *>(event)->key();
+        const auto *press = static_cast<QKeyEvent *>(event);
+        const int key = press->key();
+        const bool inList = focused && (focused == m_list || m_list->isAncestorOf(focused));
+        // With no row picked the list's Return has nothing to open: it presses 打开, the
+        // panel's default button, which takes the folder shown.
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && inList && !press->isAutoRepeat()
+            && m_list->property("currentIndex").toInt() < 0) {
+            m_swallowRelease = true;
+            QMetaObject::invokeMethod(m_dialog, "accept");
+            return true;
+        }
         const bool moves = key != Qt::Key_Tab && key != Qt::Key_Backtab && key != Qt::Key_Escape;
-        if (moves && focused && (focused == m_list || m_list->isAncestorOf(focused)))
+        if (moves && inList)
             m_picked = true;
     }
     return false;

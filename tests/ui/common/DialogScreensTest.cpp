@@ -576,6 +576,33 @@ TEST_F(FilePanelTest, AFolderPanelTakesTheShownFolderUntilARowIsPickedAndRefuses
     EXPECT_EQ(await(std::move(picked)), std::optional<QUrl>(QUrl::fromLocalFile(start + QStringLiteral("/出片"))));
 }
 
+// By keys in the folder panel: Return on a row picked with the arrows opens that folder, as a
+// double-click does; Return with no row picked presses 打开 and answers the folder shown.
+TEST_F(FilePanelTest, ReturnInTheFolderListOpensThePickedRowElseAnswersTheShownFolder)
+{
+    InterfaceLanguage::install(*QCoreApplication::instance(), AppLanguage::SimplifiedChinese);
+    const QString start = TestEnvironment::makeFolder(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkpath(start + QStringLiteral("/出片/夏天")));
+    Task<std::optional<QUrl>> asked = panels.chooseFolder(QUrl::fromLocalFile(start), host.window());
+    ASSERT_TRUE(dialog());
+    QQuickItem *list = nullptr;
+    ASSERT_TRUE(host.waitUntil([&] {
+        list = namedIn(host.window(), "folderDialogListView");
+        return list && list->property("count").toInt() == 1 && list->hasActiveFocus();
+    })) << "the list does not hold the keys";
+    ASSERT_TRUE(host.settle());
+    QTest::keyClick(host.window(), Qt::Key_Down);
+    ASSERT_TRUE(host.waitUntil([&] { return dialog()->property("selectedFolder").toUrl() == QUrl::fromLocalFile(start + QStringLiteral("/出片")); }));
+    QTest::keyClick(host.window(), Qt::Key_Return);
+    ASSERT_TRUE(host.waitUntil([&] { return dialog() && dialog()->property("currentFolder").toUrl() == QUrl::fromLocalFile(start + QStringLiteral("/出片")); }))
+        << "Return on the picked row did not open it";
+    ASSERT_TRUE(host.waitUntil([&] { return list->property("count").toInt() == 1 && list->property("currentIndex").toInt() == -1; }));
+    ASSERT_TRUE(host.settle());
+    QTest::keyClick(host.window(), Qt::Key_Return);
+    ASSERT_TRUE(host.waitUntil([&] { return dialog() == nullptr; })) << "Return did not press 打开";
+    EXPECT_EQ(await(std::move(asked)), std::optional<QUrl>(QUrl::fromLocalFile(start + QStringLiteral("/出片"))));
+}
+
 TEST_F(FilePanelTest, MediaFilesAndExecutablePanelsAndOnePanelAtATime)
 {
     Task<QList<QUrl>> media = panels.chooseMediaFiles(host.window());

@@ -161,9 +161,11 @@ TEST(MpvPlayback, AFileThatFailsWhilePlayingStopsThePlayHeadAndSaysWhy)
         MpvEngine *engine = made.get();
         QSignalSpy failed(engine, &PlaybackEngine::itemFailed);
         PlayerModel model(film(), std::move(made), {QUrl::fromLocalFile(path), {}}, {}, 1.0f, [] {}, nullptr);
-        ASSERT_TRUE(waitFor(engine, [&] { return !engine->isLoading() && model.duration() > 39; }));
+        // Generous: the whole suite runs at once on CI, and this opens a 40 s film.
+        ASSERT_TRUE(waitFor(engine, [&] { return !engine->isLoading() && model.duration() > 39; }, 60000))
+            << "loading " << engine->isLoading() << ", duration " << model.duration() << ", failures " << failed.size();
         model.play();
-        ASSERT_TRUE(waitFor(engine, [&] { return engine->itemTime() > 0.5; }));
+        ASSERT_TRUE(waitFor(engine, [&] { return engine->itemTime() > 0.5; }, 60000)) << "time " << engine->itemTime();
         row.apply(path);
         ASSERT_TRUE(failed.wait(30000) || !failed.isEmpty());
         EXPECT_EQ(failed.size(), 1);

@@ -208,9 +208,13 @@ TEST_P(BodyWithoutLength, IsConfirmedByAskingForWhatFollows)
     download();
     EXPECT_TRUE(readFile(destination) == body) << c.name << ": " << readFile(destination).size() << " bytes";
     EXPECT_FALSE(QFile::exists(FileDownloader::partialPath(destination))) << c.name;
+    // What was asked, in order. A request may reach the server twice in a row: a connection the
+    // server has just closed can take it and be resent, or fail and be retried as it was.
     QList<QByteArray> ranges;
-    for (const HttpRequest &request : server.requestsTo(QStringLiteral("/file")))
-        ranges << request.header("range");
+    for (const HttpRequest &request : server.requestsTo(QStringLiteral("/file"))) {
+        if (ranges.isEmpty() || ranges.last() != request.header("range"))
+            ranges << request.header("range");
+    }
     EXPECT_EQ(ranges, c.ranges) << c.name;
 }
 

@@ -7,21 +7,27 @@
 #include <QProcess>
 #include <QUuid>
 
-#include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
+
+#include <unistd.h>
 
 namespace pelko::test {
 namespace {
 
-// Publishes a made fixture under its name in one step. When another test has published the same
-// fixture in between, QFile::rename's atomic rename fails and it may fall back to copying into
-// the target, truncating a file other tests are reading; rename(2) swaps in the equal, complete
-// file instead.
+// Publishes a made fixture under its name in one step, and only once: the first copy published
+// stays. Replacing it (rename(2) over the target) would give the name a new inode under a test
+// that already holds the old one, which breaks a test comparing files by inode (a hard link of
+// the fixture stops being "the same file"). link(2) never replaces, and a copy made in between is
+// dropped.
 void publish(const QString &staging, const QString &target)
 {
-    if (std::rename(QFile::encodeName(staging).constData(), QFile::encodeName(target).constData()) != 0)
-        QFile::remove(staging);
+    const QByteArray from = QFile::encodeName(staging);
+    if (::link(from.constData(), QFile::encodeName(target).constData()) != 0 && errno != EEXIST)
+        throw std::runtime_error("fixture not published: " + target.toStdString() + ": " + std::strerror(errno));
+    ::unlink(from.constData());
 }
 
 QString cacheFolder()
@@ -64,7 +70,7 @@ QString MediaFixtures::make(const QString &fileName, const QStringList &ffmpegAr
     const QString target = cacheFolder() + QLatin1Char('/') + fileName;
     if (QFile::exists(target))
         return target;
-    // Made under a private name and renamed, so parallel tests never see half a file.
+    // Made under a private name and linked into place, so parallel tests never see half a file.
     const QString suffix = fileName.section(QLatin1Char('.'), -1);
     const QString staging = cacheFolder() + QStringLiteral("/.making-%1.%2")
                                                 .arg(QUuid::createUuid().toString(QUuid::Id128), suffix);

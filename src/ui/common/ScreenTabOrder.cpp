@@ -169,6 +169,7 @@ void ScreenTabOrder::setWindow(QQuickWindow *window)
     }
     m_window = window;
     m_leftPage = nullptr;
+    m_ringAfterPopup.setWindow(window);
     if (m_window) {
         m_window->installEventFilter(this);
         connect(m_window, &QQuickWindow::activeFocusItemChanged, this, &ScreenTabOrder::focusMoved);

@@ -8,6 +8,8 @@
 #include <QRectF>
 #include <QtQml/qqmlregistration.h>
 
+#include "RingAfterPopup.h"
+
 namespace pelko {
 
 // Tab and Shift+Tab in a window walk its controls as they stand on screen, not in the order
@@ -22,7 +24,8 @@ namespace pelko {
 // themselves: a web page walks its own links and fields (and hands the keys back to the walk,
 // from its place on screen, when Tab leaves its last one or Shift+Tab its first), a text editor
 // that is no stop of the walk types the Tab, and a control with its own KeyNavigation for Tab
-// goes where that says. Main thread.
+// goes where that says. A popup closed by the keyboard gives the ring back to the control
+// reached with Tab that opened it. Main thread.
 class ScreenTabOrder : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -66,6 +69,7 @@ private:
     // The web page that Tab (Shift+Tab with `m_leftBackwards`) has just left, in Qt's own order.
     QPointer<QQuickItem> m_leftPage;
     bool m_leftBackwards = false;
+    RingAfterPopup m_ringAfterPopup;
 };
 
 } // namespace pelko

@@ -27,6 +27,7 @@ list(APPEND PELKO_UI_SOURCES
   common/FocusInSight.h common/FocusInSight.cpp
   common/InnermostEscape.h common/InnermostEscape.cpp
   common/ScreenTabOrder.h common/ScreenTabOrder.cpp
+  common/RingAfterPopup.h common/RingAfterPopup.cpp
   common/SummaryFitting.h common/SummaryFitting.cpp
   common/PathBreaks.h common/PathBreaks.cpp
   common/Motion.h common/Motion.cpp

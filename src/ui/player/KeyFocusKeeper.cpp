@@ -1,5 +1,7 @@
 #include "KeyFocusKeeper.h"
 
+#include "RingAfterPopup.h"
+
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QQuickWindow>
@@ -15,26 +17,10 @@ bool isEditableText(const QQuickItem *item)
     return !item->property("readOnly").toBool();
 }
 
-// Popups and menus live on the window's overlay.
-bool isInPopup(const QQuickItem *item)
-{
-    for (const QQuickItem *at = item; at; at = at->parentItem()) {
-        if (at->inherits("QQuickPopupItem") || at->inherits("QQuickOverlay"))
-            return true;
-    }
-    return false;
-}
-
 int focusReason(const QQuickItem *item)
 {
     const QVariant reason = item->property("focusReason");
     return reason.isValid() ? reason.toInt() : Qt::OtherFocusReason;
-}
-
-bool cameByKeyboard(const QQuickItem *item)
-{
-    const int why = focusReason(item);
-    return why == Qt::TabFocusReason || why == Qt::BacktabFocusReason || why == Qt::ShortcutFocusReason;
 }
 
 } // namespace
@@ -60,7 +46,7 @@ bool KeyFocusKeeper::keepsFocus(const QQuickItem *item, const QQuickItem *keys)
         return true;
     if (!item->isVisible())
         return false;
-    return isEditableText(item) || isInPopup(item) || cameByKeyboard(item);
+    return isEditableText(item) || RingAfterPopup::isInPopup(item) || RingAfterPopup::cameByKeyboard(item);
 }
 
 bool KeyFocusKeeper::isTyping() const
@@ -96,23 +82,8 @@ void KeyFocusKeeper::focusMoved()
         if (m_watched && !m_watched->isVisible())
             reclaimLater();
     });
-    if (cameByKeyboard(m_watched) && !isInPopup(m_watched))
+    if (RingAfterPopup::cameByKeyboard(m_watched) && !RingAfterPopup::isInPopup(m_watched))
         m_reachedByKeyboard = m_watched;
-    if (isInPopup(m_watched)) {
-        if (!std::exchange(m_popupHasKeys, true))
-            m_pressesWhenPopupTookKeys = m_presses;
-    } else if (m_popupHasKeys && m_watched == m_reachedByKeyboard) {
-        m_popupHasKeys = false;
-        // Closed by its keys (Escape, Return, Space): the control takes the ring back, as a
-        // control reached with Tab shows it. After the focus event, which sets the reason it
-        // brought.
-        if (m_pressesWhenPopupTookKeys == m_presses) {
-            QTimer::singleShot(0, this, [control = QPointer<QQuickItem>(m_watched)] {
-                if (control && control->hasActiveFocus() && !control->property("visualFocus").toBool())
-                    control->setProperty("focusReason", int(Qt::TabFocusReason));
-            });
-        }
-    }
     if (!keepsFocus(m_watched, m_keys) && !backFromPopup(m_watched))
         reclaimLater();
 }
@@ -140,14 +111,13 @@ bool KeyFocusKeeper::eventFilter(QObject *watched, QEvent *event)
     if (watched != m_window || !m_keys)
         return false;
     if (event->type() == QEvent::MouseButtonPress) {
-        ++m_presses;
         const auto *press = static_cast<QMouseEvent *>(event);
         QQuickItem *focused = m_window->activeFocusItem();
         // A press inside the field places its cursor; a click on any control, the one with the
         // ring too, leaves the keys to the window.
-        const bool leaves = focused && focused != m_keys && !isInPopup(focused)
+        const bool leaves = focused && focused != m_keys && !RingAfterPopup::isInPopup(focused)
             && (isEditableText(focused) ? !focused->contains(focused->mapFromScene(press->scenePosition()))
-                                        : cameByKeyboard(focused) || backFromPopup(focused));
+                                        : RingAfterPopup::cameByKeyboard(focused) || backFromPopup(focused));
         m_focusEndsOnRelease = leaves ? focused : nullptr;
     } else if (event->type() == QEvent::MouseButtonRelease) {
         // Queued, so that the release and the click it makes are delivered first.

@@ -18,9 +18,8 @@ namespace pelko {
 // press that loses it): the focus comes back once the button is released. A click outside the
 // focused text field ends its editing, as a click elsewhere ends a rename; a click anywhere
 // while a control reached with Tab has the focus gives the keys back to the window. A
-// menu or popover opened from a control reached with Tab gives the focus back to it on closing,
-// and when the keyboard closed it (no press of a mouse button since it took the keys) the
-// control shows its ring again. Main thread.
+// menu or popover opened from a control reached with Tab gives the focus back to it on closing.
+// Main thread.
 class KeyFocusKeeper : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -58,11 +57,6 @@ private:
     QPointer<QQuickItem> m_focusEndsOnRelease;
     // The control last reached with Tab, which takes the focus back from a popup it opened.
     QPointer<QQuickItem> m_reachedByKeyboard;
-    // Presses of a mouse button in the window, and their count when a popup took the keys from
-    // the control reached with Tab.
-    quint64 m_presses = 0;
-    quint64 m_pressesWhenPopupTookKeys = 0;
-    bool m_popupHasKeys = false;
     QMetaObject::Connection m_windowConnection;
     QMetaObject::Connection m_visibleConnection;
     bool m_reclaimQueued = false;

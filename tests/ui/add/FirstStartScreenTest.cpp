@@ -109,6 +109,14 @@ protected:
         handClick(screen.window(), screen.centreOf(objectName).toPoint());
     }
 
+    // Whether the keys are on the named item or inside it.
+    bool focusIn(const QString &objectName) const
+    {
+        QQuickItem *item = screen.find(objectName);
+        QQuickItem *focus = screen.window()->activeFocusItem();
+        return item && focus && (item == focus || item->isAncestorOf(focus));
+    }
+
     // Rolls the wheel over the view that holds `item` until it stands whole in sight.
     bool scrollIntoSight(QQuickItem *item)
     {
@@ -237,11 +245,6 @@ TEST_F(FirstStartScreen, TheKeyboardAloneLeadsFromAFreshHomeToTheImportPanel)
     ASSERT_TRUE(showMain(QSize(960, 600)));
     ASSERT_TRUE(shows("libraryStep"));
     ASSERT_TRUE(screen.activate());
-    const auto focusIn = [&](const QString &objectName) {
-        QQuickItem *item = screen.find(objectName);
-        QQuickItem *focus = screen.window()->activeFocusItem();
-        return item && focus && (item == focus || item->isAncestorOf(focus));
-    };
     const auto focusName = [&] {
         QQuickItem *focus = screen.window()->activeFocusItem();
         return focus ? QString(focus->metaObject()->className()) + "/" + focus->objectName() : QString("none");
@@ -307,6 +310,50 @@ TEST_F(FirstStartScreen, TheKeyboardAloneLeadsFromAFreshHomeToTheImportPanel)
     // The empty wall has nothing to show the keys on: Tab passes it by, back to the sidebar.
     QTest::keyClick(screen.window(), Qt::Key_Tab);
     EXPECT_TRUE(focusIn("librarySwitcher")) << focusName().toStdString();
+}
+
+// The new-library card opened from 新建资料库… reached with Tab and closed with Escape gives the
+// button back the keys with its ring, and Tab goes on from there; opened by a click, the same
+// Escape leaves no ring.
+TEST_F(FirstStartScreen, TheNewLibraryCardClosedByTheKeyboardGivesItsButtonTheRingBack)
+{
+    ASSERT_TRUE(showMain(QSize(960, 600)));
+    ASSERT_TRUE(shows("libraryStep"));
+    ASSERT_TRUE(screen.activate());
+    const auto ringInk = [&] {
+        EXPECT_TRUE(screen.settle());
+        screen.grab();
+        const QRectF r = screen.sceneRect("newLibraryButton");
+        return screen.countPixels(r.adjusted(-5, -5, 5, 5), Darkroom::amber(), 40) -
+               screen.countPixels(r.adjusted(1, 1, -1, -1), Darkroom::amber(), 40);
+    };
+    QuickPrompter *prompter = windowModel()->prompter();
+    const auto cardShown = [&](bool shown) {
+        return screen.waitUntil([&] { return (prompter->kind() == "saveFile") == shown; });
+    };
+    const int idle = ringInk();
+    for (int i = 0; i < 4 && !focusIn("newLibraryButton"); ++i)
+        handKey(screen.window(), Qt::Key_Tab);
+    ASSERT_TRUE(focusIn("newLibraryButton"));
+    EXPECT_GT(ringInk() - idle, 150) << idle;
+
+    for (const Qt::Key opening : {Qt::Key_Return, Qt::Key_Space}) {
+        handKey(screen.window(), opening);
+        ASSERT_TRUE(cardShown(true)) << opening;
+        handKey(screen.window(), Qt::Key_Escape);
+        ASSERT_TRUE(cardShown(false)) << opening;
+        EXPECT_TRUE(focusIn("newLibraryButton")) << opening;
+        EXPECT_GT(ringInk() - idle, 150) << opening;
+    }
+    screen.grab("newLibraryCardClosedByKeys");
+    handKey(screen.window(), Qt::Key_Tab);
+    EXPECT_TRUE(focusIn("openLibraryButton"));
+
+    click("newLibraryButton");
+    ASSERT_TRUE(cardShown(true));
+    handKey(screen.window(), Qt::Key_Escape);
+    ASSERT_TRUE(cardShown(false));
+    EXPECT_LT(ringInk() - idle, 40);
 }
 
 // What the subtitle step's ticks choose is set up where the download sheet asks for it. From a

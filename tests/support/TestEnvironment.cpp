@@ -36,6 +36,10 @@ void TestEnvironment::setUp()
     // The content blocker of a test's environment finds its list hosts refusing at once (the
     // discard port of loopback) unless the test serves the lists itself.
     ::setenv("PELKO_FILTER_LISTS_BASE", "http://127.0.0.1:9", 0);
+    // So do the release hosts of the tools the program installs for itself (yt-dlp, QuickJS):
+    // no test reaches the public site by an install it did not ask for.
+    ::setenv("PELKO_RELEASE_HOST", "http://127.0.0.1:9", 0);
+    ::setenv("PELKO_RELEASE_API_HOST", "http://127.0.0.1:9", 0);
     if (::geteuid() == 0)
         ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
 }

@@ -108,6 +108,7 @@ AppEnvironment::AppEnvironment(UserDefaults &defaults, KeychainStore &keychain, 
                                           [this] { return m_settings->whisperModelID(); },
                                           [this](const QString &id) { m_settings->storeWhisperModelID(id); }};
         m_models = new SpeechModelStore(std::move(modelSettings), AppDirectories::modelsFolder(), this);
+        connect(m_settings, &AppSettings::huggingFaceEndpointChanged, m_models, &SpeechModelStore::sourceChanged);
         if (!m_deferred)
             m_models->refresh(); // the installed models are known from the start
         return true;

@@ -82,6 +82,7 @@ void SpeechModelStore::download(const SpeechModel &model)
     const std::optional<QUrl> url = model.downloadURL(endpoint);
     if (!url) {
         setLastError(subtitlesText("无效的 Hugging Face 地址"));
+        m_refusedSource = endpoint;
         return;
     }
     // A model runs on the machine: it comes over an encrypted connection, a loopback one aside.
@@ -89,6 +90,7 @@ void SpeechModelStore::download(const SpeechModel &model)
     const bool loopback = host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost") || host == QLatin1String("::1");
     if (url->scheme() != QLatin1String("https") && !(url->scheme() == QLatin1String("http") && loopback)) {
         setLastError(subtitlesText("模型下载地址必须以 https:// 开头"));
+        m_refusedSource = endpoint;
         return;
     }
     setLastError(std::nullopt);
@@ -263,8 +265,16 @@ void SpeechModelStore::setFailure(const QString &id, std::optional<QString> fail
     emit lastErrorChanged();
 }
 
+void SpeechModelStore::sourceChanged()
+{
+    const QString endpoint = m_settings.endpoint ? m_settings.endpoint() : QString();
+    if (m_refusedSource && *m_refusedSource != endpoint)
+        setLastError(std::nullopt);
+}
+
 void SpeechModelStore::setLastError(std::optional<QString> error)
 {
+    m_refusedSource.reset();
     if (m_lastError == error)
         return;
     m_lastError = std::move(error);

@@ -75,6 +75,8 @@ public:
     void deleteModel(const SpeechModel &model);
     // Downloads when missing, waits for the running download, tells whether it is installed.
     Task<bool> ensureInstalled(SpeechModel model);
+    // The model source (the Hugging Face address) was changed: a refusal of the old one goes.
+    void sourceChanged();
 
     // By identifier, for the views; unknown identifiers do nothing.
     Q_INVOKABLE void download(const QString &id);
@@ -109,6 +111,8 @@ private:
     QHash<QString, qint64> m_partialBytes;
     QHash<QString, DownloadState> m_downloads;
     std::optional<QString> m_lastError;
+    // The source whose refusal lastError tells, if it tells one.
+    std::optional<QString> m_refusedSource;
     QHash<QString, QString> m_failures;
     QHash<QString, std::shared_ptr<Running>> m_tasks;
     bool m_whisperEngine = false;

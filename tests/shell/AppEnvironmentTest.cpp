@@ -7,6 +7,9 @@
 #include "browser/BrowserModel.h"
 #include "library/LibraryService.h"
 #include "pipeline/PipelineCoordinator.h"
+#include "speech/SpeechModelStore.h"
+
+#include <QSignalSpy>
 
 #include <QDir>
 #include <QFileInfo>
@@ -131,4 +134,23 @@ TEST_F(SettingsTest, ADamagedSettingsFileKeepsItsReadableValuesACopyAndTheLibrar
     defaults = std::make_unique<UserDefaults>(path);
     EXPECT_TRUE(defaults->damagedCopyPath().isEmpty());
     EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList({"settings.json.damaged-*"}).size(), 1);
+}
+
+// A model source refused at a download ("http://…") is told until the source is changed in the
+// settings, not until the next download: the corrected address leaves no old refusal in sight.
+TEST_F(SettingsTest, ARefusedModelSourceIsNoLongerToldOnceTheSourceChanges)
+{
+    AppEnvironment environment(*defaults, keychain, &usage);
+    SpeechModelStore &models = environment.models();
+    const SpeechModel model = SpeechModel::models(SpeechModel::Engine::Whisper).first();
+    environment.settings().setHuggingFaceEndpoint("http://models.example");
+    models.download(model);
+    EXPECT_EQ(models.lastErrorText(), "模型下载地址必须以 https:// 开头");
+    EXPECT_FALSE(models.isDownloading(model.id));
+
+    QSignalSpy changed(&models, &SpeechModelStore::lastErrorChanged);
+    environment.settings().setHuggingFaceEndpoint("https://hf-mirror.com");
+    EXPECT_EQ(models.lastErrorText(), QString());
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_FALSE(models.isDownloading(model.id));
 }

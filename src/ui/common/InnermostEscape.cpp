@@ -22,18 +22,6 @@ QQuickItem *InnermostEscape::popupItem(const QObject *popup)
     return nullptr;
 }
 
-void InnermostEscape::setWindow(QQuickWindow *window)
-{
-    if (m_window == window)
-        return;
-    if (m_window)
-        m_window->removeEventFilter(this);
-    m_window = window;
-    if (m_window)
-        m_window->installEventFilter(this);
-    emit windowChanged();
-}
-
 QList<QObject *> InnermostEscape::shownPopups(const QQuickWindow *window)
 {
     struct Shown {
@@ -62,18 +50,18 @@ QList<QObject *> InnermostEscape::shownPopups(const QQuickWindow *window)
 
 bool InnermostEscape::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_window || event->type() != QEvent::KeyPress)
+    if (watched != window() || event->type() != QEvent::KeyPress)
         return false;
     auto *key = static_cast<QKeyEvent *>(event);
     if (key->key() != Qt::Key_Escape)
         return false;
-    const QList<QObject *> popups = shownPopups(m_window);
+    const QList<QObject *> popups = shownPopups(window());
     if (popups.isEmpty())
         return false;
     QObject *innermost = popups.last();
     // A popup holding the focus takes its own keys, Escape among them.
     QQuickItem *item = popupItem(innermost);
-    QQuickItem *focus = m_window->activeFocusItem();
+    QQuickItem *focus = window()->activeFocusItem();
     if (innermost->property("opened").toBool() && item && focus && (focus == item || item->isAncestorOf(focus)))
         return false;
     if (innermost->property("closePolicy").toInt() & closesOnEscape)

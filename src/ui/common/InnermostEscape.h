@@ -5,6 +5,8 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlregistration.h>
 
+#include "WindowEventWatcher.h"
+
 namespace pelko {
 
 // Gives a window's Escape to its innermost open menu, popover or sheet, and to nothing behind
@@ -12,29 +14,22 @@ namespace pelko {
 // Escape pressed while the popup is still opening or closing is spent on it. The window's own
 // Escape (its key table) so acts only on a press made while no popup was shown. Tool tips do
 // not count. Main thread.
-class InnermostEscape : public QObject {
+class InnermostEscape : public pelko::WindowEventWatcher {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QQuickWindow *window READ window WRITE setWindow NOTIFY windowChanged)
 public:
-    using QObject::QObject;
+    using WindowEventWatcher::WindowEventWatcher;
 
-    QQuickWindow *window() const { return m_window; }
-    void setWindow(QQuickWindow *window);
 
     // The popups the window shows, the innermost last.
     static QList<QObject *> shownPopups(const QQuickWindow *window);
     // The item a popup shows itself in, on the window's overlay; null while it has none.
     static QQuickItem *popupItem(const QObject *popup);
 
-signals:
-    void windowChanged();
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QPointer<QQuickWindow> m_window;
 };
 
 } // namespace pelko

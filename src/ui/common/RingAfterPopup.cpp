@@ -23,32 +23,25 @@ bool RingAfterPopup::cameByKeyboard(const QQuickItem *item)
     return why == Qt::TabFocusReason || why == Qt::BacktabFocusReason || why == Qt::ShortcutFocusReason;
 }
 
-void RingAfterPopup::setWindow(QQuickWindow *window)
+void RingAfterPopup::windowReplaced(QQuickWindow *)
 {
-    if (m_window == window)
-        return;
     disconnect(m_focusConnection);
-    if (m_window)
-        m_window->removeEventFilter(this);
-    m_window = window;
     m_reachedByKeyboard = nullptr;
     m_popupHasKeys = false;
-    if (m_window) {
-        m_window->installEventFilter(this);
-        m_focusConnection = connect(m_window, &QQuickWindow::activeFocusItemChanged, this, &RingAfterPopup::focusMoved);
-    }
+    if (window())
+        m_focusConnection = connect(window(), &QQuickWindow::activeFocusItemChanged, this, &RingAfterPopup::focusMoved);
 }
 
 bool RingAfterPopup::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_window && event->type() == QEvent::MouseButtonPress)
+    if (watched == window() && event->type() == QEvent::MouseButtonPress)
         ++m_presses;
     return false;
 }
 
 void RingAfterPopup::focusMoved()
 {
-    QQuickItem *focus = m_window ? m_window->activeFocusItem() : nullptr;
+    QQuickItem *focus = window() ? window()->activeFocusItem() : nullptr;
     if (!focus)
         return;
     if (isInPopup(focus)) {

@@ -5,6 +5,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include "WindowEventWatcher.h"
+
 namespace pelko {
 
 // Gives the ring back to the control reached with Tab when a popup it opened (a card, a menu, a
@@ -12,11 +14,9 @@ namespace pelko {
 // draws no ring, so the control would hold the keys unseen. A press of a mouse button since the
 // popup took the keys means the mouse closed it: the control then takes the keys back without
 // the ring, as after a click. Main thread.
-class RingAfterPopup : public QObject {
+class RingAfterPopup : public pelko::WindowEventWatcher {
 public:
-    using QObject::QObject;
-
-    void setWindow(QQuickWindow *window);
+    using WindowEventWatcher::WindowEventWatcher;
 
     // Whether the item lies on the window's overlay, in a popup or menu.
     static bool isInPopup(const QQuickItem *item);
@@ -25,11 +25,11 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void windowReplaced(QQuickWindow *previous) override;
 
 private:
     void focusMoved();
 
-    QPointer<QQuickWindow> m_window;
     QMetaObject::Connection m_focusConnection;
     // The control outside popups that last took the keys from the keyboard.
     QPointer<QQuickItem> m_reachedByKeyboard;

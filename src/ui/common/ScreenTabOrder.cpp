@@ -159,22 +159,14 @@ bool inside(const QQuickItem *scope, const QQuickItem *item)
 
 } // namespace
 
-void ScreenTabOrder::setWindow(QQuickWindow *window)
+void ScreenTabOrder::windowReplaced(QQuickWindow *previous)
 {
-    if (m_window == window)
-        return;
-    if (m_window) {
-        m_window->removeEventFilter(this);
-        disconnect(m_window, nullptr, this, nullptr);
-    }
-    m_window = window;
+    if (previous)
+        disconnect(previous, nullptr, this, nullptr);
     m_leftPage = nullptr;
-    m_ringAfterPopup.setWindow(window);
-    if (m_window) {
-        m_window->installEventFilter(this);
-        connect(m_window, &QQuickWindow::activeFocusItemChanged, this, &ScreenTabOrder::focusMoved);
-    }
-    emit windowChanged();
+    m_ringAfterPopup.setWindow(window());
+    if (window())
+        connect(window(), &QQuickWindow::activeFocusItemChanged, this, &ScreenTabOrder::focusMoved);
 }
 
 // Tab has left a web page in Qt's own order of the items: the walk goes on from the page.
@@ -182,12 +174,12 @@ void ScreenTabOrder::focusMoved()
 {
     QPointer<QQuickItem> page = m_leftPage;
     m_leftPage = nullptr;
-    if (!page || !m_window || webPageOf(m_window->activeFocusItem()) == page)
+    if (!page || !window() || webPageOf(window()->activeFocusItem()) == page)
         return;
     // After Qt has finished its own move, never inside it.
     QMetaObject::invokeMethod(this, [this, page, backwards = m_leftBackwards] {
-        if (page && m_window && webPageOf(m_window->activeFocusItem()) != page)
-            step(m_window, m_home, backwards, page);
+        if (page && window() && webPageOf(window()->activeFocusItem()) != page)
+            step(window(), m_home, backwards, page);
     }, Qt::QueuedConnection);
 }
 
@@ -314,7 +306,7 @@ bool ScreenTabOrder::step(QQuickWindow *window, QQuickItem *home, bool backwards
 
 bool ScreenTabOrder::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusOut && watched != m_window) {
+    if (event->type() == QEvent::FocusOut && watched != window()) {
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) {
             m_leftPage = webPageOf(qobject_cast<QQuickItem *>(watched));
@@ -323,7 +315,7 @@ bool ScreenTabOrder::eventFilter(QObject *watched, QEvent *event)
         watched->removeEventFilter(this);
         return false;
     }
-    if (watched != m_window || event->type() != QEvent::KeyPress)
+    if (watched != window() || event->type() != QEvent::KeyPress)
         return false;
     auto *key = static_cast<QKeyEvent *>(event);
     const Qt::KeyboardModifiers others = key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
@@ -332,7 +324,7 @@ bool ScreenTabOrder::eventFilter(QObject *watched, QEvent *event)
     const bool backwards = key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && key->modifiers() & Qt::ShiftModifier);
     if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab)
         return false;
-    QQuickItem *focus = m_window->activeFocusItem();
+    QQuickItem *focus = window()->activeFocusItem();
     if (QQuickItem *keeper = keepsTab(focus)) {
         // The page hands the keys on by itself, later, in Qt's order: its last control's
         // losing them says where the walk goes on from.
@@ -340,7 +332,7 @@ bool ScreenTabOrder::eventFilter(QObject *watched, QEvent *event)
             focus->installEventFilter(this);
         return false;
     }
-    if (!step(m_window, m_home, backwards))
+    if (!step(window(), m_home, backwards))
         return false;
     key->accept();
     return true;

@@ -9,6 +9,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "RingAfterPopup.h"
+#include "WindowEventWatcher.h"
 
 namespace pelko {
 
@@ -26,16 +27,13 @@ namespace pelko {
 // that is no stop of the walk types the Tab, and a control with its own KeyNavigation for Tab
 // goes where that says. A popup closed by the keyboard gives the ring back to the control
 // reached with Tab that opened it. Main thread.
-class ScreenTabOrder : public QObject {
+class ScreenTabOrder : public pelko::WindowEventWatcher {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QQuickWindow *window READ window WRITE setWindow NOTIFY windowChanged)
     Q_PROPERTY(QQuickItem *home READ home WRITE setHome NOTIFY homeChanged)
 public:
-    using QObject::QObject;
+    using WindowEventWatcher::WindowEventWatcher;
 
-    QQuickWindow *window() const { return m_window; }
-    void setWindow(QQuickWindow *window);
     QQuickItem *home() const { return m_home; }
     void setHome(QQuickItem *home);
 
@@ -55,16 +53,15 @@ public:
     static QQuickItem *keepsTab(QQuickItem *focus);
 
 signals:
-    void windowChanged();
     void homeChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void windowReplaced(QQuickWindow *previous) override;
 
 private:
     void focusMoved();
 
-    QPointer<QQuickWindow> m_window;
     QPointer<QQuickItem> m_home;
     // The web page that Tab (Shift+Tab with `m_leftBackwards`) has just left, in Qt's own order.
     QPointer<QQuickItem> m_leftPage;

@@ -25,6 +25,7 @@ list(APPEND PELKO_UI_SOURCES
   common/PathIconSource.h common/PathIconSource.cpp
   common/KeyedRows.h common/KeyedRows.cpp
   common/FocusInSight.h common/FocusInSight.cpp
+  common/WindowEventWatcher.h common/WindowEventWatcher.cpp
   common/InnermostEscape.h common/InnermostEscape.cpp
   common/ScreenTabOrder.h common/ScreenTabOrder.cpp
   common/RingAfterPopup.h common/RingAfterPopup.cpp

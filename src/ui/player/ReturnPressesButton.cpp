@@ -6,18 +6,6 @@
 
 namespace pelko {
 
-void ReturnPressesButton::setWindow(QQuickWindow *window)
-{
-    if (m_window == window)
-        return;
-    if (m_window)
-        m_window->removeEventFilter(this);
-    m_window = window;
-    if (m_window)
-        m_window->installEventFilter(this);
-    emit windowChanged();
-}
-
 bool ReturnPressesButton::pressesOnReturn(const QQuickItem *item)
 {
     if (!item || !item->isVisible() || !item->isEnabled())
@@ -30,20 +18,20 @@ bool ReturnPressesButton::pressesOnReturn(const QQuickItem *item)
 
 bool ReturnPressesButton::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_window || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
+    if (watched != window() || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
         return false;
     auto *key = static_cast<QKeyEvent *>(event);
     if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
         || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
         return false;
-    QQuickItem *focus = m_window->activeFocusItem();
+    QQuickItem *focus = window()->activeFocusItem();
     if (!pressesOnReturn(focus))
         return false;
     // The release of a held Return presses once.
     if (key->isAutoRepeat())
         return true;
     QKeyEvent space(event->type(), Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-    QCoreApplication::sendEvent(m_window, &space);
+    QCoreApplication::sendEvent(window(), &space);
     return true;
 }
 

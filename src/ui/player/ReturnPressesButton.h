@@ -5,6 +5,8 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlregistration.h>
 
+#include "WindowEventWatcher.h"
+
 class QQuickItem;
 
 namespace pelko {
@@ -14,27 +16,20 @@ namespace pelko {
 // that it is pressed, released and clicked (or toggled) the one way a click does it. A
 // shortcut bound to Return (a sheet's default button) still comes first, since shortcuts are
 // matched before a key press is delivered. Main thread.
-class ReturnPressesButton : public QObject {
+class ReturnPressesButton : public pelko::WindowEventWatcher {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QQuickWindow *window READ window WRITE setWindow NOTIFY windowChanged)
 public:
-    using QObject::QObject;
+    using WindowEventWatcher::WindowEventWatcher;
 
-    QQuickWindow *window() const { return m_window; }
-    void setWindow(QQuickWindow *window);
 
     // Whether Return on this item presses it.
     static bool pressesOnReturn(const QQuickItem *item);
-
-signals:
-    void windowChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QPointer<QQuickWindow> m_window;
 };
 
 } // namespace pelko

@@ -1,5 +1,7 @@
 #include "FilePanelStyle.h"
 
+#include "PanelItemSearch.h"
+
 #include "common/Darkroom.h"
 
 #include <QQmlComponent>
@@ -40,22 +42,6 @@ void lightenSelectedRows(QQuickItem *item)
     }
     for (QQuickItem *child : item->childItems())
         lightenSelectedRows(child);
-}
-
-// In the panels on screen: a panel closed a moment ago may not have been deleted yet.
-QQuickItem *findNamed(QQuickItem *item, QLatin1String name)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (child->inherits("QQuickPopupItem") && !child->isVisible())
-            continue;
-        if (QQuickItem *found = findNamed(child, name))
-            return found;
-    }
-    return nullptr;
 }
 
 // Keeps the closed type list showing the name of the filter it has.
@@ -103,7 +89,7 @@ void nameTheFilters(QQuickItem *item)
 // The popup of a file dialog shown in the window: the ancestor of its file list.
 QQuickItem *fileDialogPopup(QQuickItem *content)
 {
-    for (QQuickItem *at = findNamed(content, QLatin1String("fileDialogListView")); at; at = at->parentItem()) {
+    for (QQuickItem *at = findPanelItem(content, QLatin1String("fileDialogListView"), ClosedPopups::Skipped); at; at = at->parentItem()) {
         if (at->inherits("QQuickPopupItem"))
             return at;
     }
@@ -128,11 +114,11 @@ void FilePanelStyle::showMessageInWindow(QQuickWindow *window, const QString &me
 {
     if (!window)
         return;
-    QQuickItem *title = findNamed(window->contentItem(), QLatin1String("dialogTitleBarLabel"));
+    QQuickItem *title = findPanelItem(window->contentItem(), QLatin1String("dialogTitleBarLabel"), ClosedPopups::Skipped);
     if (!title || !title->parentItem())
         return;
     QQuickItem *column = title->parentItem();
-    QQuickItem *shown = findNamed(column, QLatin1String("filePanelMessage"));
+    QQuickItem *shown = findPanelItem(column, QLatin1String("filePanelMessage"), ClosedPopups::Skipped);
     if (!shown) {
         QQmlEngine *engine = qmlEngine(title);
         if (!engine)

@@ -1,5 +1,7 @@
 #include "FolderPanelChoice.h"
 
+#include "PanelItemSearch.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QQmlComponent>
@@ -10,21 +12,6 @@
 
 namespace pelko {
 namespace {
-
-QQuickItem *findBelow(QQuickItem *item, QLatin1String objectName)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == objectName)
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (child->inherits("QQuickPopupItem") && !child->isVisible())
-            continue; // a panel closed a moment ago
-        if (QQuickItem *found = findBelow(child, objectName))
-            return found;
-    }
-    return nullptr;
-}
 
 // With no row chosen nothing in the list shows that it holds the keys: the theme's ring runs
 // along its inside edge while it does. Made once per list; it goes with the list.
@@ -54,7 +41,7 @@ FolderPanelChoice::FolderPanelChoice(QObject *dialog, QQuickWindow *window)
 {
     if (!m_window)
         return;
-    m_list = findBelow(m_window->contentItem(), QLatin1String("folderDialogListView"));
+    m_list = findPanelItem(m_window->contentItem(), QLatin1String("folderDialogListView"), ClosedPopups::Skipped);
     if (!m_list)
         return;
     ringTheList(m_list);

@@ -1,5 +1,6 @@
 #include "SavePanelKeys.h"
 
+#include "PanelItemSearch.h"
 #include "SavePanelName.h"
 
 #include <QDir>
@@ -11,30 +12,6 @@
 
 namespace pelko {
 namespace {
-
-QQuickItem *findBelow(QQuickItem *item, QLatin1String objectName)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == objectName)
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findBelow(child, objectName))
-            return found;
-    }
-    return nullptr;
-}
-
-QQuickItem *pathBar(QQuickItem *item)
-{
-    if (!item || item->inherits("QQuickFolderBreadcrumbBar"))
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = pathBar(child))
-            return found;
-    }
-    return nullptr;
-}
 
 bool isReturn(const QKeyEvent *key)
 {
@@ -52,7 +29,7 @@ SavePanelKeys::SavePanelKeys(QObject *dialog, QQuickWindow *window, SavePanelNam
 
 QQuickItem *SavePanelKeys::find(const char *objectName) const
 {
-    return m_window ? findBelow(m_window->contentItem(), QLatin1String(objectName)) : nullptr;
+    return m_window ? findPanelItem(m_window->contentItem(), QLatin1String(objectName)) : nullptr;
 }
 
 // The popup that holds the panel's list, path bar, name field and buttons.
@@ -114,7 +91,7 @@ void SavePanelKeys::save()
     if (!file)
         return;
     // The panel drawn in the window answers the dialog with its own selection when it closes.
-    QQuickItem *bar = pathBar(panel());
+    QQuickItem *bar = findPanelItem(panel(), [](QQuickItem *item) { return item->inherits("QQuickFolderBreadcrumbBar"); });
     if (QObject *shown = bar ? bar->property("dialog").value<QObject *>() : nullptr)
         shown->setProperty("selectedFile", *file);
     m_dialog->setProperty("selectedFile", *file);

@@ -1,5 +1,7 @@
 #include "SavePanelName.h"
 
+#include "PanelItemSearch.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -11,21 +13,10 @@ namespace pelko {
 namespace {
 Q_LOGGING_CATEGORY(lcSaveName, "pelko.ui.panels")
 
-QQuickItem *findBelow(QQuickItem *item, const std::function<bool(QQuickItem *)> &matches)
-{
-    if (!item || matches(item))
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findBelow(child, matches))
-            return found;
-    }
-    return nullptr;
-}
-
 // The button of the panel's button box whose role is to accept (its label is "保存" or "打开").
 QQuickItem *acceptButton(QQuickItem *box)
 {
-    return findBelow(box, [](QQuickItem *item) {
+    return findPanelItem(box, [](QQuickItem *item) {
         if (!item->inherits("QQuickAbstractButton"))
             return false;
         for (QObject *attached : item->children()) {
@@ -47,10 +38,10 @@ SavePanelName::SavePanelName(QObject *dialog, QQuickWindow *window, QStringList 
     : QObject(dialog), m_dialog(dialog), m_suffixes(std::move(suffixes))
 {
     QQuickItem *root = window ? window->contentItem() : nullptr;
-    m_field = findBelow(root, [](QQuickItem *item) { return item->objectName() == QLatin1String("fileNameTextField"); });
-    QQuickItem *bar = findBelow(root, [](QQuickItem *item) { return item->inherits("QQuickFolderBreadcrumbBar"); });
+    m_field = findPanelItem(root, [](QQuickItem *item) { return item->objectName() == QLatin1String("fileNameTextField"); });
+    QQuickItem *bar = findPanelItem(root, [](QQuickItem *item) { return item->inherits("QQuickFolderBreadcrumbBar"); });
     m_panel = bar ? bar->property("dialog").value<QObject *>() : nullptr;
-    m_saveButton = acceptButton(findBelow(root, [](QQuickItem *item) { return item->inherits("QQuickDialogButtonBox"); }));
+    m_saveButton = acceptButton(findPanelItem(root, [](QQuickItem *item) { return item->inherits("QQuickDialogButtonBox"); }));
     if (!m_field || !m_panel || !m_saveButton) {
         qCWarning(lcSaveName) << "the save panel's name field, list or button is not where it was";
         return;

@@ -10,10 +10,12 @@
 namespace pelko {
 
 // Gives the ring back to the control reached with Tab when a popup it opened (a card, a menu, a
-// popover) is closed by the keyboard. Qt hands the keys back with the popup's own reason, which
-// draws no ring, so the control would hold the keys unseen. A press of a mouse button since the
-// popup took the keys means the mouse closed it: the control then takes the keys back without
-// the ring, as after a click. Main thread.
+// popover, or a panel opened from a card) is closed by the keyboard. Qt hands the keys back with
+// the popup's own reason, which draws no ring, so the control would hold the keys unseen. Each
+// layer (the window, and each popup over it) keeps the control it last reached with Tab; the
+// control takes its ring back when the keys return to it from another layer. A press of a mouse
+// button forgets them all: a popup the mouse opened or closed gives the keys back without the
+// ring, as after a click. Main thread.
 class RingAfterPopup : public pelko::WindowEventWatcher {
 public:
     using WindowEventWatcher::WindowEventWatcher;
@@ -28,14 +30,20 @@ protected:
     void windowReplaced(QQuickWindow *previous) override;
 
 private:
+    struct Layer {
+        QPointer<const QQuickItem> popup; // null for the window itself
+        QPointer<QQuickItem> reached;
+        bool keysAway = false;
+    };
+    Layer &layerOf(const QQuickItem *popup);
     void focusMoved();
 
     QMetaObject::Connection m_focusConnection;
-    // The control outside popups that last took the keys from the keyboard.
-    QPointer<QQuickItem> m_reachedByKeyboard;
-    quint64 m_presses = 0;
-    quint64 m_pressesWhenPopupTookKeys = 0;
-    bool m_popupHasKeys = false;
+    Layer m_windowLayer;
+    QList<Layer> m_popupLayers;
+    // The popup the keys were last in (null: the window), and whether they were in one.
+    QPointer<const QQuickItem> m_lastPopup;
+    bool m_lastInPopup = false;
 };
 
 } // namespace pelko

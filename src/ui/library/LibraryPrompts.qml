@@ -231,6 +231,7 @@ Item {
                     color: Darkroom.text
                 }
                 LibraryButton {
+                    objectName: "saveChoose"
                     Component.onCompleted: savePanel.chooseButton = this
                     capsuleHeight: 24
                     text: prompts.request.chooseTitle || ""

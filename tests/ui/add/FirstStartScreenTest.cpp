@@ -313,8 +313,8 @@ TEST_F(FirstStartScreen, TheKeyboardAloneLeadsFromAFreshHomeToTheImportPanel)
 }
 
 // The new-library card opened from 新建资料库… reached with Tab and closed with Escape gives the
-// button back the keys with its ring, and Tab goes on from there; opened by a click, the same
-// Escape leaves no ring.
+// button back the keys with its ring, and Tab goes on from there; so does the folder panel opened
+// from the card's 选择…, inside the card. Opened by a click, the same Escape leaves no ring.
 TEST_F(FirstStartScreen, TheNewLibraryCardClosedByTheKeyboardGivesItsButtonTheRingBack)
 {
     ASSERT_TRUE(showMain(QSize(960, 600)));
@@ -346,6 +346,37 @@ TEST_F(FirstStartScreen, TheNewLibraryCardClosedByTheKeyboardGivesItsButtonTheRi
         EXPECT_GT(ringInk() - idle, 150) << opening;
     }
     screen.grab("newLibraryCardClosedByKeys");
+
+    // A panel opened from the card: its 选择… gets the ring back, then the card's button does.
+    const auto ringOn = [&](const QString &objectName) {
+        EXPECT_TRUE(screen.settle());
+        return screen.find(objectName) && screen.find(objectName)->property("visualFocus").toBool();
+    };
+    handKey(screen.window(), Qt::Key_Return);
+    ASSERT_TRUE(cardShown(true));
+    for (int i = 0; i < 6 && !focusIn("saveChoose"); ++i)
+        handKey(screen.window(), Qt::Key_Tab);
+    ASSERT_TRUE(focusIn("saveChoose"));
+    QObject *picker = nullptr;
+    handKey(screen.window(), Qt::Key_Space);
+    ASSERT_TRUE(screen.waitUntil([&] {
+        for (QObject *dialog : screen.window()->findChildren<QObject *>()) {
+            if (dialog->inherits("QQuickFolderDialog") && dialog->property("visible").toBool())
+                picker = dialog;
+        }
+        return picker != nullptr;
+    }));
+    handKey(screen.window(), Qt::Key_Escape);
+    ASSERT_TRUE(screen.waitUntil([&] { return !picker->property("visible").toBool(); }));
+    EXPECT_TRUE(cardShown(true));
+    EXPECT_TRUE(focusIn("saveChoose"));
+    EXPECT_TRUE(ringOn("saveChoose"));
+    screen.grab("folderPanelClosedByKeys");
+    handKey(screen.window(), Qt::Key_Escape);
+    ASSERT_TRUE(cardShown(false));
+    EXPECT_TRUE(focusIn("newLibraryButton"));
+    EXPECT_GT(ringInk() - idle, 150);
+
     handKey(screen.window(), Qt::Key_Tab);
     EXPECT_TRUE(focusIn("openLibraryButton"));
 

@@ -16,8 +16,14 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <coroutine>
+#include <cstring>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace pelko {
 namespace {
@@ -155,13 +161,29 @@ struct Attempt {
         }, Qt::QueuedConnection);
     }
 
+    // Opened without following a link and without waiting on a FIFO: the staging name is the
+    // program's own, but what stands there may not be.
     void openPartial(bool truncate)
     {
-        file.setFileName(partial);
+        const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (truncate ? O_TRUNC : O_APPEND);
+        const int fd = ::open(QFile::encodeName(partial).constData(), flags, 0644);
+        struct stat facts {};
+        const bool opened = fd >= 0;
+        if (!opened && errno != ELOOP && errno != ENXIO && errno != EISDIR && errno != EWOULDBLOCK)
+            throw FileSystemError::cannotWrite(partial, QString::fromLocal8Bit(std::strerror(errno)));
+        if (!opened || ::fstat(fd, &facts) != 0 || !S_ISREG(facts.st_mode)) {
+            if (opened)
+                ::close(fd);
+            throw FileSystemError::cannotWrite(partial, QStringLiteral("下载暂存处不是普通文件，请移走它后再试"));
+        }
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         const QIODevice::OpenMode mode = truncate ? QIODevice::WriteOnly | QIODevice::Truncate
                                                   : QIODevice::WriteOnly | QIODevice::Append;
-        if (!file.open(mode))
+        file.setFileName(partial);
+        if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
             throw FileSystemError::cannotWrite(partial, file.errorString());
+        }
     }
 
     void handleResponse(QNetworkReply *reply)
@@ -372,7 +394,7 @@ QString FileDownloader::partialPath(const QString &destination)
 std::optional<std::int64_t> FileDownloader::partialSize(const QString &destination)
 {
     const QFileInfo info(partialPath(destination));
-    if (!info.exists() || !info.isReadable() || info.size() <= 0)
+    if (info.isSymLink() || !info.isFile() || !info.isReadable() || info.size() <= 0)
         return std::nullopt;
     return info.size();
 }

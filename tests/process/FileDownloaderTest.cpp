@@ -6,11 +6,17 @@
 #include "support/TestEnvironment.h"
 #include "support/TestTask.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+
+#include <sys/stat.h>
 
 using namespace pelko;
 using test::HttpRequest;
@@ -252,4 +258,42 @@ TEST_F(FileDownloaderTest, CancellingKeepsTheStagingFile)
     EXPECT_TRUE(FileDownloader::partialSize(destination).has_value());
     FileDownloader::removePartialFile(destination);
     EXPECT_FALSE(QFile::exists(FileDownloader::partialPath(destination)));
+}
+
+// A staging name that is not a regular file (a FIFO, a folder, or a link that points out of the
+// folder) is never written through and never waited on: the download fails at once and says so,
+// and what stands there is left as it was.
+TEST_F(FileDownloaderTest, AStagingNameThatIsNoRegularFileIsRefusedAndLeftAlone)
+{
+    server.route(QStringLiteral("/file"), HttpResponse::file(payload(1000)));
+    const QString partial = FileDownloader::partialPath(destination);
+    const QString outside = test::TestEnvironment::makeFolder(QStringLiteral("elsewhere")) + QStringLiteral("/kept.txt");
+    writeFile(outside, "not the program's");
+    const struct {
+        const char *name;
+        std::function<void()> make;
+    } cases[] = {
+        {"FIFO", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(partial).constData(), 0644), 0); }},
+        {"folder", [&] { ASSERT_TRUE(QDir().mkpath(partial)); }},
+        {"link", [&] { ASSERT_TRUE(QFile::link(outside, partial)); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        EXPECT_FALSE(FileDownloader::partialSize(destination).has_value());
+        try {
+            download();
+            ADD_FAILURE() << "downloaded through the staging name";
+        } catch (const FileSystemError &error) {
+            EXPECT_TRUE(error.userMessage().contains(QStringLiteral("不是普通文件"))) << error.userMessage().toStdString();
+            EXPECT_TRUE(error.userMessage().contains(partial)) << error.userMessage().toStdString();
+        }
+        EXPECT_FALSE(QFile::exists(destination));
+        EXPECT_TRUE(QFileInfo(partial).exists() || QFileInfo(partial).isSymLink());
+        EXPECT_EQ(readFile(outside), "not the program's");
+        if (QFileInfo(partial).isDir() && !QFileInfo(partial).isSymLink())
+            QDir(partial).removeRecursively();
+        else
+            QFile::remove(partial);
+    }
 }

@@ -317,6 +317,10 @@ void MpvEngine::handleEvent(const mpv_event &event)
             break;
         case Duration:
             m_duration = number;
+            // The length may come after the load's own report: the model learns it from a
+            // report, not only once playback ticks.
+            if (has && !m_seeking)
+                report();
             break;
         case CurrentAudioOutput:
             if (has && property->format == MPV_FORMAT_STRING && !m_silent &&

@@ -841,10 +841,15 @@ TEST_F(PlayerWindowTest, ReturnInTheDeletionQuestionMovesTheFilmToTheTrash)
     alert->requestActivate();
     ASSERT_TRUE(QTest::qWaitForWindowActive(alert));
 
+    // The key goes to the item holding the keys: the question's own, once the window is up.
+    ASSERT_TRUE(screen.waitUntil([&] { return alert->activeFocusItem() != nullptr; }));
+
     const QString folder = film->folderPath();
     QTest::keyClick(alert, Qt::Key_Return);
     QPointer<QQuickWindow> closing = window;
-    ASSERT_TRUE(screen.waitUntil([&] { return !closing || !closing->isVisible(); }, 10000));
+    ASSERT_TRUE(screen.waitUntil([&] { return !closing || !closing->isVisible(); }, 10000))
+        << "alert showing " << alerts.showing() << ": " << alerts.title().toStdString() << "; film in the library "
+        << bool(environment.library().item(film->id()));
     EXPECT_FALSE(environment.library().item(film->id()));
     EXPECT_FALSE(QFile::exists(folder));
     const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash";
